@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the C++ suites, the
+# real-window tests (Xvfb, a private session bus and a throw-away keyring)
+# and the front-end tests. Fails when any test fails.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="${VANTREL_BUILD_DIR:-$here/build}"
+export VANTREL_BUILD_DIR="$build"
+
+"$here/scripts/install-deps.sh"
+"$here/scripts/build.sh"
+
+status=0
+
+echo "== Front-end tests"
+npm --prefix "$here/frontend" run --silent test || status=1
+
+echo "== Back-end and real-window tests"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home"
+HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache" \
+XDG_CONFIG_HOME="$scratch/config" NO_AT_BRIDGE=1 \
+  xvfb-run -a -s "-screen 0 1600x1200x24" dbus-run-session -- bash -c '
+    eval "$(printf %s vantrel-test | gnome-keyring-daemon --unlock --components=secrets)"
+    export GNOME_KEYRING_CONTROL
+    ctest --test-dir "$0" --output-on-failure -j "$(nproc)"
+  ' "$build" 2> >(grep -v '^dbus-daemon' >&2) || status=1
+
+exit $status
