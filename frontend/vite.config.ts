@@ -13,5 +13,6 @@ export default defineConfig({
   },
   test: {
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+    environment: "jsdom",
   },
 });

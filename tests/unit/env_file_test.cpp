@@ -77,6 +77,8 @@ const std::vector<Case> kCases = {
      {{"VT_N_A", "child"}, {"VT_N_B", std::nullopt}}},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class EnvFileTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EnvFileTest, LoadsAsDotenvRulesSay) {
