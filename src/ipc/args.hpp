@@ -1,0 +1,115 @@
+#pragma once
+// Reading command arguments from the JSON argument object of a call.
+//
+// The JSON tree itself (nlohmann::json) stays inside args.cpp; callers see a
+// small non-owning view, `JsonRef`, so this header is cheap to include.
+// All failure texts are the page-visible ones and stand here as literals.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel::ipc {
+
+// Non-owning view of one parsed JSON value; valid while its `Args` lives.
+class JsonRef {
+public:
+    enum class Kind : std::uint8_t {
+        null,
+        boolean,
+        unsigned_integer,  // integers of zero and above
+        signed_integer,    // negative integers
+        floating,          // written with a fraction or an exponent
+        string,
+        array,
+        object,
+    };
+
+    explicit JsonRef(const void* node) noexcept : node_(node) {}
+
+    Kind kind() const noexcept;
+    bool is_null() const noexcept { return kind() == Kind::null; }
+    bool is_number() const noexcept;
+
+    bool as_bool() const;
+    std::uint64_t as_unsigned() const;
+    std::int64_t as_signed() const;
+    double as_double() const;  // any number, integers converted to the nearest double
+    const std::string& as_string() const;
+
+    std::size_t size() const;  // elements of an array, members of an object
+    JsonRef element(std::size_t index) const;
+    std::optional<JsonRef> member(std::string_view key) const;
+
+    // Visits an object's members in ascending byte order of their keys; the
+    // visitor returns false to stop. Returns false when it was stopped.
+    template <class F>
+    bool for_each_member(F&& visit) const {
+        return for_each_member_impl(
+            [](void* ctx, std::string_view key, JsonRef value) {
+                return static_cast<bool>((*static_cast<std::remove_reference_t<F>*>(ctx))(key, value));
+            },
+            &visit);
+    }
+
+    // The JSON reader's name of this value: "null", "boolean `true`",
+    // "integer `5`", "floating point `2.5`", "string \"x\"", "sequence", "map".
+    std::string describe() const;
+
+    // Compact JSON text of this value (for passing sub-trees through untouched).
+    std::string dump() const;
+
+private:
+    bool for_each_member_impl(bool (*fn)(void*, std::string_view, JsonRef), void* ctx) const;
+    const void* node_;
+};
+
+// The argument value of one call: parsed JSON, or a raw-bytes payload.
+class Args {
+public:
+    Args();  // JSON null: every required argument is missing
+    Args(Args&&) noexcept;
+    Args& operator=(Args&&) noexcept;
+    ~Args();
+
+    // Empty text counts as no arguments (null).
+    static std::expected<Args, std::string> parse(std::string_view json_text);
+    static Args bytes_payload();
+
+    bool is_bytes() const noexcept;
+    JsonRef root() const noexcept;
+    // The value under `key` when the arguments are an object holding it.
+    std::optional<JsonRef> find(std::string_view key) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// ---- page-visible texts ----------------------------------------------------
+
+std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason);
+std::string missing_key_text(std::string_view command, std::string_view key);
+std::string bytes_payload_text(std::string_view command, std::string_view key);
+std::string state_not_managed_text(std::string_view key, std::string_view command);
+std::string invalid_type_text(JsonRef found, std::string_view expected);
+std::string invalid_value_text(JsonRef found, std::string_view expected);
+std::string invalid_length_text(std::size_t length, std::string_view expected);
+std::string missing_field_text(std::string_view field);
+std::string duplicate_field_text(std::string_view field);
+
+// ---- scalar readers (the JSON reader's rules) --------------------------------
+
+using DecodeResult = std::expected<void, std::string>;
+
+DecodeResult decode_string(JsonRef value, std::string& out);
+DecodeResult decode_f64(JsonRef value, double& out);
+DecodeResult decode_bool(JsonRef value, bool& out);
+// An integer within [min, max]; `type_name` is the expected text ("i32", "u8").
+DecodeResult decode_integer(JsonRef value, std::int64_t min, std::uint64_t max, std::string_view type_name,
+                            std::int64_t& out_signed, std::uint64_t& out_unsigned);
+
+}  // namespace vantrel::ipc

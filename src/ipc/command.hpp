@@ -1,0 +1,219 @@
+#pragma once
+// How a command is declared: its name, its parameters in declared order
+// (argument key, managed state key, application handle) and its body. The
+// wrapper that reads the parameters in order, answers with the first failure,
+// calls the body and writes the reply is written once, here.
+//
+//   ipc::command("get_setting", get_setting, ipc::state<DatabaseConnection>("db"), ipc::arg<std::string>("key"))
+//
+// A body takes the read values in the same order (states as T&, the handle as
+// const AppHandle&, arguments by value) and returns a value, nothing, or a
+// std::expected<value-or-void, std::string>; the value is written by write_reply.
+
+#include <exception>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "ipc/args.hpp"
+#include "ipc/events.hpp"
+#include "ipc/record.hpp"
+#include "ipc/state.hpp"
+
+namespace vantrel::ipc {
+
+// What a call is answered with: the reply's JSON text, or the bare error text
+// (the host hands it to the page as a JSON string).
+struct Reply {
+    bool ok = false;
+    std::string text;
+};
+
+// Answers one call, once. Later answers are ignored.
+class Responder {
+public:
+    using Fn = std::move_only_function<void(Reply)>;
+    Responder() = default;
+    explicit Responder(Fn fn) : fn_(std::move(fn)) {}
+
+    void ok(std::string json) { answer({true, std::move(json)}); }
+    void err(std::string text) { answer({false, std::move(text)}); }
+    void answer(Reply reply) {
+        if (!fn_) return;
+        Fn fn = std::move(fn_);
+        fn_ = nullptr;
+        fn(std::move(reply));
+    }
+    bool answered() const noexcept { return !fn_; }
+
+private:
+    Fn fn_;
+};
+
+// One call as its handler sees it. The argument text is parsed on first use,
+// so commands without arguments never look at what the page passed.
+class Call {
+public:
+    Call(std::string_view command, std::string args_json, const StateRegistry& states, const AppHandle& app,
+         Responder responder)
+        : command_(command), args_json_(std::move(args_json)), states_(states), app_(app),
+          responder_(std::move(responder)) {}
+
+    std::string_view command() const noexcept { return command_; }
+    const StateRegistry& states() const noexcept { return states_; }
+    const AppHandle& app() const noexcept { return app_; }
+    Responder& responder() noexcept { return responder_; }
+
+    // The parsed arguments, or the reason they cannot be read.
+    const std::expected<Args, std::string>& args() {
+        if (!args_) args_.emplace(Args::parse(args_json_));
+        return *args_;
+    }
+
+private:
+    std::string_view command_;
+    std::string args_json_;
+    std::optional<std::expected<Args, std::string>> args_;
+    const StateRegistry& states_;
+    const AppHandle& app_;
+    Responder responder_;
+};
+
+// ---- parameter kinds ---------------------------------------------------------
+
+template <class T>
+struct ArgParam {
+    std::string_view key;  // camelCase, exactly as the page sends it
+};
+template <class T>
+struct StateParam {
+    std::string_view key;  // used only in the state-not-managed text
+};
+struct AppParam {};
+
+template <class T>
+constexpr ArgParam<T> arg(std::string_view key) {
+    return {key};
+}
+template <class T>
+constexpr StateParam<T> state(std::string_view key) {
+    return {key};
+}
+inline constexpr AppParam app_handle{};
+
+template <class T>
+std::expected<T, std::string> read_param(Call& call, const ArgParam<T>& p) {
+    const auto& args = call.args();
+    if (!args) return std::unexpected(invalid_args_text(p.key, call.command(), args.error()));
+    return read_arg<T>(*args, call.command(), p.key);
+}
+
+template <class T>
+std::expected<std::reference_wrapper<T>, std::string> read_param(Call& call, const StateParam<T>& p) {
+    T* s = call.states().template get<T>();
+    if (!s) return std::unexpected(state_not_managed_text(p.key, call.command()));
+    return std::ref(*s);
+}
+
+inline std::expected<std::reference_wrapper<const AppHandle>, std::string> read_param(Call& call, AppParam) {
+    return std::cref(call.app());
+}
+
+// ---- answering ---------------------------------------------------------------
+
+template <class T>
+struct is_expected : std::false_type {};
+template <class T, class E>
+struct is_expected<std::expected<T, E>> : std::true_type {};
+
+template <class R>
+void answer_with(Responder& responder, R&& result) {
+    using V = std::remove_cvref_t<R>;
+    if constexpr (is_expected<V>::value) {
+        if (!result) {
+            responder.err(std::string(std::move(result).error()));
+        } else if constexpr (std::is_void_v<typename V::value_type>) {
+            responder.ok(null_reply());
+        } else {
+            responder.ok(write_reply(*result));
+        }
+    } else {
+        responder.ok(write_reply(result));
+    }
+}
+
+namespace detail {
+
+template <std::size_t I, class Body, class Params, class... Vals>
+void read_then_run(Call& call, Body& body, const Params& params, Vals&&... vals) {
+    if constexpr (I == std::tuple_size_v<Params>) {
+        using Result = std::invoke_result_t<Body&, Vals&&...>;
+        if constexpr (std::is_void_v<Result>) {
+            std::invoke(body, std::forward<Vals>(vals)...);
+            call.responder().ok(null_reply());
+        } else {
+            answer_with(call.responder(), std::invoke(body, std::forward<Vals>(vals)...));
+        }
+    } else {
+        auto value = read_param(call, std::get<I>(params));
+        if (!value) {
+            call.responder().err(std::move(value).error());
+            return;
+        }
+        read_then_run<I + 1>(call, body, params, std::forward<Vals>(vals)..., std::move(*value));
+    }
+}
+
+template <class P>
+struct is_arg_param : std::false_type {};
+template <class T>
+struct is_arg_param<ArgParam<T>> : std::true_type {};
+
+}  // namespace detail
+
+// ---- the table entry ---------------------------------------------------------
+
+enum class Dispatch : unsigned char {
+    task,  // runs on a worker thread; the router returns at once
+    sync,  // answered on the caller's thread before the router returns
+};
+
+struct CommandEntry {
+    std::string_view name;
+    Dispatch dispatch = Dispatch::task;
+    bool takes_args = true;  // false: whatever the page passed is released unread
+    std::function<void(Call&)> handler;
+};
+
+template <class Body, class... Params>
+CommandEntry make_command(std::string_view name, Dispatch dispatch, Body body, Params... params) {
+    constexpr bool takes_args = (detail::is_arg_param<Params>::value || ...);
+    return CommandEntry{
+        name, dispatch, takes_args,
+        [body = std::move(body), params = std::tuple<Params...>(params...)](Call& call) mutable {
+            try {
+                detail::read_then_run<0>(call, body, params);
+            } catch (const std::exception& e) {
+                call.responder().err(std::string("Internal error: ") + e.what());
+            }
+        }};
+}
+
+// A command run as a task on the worker pool.
+template <class Body, class... Params>
+CommandEntry command(std::string_view name, Body body, Params... params) {
+    return make_command(name, Dispatch::task, std::move(body), params...);
+}
+
+// A command answered on the dispatching thread (no I/O, no blocking).
+template <class Body, class... Params>
+CommandEntry sync_command(std::string_view name, Body body, Params... params) {
+    return make_command(name, Dispatch::sync, std::move(body), params...);
+}
+
+}  // namespace vantrel::ipc

@@ -1,0 +1,376 @@
+#pragma once
+// One declaration per record type drives its JSON form (keys in declaration
+// order, null for an absent value), its input decoder (object form walked in
+// byte order of keys, array form in field order, the JSON reader's texts) and,
+// through `for_each_field`, any other field-by-field mapping such as reading a
+// database row column by column.
+//
+// Declaring a record:
+//
+//   struct CreateVendorInput {
+//       std::string vendor_name;
+//       std::optional<std::string> vendor_type;
+//   };
+//   template <> struct ipc::RecordDecl<CreateVendorInput> {
+//       static constexpr auto value = ipc::record<CreateVendorInput>("CreateVendorInput",
+//           ipc::field("vendor_name", &CreateVendorInput::vendor_name),
+//           ipc::field("vendor_type", &CreateVendorInput::vendor_type));
+//   };
+//
+// (from namespace `vantrel`; or use VANTREL_RECORD / VANTREL_FIELD below).
+// A field is optional exactly when its member is a std::optional.
+
+#include <cstdint>
+#include <expected>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "ipc/args.hpp"
+#include "ipc/reply.hpp"
+
+namespace vantrel::ipc {
+
+// ---- declaration -------------------------------------------------------------
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+template <class T>
+inline constexpr bool is_optional_v = is_optional<std::remove_cvref_t<T>>::value;
+
+template <class R, class T>
+struct FieldDesc {
+    using record_type = R;
+    using value_type = T;
+    static constexpr bool optional = is_optional_v<T>;
+
+    std::string_view key;
+    T R::*member;
+
+    constexpr T& of(R& r) const { return r.*member; }
+    constexpr const T& of(const R& r) const { return r.*member; }
+};
+
+template <class R, class T>
+constexpr FieldDesc<R, T> field(std::string_view key, T R::*member) {
+    return {key, member};
+}
+
+template <class R, class... Fields>
+struct RecordDesc {
+    std::string_view name;  // the record's type name, as in "struct CreateVendorInput"
+    std::tuple<Fields...> fields;
+    static constexpr std::size_t size = sizeof...(Fields);
+};
+
+template <class R, class... Fields>
+constexpr RecordDesc<R, Fields...> record(std::string_view name, Fields... fields) {
+    static_assert((std::is_same_v<typename Fields::record_type, R> && ...), "field of another record");
+    return {name, std::tuple<Fields...>(fields...)};
+}
+
+// Specialise with `static constexpr auto value = record<R>(...)`.
+template <class R>
+struct RecordDecl;
+
+template <class R>
+concept Record = requires { RecordDecl<R>::value; };
+
+template <Record R>
+inline constexpr const auto& record_decl = RecordDecl<R>::value;
+
+template <Record R>
+inline constexpr std::size_t field_count = std::remove_cvref_t<decltype(RecordDecl<R>::value)>::size;
+
+// Calls visit(index, field_desc) for every field in declaration order.
+template <Record R, class F>
+constexpr void for_each_field(F&& visit) {
+    std::apply(
+        [&]<class... Fs>(const Fs&... fs) {
+            std::size_t index = 0;
+            (visit(index++, fs), ...);
+        },
+        record_decl<R>.fields);
+}
+
+// Like for_each_field, stopping at the first visit that returns false.
+template <Record R, class F>
+constexpr bool for_each_field_until(F&& visit) {
+    return std::apply(
+        [&]<class... Fs>(const Fs&... fs) {
+            std::size_t index = 0;
+            return (visit(index++, fs) && ...);
+        },
+        record_decl<R>.fields);
+}
+
+template <Record R>
+std::string struct_text() {
+    return "struct " + std::string(record_decl<R>.name);
+}
+
+template <Record R>
+std::string struct_elements_text() {
+    return struct_text<R>() + " with " + std::to_string(field_count<R>) + " elements";
+}
+
+// ---- writing -----------------------------------------------------------------
+
+template <class T>
+void write_json(std::string& out, const T& value);
+
+namespace detail {
+template <class T>
+struct is_vector : std::false_type {};
+template <class T, class A>
+struct is_vector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct is_pair : std::false_type {};
+template <class A, class B>
+struct is_pair<std::pair<A, B>> : std::true_type {};
+template <class T>
+struct is_string_map : std::false_type {};
+template <class V, class C, class A>
+struct is_string_map<std::map<std::string, V, C, A>> : std::true_type {};
+}  // namespace detail
+
+template <Record R>
+void write_record_json(std::string& out, const R& rec) {
+    out.push_back('{');
+    for_each_field<R>([&](std::size_t index, const auto& f) {
+        if (index != 0) out.push_back(',');
+        append_json_string(out, f.key);
+        out.push_back(':');
+        write_json(out, f.of(rec));
+    });
+    out.push_back('}');
+}
+
+template <class T>
+void write_json(std::string& out, const T& value) {
+    using V = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<V, bool>) {
+        out.append(value ? "true" : "false");
+    } else if constexpr (std::is_integral_v<V> && std::is_signed_v<V>) {
+        append_json_int(out, value);
+    } else if constexpr (std::is_integral_v<V>) {
+        append_json_uint(out, value);
+    } else if constexpr (std::is_floating_point_v<V>) {
+        append_json_double(out, static_cast<double>(value));
+    } else if constexpr (std::is_convertible_v<const V&, std::string_view>) {
+        append_json_string(out, std::string_view(value));
+    } else if constexpr (std::is_same_v<V, RawJson>) {
+        out.append(value.text);
+    } else if constexpr (std::is_same_v<V, std::monostate> || std::is_same_v<V, std::nullopt_t>) {
+        out.append("null");
+    } else if constexpr (is_optional_v<V>) {
+        if (value) write_json(out, *value);
+        else out.append("null");
+    } else if constexpr (Record<V>) {
+        write_record_json(out, value);
+    } else if constexpr (detail::is_vector<V>::value) {
+        out.push_back('[');
+        bool first = true;
+        for (const auto& element : value) {
+            if (!first) out.push_back(',');
+            first = false;
+            write_json(out, element);
+        }
+        out.push_back(']');
+    } else if constexpr (detail::is_pair<V>::value) {
+        out.push_back('[');
+        write_json(out, value.first);
+        out.push_back(',');
+        write_json(out, value.second);
+        out.push_back(']');
+    } else if constexpr (detail::is_string_map<V>::value) {
+        out.push_back('{');
+        bool first = true;
+        for (const auto& [k, v] : value) {
+            if (!first) out.push_back(',');
+            first = false;
+            append_json_string(out, k);
+            out.push_back(':');
+            write_json(out, v);
+        }
+        out.push_back('}');
+    } else {
+        static_assert(sizeof(V) == 0, "no JSON form for this type");
+    }
+}
+
+// The reply body of a command's value: compact JSON in a fresh 128-byte buffer.
+template <class T>
+std::string write_reply(const T& value) {
+    std::string out;
+    out.reserve(reply_reserve_bytes);
+    write_json(out, value);
+    return out;
+}
+
+inline std::string null_reply() { return write_reply(std::monostate{}); }
+
+// ---- reading -----------------------------------------------------------------
+
+template <class T>
+DecodeResult decode_json(JsonRef value, T& out);
+
+namespace detail {
+
+template <class T>
+constexpr std::string_view integer_name() {
+    if constexpr (std::is_same_v<T, std::int8_t>) return "i8";
+    else if constexpr (std::is_same_v<T, std::int16_t>) return "i16";
+    else if constexpr (std::is_same_v<T, std::int32_t>) return "i32";
+    else if constexpr (std::is_same_v<T, std::int64_t>) return "i64";
+    else if constexpr (std::is_same_v<T, std::uint8_t>) return "u8";
+    else if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";
+    else if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
+    else if constexpr (std::is_same_v<T, std::uint64_t>) return "u64";
+    else static_assert(sizeof(T) == 0, "unsupported integer width");
+}
+
+template <Record R>
+DecodeResult decode_record_object(JsonRef object, R& out) {
+    constexpr std::size_t n = field_count<R>;
+    bool seen[n == 0 ? 1 : n] = {};
+    DecodeResult result;
+    object.for_each_member([&](std::string_view key, JsonRef value) {
+        // Keys that name no field are skipped with their value unread.
+        for_each_field_until<R>([&](std::size_t index, const auto& f) {
+            if (f.key != key) return true;
+            if (seen[index]) result = std::unexpected(duplicate_field_text(f.key));
+            else {
+                seen[index] = true;
+                result = decode_json(value, f.of(out));
+            }
+            return false;
+        });
+        return result.has_value();
+    });
+    if (!result) return result;
+    for_each_field_until<R>([&](std::size_t index, const auto& f) {
+        if (seen[index] || f.optional) return true;
+        result = std::unexpected(missing_field_text(f.key));
+        return false;
+    });
+    return result;
+}
+
+template <Record R>
+DecodeResult decode_record_array(JsonRef array, R& out) {
+    const std::size_t len = array.size();
+    DecodeResult result;
+    for_each_field_until<R>([&](std::size_t index, const auto& f) {
+        if (index >= len) {
+            result = std::unexpected(invalid_length_text(index, struct_elements_text<R>()));
+            return false;
+        }
+        result = decode_json(array.element(index), f.of(out));
+        return result.has_value();
+    });
+    if (result && len > field_count<R>)
+        result = std::unexpected(invalid_length_text(len, "fewer elements in array"));
+    return result;
+}
+
+}  // namespace detail
+
+// Decodes one JSON value into `out` by the JSON reader's rules for T.
+template <class T>
+DecodeResult decode_json(JsonRef value, T& out) {
+    using V = std::remove_cvref_t<T>;
+    using Kind = JsonRef::Kind;
+    if constexpr (std::is_same_v<V, std::string>) {
+        return decode_string(value, out);
+    } else if constexpr (std::is_same_v<V, bool>) {
+        return decode_bool(value, out);
+    } else if constexpr (std::is_integral_v<V>) {
+        std::int64_t s = 0;
+        std::uint64_t u = 0;
+        constexpr auto min = static_cast<std::int64_t>(std::numeric_limits<V>::min());
+        constexpr auto max = static_cast<std::uint64_t>(std::numeric_limits<V>::max());
+        auto r = decode_integer(value, min, max, detail::integer_name<V>(), s, u);
+        if (r) out = std::is_signed_v<V> ? static_cast<V>(s) : static_cast<V>(u);
+        return r;
+    } else if constexpr (std::is_same_v<V, double>) {
+        return decode_f64(value, out);
+    } else if constexpr (is_optional_v<V>) {
+        if (value.is_null()) {
+            out.reset();
+            return {};
+        }
+        typename V::value_type inner{};
+        auto r = decode_json(value, inner);
+        if (r) out = std::move(inner);
+        return r;
+    } else if constexpr (Record<V>) {
+        if (value.kind() == Kind::object) return detail::decode_record_object(value, out);
+        if (value.kind() == Kind::array) return detail::decode_record_array(value, out);
+        return std::unexpected(invalid_type_text(value, struct_text<V>()));
+    } else if constexpr (detail::is_vector<V>::value) {
+        if (value.kind() != Kind::array) return std::unexpected(invalid_type_text(value, "a sequence"));
+        out.clear();
+        out.reserve(value.size());
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            typename V::value_type element{};
+            if (auto r = decode_json(value.element(i), element); !r) return r;
+            out.push_back(std::move(element));
+        }
+        return {};
+    } else if constexpr (detail::is_string_map<V>::value) {
+        if (value.kind() != Kind::object) return std::unexpected(invalid_type_text(value, "a map"));
+        out.clear();
+        DecodeResult result;
+        value.for_each_member([&](std::string_view key, JsonRef v) {
+            typename V::mapped_type mapped{};
+            result = decode_json(v, mapped);
+            if (result) out.emplace(std::string(key), std::move(mapped));
+            return result.has_value();
+        });
+        return result;
+    } else {
+        static_assert(sizeof(V) == 0, "no decoder for this type");
+    }
+}
+
+// Reads the command argument under `key` (a camelCase argument name). A
+// std::optional T is absent when the key is missing or null. Failures come
+// back as the full "invalid args ..." rejection text.
+template <class T>
+std::expected<T, std::string> read_arg(const Args& args, std::string_view command, std::string_view key) {
+    if (args.is_bytes()) return std::unexpected(invalid_args_text(key, command, bytes_payload_text(command, key)));
+    const auto found = args.find(key);
+    if (!found) {
+        if constexpr (is_optional_v<T>) return T{};
+        else return std::unexpected(invalid_args_text(key, command, missing_key_text(command, key)));
+    }
+    T value{};
+    if (auto r = decode_json(*found, value); !r) return std::unexpected(invalid_args_text(key, command, r.error()));
+    return value;
+}
+
+}  // namespace vantrel::ipc
+
+// Shorthand for declaring a record at namespace scope of `vantrel` (or globally;
+// an explicit specialisation cannot stand in a nested namespace):
+//   VANTREL_RECORD(CreateVendorInput,
+//       VANTREL_FIELD(vendor_name),
+//       VANTREL_FIELD(vendor_type));
+// The JSON key of each field is the member's own name.
+#define VANTREL_FIELD(member) ::vantrel::ipc::field(#member, &R::member)
+#define VANTREL_RECORD(Type, ...)                                                        \
+    template <>                                                                          \
+    struct vantrel::ipc::RecordDecl<Type> {                                              \
+        using R = Type;                                                                  \
+        static constexpr auto value = ::vantrel::ipc::record<Type>(#Type, __VA_ARGS__);  \
+    }

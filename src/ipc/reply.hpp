@@ -1,0 +1,35 @@
+#pragma once
+// Compact JSON text writer for command replies and event payloads.
+//
+// The page parses these texts byte for byte, so the value forms are fixed here
+// once: shortest round-trip floats with a positional form between 1e-5 and
+// 1e16 and an always-signed exponent outside it, `null` for non-finite values,
+// and the shortest RFC 8259 string escapes.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vantrel::ipc {
+
+// Every reply starts from a buffer of this size; short replies never reallocate.
+inline constexpr std::size_t reply_reserve_bytes = 128;
+
+// Appends `text` as a JSON string literal (quotes included).
+void append_json_string(std::string& out, std::string_view text);
+
+// Appends a 64-bit float in the reply form (1500.0, 0.00001, 1e-6, 1e+16, null).
+void append_json_double(std::string& out, double value);
+
+void append_json_int(std::string& out, std::int64_t value);
+void append_json_uint(std::string& out, std::uint64_t value);
+
+// The float form on its own, e.g. for the "floating point `{}`" texts.
+std::string format_json_double(double value);
+
+// A fragment of JSON text written elsewhere, copied into a reply unchanged.
+struct RawJson {
+    std::string text;
+};
+
+}  // namespace vantrel::ipc

@@ -1,0 +1,93 @@
+// vantrel-invoke: the back end without a window, for tests and diagnosis.
+//
+// Runs the application's start-up steps (data folder, database, managed
+// states), then reads one request per line on standard input,
+//   {"cmd":"NAME","args":{...}}
+// runs it through the same dispatcher as the page, and writes one line per
+// request, in order:
+//   {"ok":true,"value":REPLY}     REPLY being the command's reply text as is
+//   {"ok":false,"error":"TEXT"}
+// Events emitted meanwhile are written as {"event":"NAME","payload":PAYLOAD}.
+// At the end of input it waits for work the commands started, then exits 0.
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app_setup.hpp"
+#include "command_table.hpp"
+#include "ipc/reply.hpp"
+#include "ipc/router.hpp"
+#include "ipc/state.hpp"
+
+namespace {
+
+std::mutex out_mutex;
+
+void write_line(const std::string& line) {
+    std::lock_guard lock(out_mutex);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+class StdoutEvents final : public vantrel::ipc::EventSink {
+public:
+    std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) override {
+        std::string line = "{\"event\":";
+        vantrel::ipc::append_json_string(line, event);
+        line += ",\"payload\":";
+        line += payload_json.empty() ? std::string_view("null") : payload_json;
+        line += '}';
+        write_line(line);
+        return {};
+    }
+};
+
+std::string error_line(std::string_view text) {
+    std::string line = "{\"ok\":false,\"error\":";
+    vantrel::ipc::append_json_string(line, text);
+    line += '}';
+    return line;
+}
+
+}  // namespace
+
+int main() {
+    auto data_dir = vantrel::setup_backend();
+    if (!data_dir) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", data_dir.error().c_str());
+        return 1;
+    }
+
+    auto states = std::make_shared<vantrel::ipc::StateRegistry>();
+    // Managed states: the same ones the application's setup hook registers
+    // (DatabaseConnection opened on <data folder>/vantrel.db, ApiKeyCache,
+    // XeroAuthState, QboAuthState) go here once start-up shares that step.
+
+    vantrel::ipc::Router router(vantrel::command_table(), states, std::make_shared<StdoutEvents>(), *data_dir);
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        const auto request = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+        if (request.is_discarded() || !request.is_object() || !request.contains("cmd") ||
+            !request["cmd"].is_string()) {
+            write_line(error_line(R"(request must be {"cmd":"NAME","args":{...}})"));
+            continue;
+        }
+        const std::string cmd = request["cmd"].get<std::string>();
+        const auto args_it = request.find("args");
+        std::string args = args_it == request.end() ? std::string("{}") : args_it->dump();
+
+        auto result = router.call(cmd, std::move(args));
+        if (result) write_line("{\"ok\":true,\"value\":" + *result + "}");
+        else write_line(error_line(result.error()));
+    }
+    router.pool().wait_idle();
+    return 0;
+}
