@@ -6,13 +6,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+#include <memory>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
 
 #include "app_config.hpp"
 #include "app_setup.hpp"
+#include "command_table.hpp"
 #include "env_file.hpp"
+#include "ipc/router.hpp"
+#include "ipc/state.hpp"
 
 namespace vantrel {
 namespace {
@@ -67,10 +74,57 @@ AppContext build_context_on_thread() {
     return std::move(job.context);
 }
 
+// Events from commands go to the window's pages.
+class WindowEvents final : public ipc::EventSink {
+public:
+    explicit WindowEvents(platform::AppHandle& app) : app_(app) {}
+    std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) override {
+        app_.emit(event, payload_json.empty() ? std::string_view("null") : payload_json);
+        return {};
+    }
+
+private:
+    platform::AppHandle& app_;
+};
+
+// The back end as the setup hook leaves it: alive for the rest of the process.
+std::unique_ptr<ipc::Router> router;
+
+platform::AppHandle* app_handle = nullptr;
+bool test_hooks = false;
+
+// Test builds of a run (--test-script) get one extra command that sends
+// events from a thread of its own, as long-running commands do.
+bool dispatch_test_hook(std::string_view name, const std::string& args_json, platform::PageReply& reply) {
+    if (!test_hooks || name != "test_emit_from_worker" || !app_handle) return false;
+    const auto args = nlohmann::json::parse(args_json, nullptr, false);
+    const std::string event = args.value("event", "test-event");
+    const int count = args.value("count", 1);
+    std::thread([event, count] {
+        for (int i = 0; i < count; ++i) app_handle->emit(event, std::to_string(i));
+    }).detach();
+    reply(true, "null");
+    return true;
+}
+
+bool dispatch_command(std::string_view name, std::string args_json, platform::PageReply reply) {
+    if (dispatch_test_hook(name, args_json, reply)) return true;
+    if (!router) return false;
+    return router->dispatch_command(name, std::move(args_json),
+                                    ipc::Responder([reply = std::move(reply)](ipc::Reply r) mutable {
+                                        reply(r.ok, std::move(r.text));
+                                    }));
+}
+
 }  // namespace
 
-std::expected<void, std::string> setup_app(platform::AppHandle&) {
-    if (auto ready = setup_backend(); !ready) return std::unexpected(ready.error());
+std::expected<void, std::string> setup_app(platform::AppHandle& app) {
+    app_handle = &app;
+    auto states = std::make_shared<ipc::StateRegistry>();
+    auto data_dir = setup_backend();
+    if (!data_dir) return std::unexpected(data_dir.error());
+    router = std::make_unique<ipc::Router>(command_table(), std::move(states), std::make_shared<WindowEvents>(app),
+                                           *data_dir);
     return {};
 }
 
@@ -79,10 +133,11 @@ void run(const platform::RunOptions& options) {
     const auto cwd = std::filesystem::current_path(ec);
     if (!ec) load_env_file(cwd);
 
+    test_hooks = options.test_script.has_value();
     const AppContext context = build_context_on_thread();
     (void)context;
 
-    if (auto result = platform::run_application(setup_app, options); !result) {
+    if (auto result = platform::run_application(setup_app, dispatch_command, options); !result) {
         std::fprintf(stderr, "Fatal: Failed to start Vantrel: %s\n", result.error().c_str());
         std::fflush(stderr);
         std::exit(1);

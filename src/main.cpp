@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--screenshot" && i + 1 < argc) {
             options.screenshot_path = argv[++i];
+        } else if (arg == "--test-script" && i + 1 < argc) {
+            options.test_script = argv[++i];
         } else if (arg == "--report-load") {
             options.report_load = true;
         }

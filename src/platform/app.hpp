@@ -4,14 +4,21 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/ipc_bridge.hpp"
 
 // The window, its web view and the event loop. This header speaks plain C++
 // so that the rest of the program builds and tests without a display.
 namespace vantrel::platform {
 
+// What the setup hook and the back end hold of the running application.
 class AppHandle {
 public:
     virtual ~AppHandle() = default;
+    // Sends an event to every page listener. Callable from any thread; events
+    // sent from one thread arrive in order.
+    virtual void emit(std::string_view event, std::string_view payload_json) = 0;
 };
 
 using SetupHook = std::function<std::expected<void, std::string>(AppHandle&)>;
@@ -22,13 +29,23 @@ struct RunOptions {
     // Print "page-loaded <ms>" on standard output when the page has loaded
     // (milliseconds since the process started).
     bool report_load = false;
+    // Test hook: once the page has loaded, run this file's JavaScript as the
+    // body of an async function in the page, print "result <json>" (or
+    // "error <message>") on standard output and exit 0 (or 1).
+    std::optional<std::string> test_script;
 };
 
 // Builds the window and runs the event loop on the calling (main) thread.
 // The setup hook runs once, after the window exists and before any page
-// command is served; its failure ends the process with status 101. Closing
+// command is served; its failure ends the process with status 101. Page calls
+// go through an IpcBridge whose application commands go to `invoke`. Closing
 // the window ends the process with status 0. Returns only when the
 // application cannot be built, with the reason.
-std::expected<void, std::string> run_application(const SetupHook& setup, const RunOptions& options);
+std::expected<void, std::string> run_application(const SetupHook& setup, InvokeHandler invoke,
+                                                 const RunOptions& options);
+
+// The granted queries of the host itself (application identity, window state)
+// that every page transport serves the same way.
+void add_core_plugin_commands(IpcBridge& bridge);
 
 }  // namespace vantrel::platform

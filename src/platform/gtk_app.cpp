@@ -7,9 +7,12 @@
 
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app_config.hpp"
@@ -25,14 +28,86 @@ constexpr const char* kOrigin = "app://localhost/";
 
 const auto process_start = std::chrono::steady_clock::now();
 
-class GtkAppHandle final : public AppHandle {};
+constexpr const char* kChannel = "vantrel";
+
+struct Host;
+
+// The page currently loaded in the main window. A new one is made for every
+// navigation, so callbacks registered by an earlier page never fire again.
+class WebViewPage final : public PageConnection {
+public:
+    explicit WebViewPage(WebKitWebView* view) : view_(view) { g_object_ref(view_); }
+    ~WebViewPage() override {
+        // The last reference may be dropped on a worker thread.
+        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, +[](gpointer v) -> gboolean {
+            g_object_unref(v);
+            return G_SOURCE_REMOVE;
+        }, view_, nullptr);
+    }
+
+    std::string_view window_label() const override { return config::kMainWindow.label; }
+    bool local_origin() const override { return true; }
+
+    void deliver(std::uint32_t handler, std::string_view event, std::uint32_t event_id,
+                 std::string_view payload_json) override {
+        std::string script = "window.__VANTREL_IPC__&&window.__VANTREL_IPC__.runCallback(" + std::to_string(handler) +
+                             ",{event:" + nlohmann::json(std::string(event)).dump() + ",id:" +
+                             std::to_string(event_id) + ",payload:" + std::string(payload_json) + "})";
+        struct Job {
+            std::weak_ptr<WebViewPage> page;
+            std::string script;
+        };
+        auto* job = new Job{weak_from_this(), std::move(script)};
+        g_main_context_invoke_full(
+            nullptr, G_PRIORITY_DEFAULT,
+            +[](gpointer data) -> gboolean {
+                auto* j = static_cast<Job*>(data);
+                if (auto page = j->page.lock(); page && page->current)
+                    webkit_web_view_evaluate_javascript(page->view_, j->script.c_str(), -1, nullptr, nullptr,
+                                                        nullptr, nullptr, nullptr);
+                return G_SOURCE_REMOVE;
+            },
+            job, +[](gpointer data) { delete static_cast<Job*>(data); });
+    }
+
+    std::weak_ptr<WebViewPage> weak_from_this() { return self_; }
+    void set_self(const std::shared_ptr<WebViewPage>& self) { self_ = self; }
+
+    bool current = true;  // main thread only
+
+private:
+    WebKitWebView* view_;
+    std::weak_ptr<WebViewPage> self_;
+};
 
 struct Host {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     RunOptions options;
     bool load_reported = false;
+    std::unique_ptr<IpcBridge> bridge;
+    std::shared_ptr<WebViewPage> page;
+
+    void new_page() {
+        if (page) {
+            page->current = false;
+            bridge->forget_page(page.get());
+        }
+        page = std::make_shared<WebViewPage>(view);
+        page->set_self(page);
+    }
 };
+
+class GtkAppHandle final : public AppHandle {
+public:
+    explicit GtkAppHandle(IpcBridge& bridge) : bridge_(bridge) {}
+    void emit(std::string_view event, std::string_view payload_json) override { bridge_.emit(event, payload_json); }
+
+private:
+    IpcBridge& bridge_;
+};
+
+bool is_own_page(const char* uri) { return uri && std::string_view(uri).starts_with(kOrigin); }
 
 // Ends the process without running static destructors, so no worker thread
 // can race the teardown of state it still uses.
@@ -105,8 +180,32 @@ gboolean take_screenshot(gpointer data) {
     exit_now(0);
 }
 
+void run_test_script(Host& host) {
+    gchar* body = nullptr;
+    if (!g_file_get_contents(host.options.test_script->c_str(), &body, nullptr, nullptr)) {
+        std::printf("error cannot read %s\n", host.options.test_script->c_str());
+        exit_now(1);
+    }
+    webkit_web_view_call_async_javascript_function(
+        host.view, body, -1, nullptr, nullptr, nullptr, nullptr,
+        +[](GObject* view, GAsyncResult* result, gpointer) {
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+            if (!value) {
+                std::printf("error %s\n", error ? error->message : "unknown");
+                exit_now(1);
+            }
+            char* json = jsc_value_to_json(value, 0);
+            std::printf("result %s\n", json ? json : "null");
+            exit_now(0);
+        },
+        nullptr);
+    g_free(body);
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* host = static_cast<Host*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED) host->new_page();
     if (event != WEBKIT_LOAD_FINISHED || host->load_reported) return;
     host->load_reported = true;
     if (host->options.report_load) {
@@ -115,11 +214,78 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         std::printf("page-loaded %lld\n", static_cast<long long>(ms.count()));
         std::fflush(stdout);
     }
+    if (host->options.test_script) run_test_script(*host);
     // Give the page a few frames to paint before the picture is taken.
     if (host->options.screenshot_path) g_timeout_add(800, take_screenshot, host);
 }
 
-WebKitWebView* create_web_view() {
+// A page call: {cmd, args} from the page's bridge. Answered from the main
+// thread whenever the command finishes, with the reply's JSON text or an
+// error whose message is the command's error text.
+gboolean on_page_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* host = static_cast<Host*>(data);
+    webkit_script_message_reply_ref(reply);
+    JSCContext* js = jsc_value_get_context(value);
+    g_object_ref(js);
+    auto answer = [reply, js](bool ok, std::string text) {
+        struct Job {
+            WebKitScriptMessageReply* reply;
+            JSCContext* js;
+            bool ok;
+            std::string text;
+        };
+        auto* job = new Job{reply, js, ok, std::move(text)};
+        g_main_context_invoke_full(
+            nullptr, G_PRIORITY_DEFAULT,
+            +[](gpointer d) -> gboolean {
+                auto* j = static_cast<Job*>(d);
+                if (j->ok) {
+                    JSCValue* result = jsc_value_new_string(j->js, j->text.c_str());
+                    webkit_script_message_reply_return_value(j->reply, result);
+                    g_object_unref(result);
+                } else {
+                    webkit_script_message_reply_return_error_message(j->reply, j->text.c_str());
+                }
+                return G_SOURCE_REMOVE;
+            },
+            job, +[](gpointer d) {
+                auto* j = static_cast<Job*>(d);
+                webkit_script_message_reply_unref(j->reply);
+                g_object_unref(j->js);
+                delete j;
+            });
+    };
+
+    // Only our own page may reach the back end.
+    if (!is_own_page(webkit_web_view_get_uri(host->view)) || !host->page) {
+        answer(false, "Command not allowed from this page");
+        return TRUE;
+    }
+    char* text = jsc_value_to_json(value, 0);
+    const auto message = nlohmann::json::parse(text ? text : "", nullptr, false);
+    g_free(text);
+    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+        answer(false, "invalid invoke message");
+        return TRUE;
+    }
+    const std::string args = message.contains("args") && message["args"].is_object() ? message["args"].dump() : "{}";
+    host->bridge->handle(host->page, message["cmd"].get<std::string>(), args, answer);
+    return TRUE;
+}
+
+// Keeps every frame of the view on our own assets: an outside address asked
+// for by a link or a script is never loaded into the window.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string_view target = uri ? uri : "";
+    if (is_own_page(uri) || target == "about:blank" || target.starts_with("app://localhost")) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+WebKitWebView* create_web_view(Host& host) {
     const std::string data_dir = app_folder(g_get_user_data_dir()) + "/webview";
     const std::string cache_dir = app_folder(g_get_user_cache_dir()) + "/webview";
     // Fixed folders keep the page's local storage between runs.
@@ -133,23 +299,113 @@ WebKitWebView* create_web_view() {
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, nullptr);
+    g_signal_connect(content, (std::string("script-message-with-reply-received::") + kChannel).c_str(),
+                     G_CALLBACK(on_page_message), &host);
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              content, nullptr));
     g_object_unref(context);
+    g_object_unref(content);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
     return view;
 }
 
+// The window queries the page may make. Answered on the main thread, where
+// GTK lives.
+void add_window_plugin_commands(IpcBridge& bridge, Host& host) {
+    auto on_main = [](std::function<std::string()> query) {
+        return [query](const std::string&, PageReply reply) {
+            struct Job {
+                std::function<std::string()> query;
+                PageReply reply;
+            };
+            g_main_context_invoke_full(
+                nullptr, G_PRIORITY_DEFAULT,
+                +[](gpointer d) -> gboolean {
+                    auto* j = static_cast<Job*>(d);
+                    j->reply(true, j->query());
+                    return G_SOURCE_REMOVE;
+                },
+                new Job{query, std::move(reply)}, +[](gpointer d) { delete static_cast<Job*>(d); });
+        };
+    };
+    GtkWindow* const* window = reinterpret_cast<GtkWindow* const*>(&host.window);
+    const auto size = [window](bool outer) {
+        int w = 0, h = 0;
+        gtk_window_get_size(*window, &w, &h);
+        const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(*window));
+        (void)outer;
+        return "{\"width\":" + std::to_string(w * scale) + ",\"height\":" + std::to_string(h * scale) + "}";
+    };
+    const auto position = [window]() {
+        int x = 0, y = 0;
+        gtk_window_get_position(*window, &x, &y);
+        return "{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) + "}";
+    };
+    const auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
+    bridge.add_plugin_command("plugin:window|title", on_main([window] {
+        return nlohmann::json(std::string(gtk_window_get_title(*window) ? gtk_window_get_title(*window) : "")).dump();
+    }));
+    bridge.add_plugin_command("plugin:window|inner_size", on_main([size] { return size(false); }));
+    bridge.add_plugin_command("plugin:window|outer_size", on_main([size] { return size(true); }));
+    bridge.add_plugin_command("plugin:window|inner_position", on_main(position));
+    bridge.add_plugin_command("plugin:window|outer_position", on_main(position));
+    bridge.add_plugin_command("plugin:window|scale_factor", on_main([window] {
+        return std::to_string(gtk_widget_get_scale_factor(GTK_WIDGET(*window))) + ".0";
+    }));
+    bridge.add_plugin_command("plugin:window|is_maximized", on_main([window, flag] {
+        return flag(gtk_window_is_maximized(*window));
+    }));
+    bridge.add_plugin_command("plugin:window|is_minimized", on_main([window, flag] {
+        GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(*window));
+        return flag(w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED));
+    }));
+    bridge.add_plugin_command("plugin:window|is_fullscreen", on_main([window, flag] {
+        GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(*window));
+        return flag(w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_FULLSCREEN));
+    }));
+    bridge.add_plugin_command("plugin:window|is_focused", on_main([window, flag] {
+        return flag(gtk_window_is_active(*window));
+    }));
+    bridge.add_plugin_command("plugin:window|is_visible", on_main([window, flag] {
+        return flag(gtk_widget_get_visible(GTK_WIDGET(*window)));
+    }));
+    bridge.add_plugin_command("plugin:window|is_resizable", on_main([window, flag] {
+        return flag(gtk_window_get_resizable(*window));
+    }));
+    bridge.add_plugin_command("plugin:window|is_decorated", on_main([window, flag] {
+        return flag(gtk_window_get_decorated(*window));
+    }));
+    for (const char* name : {"plugin:window|is_maximizable", "plugin:window|is_minimizable",
+                             "plugin:window|is_closable", "plugin:window|is_enabled"})
+        bridge.add_plugin_command(name, [](const std::string&, PageReply reply) { reply(true, "true"); });
+    bridge.add_plugin_command("plugin:window|is_always_on_top",
+                              [](const std::string&, PageReply reply) { reply(true, "false"); });
+    bridge.add_plugin_command("plugin:window|internal_toggle_maximize", on_main([window] {
+        if (gtk_window_is_maximized(*window)) gtk_window_unmaximize(*window);
+        else gtk_window_maximize(*window);
+        return std::string("null");
+    }));
+}
+
 }  // namespace
 
-std::expected<void, std::string> run_application(const SetupHook& setup, const RunOptions& options) {
+std::expected<void, std::string> run_application(const SetupHook& setup, InvokeHandler invoke,
+                                                 const RunOptions& options) {
     // The DMA-BUF renderer costs ~75 MB and buys nothing for a page like ours.
     ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("failed to initialize gtk"));
 
     static Host host;
     host.options = options;
+    host.bridge = std::make_unique<IpcBridge>(std::move(invoke));
+    add_core_plugin_commands(*host.bridge);
+    add_window_plugin_commands(*host.bridge, host);
     set_default_icon();
 
     const auto& cfg = config::kMainWindow;
@@ -166,7 +422,8 @@ std::expected<void, std::string> run_application(const SetupHook& setup, const R
     gtk_window_set_role(window, std::string(cfg.label).c_str());
     g_signal_connect(host.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
 
-    host.view = create_web_view();
+    host.view = create_web_view(host);
+    host.new_page();
     g_signal_connect(host.view, "load-changed", G_CALLBACK(on_load_changed), &host);
     gtk_container_add(GTK_CONTAINER(host.window), GTK_WIDGET(host.view));
     gtk_widget_show_all(host.window);
@@ -176,7 +433,7 @@ std::expected<void, std::string> run_application(const SetupHook& setup, const R
 
     // The page may start loading, but nothing it asks of the back end is
     // served before the hook has returned: both run on this thread.
-    GtkAppHandle handle;
+    GtkAppHandle handle(*host.bridge);
     if (auto ready = setup(handle); !ready) {
         std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", ready.error().c_str());
         exit_now(101);

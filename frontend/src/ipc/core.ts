@@ -58,10 +58,12 @@ function webkitTransport(channel: WebKitChannel): Transport {
 }
 
 function httpTransport(): Transport {
+  // One id per loaded page, so a reload never receives the old page's events.
+  const page = globalThis.crypto?.randomUUID?.() ?? `${Date.now()}-${Math.random()}`;
   let events: EventSource | null = null;
   const ensureEvents = () => {
     if (events) return;
-    events = new EventSource("/ipc/events");
+    events = new EventSource(`/ipc/events?page=${encodeURIComponent(page)}`);
     events.onmessage = (message) => {
       const data = JSON.parse(message.data) as { handler: number; event: string; id: number; payload: unknown };
       runtime().runCallback(data.handler, { event: data.event, id: data.id, payload: data.payload });
@@ -71,7 +73,7 @@ function httpTransport(): Transport {
     if (cmd === "plugin:event|listen") ensureEvents();
     const response = await fetch("/ipc/invoke", {
       method: "POST",
-      headers: { "Content-Type": "application/json" },
+      headers: { "Content-Type": "application/json", "X-Vantrel-Page": page },
       credentials: "same-origin",
       body: JSON.stringify({ cmd, args }),
     });
@@ -128,4 +130,17 @@ export async function listen<T>(event: string, handler: EventCallback<T>): Promi
     callbacks.delete(id);
     await invoke("plugin:event|unlisten", { event, eventId });
   };
+}
+
+/**
+ * A page-side channel for commands that report progress (the updater's
+ * download): registers the handler like an event callback and returns the
+ * argument value that names it to the host. The handler may be omitted when
+ * nobody watches the progress; the channel still has to exist.
+ */
+export function createChannel(handler: (message: unknown) => void = () => {}): string {
+  runtime();
+  const id = nextCallback++;
+  callbacks.set(id, (event) => handler(event.payload));
+  return `__CHANNEL__:${id}`;
 }

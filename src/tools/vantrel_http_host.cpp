@@ -1,0 +1,66 @@
+// vantrel-http-host: the back end and the embedded page over HTTP on
+// 127.0.0.1, for browser tests. Runs the application's start-up steps without
+// a window, prints
+//   listening http://127.0.0.1:PORT/?vt=TOKEN
+// and serves until standard input closes or the process is told to stop.
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app_setup.hpp"
+#include "command_table.hpp"
+#include "ipc/router.hpp"
+#include "ipc/state.hpp"
+#include "platform/app.hpp"
+#include "platform/http_host.hpp"
+#include "platform/ipc_bridge.hpp"
+
+namespace {
+
+class BridgeEvents final : public vantrel::ipc::EventSink {
+public:
+    explicit BridgeEvents(vantrel::platform::IpcBridge*& bridge) : bridge_(bridge) {}
+    std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) override {
+        if (bridge_) bridge_->emit(event, payload_json.empty() ? std::string_view("null") : payload_json);
+        return {};
+    }
+
+private:
+    vantrel::platform::IpcBridge*& bridge_;
+};
+
+}  // namespace
+
+int main() {
+    std::signal(SIGPIPE, SIG_IGN);
+    auto states = std::make_shared<vantrel::ipc::StateRegistry>();
+    auto data_dir = vantrel::setup_backend();
+    if (!data_dir) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", data_dir.error().c_str());
+        return 1;
+    }
+    vantrel::platform::IpcBridge* bridge_ref = nullptr;
+    vantrel::ipc::Router router(vantrel::command_table(), states, std::make_shared<BridgeEvents>(bridge_ref),
+                                *data_dir);
+    vantrel::platform::IpcBridge bridge([&router](std::string_view name, std::string args,
+                                                  vantrel::platform::PageReply reply) {
+        return router.dispatch_command(name, std::move(args),
+                                       vantrel::ipc::Responder([reply = std::move(reply)](vantrel::ipc::Reply r) mutable {
+                                           reply(r.ok, std::move(r.text));
+                                       }));
+    });
+    bridge_ref = &bridge;
+    vantrel::platform::add_core_plugin_commands(bridge);
+
+    vantrel::platform::HttpHost host(bridge);
+    std::printf("listening %s\n", host.entry_url().c_str());
+    std::fflush(stdout);
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+}

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "permissions.hpp"
+#include "platform/ipc_bridge.hpp"
+
+namespace {
+
+using vantrel::permissions::page_may_call;
+
+TEST(PageAccess, TableHolds116SortedGrants) {
+    const auto table = vantrel::permissions::allowed_plugin_commands();
+    EXPECT_EQ(table.size(), 116u);
+    EXPECT_TRUE(std::is_sorted(table.begin(), table.end()));
+    EXPECT_EQ(std::adjacent_find(table.begin(), table.end()), table.end());
+}
+
+struct AccessCase {
+    const char* name;
+    const char* window;
+    bool local;
+    bool allowed;
+};
+
+class PageAccessTest : public ::testing::TestWithParam<AccessCase> {};
+
+TEST_P(PageAccessTest, Decides) {
+    const auto& c = GetParam();
+    EXPECT_EQ(page_may_call(c.name, c.window, c.local), c.allowed) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageAccessTest,
+    ::testing::Values(AccessCase{"plugin:process|exit", "main", true, false},
+                      AccessCase{"plugin:process|restart", "main", true, true},
+                      AccessCase{"plugin:window|close", "main", true, false},
+                      AccessCase{"plugin:window|set_title", "main", true, false},
+                      AccessCase{"plugin:window|title", "main", true, true},
+                      AccessCase{"plugin:deep-link|get_current", "main", true, false},
+                      AccessCase{"plugin:updater|check", "main", true, true},
+                      AccessCase{"plugin:dialog|open", "main", true, true},
+                      AccessCase{"plugin:opener|open_url", "main", true, true},
+                      AccessCase{"plugin:opener|open_path", "main", true, false},
+                      AccessCase{"plugin:nothing|here", "main", true, false},
+                      AccessCase{"plugin:dialog|open", "other", true, false},
+                      AccessCase{"plugin:dialog|open", "main", false, false},
+                      AccessCase{"get_customers", "main", true, true},
+                      AccessCase{"plugin", "main", true, true}));
+
+TEST(OpenerScope, AllowsOnlyWebMailAndPhoneAddresses) {
+    using vantrel::permissions::opener_may_open;
+    EXPECT_TRUE(opener_may_open("https://example.com/privacy"));
+    EXPECT_TRUE(opener_may_open("http://example.com"));
+    EXPECT_TRUE(opener_may_open("mailto:owner@example.com"));
+    EXPECT_TRUE(opener_may_open("tel:+61400000000"));
+    EXPECT_TRUE(opener_may_open("HTTPS://EXAMPLE.COM"));
+    EXPECT_FALSE(opener_may_open("file:///etc/passwd"));
+    EXPECT_FALSE(opener_may_open("vantrel://auth/callback"));
+    EXPECT_FALSE(opener_may_open("javascript:alert(1)"));
+}
+
+// A page that records what it is sent.
+class RecordingPage final : public vantrel::platform::PageConnection {
+public:
+    explicit RecordingPage(bool local = true) : local_(local) {}
+    std::string_view window_label() const override { return "main"; }
+    bool local_origin() const override { return local_; }
+    void deliver(std::uint32_t handler, std::string_view event, std::uint32_t, std::string_view payload) override {
+        delivered.push_back(std::to_string(handler) + " " + std::string(event) + " " + std::string(payload));
+    }
+    std::vector<std::string> delivered;
+
+private:
+    bool local_;
+};
+
+struct Answer {
+    bool ok = false;
+    std::string text;
+};
+
+Answer call(vantrel::platform::IpcBridge& bridge, const std::shared_ptr<RecordingPage>& page, std::string_view name,
+            std::string args = "{}") {
+    Answer answer;
+    bridge.handle(page, name, std::move(args), [&](bool ok, std::string text) { answer = {ok, std::move(text)}; });
+    return answer;
+}
+
+TEST(IpcBridge, RoutesChecksAndAnswersWithExactTexts) {
+    std::vector<std::string> routed;
+    vantrel::platform::IpcBridge bridge([&](std::string_view name, std::string, vantrel::platform::PageReply reply) {
+        if (name != "get_customers") return false;
+        routed.emplace_back(name);
+        reply(true, "[]");
+        return true;
+    });
+    bridge.add_plugin_command("plugin:dialog|confirm",
+                              [](const std::string&, vantrel::platform::PageReply reply) { reply(true, "true"); });
+    auto page = std::make_shared<RecordingPage>();
+
+    EXPECT_EQ(call(bridge, page, "get_customers").text, "[]");
+    EXPECT_EQ(call(bridge, page, "no_such").text, "Command no_such not found");
+    EXPECT_EQ(call(bridge, page, "plugin:process|exit").text, "Command plugin:process|exit not allowed by ACL");
+    EXPECT_EQ(call(bridge, page, "plugin:nothing|here").text, "Command plugin:nothing|here not allowed by ACL");
+    EXPECT_EQ(call(bridge, page, "plugin:menu|new").text, "Command new not found");
+    EXPECT_EQ(call(bridge, page, "plugin:dialog|confirm").text, "true");
+    EXPECT_EQ(routed, std::vector<std::string>{"get_customers"});
+
+    // A page from anywhere else reaches neither plug-ins nor the application's commands.
+    auto foreign = std::make_shared<RecordingPage>(false);
+    EXPECT_FALSE(call(bridge, foreign, "get_customers").ok);
+    EXPECT_EQ(call(bridge, foreign, "plugin:dialog|confirm").text,
+              "Command plugin:dialog|confirm not allowed by ACL");
+    EXPECT_EQ(routed.size(), 1u);
+}
+
+TEST(IpcBridge, EventsReachListenersUntilUnlisten) {
+    vantrel::platform::IpcBridge bridge(nullptr);
+    auto page = std::make_shared<RecordingPage>();
+    const auto id = call(bridge, page, "plugin:event|listen", R"({"event":"tick","target":{"kind":"Any"},"handler":9})");
+    ASSERT_TRUE(id.ok);
+    call(bridge, page, "plugin:event|listen", R"({"event":"other","target":{"kind":"Any"},"handler":10})");
+
+    bridge.emit("tick", "1");
+    bridge.emit("tick", R"({"a":2})");
+    call(bridge, page, "plugin:event|emit", R"({"event":"tick","payload":"from page"})");
+    EXPECT_EQ(page->delivered, (std::vector<std::string>{"9 tick 1", R"(9 tick {"a":2})", R"(9 tick "from page")"}));
+
+    EXPECT_TRUE(call(bridge, page, "plugin:event|unlisten", R"({"event":"tick","eventId":)" + id.text + "}").ok);
+    bridge.emit("tick", "3");
+    EXPECT_EQ(page->delivered.size(), 3u);
+
+    // A page that went away keeps no listeners.
+    bridge.forget_page(page.get());
+    bridge.emit("other", "4");
+    EXPECT_EQ(page->delivered.size(), 3u);
+
+    EXPECT_EQ(call(bridge, page, "plugin:event|listen", "{}").text,
+              "invalid args `event` for command `listen`: command listen missing required key event");
+}
+
+}  // namespace
