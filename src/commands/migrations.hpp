@@ -1,0 +1,15 @@
+#pragma once
+
+#include <expected>
+#include <string>
+
+namespace vantrel {
+
+class DatabaseConnection;
+
+// Adds `business`.`supabase_org_id` and `business`.`supabase_user_id` when they are missing.
+// The page runs it during sign-in and sign-up, before it links the business profile to the hosted
+// organisation; running it again changes nothing.
+std::expected<void, std::string> migrate_add_supabase_columns(DatabaseConnection& db);
+
+}  // namespace vantrel

@@ -1,0 +1,516 @@
+#include "database/connection.hpp"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <fmt/core.h>
+
+#include "database/schema.hpp"
+
+namespace vantrel {
+
+// ---------------------------------------------------------------------------------------------
+// Errors
+// ---------------------------------------------------------------------------------------------
+
+bool DbError::is_constraint() const {
+    return kind == DbErrorKind::Sqlite && (code & 0xff) == SQLITE_CONSTRAINT;
+}
+
+std::string database_lock_error(const PoisonedLock&) {
+    return "Failed to lock database connection: poisoned lock: another task failed inside";
+}
+
+std::string database_error(const DbError& e) { return e.message; }
+
+std::string database_error_text(std::string text) { return text; }
+
+std::string prepare_error(const DbError& e) { return fmt::format("Failed to prepare statement: {}", e.message); }
+
+std::string collect_error(const DbError& e) { return fmt::format("Failed to collect results: {}", e.message); }
+
+std::string_view storage_class_name(StorageClass c) {
+    switch (c) {
+        case StorageClass::Null: return "Null";
+        case StorageClass::Integer: return "Integer";
+        case StorageClass::Real: return "Real";
+        case StorageClass::Text: return "Text";
+        case StorageClass::Blob: return "Blob";
+    }
+    return "Null";
+}
+
+namespace detail {
+
+DbError invalid_column_type(StorageClass type, int index, std::string_view name) {
+    return DbError{DbErrorKind::InvalidColumnType, 0,
+                   fmt::format("Invalid column type {} at index: {}, name: {}", storage_class_name(type), index,
+                               name)};
+}
+
+DbError integer_out_of_range(std::int64_t value, int index) {
+    return DbError{DbErrorKind::IntegerOutOfRange, 0,
+                   fmt::format("Integer {} out of range at index {}", value, index)};
+}
+
+}  // namespace detail
+
+namespace {
+
+DbError sqlite_error(sqlite3* db, int rc) {
+    // The connection's message describes the most recent failure; without a connection (or when
+    // SQLite has nothing better) fall back to the code's generic text.
+    const char* msg = db ? sqlite3_errmsg(db) : nullptr;
+    if (!msg || !*msg) msg = sqlite3_errstr(rc);
+    return DbError{DbErrorKind::Sqlite, rc, msg ? msg : "unknown error"};
+}
+
+DbError sqlite_error(sqlite3* db) { return sqlite_error(db, db ? sqlite3_extended_errcode(db) : SQLITE_ERROR); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+// ---------------------------------------------------------------------------------------------
+
+int Row::column_count() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+
+std::string_view Row::column_name(int index) const {
+    const char* n = stmt_ ? sqlite3_column_name(stmt_, index) : nullptr;
+    return n ? std::string_view(n) : std::string_view();
+}
+
+DbResult<ValueRef> Row::value(int index) const {
+    if (index < 0 || index >= column_count()) {
+        return std::unexpected(
+            DbError{DbErrorKind::InvalidColumnIndex, 0, fmt::format("Invalid column index: {}", index)});
+    }
+    ValueRef v;
+    switch (sqlite3_column_type(stmt_, index)) {
+        case SQLITE_INTEGER:
+            v.type = StorageClass::Integer;
+            v.integer = sqlite3_column_int64(stmt_, index);
+            break;
+        case SQLITE_FLOAT:
+            v.type = StorageClass::Real;
+            v.real = sqlite3_column_double(stmt_, index);
+            break;
+        case SQLITE_TEXT: {
+            v.type = StorageClass::Text;
+            auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+            int n = sqlite3_column_bytes(stmt_, index);
+            v.text = p ? std::string_view(p, static_cast<std::size_t>(n)) : std::string_view();
+            break;
+        }
+        case SQLITE_BLOB: {
+            v.type = StorageClass::Blob;
+            auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, index));
+            int n = sqlite3_column_bytes(stmt_, index);
+            if (p) v.blob = std::span<const std::uint8_t>(p, static_cast<std::size_t>(n));
+            break;
+        }
+        default: v.type = StorageClass::Null; break;
+    }
+    return v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statements
+// ---------------------------------------------------------------------------------------------
+
+Statement& Statement::operator=(Statement&& o) noexcept {
+    if (this != &o) {
+        if (stmt_) sqlite3_finalize(stmt_);
+        db_ = o.db_;
+        stmt_ = std::exchange(o.stmt_, nullptr);
+    }
+    return *this;
+}
+
+Statement::~Statement() {
+    if (stmt_) sqlite3_finalize(stmt_);
+}
+
+int Statement::parameter_count() const { return stmt_ ? sqlite3_bind_parameter_count(stmt_) : 0; }
+
+int Statement::column_count() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+
+std::string_view Statement::column_name(int index) const { return Row(stmt_).column_name(index); }
+
+DbError Statement::no_rows_error() { return DbError{DbErrorKind::NoRows, 0, "Query returned no rows"}; }
+
+DbResult<void> Statement::begin_bind(int given) {
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    int needed = parameter_count();
+    if (given != needed) {
+        return std::unexpected(
+            DbError{DbErrorKind::WrongParameterCount, 0,
+                    fmt::format("Wrong number of parameters passed to query. Got {}, needed {}", given, needed)});
+    }
+    return {};
+}
+
+DbResult<void> Statement::bind_values(std::span<const SqlValue> values) {
+    if (auto r = begin_bind(static_cast<int>(values.size())); !r) return r;
+    int index = 0;
+    for (const auto& v : values) {
+        if (auto r = bind_one(++index, v); !r) return r;
+    }
+    return {};
+}
+
+namespace {
+DbResult<void> check_bind(sqlite3* db, int rc) {
+    if (rc == SQLITE_OK) return {};
+    return std::unexpected(sqlite_error(db, rc));
+}
+}  // namespace
+
+DbResult<void> Statement::bind_null(int index) { return check_bind(db_, sqlite3_bind_null(stmt_, index)); }
+
+DbResult<void> Statement::bind_int64(int index, std::int64_t v) {
+    return check_bind(db_, sqlite3_bind_int64(stmt_, index, v));
+}
+
+DbResult<void> Statement::bind_double(int index, double v) {
+    return check_bind(db_, sqlite3_bind_double(stmt_, index, v));
+}
+
+DbResult<void> Statement::bind_text(int index, std::string_view v) {
+    return check_bind(db_, sqlite3_bind_text64(stmt_, index, v.data() ? v.data() : "", v.size(), SQLITE_TRANSIENT,
+                                               SQLITE_UTF8));
+}
+
+DbResult<void> Statement::bind_blob(int index, std::span<const std::uint8_t> v) {
+    // An empty span still binds an empty blob, not NULL.
+    static const std::uint8_t empty = 0;
+    return check_bind(db_, sqlite3_bind_blob64(stmt_, index, v.empty() ? &empty : v.data(), v.size(),
+                                               SQLITE_TRANSIENT));
+}
+
+DbResult<void> Statement::bind_one(int index, const SqlValue& v) {
+    return std::visit(
+        [&](const auto& x) -> DbResult<void> {
+            using X = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<X, std::nullptr_t>) return bind_null(index);
+            else if constexpr (std::is_same_v<X, std::int64_t>) return bind_int64(index, x);
+            else if constexpr (std::is_same_v<X, double>) return bind_double(index, x);
+            else if constexpr (std::is_same_v<X, std::string>) return bind_text(index, x);
+            else return bind_blob(index, x);
+        },
+        v);
+}
+
+DbResult<bool> Statement::step() {
+    if (!stmt_) return false;  // an empty statement (only blanks or comments) has nothing to do
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    return std::unexpected(sqlite_error(db_, rc));
+}
+
+void Statement::reset() {
+    if (stmt_) sqlite3_reset(stmt_);
+}
+
+DbResult<std::int64_t> Statement::execute_bound() {
+    auto stepped = step();
+    reset();
+    if (!stepped) return std::unexpected(std::move(stepped.error()));
+    if (*stepped) {
+        return std::unexpected(DbError{DbErrorKind::ExecuteReturnedResults, 0,
+                                       "Execute returned results - did you mean to call query?"});
+    }
+    return static_cast<std::int64_t>(sqlite3_changes64(db_));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection
+// ---------------------------------------------------------------------------------------------
+
+Connection& Connection::operator=(Connection&& o) noexcept {
+    if (this != &o) {
+        if (db_) sqlite3_close_v2(db_);
+        db_ = std::exchange(o.db_, nullptr);
+    }
+    return *this;
+}
+
+Connection::~Connection() {
+    // close_v2: statements still alive elsewhere finish the close when they are finalised.
+    if (db_) sqlite3_close_v2(db_);
+}
+
+DbResult<Statement> Connection::prepare(std::string_view sql) const {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
+    if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db_, rc));
+    Statement st(db_, stmt);
+    // Anything but blanks and comments after the first statement would silently never run.
+    const char* end = sql.data() + sql.size();
+    if (tail && tail < end) {
+        sqlite3_stmt* rest = nullptr;
+        rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &rest, nullptr);
+        if (rest) sqlite3_finalize(rest);
+        if (rc != SQLITE_OK || rest) {
+            return std::unexpected(DbError{DbErrorKind::MultipleStatements, 0, "Multiple statements provided"});
+        }
+    }
+    return st;
+}
+
+DbResult<std::int64_t> Connection::execute_values(std::string_view sql, std::span<const SqlValue> values) const {
+    auto st = prepare(sql);
+    if (!st) return std::unexpected(std::move(st.error()));
+    if (auto b = st->bind_values(values); !b) return std::unexpected(std::move(b.error()));
+    return st->execute_bound();
+}
+
+DbResult<void> Connection::execute_batch(std::string_view sql) const {
+    // Statement by statement, so that rows produced by a statement are simply stepped over.
+    const char* p = sql.data();
+    const char* end = p + sql.size();
+    while (p < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(db_, p, static_cast<int>(end - p), &stmt, &tail);
+        if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db_, rc));
+        if (!stmt) break;  // only blanks or comments were left
+        do {
+            rc = sqlite3_step(stmt);
+        } while (rc == SQLITE_ROW);
+        if (rc != SQLITE_DONE) {
+            DbError e = sqlite_error(db_, rc);
+            sqlite3_finalize(stmt);
+            return std::unexpected(std::move(e));
+        }
+        sqlite3_finalize(stmt);
+        p = tail;
+    }
+    return {};
+}
+
+DbResult<Transaction> Connection::transaction() {
+    if (auto r = execute_batch("BEGIN"); !r) return std::unexpected(std::move(r.error()));
+    return Transaction(this);
+}
+
+std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
+
+bool Connection::autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
+
+DbError Connection::last_error() const { return sqlite_error(db_); }
+
+Transaction::~Transaction() {
+    if (conn_ && !conn_->autocommit()) (void)conn_->execute_batch("ROLLBACK");
+}
+
+DbResult<void> Transaction::commit() {
+    Connection* c = std::exchange(conn_, nullptr);
+    if (!c) return {};
+    auto r = c->execute_batch("COMMIT");
+    // A failed COMMIT can leave the transaction open (SQLITE_BUSY); do not leave it dangling.
+    if (!r && !c->autocommit()) (void)c->execute_batch("ROLLBACK");
+    return r;
+}
+
+DbResult<void> Transaction::rollback() {
+    Connection* c = std::exchange(conn_, nullptr);
+    if (!c || c->autocommit()) return {};
+    return c->execute_batch("ROLLBACK");
+}
+
+// ---------------------------------------------------------------------------------------------
+// DatabaseConnection
+// ---------------------------------------------------------------------------------------------
+
+struct DatabaseConnection::Shared {
+    explicit Shared(Connection c) : conn(std::move(c)) {}
+    std::mutex mutex;
+    bool poisoned = false;  // written and read only while `mutex` is held
+    Connection conn;
+};
+
+DatabaseConnection DatabaseConnection::adopt(Connection conn) {
+    return DatabaseConnection(std::make_shared<Shared>(std::move(conn)));
+}
+
+std::expected<DatabaseConnection::Guard, PoisonedLock> DatabaseConnection::lock() const {
+    shared_->mutex.lock();
+    if (shared_->poisoned) {
+        shared_->mutex.unlock();
+        return std::unexpected(PoisonedLock{});
+    }
+    return Guard(shared_.get(), std::uncaught_exceptions());
+}
+
+bool DatabaseConnection::is_poisoned() const {
+    std::lock_guard<std::mutex> lk(shared_->mutex);
+    return shared_->poisoned;
+}
+
+DatabaseConnection::Guard::~Guard() {
+    if (!shared_) return;
+    // More exceptions in flight than when the lock was taken: the holder is unwinding.
+    if (std::uncaught_exceptions() > uncaught_) shared_->poisoned = true;
+    shared_->mutex.unlock();
+}
+
+Connection& DatabaseConnection::Guard::connection() const { return shared_->conn; }
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+// ---------------------------------------------------------------------------------------------
+
+std::string DatabaseOpenError::chain() const { return fmt::format("{}: {}", message, cause.message); }
+
+namespace {
+
+// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when it is not valid.
+std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
+    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    if (c < 0x80) return 1;
+    std::size_t len;
+    std::uint32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    static constexpr std::uint32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+bool is_valid_utf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t n = utf8_sequence_length(s, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+// The path as shown to the user: invalid bytes become U+FFFD.
+std::string display_path(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t n = utf8_sequence_length(s, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(s.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+bool is_special_name(std::string_view name) {
+    return name.empty() || name == ":memory:" || name.starts_with("file:");
+}
+
+// The file holds OAuth tokens: make it (and the journals SQLite derives their mode from) readable
+// by the owner only, whatever the umask, and tighten files an earlier version left wider.
+void restrict_to_owner(const char* file) {
+    struct stat st {};
+    if (::stat(file, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if ((st.st_mode & 07777) == 0600) return;
+    if (::chmod(file, 0600) != 0) {
+        std::fprintf(stderr, "Warning: could not restrict permissions of %s: %s\n", file, std::strerror(errno));
+    }
+}
+
+void precreate_private_file(const std::string& file) {
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;  // exists already, or cannot be created: SQLite reports the latter
+    (void)::fchmod(fd, 0600);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::expected<DatabaseConnection, DatabaseOpenError> open_database_connection(std::filesystem::path path) {
+    const std::string name = path.native();
+    const std::string shown = display_path(name);
+    auto open_failure = [&](DbError cause) {
+        return std::unexpected(DatabaseOpenError{fmt::format("Failed to open database at {}", shown), std::move(cause)});
+    };
+
+    // 1. SQLite takes UTF-8 text with no NUL inside.
+    if (name.find('\0') != std::string::npos) {
+        return open_failure(DbError{DbErrorKind::InvalidPath, 0, "path contains a NUL character"});
+    }
+    if (!is_valid_utf8(name)) {
+        return open_failure(DbError{DbErrorKind::InvalidPath, 0, "path is not valid Unicode"});
+    }
+
+    // Create a new file private from its first byte, so no window exists where it is wider.
+    if (!is_special_name(name)) precreate_private_file(name);
+
+    // 2. Read-write, create, URI names, no SQLite mutex (ours serialises), extended codes.
+    sqlite3* raw = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+#ifdef SQLITE_OPEN_EXRESCODE
+    flags |= SQLITE_OPEN_EXRESCODE;
+#endif
+    int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    Connection conn(raw);  // closes the handle on every failure path below
+    if (rc != SQLITE_OK) return open_failure(sqlite_error(raw, rc));
+#ifndef SQLITE_OPEN_EXRESCODE
+    sqlite3_extended_result_codes(raw, 1);
+#endif
+
+    // 3. Busy timeout: only matters when another process holds the file.
+    rc = sqlite3_busy_timeout(raw, 5000);
+    if (rc != SQLITE_OK) return open_failure(sqlite_error(raw, rc));
+
+    if (const char* file = sqlite3_db_filename(raw, "main"); file && *file) {
+        restrict_to_owner(file);
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) restrict_to_owner((std::string(file) + suffix).c_str());
+    }
+
+    // 5. Foreign keys are off by default in SQLite; every table relies on them.
+    if (auto r = conn.execute("PRAGMA foreign_keys = ON"); !r) {
+        return std::unexpected(DatabaseOpenError{"Failed to enable foreign keys", std::move(r.error())});
+    }
+
+    // 6. Tables, seed rows, column additions and version.
+    if (auto r = init_schema(conn); !r) {
+        return std::unexpected(DatabaseOpenError{"Failed to initialize database schema", std::move(r.error())});
+    }
+
+    // 7.
+    return DatabaseConnection::adopt(std::move(conn));
+}
+
+}  // namespace vantrel

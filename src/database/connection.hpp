@@ -1,0 +1,575 @@
+#pragma once
+
+// The one SQLite connection of the process, the lock that serialises every use of it, and the
+// small typed layer (statements, rows, transactions) that command bodies run their SQL through.
+//
+// Database failures travel as `DbError` (the database error's own text plus what kind of failure
+// it was); bodies turn them into their reply text through the mappers below, so the texts the
+// page sees are produced in one place.
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vantrel {
+
+// ---------------------------------------------------------------------------------------------
+// Errors
+// ---------------------------------------------------------------------------------------------
+
+enum class DbErrorKind {
+    Sqlite,                  // an SQLite call failed; `code` is its extended result code
+    NoRows,                  // a query that must return one row returned none
+    InvalidColumnType,       // a column's storage class does not fit the field reading it
+    IntegerOutOfRange,       // an integer does not fit the field reading it
+    InvalidColumnIndex,      // a row was asked for a column it does not have
+    ExecuteReturnedResults,  // a statement run for its changes produced rows
+    WrongParameterCount,     // the values bound do not match the statement's parameters
+    MultipleStatements,      // one-statement calls were given several statements
+    InvalidPath,             // the database path is not valid UTF-8 or contains NUL
+};
+
+struct DbError {
+    DbErrorKind kind = DbErrorKind::Sqlite;
+    int code = 0;  // SQLite extended result code when kind == Sqlite, else 0
+    std::string message;
+
+    const std::string& text() const { return message; }
+    bool is_no_rows() const { return kind == DbErrorKind::NoRows; }
+    // SQLITE_CONSTRAINT family (foreign key, unique, check, not null, primary key).
+    bool is_constraint() const;
+};
+
+template <class T>
+using DbResult = std::expected<T, DbError>;
+
+// The failure of locking a poisoned connection.
+struct PoisonedLock {};
+
+// Shared error mappers: the texts every body's database failures reach the page as.
+std::string database_lock_error(const PoisonedLock&);
+std::string database_error(const DbError& e);
+std::string database_error_text(std::string text);
+std::string prepare_error(const DbError& e);
+std::string collect_error(const DbError& e);
+
+// ---------------------------------------------------------------------------------------------
+// Values
+// ---------------------------------------------------------------------------------------------
+
+enum class StorageClass { Null, Integer, Real, Text, Blob };
+std::string_view storage_class_name(StorageClass c);
+
+// An owned SQL value, for statements whose parameters are assembled at run time
+// (partial updates and the like).
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, std::vector<std::uint8_t>>;
+
+// A borrowed view of one column of the current row; valid until the statement steps or resets.
+struct ValueRef {
+    StorageClass type = StorageClass::Null;
+    std::int64_t integer = 0;
+    double real = 0.0;
+    std::string_view text;
+    std::span<const std::uint8_t> blob;
+};
+
+class Row;
+
+namespace detail {
+
+DbError invalid_column_type(StorageClass type, int index, std::string_view name);
+DbError integer_out_of_range(std::int64_t value, int index);
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct is_expected : std::false_type {};
+template <class T, class E>
+struct is_expected<std::expected<T, E>> : std::true_type {};
+
+// Conversions from a column to a field. Strict like the storage classes: text is never read as a
+// number, a number never as text, NULL only into an optional; integers are range-checked.
+template <class T>
+struct FromSql;
+
+template <>
+struct FromSql<std::string> {
+    static DbResult<std::string> convert(const ValueRef& v, int index, std::string_view name) {
+        if (v.type != StorageClass::Text) return std::unexpected(invalid_column_type(v.type, index, name));
+        return std::string(v.text);
+    }
+};
+
+template <>
+struct FromSql<bool> {
+    static DbResult<bool> convert(const ValueRef& v, int index, std::string_view name) {
+        if (v.type != StorageClass::Integer) return std::unexpected(invalid_column_type(v.type, index, name));
+        return v.integer != 0;
+    }
+};
+
+template <std::integral T>
+    requires(!std::same_as<T, bool>)
+struct FromSql<T> {
+    static DbResult<T> convert(const ValueRef& v, int index, std::string_view name) {
+        if (v.type != StorageClass::Integer) return std::unexpected(invalid_column_type(v.type, index, name));
+        if (!std::in_range<T>(v.integer)) return std::unexpected(integer_out_of_range(v.integer, index));
+        return static_cast<T>(v.integer);
+    }
+};
+
+template <std::floating_point T>
+struct FromSql<T> {
+    static DbResult<T> convert(const ValueRef& v, int index, std::string_view name) {
+        if (v.type == StorageClass::Real) return static_cast<T>(v.real);
+        if (v.type == StorageClass::Integer) return static_cast<T>(v.integer);
+        return std::unexpected(invalid_column_type(v.type, index, name));
+    }
+};
+
+template <>
+struct FromSql<std::vector<std::uint8_t>> {
+    static DbResult<std::vector<std::uint8_t>> convert(const ValueRef& v, int index, std::string_view name) {
+        if (v.type != StorageClass::Blob) return std::unexpected(invalid_column_type(v.type, index, name));
+        return std::vector<std::uint8_t>(v.blob.begin(), v.blob.end());
+    }
+};
+
+template <>
+struct FromSql<SqlValue> {
+    static DbResult<SqlValue> convert(const ValueRef& v, int, std::string_view) {
+        switch (v.type) {
+            case StorageClass::Null: return SqlValue{nullptr};
+            case StorageClass::Integer: return SqlValue{v.integer};
+            case StorageClass::Real: return SqlValue{v.real};
+            case StorageClass::Text: return SqlValue{std::string(v.text)};
+            case StorageClass::Blob: return SqlValue{std::vector<std::uint8_t>(v.blob.begin(), v.blob.end())};
+        }
+        return SqlValue{nullptr};
+    }
+};
+
+template <class U>
+struct FromSql<std::optional<U>> {
+    static DbResult<std::optional<U>> convert(const ValueRef& v, int index, std::string_view name) {
+        if (v.type == StorageClass::Null) return std::optional<U>{};
+        auto inner = FromSql<U>::convert(v, index, name);
+        if (!inner) return std::unexpected(std::move(inner.error()));
+        return std::optional<U>(std::move(*inner));
+    }
+};
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+// ---------------------------------------------------------------------------------------------
+
+// The current row of a stepping statement.
+//
+// `try_get<T>(i)` returns the value or the conversion failure. `get<T>(i)` is the convenient form
+// for mapping a whole row into a record: it returns the value, or a default one and remembers the
+// first failure; the query helpers (`query_row`, `query_map`, ...) check `error()` after the
+// mapping and fail with it, so a record built from a bad row never escapes.
+class Row {
+public:
+    explicit Row(sqlite3_stmt* stmt) : stmt_(stmt) {}
+
+    int column_count() const;
+    std::string_view column_name(int index) const;
+    DbResult<ValueRef> value(int index) const;
+
+    template <class T>
+    DbResult<T> try_get(int index) const {
+        auto v = value(index);
+        if (!v) return std::unexpected(std::move(v.error()));
+        return detail::FromSql<T>::convert(*v, index, column_name(index));
+    }
+
+    template <class T>
+    T get(int index) {
+        auto r = try_get<T>(index);
+        if (r) return std::move(*r);
+        if (!error_) error_ = std::move(r.error());
+        return T{};
+    }
+
+    const std::optional<DbError>& error() const { return error_; }
+    void clear_error() { error_.reset(); }
+
+private:
+    sqlite3_stmt* stmt_;
+    std::optional<DbError> error_;
+};
+
+namespace detail {
+
+// Runs a row mapper that returns either T or DbResult<T> on a fresh row, then applies the row's
+// remembered conversion failure.
+template <class F>
+auto map_row(F& f, Row& row) {
+    using R = std::invoke_result_t<F&, Row&>;
+    if constexpr (is_expected<R>::value) {
+        using T = typename R::value_type;
+        R r = f(row);
+        if (row.error()) return DbResult<T>(std::unexpected(*row.error()));
+        if (!r) return DbResult<T>(std::unexpected(DbError(r.error())));
+        return DbResult<T>(std::move(*r));
+    } else {
+        using T = R;
+        T value = f(row);
+        if (row.error()) return DbResult<T>(std::unexpected(*row.error()));
+        return DbResult<T>(std::move(value));
+    }
+}
+
+template <class F>
+using mapped_t = typename decltype(map_row(std::declval<F&>(), std::declval<Row&>()))::value_type;
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// Statements
+// ---------------------------------------------------------------------------------------------
+
+class Connection;
+
+// A prepared statement, finalised when it goes out of scope.
+class Statement {
+public:
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& o) noexcept : db_(o.db_), stmt_(std::exchange(o.stmt_, nullptr)) {}
+    Statement& operator=(Statement&& o) noexcept;
+    ~Statement();
+
+    int parameter_count() const;
+    int column_count() const;
+    std::string_view column_name(int index) const;
+
+    // Resets the statement, clears earlier bindings and binds `args` to ?1, ?2, ...; the number
+    // of values must match the statement's parameters.
+    template <class... Args>
+    DbResult<void> bind(const Args&... args) {
+        if (auto r = begin_bind(static_cast<int>(sizeof...(Args))); !r) return r;
+        int index = 0;
+        DbResult<void> result;
+        ((result ? (result = bind_one(++index, args), 0) : 0), ...);
+        return result;
+    }
+    DbResult<void> bind_values(std::span<const SqlValue> values);
+
+    // One step: true when a row is ready (see `row()`), false when the statement is done.
+    DbResult<bool> step();
+    Row row() const { return Row(stmt_); }
+    void reset();
+
+    // Runs a statement for its changes; a statement that yields rows is refused.
+    template <class... Args>
+    DbResult<std::int64_t> execute(const Args&... args) {
+        if (auto b = bind(args...); !b) return std::unexpected(std::move(b.error()));
+        return execute_bound();
+    }
+
+    // Maps every row; the first row that fails to convert aborts the query with that failure.
+    template <class F, class... Args>
+    DbResult<std::vector<detail::mapped_t<F>>> query_map(F&& f, const Args&... args) {
+        if (auto b = bind(args...); !b) return std::unexpected(std::move(b.error()));
+        return collect(f);
+    }
+
+    // Maps the first row; no row is "Query returned no rows".
+    template <class F, class... Args>
+    DbResult<detail::mapped_t<F>> query_row(F&& f, const Args&... args) {
+        auto r = query_optional(f, args...);
+        if (!r) return std::unexpected(std::move(r.error()));
+        if (!*r) return std::unexpected(no_rows_error());
+        return std::move(**r);
+    }
+
+    // Maps the first row, or nothing when there is none.
+    template <class F, class... Args>
+    DbResult<std::optional<detail::mapped_t<F>>> query_optional(F&& f, const Args&... args) {
+        using T = detail::mapped_t<F>;
+        if (auto b = bind(args...); !b) return std::unexpected(std::move(b.error()));
+        auto stepped = step();
+        if (!stepped) {
+            reset();
+            return std::unexpected(std::move(stepped.error()));
+        }
+        if (!*stepped) {
+            reset();
+            return std::optional<T>{};
+        }
+        Row row(stmt_);
+        auto mapped = detail::map_row(f, row);
+        reset();
+        if (!mapped) return std::unexpected(std::move(mapped.error()));
+        return std::optional<T>(std::move(*mapped));
+    }
+
+    // Collects the rows of a statement that is already bound.
+    template <class F>
+    DbResult<std::vector<detail::mapped_t<F>>> collect(F&& f) {
+        std::vector<detail::mapped_t<F>> out;
+        for (;;) {
+            auto stepped = step();
+            if (!stepped) {
+                reset();
+                return std::unexpected(std::move(stepped.error()));
+            }
+            if (!*stepped) break;
+            Row row(stmt_);
+            auto mapped = detail::map_row(f, row);
+            if (!mapped) {
+                reset();
+                return std::unexpected(std::move(mapped.error()));
+            }
+            out.push_back(std::move(*mapped));
+        }
+        reset();
+        return out;
+    }
+
+    DbResult<std::int64_t> execute_bound();
+
+    sqlite3_stmt* handle() const { return stmt_; }
+
+private:
+    friend class Connection;
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+
+    static DbError no_rows_error();
+    DbResult<void> begin_bind(int given);
+    DbResult<void> bind_null(int index);
+    DbResult<void> bind_int64(int index, std::int64_t v);
+    DbResult<void> bind_double(int index, double v);
+    DbResult<void> bind_text(int index, std::string_view v);
+    DbResult<void> bind_blob(int index, std::span<const std::uint8_t> v);
+
+    DbResult<void> bind_one(int index, std::nullptr_t) { return bind_null(index); }
+    DbResult<void> bind_one(int index, std::nullopt_t) { return bind_null(index); }
+    DbResult<void> bind_one(int index, bool v) { return bind_int64(index, v ? 1 : 0); }
+    template <std::integral T>
+        requires(!std::same_as<T, bool>)
+    DbResult<void> bind_one(int index, T v) {
+        static_assert(sizeof(T) < sizeof(std::uint64_t) || std::is_signed_v<T>,
+                      "64-bit unsigned values do not fit an SQLite integer; convert them first");
+        return bind_int64(index, static_cast<std::int64_t>(v));
+    }
+    template <std::floating_point T>
+    DbResult<void> bind_one(int index, T v) {
+        return bind_double(index, static_cast<double>(v));
+    }
+    DbResult<void> bind_one(int index, const std::string& v) { return bind_text(index, v); }
+    DbResult<void> bind_one(int index, std::string_view v) { return bind_text(index, v); }
+    DbResult<void> bind_one(int index, const char* v) {
+        return v ? bind_text(index, v) : bind_null(index);
+    }
+    DbResult<void> bind_one(int index, const std::vector<std::uint8_t>& v) { return bind_blob(index, v); }
+    DbResult<void> bind_one(int index, std::span<const std::uint8_t> v) { return bind_blob(index, v); }
+    DbResult<void> bind_one(int index, const SqlValue& v);
+    template <class T>
+    DbResult<void> bind_one(int index, const std::optional<T>& v) {
+        return v ? bind_one(index, *v) : bind_null(index);
+    }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Connection and transactions
+// ---------------------------------------------------------------------------------------------
+
+class Transaction;
+
+// An open SQLite connection, closed when it goes out of scope. Bodies reach it only through the
+// lock of `DatabaseConnection`.
+class Connection {
+public:
+    Connection() = default;
+    explicit Connection(sqlite3* db) : db_(db) {}
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    Connection(Connection&& o) noexcept : db_(std::exchange(o.db_, nullptr)) {}
+    Connection& operator=(Connection&& o) noexcept;
+    ~Connection();
+
+    // Prepares exactly one statement.
+    DbResult<Statement> prepare(std::string_view sql) const;
+
+    // Runs one statement for its changes; returns the number of rows changed.
+    template <class... Args>
+    DbResult<std::int64_t> execute(std::string_view sql, const Args&... args) const {
+        auto st = prepare(sql);
+        if (!st) return std::unexpected(std::move(st.error()));
+        return st->execute(args...);
+    }
+    DbResult<std::int64_t> execute_values(std::string_view sql, std::span<const SqlValue> values) const;
+
+    // Runs any number of statements with no parameters (scripts, pragmas that return rows).
+    DbResult<void> execute_batch(std::string_view sql) const;
+
+    template <class F, class... Args>
+    DbResult<detail::mapped_t<F>> query_row(std::string_view sql, F&& f, const Args&... args) const {
+        auto st = prepare(sql);
+        if (!st) return std::unexpected(std::move(st.error()));
+        return st->query_row(f, args...);
+    }
+
+    template <class F, class... Args>
+    DbResult<std::optional<detail::mapped_t<F>>> query_optional(std::string_view sql, F&& f,
+                                                                const Args&... args) const {
+        auto st = prepare(sql);
+        if (!st) return std::unexpected(std::move(st.error()));
+        return st->query_optional(f, args...);
+    }
+
+    template <class F, class... Args>
+    DbResult<std::vector<detail::mapped_t<F>>> query_map(std::string_view sql, F&& f, const Args&... args) const {
+        auto st = prepare(sql);
+        if (!st) return std::unexpected(std::move(st.error()));
+        return st->query_map(f, args...);
+    }
+
+    // A single value of the first column of the first row.
+    template <class T, class... Args>
+    DbResult<T> query_value(std::string_view sql, const Args&... args) const {
+        return query_row(sql, [](Row& r) { return r.try_get<T>(0); }, args...);
+    }
+
+    // BEGIN (deferred); the transaction rolls back unless committed.
+    DbResult<Transaction> transaction();
+
+    std::int64_t last_insert_rowid() const;
+    std::int64_t changes() const;
+    bool autocommit() const;
+
+    // The failure SQLite reports for the last call on this connection.
+    DbError last_error() const;
+
+    sqlite3* handle() const { return db_; }
+    explicit operator bool() const { return db_ != nullptr; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class Transaction {
+public:
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    Transaction(Transaction&& o) noexcept : conn_(std::exchange(o.conn_, nullptr)) {}
+    Transaction& operator=(Transaction&&) = delete;
+    ~Transaction();
+
+    DbResult<void> commit();
+    DbResult<void> rollback();
+
+    Connection& connection() const { return *conn_; }
+    Connection* operator->() const { return conn_; }
+
+private:
+    friend class Connection;
+    explicit Transaction(Connection* conn) : conn_(conn) {}
+    Connection* conn_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The shared, lockable handle
+// ---------------------------------------------------------------------------------------------
+
+// The one database handle of the process: a shared handle to a mutex guarding one connection.
+// Copies refer to the same mutex and connection.
+//
+// A body that unwinds with an exception while holding the lock poisons the mutex for the rest of
+// the process: its statements may have stopped half-way, and every later lock answers with the
+// poisoned failure instead of running on top of that. Ordinary error results never poison.
+class DatabaseConnection {
+    struct Shared;
+
+public:
+    class Guard {
+    public:
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+        Guard(Guard&& o) noexcept
+            : shared_(std::exchange(o.shared_, nullptr)), uncaught_(o.uncaught_) {}
+        Guard& operator=(Guard&&) = delete;
+        ~Guard();
+
+        Connection& connection() const;
+        Connection& operator*() const { return connection(); }
+        Connection* operator->() const { return &connection(); }
+
+    private:
+        friend class DatabaseConnection;
+        Guard(Shared* shared, int uncaught) : shared_(shared), uncaught_(uncaught) {}
+        Shared* shared_;
+        int uncaught_;
+    };
+
+    // Wraps an open connection (schema already applied) behind a new, free mutex.
+    static DatabaseConnection adopt(Connection conn);
+
+    // Waits for the mutex; fails at once, releasing it, when it is poisoned.
+    std::expected<Guard, PoisonedLock> lock() const;
+
+    // Takes the mutex briefly: never call it while holding the lock.
+    bool is_poisoned() const;
+
+    // Locks, runs `body(Connection&)` and releases the lock when it returns. `body` returns
+    // std::expected<T, std::string>; a poisoned lock answers with `database_lock_error`.
+    template <class F>
+    auto with_lock(F&& body) const -> std::invoke_result_t<F&, Connection&> {
+        using R = std::invoke_result_t<F&, Connection&>;
+        auto guard = lock();
+        if (!guard) return R(std::unexpect, database_lock_error(guard.error()));
+        return body(guard->connection());
+    }
+
+private:
+    explicit DatabaseConnection(std::shared_ptr<Shared> s) : shared_(std::move(s)) {}
+    std::shared_ptr<Shared> shared_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+// ---------------------------------------------------------------------------------------------
+
+// A failed opening: the message names the step, the cause below it says why. The plain text
+// shown to the user is the message alone.
+struct DatabaseOpenError {
+    std::string message;
+    DbError cause;
+
+    const std::string& text() const { return message; }
+    // "message: cause", for logs.
+    std::string chain() const;
+};
+
+// Opens (creating when missing) the database file at `path`, switches foreign keys on and
+// brings the schema up to date. The file is made readable by its owner only.
+// ":memory:" opens a private in-memory database (tests).
+std::expected<DatabaseConnection, DatabaseOpenError> open_database_connection(std::filesystem::path path);
+
+}  // namespace vantrel

@@ -1,0 +1,776 @@
+#include "database/schema.hpp"
+
+#include <array>
+#include <initializer_list>
+#include <string>
+
+#include <fmt/core.h>
+
+namespace vantrel {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Tables, in their CREATE form. Columns that older files lack are not listed here: they are added
+// by the column additions below, so a new file and an upgraded one end with the same columns.
+// ---------------------------------------------------------------------------------------------
+
+constexpr std::string_view kCreate_business = R"sql(CREATE TABLE IF NOT EXISTS business (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    industry TEXT,
+    employees INTEGER,
+    annual_revenue REAL,
+    founded_date TEXT,
+    business_model TEXT,
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+))sql";
+
+constexpr std::string_view kCreate_data_sources = R"sql(CREATE TABLE IF NOT EXISTS data_sources (
+    id TEXT PRIMARY KEY,
+    source_type TEXT NOT NULL,
+    name TEXT NOT NULL,
+    status TEXT NOT NULL,
+    last_sync TEXT,
+    config_json TEXT,
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+))sql";
+
+constexpr std::string_view kCreate_transactions = R"sql(CREATE TABLE IF NOT EXISTS transactions (
+    id TEXT PRIMARY KEY,
+    date TEXT NOT NULL,
+    type TEXT NOT NULL,
+    category TEXT,
+    amount REAL NOT NULL,
+    description TEXT,
+    customer_id TEXT,
+    job_id TEXT,
+    source_id TEXT,
+    metadata_json TEXT,
+    created_at TEXT NOT NULL,
+    FOREIGN KEY (customer_id) REFERENCES customers(id),
+    FOREIGN KEY (job_id) REFERENCES jobs(id),
+    FOREIGN KEY (source_id) REFERENCES data_sources(id)
+))sql";
+
+constexpr std::string_view kCreate_customers = R"sql(CREATE TABLE IF NOT EXISTS customers (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    email TEXT,
+    phone TEXT,
+    company TEXT,
+    first_transaction_date TEXT,
+    last_transaction_date TEXT,
+    lifetime_value REAL DEFAULT 0,
+    transaction_count INTEGER DEFAULT 0,
+    status TEXT DEFAULT 'active',
+    metadata_json TEXT,
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+))sql";
+
+constexpr std::string_view kCreate_jobs = R"sql(CREATE TABLE IF NOT EXISTS jobs (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    customer_id TEXT,
+    status TEXT NOT NULL,
+    start_date TEXT,
+    end_date TEXT,
+    estimated_cost REAL,
+    actual_cost REAL,
+    estimated_hours REAL,
+    actual_hours REAL,
+    completion_percentage REAL DEFAULT 0,
+    metadata_json TEXT,
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL,
+    FOREIGN KEY (customer_id) REFERENCES customers(id)
+))sql";
+
+constexpr std::string_view kCreate_kpi_snapshots = R"sql(CREATE TABLE IF NOT EXISTS kpi_snapshots (
+    id TEXT PRIMARY KEY,
+    snapshot_date TEXT NOT NULL,
+    period_type TEXT NOT NULL,
+    kpi_name TEXT NOT NULL,
+    kpi_value REAL NOT NULL,
+    kpi_category TEXT,
+    metadata_json TEXT,
+    created_at TEXT NOT NULL
+))sql";
+
+constexpr std::string_view kCreate_health_scores = R"sql(CREATE TABLE IF NOT EXISTS health_scores (
+    id TEXT PRIMARY KEY,
+    snapshot_date TEXT NOT NULL,
+    dimension TEXT NOT NULL,
+    score REAL NOT NULL,
+    severity TEXT NOT NULL,
+    detail_json TEXT,
+    created_at TEXT NOT NULL
+))sql";
+
+constexpr std::string_view kCreate_recommendations = R"sql(CREATE TABLE IF NOT EXISTS recommendations (
+    id TEXT PRIMARY KEY,
+    title TEXT NOT NULL,
+    description TEXT NOT NULL,
+    category TEXT,
+    priority TEXT NOT NULL,
+    status TEXT DEFAULT 'pending',
+    related_dimension TEXT,
+    related_kpi TEXT,
+    impact_json TEXT,
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+))sql";
+
+constexpr std::string_view kCreate_alerts = R"sql(CREATE TABLE IF NOT EXISTS alerts (
+    id TEXT PRIMARY KEY,
+    alert_type TEXT NOT NULL,
+    severity TEXT NOT NULL,
+    title TEXT NOT NULL,
+    message TEXT NOT NULL,
+    status TEXT DEFAULT 'unread',
+    related_dimension TEXT,
+    related_kpi TEXT,
+    trigger_value REAL,
+    threshold_value REAL,
+    created_at TEXT NOT NULL,
+    read_at TEXT
+))sql";
+
+constexpr std::string_view kCreate_conversations = R"sql(CREATE TABLE IF NOT EXISTS conversations (
+    id TEXT PRIMARY KEY,
+    title TEXT,
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+))sql";
+
+constexpr std::string_view kCreate_messages = R"sql(CREATE TABLE IF NOT EXISTS messages (
+    id TEXT PRIMARY KEY,
+    conversation_id TEXT NOT NULL,
+    role TEXT NOT NULL,
+    content TEXT NOT NULL,
+    metadata_json TEXT,
+    created_at TEXT NOT NULL,
+    FOREIGN KEY (conversation_id) REFERENCES conversations(id)
+))sql";
+
+constexpr std::string_view kCreate_imports = R"sql(CREATE TABLE IF NOT EXISTS imports (
+    id TEXT PRIMARY KEY,
+    filename TEXT NOT NULL,
+    upload_date TEXT NOT NULL,
+    row_count INTEGER NOT NULL,
+    column_names TEXT NOT NULL,
+    raw_data TEXT NOT NULL,
+    normalized INTEGER DEFAULT 0,
+    created_at TEXT NOT NULL
+))sql";
+
+constexpr std::string_view kCreate_settings = R"sql(CREATE TABLE IF NOT EXISTS settings (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+))sql";
+
+constexpr std::string_view kCreate_column_mappings = R"sql(CREATE TABLE IF NOT EXISTS column_mappings (
+    id TEXT PRIMARY KEY,
+    column_hash TEXT NOT NULL UNIQUE,
+    column_names TEXT NOT NULL,
+    mapping_json TEXT NOT NULL,
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+))sql";
+
+constexpr std::string_view kCreate_labor_cost_calculations = R"sql(CREATE TABLE IF NOT EXISTS labor_cost_calculations (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    created_at TEXT NOT NULL,
+    num_employees INTEGER NOT NULL,
+    employment_pay_type TEXT NOT NULL,
+    hourly_rate REAL,
+    weekly_pay REAL,
+    annual_salary REAL,
+    hours_per_week REAL NOT NULL,
+    employment_type TEXT NOT NULL,
+    state TEXT NOT NULL,
+    industry TEXT NOT NULL,
+    super_rate REAL NOT NULL,
+    workers_comp_rate REAL NOT NULL,
+    payroll_tax_rate REAL NOT NULL,
+    leave_loading_rate REAL NOT NULL,
+    uniforms_cost REAL DEFAULT 0,
+    tools_cost REAL DEFAULT 0,
+    vehicle_cost REAL DEFAULT 0,
+    phone_cost REAL DEFAULT 0,
+    training_cost REAL DEFAULT 0,
+    base_hourly REAL NOT NULL,
+    true_hourly_cost REAL NOT NULL,
+    burden_percentage REAL NOT NULL,
+    total_weekly_cost REAL NOT NULL,
+    total_monthly_cost REAL NOT NULL,
+    total_annual_cost REAL NOT NULL
+))sql";
+
+constexpr std::string_view kCreate_employees = R"sql(CREATE TABLE IF NOT EXISTS employees (
+    id TEXT PRIMARY KEY,
+    employee_number TEXT,
+    first_name TEXT NOT NULL,
+    last_name TEXT NOT NULL,
+    email TEXT,
+    phone TEXT,
+    position TEXT,
+    department TEXT,
+    employment_type TEXT,
+    start_date TEXT,
+    end_date TEXT,
+    status TEXT DEFAULT 'active',
+    pay_rate REAL,
+    pay_frequency TEXT,
+    pay_schedule TEXT,
+    tfn TEXT,
+    tax_scale TEXT,
+    super_fund_name TEXT,
+    super_member_number TEXT,
+    xero_employee_id TEXT,
+    source TEXT DEFAULT 'manual',
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kCreate_payroll_runs = R"sql(CREATE TABLE IF NOT EXISTS payroll_runs (
+    id TEXT PRIMARY KEY,
+    pay_period_start TEXT NOT NULL,
+    pay_period_end TEXT NOT NULL,
+    payment_date TEXT NOT NULL,
+    status TEXT DEFAULT 'draft',
+    total_gross_wages REAL DEFAULT 0,
+    total_tax_withheld REAL DEFAULT 0,
+    total_super REAL DEFAULT 0,
+    total_deductions REAL DEFAULT 0,
+    total_net_pay REAL DEFAULT 0,
+    xero_payrun_id TEXT,
+    source TEXT DEFAULT 'manual',
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kCreate_payroll_line_items = R"sql(CREATE TABLE IF NOT EXISTS payroll_line_items (
+    id TEXT PRIMARY KEY,
+    payroll_run_id TEXT NOT NULL,
+    employee_id TEXT NOT NULL,
+    hours_worked REAL,
+    regular_hours REAL,
+    overtime_hours REAL,
+    gross_wages REAL NOT NULL,
+    tax_withheld REAL DEFAULT 0,
+    super_contribution REAL DEFAULT 0,
+    other_deductions REAL DEFAULT 0,
+    net_pay REAL NOT NULL,
+    notes TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (payroll_run_id) REFERENCES payroll_runs(id) ON DELETE CASCADE,
+    FOREIGN KEY (employee_id) REFERENCES employees(id) ON DELETE CASCADE
+))sql";
+
+constexpr std::string_view kCreate_vendors = R"sql(CREATE TABLE IF NOT EXISTS vendors (
+    id TEXT PRIMARY KEY,
+    vendor_name TEXT NOT NULL,
+    vendor_type TEXT,
+    email TEXT,
+    phone TEXT,
+    address TEXT,
+    payment_terms TEXT,
+    default_account_code TEXT,
+    total_spend REAL DEFAULT 0,
+    transaction_count INTEGER DEFAULT 0,
+    outstanding_balance REAL DEFAULT 0,
+    xero_contact_id TEXT,
+    source TEXT DEFAULT 'manual',
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kCreate_bank_accounts = R"sql(CREATE TABLE IF NOT EXISTS bank_accounts (
+    id TEXT PRIMARY KEY,
+    account_name TEXT NOT NULL,
+    bank_name TEXT,
+    account_number_last4 TEXT,
+    account_type TEXT,
+    currency TEXT DEFAULT 'AUD',
+    current_balance REAL DEFAULT 0,
+    is_primary INTEGER DEFAULT 0,
+    is_active INTEGER DEFAULT 1,
+    xero_account_id TEXT,
+    source TEXT DEFAULT 'manual',
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kCreate_inventory_items = R"sql(CREATE TABLE IF NOT EXISTS inventory_items (
+    id TEXT PRIMARY KEY,
+    item_code TEXT,
+    item_name TEXT NOT NULL,
+    description TEXT,
+    category TEXT,
+    unit_of_measure TEXT,
+    cost_price REAL,
+    sell_price REAL,
+    current_stock REAL DEFAULT 0,
+    reorder_level REAL,
+    reorder_quantity REAL,
+    is_active INTEGER DEFAULT 1,
+    is_tracked INTEGER DEFAULT 1,
+    xero_item_id TEXT,
+    source TEXT DEFAULT 'manual',
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kCreate_inventory_movements = R"sql(CREATE TABLE IF NOT EXISTS inventory_movements (
+    id TEXT PRIMARY KEY,
+    item_id TEXT NOT NULL,
+    movement_date TEXT NOT NULL,
+    movement_type TEXT NOT NULL,
+    quantity REAL NOT NULL,
+    cost_per_unit REAL,
+    total_cost REAL,
+    reference TEXT,
+    notes TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (item_id) REFERENCES inventory_items(id) ON DELETE CASCADE
+))sql";
+
+constexpr std::string_view kCreate_monthly_metrics = R"sql(CREATE TABLE IF NOT EXISTS monthly_metrics (
+    id TEXT PRIMARY KEY,
+    period_start TEXT NOT NULL,
+    period_end TEXT NOT NULL,
+    total_revenue REAL DEFAULT 0,
+    revenue_growth_mom REAL,
+    total_expenses REAL DEFAULT 0,
+    cogs REAL DEFAULT 0,
+    labor_cost REAL DEFAULT 0,
+    operating_expenses REAL DEFAULT 0,
+    gross_profit REAL DEFAULT 0,
+    gross_margin REAL,
+    net_profit REAL DEFAULT 0,
+    net_margin REAL,
+    active_customers INTEGER DEFAULT 0,
+    new_customers INTEGER DEFAULT 0,
+    lost_customers INTEGER DEFAULT 0,
+    active_employees INTEGER DEFAULT 0,
+    labor_cost_percentage REAL,
+    operating_cash_flow REAL DEFAULT 0,
+    ending_cash_balance REAL DEFAULT 0,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kCreate_dorro_chats = R"sql(CREATE TABLE IF NOT EXISTS dorro_chats (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    business_id TEXT,
+    message TEXT NOT NULL,
+    role TEXT NOT NULL CHECK(role IN ('user', 'assistant')),
+    mode TEXT NOT NULL CHECK(mode IN ('onboarding', 'help')),
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (business_id) REFERENCES business(id)
+))sql";
+
+constexpr std::string_view kCreate_xero_sync_log = R"sql(CREATE TABLE IF NOT EXISTS xero_sync_log (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    business_id TEXT NOT NULL,
+    entity_type TEXT NOT NULL,
+    sync_status TEXT NOT NULL,
+    records_synced INTEGER,
+    error_message TEXT,
+    started_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    completed_at TEXT,
+    FOREIGN KEY (business_id) REFERENCES business(id)
+))sql";
+
+constexpr std::string_view kCreate_xero_tokens = R"sql(CREATE TABLE IF NOT EXISTS xero_tokens (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    business_id TEXT NOT NULL,
+    access_token TEXT NOT NULL,
+    refresh_token TEXT NOT NULL,
+    expires_at TEXT NOT NULL,
+    token_type TEXT DEFAULT 'Bearer',
+    scope TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (business_id) REFERENCES business(id)
+))sql";
+
+constexpr std::string_view kCreate_industry_cost_factors = R"sql(CREATE TABLE IF NOT EXISTS industry_cost_factors (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    country TEXT NOT NULL DEFAULT 'AU',
+    industry TEXT NOT NULL,
+    workers_comp_rate_typical REAL,
+    typical_training_cost REAL,
+    typical_turnover_months REAL,
+    notes TEXT,
+    UNIQUE (country, industry)
+))sql";
+
+constexpr std::string_view kCreate_payroll_tax_rates = R"sql(CREATE TABLE IF NOT EXISTS payroll_tax_rates (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    country TEXT NOT NULL DEFAULT 'AU',
+    state TEXT NOT NULL,
+    tax_rate REAL NOT NULL,
+    threshold REAL NOT NULL,
+    effective_from TEXT,
+    UNIQUE (country, state)
+))sql";
+
+constexpr std::string_view kCreate_employee_cost_breakdown = R"sql(CREATE TABLE IF NOT EXISTS employee_cost_breakdown (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    employee_id TEXT NOT NULL,
+    calculation_date TEXT NOT NULL,
+    base_hourly_rate REAL NOT NULL,
+    employment_type TEXT NOT NULL,
+    superannuation_rate REAL DEFAULT 11.5,
+    superannuation_per_hour REAL,
+    workers_comp_rate REAL,
+    workers_comp_per_hour REAL,
+    payroll_tax_rate REAL,
+    payroll_tax_per_hour REAL,
+    payroll_tax_applies INTEGER DEFAULT 0,
+    casual_loading_rate REAL,
+    casual_loading_per_hour REAL,
+    annual_leave_pct REAL,
+    sick_leave_pct REAL,
+    public_holiday_pct REAL,
+    total_leave_per_hour REAL,
+    payroll_processing_per_hour REAL DEFAULT 0.46,
+    training_onboarding_per_hour REAL DEFAULT 0.58,
+    uniform_equipment_per_hour REAL DEFAULT 0.24,
+    total_true_cost_per_hour REAL NOT NULL,
+    markup_percentage REAL,
+    annual_cost REAL,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (employee_id) REFERENCES employees(id),
+    UNIQUE (employee_id, calculation_date)
+))sql";
+
+constexpr std::string_view kCreate_quickbooks_tokens = R"sql(CREATE TABLE IF NOT EXISTS quickbooks_tokens (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    business_id TEXT NOT NULL,
+    realm_id TEXT NOT NULL,
+    access_token TEXT NOT NULL,
+    refresh_token TEXT NOT NULL,
+    expires_at TEXT NOT NULL,
+    token_type TEXT DEFAULT 'Bearer',
+    scope TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (business_id) REFERENCES business(id)
+))sql";
+
+constexpr std::string_view kCreate_compliance_documents = R"sql(CREATE TABLE IF NOT EXISTS compliance_documents (
+    id TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL,
+    name TEXT NOT NULL,
+    category TEXT NOT NULL,
+    subcategory TEXT,
+    issuing_authority TEXT,
+    document_number TEXT,
+    holder_name TEXT,
+    issue_date TEXT,
+    expiry_date TEXT,
+    status TEXT NOT NULL DEFAULT 'valid',
+    file_path TEXT,
+    file_name TEXT,
+    file_size INTEGER,
+    file_type TEXT,
+    notes TEXT,
+    reminder_days TEXT DEFAULT '90,30,14,7',
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (user_id) REFERENCES business(id)
+))sql";
+
+constexpr std::string_view kCreate_compliance_categories = R"sql(CREATE TABLE IF NOT EXISTS compliance_categories (
+    id TEXT PRIMARY KEY,
+    category TEXT NOT NULL,
+    subcategory TEXT NOT NULL,
+    industry TEXT,
+    description TEXT,
+    typical_validity_months INTEGER,
+    is_custom INTEGER DEFAULT 0,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kCreate_compliance_notification_log = R"sql(CREATE TABLE IF NOT EXISTS compliance_notification_log (
+    id TEXT PRIMARY KEY,
+    document_id TEXT NOT NULL,
+    notification_type TEXT NOT NULL,
+    days_before_expiry INTEGER,
+    sent_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (document_id) REFERENCES compliance_documents(id) ON DELETE CASCADE
+))sql";
+
+// ---------------------------------------------------------------------------------------------
+// Indexes
+// ---------------------------------------------------------------------------------------------
+
+constexpr std::string_view kIndex_transactions_date = "CREATE INDEX IF NOT EXISTS idx_transactions_date ON transactions(date)";
+constexpr std::string_view kIndex_transactions_type = "CREATE INDEX IF NOT EXISTS idx_transactions_type ON transactions(type)";
+constexpr std::string_view kIndex_transactions_customer = "CREATE INDEX IF NOT EXISTS idx_transactions_customer ON transactions(customer_id)";
+constexpr std::string_view kIndex_kpi_date = "CREATE INDEX IF NOT EXISTS idx_kpi_date ON kpi_snapshots(snapshot_date)";
+constexpr std::string_view kIndex_kpi_name = "CREATE INDEX IF NOT EXISTS idx_kpi_name ON kpi_snapshots(kpi_name)";
+constexpr std::string_view kIndex_health_date = "CREATE INDEX IF NOT EXISTS idx_health_date ON health_scores(snapshot_date)";
+constexpr std::string_view kIndex_messages_conversation = "CREATE INDEX IF NOT EXISTS idx_messages_conversation ON messages(conversation_id)";
+constexpr std::string_view kIndex_messages_conv_created = "CREATE INDEX IF NOT EXISTS idx_messages_conv_created ON messages(conversation_id, created_at)";
+constexpr std::string_view kIndex_employees_status = "CREATE INDEX IF NOT EXISTS idx_employees_status ON employees(status)";
+constexpr std::string_view kIndex_employees_xero = "CREATE INDEX IF NOT EXISTS idx_employees_xero ON employees(xero_employee_id)";
+constexpr std::string_view kIndex_payroll_runs_period = "CREATE INDEX IF NOT EXISTS idx_payroll_runs_period ON payroll_runs(pay_period_start, pay_period_end)";
+constexpr std::string_view kIndex_payroll_runs_status = "CREATE INDEX IF NOT EXISTS idx_payroll_runs_status ON payroll_runs(status)";
+constexpr std::string_view kIndex_payroll_items_run = "CREATE INDEX IF NOT EXISTS idx_payroll_items_run ON payroll_line_items(payroll_run_id)";
+constexpr std::string_view kIndex_payroll_items_employee = "CREATE INDEX IF NOT EXISTS idx_payroll_items_employee ON payroll_line_items(employee_id)";
+constexpr std::string_view kIndex_vendors_name = "CREATE INDEX IF NOT EXISTS idx_vendors_name ON vendors(vendor_name)";
+constexpr std::string_view kIndex_vendors_xero = "CREATE INDEX IF NOT EXISTS idx_vendors_xero ON vendors(xero_contact_id)";
+constexpr std::string_view kIndex_bank_accounts_active = "CREATE INDEX IF NOT EXISTS idx_bank_accounts_active ON bank_accounts(is_active)";
+constexpr std::string_view kIndex_bank_accounts_xero = "CREATE INDEX IF NOT EXISTS idx_bank_accounts_xero ON bank_accounts(xero_account_id)";
+constexpr std::string_view kIndex_inventory_items_active = "CREATE INDEX IF NOT EXISTS idx_inventory_items_active ON inventory_items(is_active)";
+constexpr std::string_view kIndex_inventory_items_code = "CREATE INDEX IF NOT EXISTS idx_inventory_items_code ON inventory_items(item_code)";
+constexpr std::string_view kIndex_inventory_movements_item = "CREATE INDEX IF NOT EXISTS idx_inventory_movements_item ON inventory_movements(item_id)";
+constexpr std::string_view kIndex_inventory_movements_date = "CREATE INDEX IF NOT EXISTS idx_inventory_movements_date ON inventory_movements(movement_date)";
+constexpr std::string_view kIndex_monthly_metrics_period = "CREATE INDEX IF NOT EXISTS idx_monthly_metrics_period ON monthly_metrics(period_start)";
+constexpr std::string_view kIndex_conversations_worker = "CREATE INDEX IF NOT EXISTS idx_conversations_worker ON conversations(worker_id)";
+constexpr std::string_view kIndex_dorro_chats_business = "CREATE INDEX IF NOT EXISTS idx_dorro_chats_business ON dorro_chats(business_id)";
+constexpr std::string_view kIndex_dorro_chats_mode = "CREATE INDEX IF NOT EXISTS idx_dorro_chats_mode ON dorro_chats(mode)";
+constexpr std::string_view kIndex_xero_sync_log_business = "CREATE INDEX IF NOT EXISTS idx_xero_sync_log_business ON xero_sync_log(business_id)";
+constexpr std::string_view kIndex_xero_sync_log_entity = "CREATE INDEX IF NOT EXISTS idx_xero_sync_log_entity ON xero_sync_log(entity_type, sync_status)";
+constexpr std::string_view kIndex_xero_tokens_business = "CREATE INDEX IF NOT EXISTS idx_xero_tokens_business ON xero_tokens(business_id)";
+constexpr std::string_view kIndex_quickbooks_tokens_business = "CREATE INDEX IF NOT EXISTS idx_quickbooks_tokens_business ON quickbooks_tokens(business_id)";
+constexpr std::string_view kIndex_compliance_docs_user = "CREATE INDEX IF NOT EXISTS idx_compliance_docs_user ON compliance_documents(user_id)";
+constexpr std::string_view kIndex_compliance_docs_expiry = "CREATE INDEX IF NOT EXISTS idx_compliance_docs_expiry ON compliance_documents(expiry_date)";
+constexpr std::string_view kIndex_compliance_docs_status = "CREATE INDEX IF NOT EXISTS idx_compliance_docs_status ON compliance_documents(status)";
+constexpr std::string_view kIndex_compliance_docs_category = "CREATE INDEX IF NOT EXISTS idx_compliance_docs_category ON compliance_documents(category)";
+constexpr std::string_view kIndex_compliance_categories_industry = "CREATE INDEX IF NOT EXISTS idx_compliance_categories_industry ON compliance_categories(industry)";
+constexpr std::string_view kIndex_compliance_notif_doc = "CREATE INDEX IF NOT EXISTS idx_compliance_notif_doc ON compliance_notification_log(document_id)";
+
+// ---------------------------------------------------------------------------------------------
+// Column additions
+// ---------------------------------------------------------------------------------------------
+
+// What a probe that fails (rather than answering) leads to.
+enum class OnProbeFailure {
+    Add,                // count it as "missing" and try the addition
+    Stop,               // stop with the probe's failure
+    StopIfUnprepared,   // stop when it cannot be prepared, add when it fails while running
+};
+
+struct ColumnAddition {
+    std::string_view table;
+    std::string_view column;
+    std::string_view definition;  // type and default, as written after the column name
+    OnProbeFailure on_probe_failure;
+};
+
+constexpr std::array<ColumnAddition, 40> kColumnAdditions{{
+    {"transactions", "payment_status", "TEXT", OnProbeFailure::Add},  // 1
+    {"transactions", "import_id", "TEXT", OnProbeFailure::Add},  // 2
+    {"imports", "normalized", "INTEGER DEFAULT 0", OnProbeFailure::Add},  // 3
+    {"conversations", "worker_id", "TEXT", OnProbeFailure::Add},  // 4
+    {"transactions", "vendor_id", "TEXT", OnProbeFailure::Stop},  // 5
+    {"transactions", "subcategory", "TEXT", OnProbeFailure::Stop},  // 6
+    {"transactions", "tax_amount", "REAL DEFAULT 0", OnProbeFailure::Stop},  // 7
+    {"transactions", "invoice_number", "TEXT", OnProbeFailure::Stop},  // 8
+    {"transactions", "is_recurring", "INTEGER DEFAULT 0", OnProbeFailure::Stop},  // 9
+    {"transactions", "xero_invoice_id", "TEXT", OnProbeFailure::Stop},  // 10
+    {"transactions", "source", "TEXT DEFAULT 'manual'", OnProbeFailure::Stop},  // 11
+    {"business", "xero_tenant_id", "TEXT", OnProbeFailure::Stop},  // 12
+    {"business", "xero_organization_id", "TEXT", OnProbeFailure::Stop},  // 13
+    {"business", "xero_connected_at", "TEXT", OnProbeFailure::Stop},  // 14
+    {"business", "last_synced_at", "TEXT", OnProbeFailure::Stop},  // 15
+    {"business", "business_type", "TEXT", OnProbeFailure::Stop},  // 16
+    {"business", "abn", "TEXT", OnProbeFailure::Stop},  // 17
+    {"business", "fiscal_year_end", "TEXT", OnProbeFailure::Stop},  // 18
+    {"customers", "xero_contact_id", "TEXT", OnProbeFailure::Stop},  // 19
+    {"customers", "source", "TEXT DEFAULT 'manual'", OnProbeFailure::Stop},  // 20
+    {"customers", "customer_type", "TEXT DEFAULT 'individual'", OnProbeFailure::Stop},  // 21
+    {"customers", "payment_terms", "TEXT", OnProbeFailure::Stop},  // 22
+    {"customers", "status", "TEXT DEFAULT 'active'", OnProbeFailure::Stop},  // 23
+    {"employees", "award_level", "TEXT", OnProbeFailure::Stop},  // 24
+    {"employees", "casual_loading_rate", "REAL", OnProbeFailure::Stop},  // 25
+    {"business", "country", "TEXT DEFAULT 'AU'", OnProbeFailure::Stop},  // 26
+    {"business", "fair_work_award", "TEXT", OnProbeFailure::Stop},  // 27
+    {"business", "onboarding_completed", "INTEGER DEFAULT 0", OnProbeFailure::Stop},  // 28
+    {"business", "onboarding_completed_at", "TEXT", OnProbeFailure::Stop},  // 29
+    {"business", "dorro_model_downloaded", "INTEGER DEFAULT 0", OnProbeFailure::Stop},  // 30
+    {"business", "state", "TEXT DEFAULT 'NSW'", OnProbeFailure::StopIfUnprepared},  // 31
+    {"business", "qb_realm_id", "TEXT", OnProbeFailure::Stop},  // 32
+    {"business", "qb_company_name", "TEXT", OnProbeFailure::Stop},  // 33
+    {"business", "qb_connected_at", "TEXT", OnProbeFailure::Stop},  // 34
+    {"customers", "qb_customer_id", "TEXT", OnProbeFailure::Stop},  // 35
+    {"vendors", "qb_vendor_id", "TEXT", OnProbeFailure::Stop},  // 36
+    {"transactions", "qb_invoice_id", "TEXT", OnProbeFailure::Stop},  // 37
+    {"employees", "qb_employee_id", "TEXT", OnProbeFailure::Stop},  // 38
+    {"bank_accounts", "qb_account_id", "TEXT", OnProbeFailure::Stop},  // 39
+    {"xero_sync_log", "source", "TEXT DEFAULT 'xero'", OnProbeFailure::Stop},  // 40
+}};
+
+// ---------------------------------------------------------------------------------------------
+// Steps
+// ---------------------------------------------------------------------------------------------
+
+// Table and column names are fixed names from this file, never user input; quotes are doubled
+// anyway so a name can never end the literal.
+std::string quoted(std::string_view name) {
+    std::string out = "'";
+    for (char c : name) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    out += '\'';
+    return out;
+}
+
+struct ProbeFailure {
+    bool unprepared;  // the probe could not be prepared (as opposed to failing while it ran)
+    DbError error;
+};
+
+template <class Int>
+std::expected<Int, ProbeFailure> probe_column(const Connection& conn, std::string_view table,
+                                              std::string_view column) {
+    const std::string sql = fmt::format("SELECT COUNT(*) FROM pragma_table_info({}) WHERE name={}", quoted(table),
+                                        quoted(column));
+    auto st = conn.prepare(sql);
+    if (!st) return std::unexpected(ProbeFailure{true, std::move(st.error())});
+    auto count = st->query_row([](Row& r) { return r.try_get<Int>(0); });
+    if (!count) return std::unexpected(ProbeFailure{false, std::move(count.error())});
+    return *count;
+}
+
+DbResult<void> run(const Connection& conn, std::string_view sql) {
+    if (auto r = conn.execute(sql); !r) return std::unexpected(std::move(r.error()));
+    return {};
+}
+
+DbResult<void> run_all(const Connection& conn, std::initializer_list<std::string_view> statements) {
+    for (auto sql : statements) {
+        if (auto r = run(conn, sql); !r) return r;
+    }
+    return {};
+}
+
+DbResult<void> apply_addition(const Connection& conn, const ColumnAddition& a) {
+    auto count = probe_column<std::int32_t>(conn, a.table, a.column);
+    if (count && *count > 0) return {};
+    if (!count) {
+        const bool stop = a.on_probe_failure == OnProbeFailure::Stop ||
+                          (a.on_probe_failure == OnProbeFailure::StopIfUnprepared && count.error().unprepared);
+        if (stop) return std::unexpected(std::move(count.error().error));
+    }
+    return run(conn, fmt::format("ALTER TABLE {} ADD COLUMN {} {}", a.table, a.column, a.definition));
+}
+
+// Additions `first` to `last`, numbered from 1 as in kColumnAdditions' comments.
+DbResult<void> apply_additions(const Connection& conn, std::size_t first, std::size_t last) {
+    for (std::size_t n = first; n <= last; ++n) {
+        if (auto r = apply_addition(conn, kColumnAdditions[n - 1]); !r) return r;
+    }
+    return {};
+}
+
+// A version that cannot be read counts as 0: the last step then simply marks the file.
+std::int32_t read_user_version(const Connection& conn) {
+    auto v = conn.query_value<std::int32_t>("PRAGMA user_version");
+    return v ? *v : 0;
+}
+
+}  // namespace
+
+DbResult<std::int64_t> column_exists(const Connection& conn, std::string_view table, std::string_view column) {
+    auto count = probe_column<std::int64_t>(conn, table, column);
+    if (!count) return std::unexpected(std::move(count.error().error));
+    return *count;
+}
+
+DbResult<void> set_user_version(const Connection& conn, std::int32_t version) {
+    return conn.execute_batch(fmt::format("PRAGMA user_version = {}", version));
+}
+
+// Each step commits on its own (no enclosing transaction) and is safe to repeat, so a failed
+// opening picks up where it stopped on the next start. The order is part of the file format:
+// it decides the column order of tables created on a new file.
+DbResult<void> init_schema(const Connection& conn) {
+    // 1.
+    const std::int32_t version = read_user_version(conn);
+
+    // 2.
+    if (auto r = run_all(conn, {kCreate_business, kCreate_data_sources, kCreate_transactions,
+                                kIndex_transactions_date, kIndex_transactions_type, kIndex_transactions_customer,
+                                kCreate_customers, kCreate_jobs, kCreate_kpi_snapshots, kIndex_kpi_date,
+                                kIndex_kpi_name, kCreate_health_scores, kIndex_health_date, kCreate_recommendations,
+                                kCreate_alerts, kCreate_conversations, kCreate_messages, kIndex_messages_conversation,
+                                kIndex_messages_conv_created, kCreate_imports, kCreate_settings,
+                                kCreate_column_mappings});
+        !r)
+        return r;
+
+    // 3.
+    if (auto r = apply_additions(conn, 1, 3); !r) return r;
+
+    // 4.
+    if (auto r = run_all(conn, {kCreate_labor_cost_calculations, kCreate_employees, kIndex_employees_status,
+                                kIndex_employees_xero, kCreate_payroll_runs, kIndex_payroll_runs_period,
+                                kIndex_payroll_runs_status, kCreate_payroll_line_items, kIndex_payroll_items_run,
+                                kIndex_payroll_items_employee, kCreate_vendors, kIndex_vendors_name,
+                                kIndex_vendors_xero, kCreate_bank_accounts, kIndex_bank_accounts_active,
+                                kIndex_bank_accounts_xero, kCreate_inventory_items, kIndex_inventory_items_active,
+                                kIndex_inventory_items_code, kCreate_inventory_movements,
+                                kIndex_inventory_movements_item, kIndex_inventory_movements_date,
+                                kCreate_monthly_metrics, kIndex_monthly_metrics_period});
+        !r)
+        return r;
+
+    // 5. The index needs the column it covers.
+    if (auto r = apply_additions(conn, 4, 4); !r) return r;
+    if (auto r = run(conn, kIndex_conversations_worker); !r) return r;
+
+    // 6.
+    if (auto r = apply_additions(conn, 5, 30); !r) return r;
+
+    // 7.
+    if (auto r = run_all(conn, {kCreate_dorro_chats, kIndex_dorro_chats_business, kIndex_dorro_chats_mode,
+                                kCreate_xero_sync_log, kIndex_xero_sync_log_business, kIndex_xero_sync_log_entity,
+                                kCreate_xero_tokens, kIndex_xero_tokens_business});
+        !r)
+        return r;
+
+    // 8.
+    if (auto r = apply_additions(conn, 31, 31); !r) return r;
+
+    // 9.
+    if (auto r = run(conn, kCreate_industry_cost_factors); !r) return r;
+    if (auto r = seed_industry_cost_factors(conn); !r) return r;
+    if (auto r = run(conn, kCreate_payroll_tax_rates); !r) return r;
+    if (auto r = seed_payroll_tax_rates(conn); !r) return r;
+    if (auto r = run_all(conn, {kCreate_employee_cost_breakdown, kCreate_quickbooks_tokens,
+                                kIndex_quickbooks_tokens_business});
+        !r)
+        return r;
+
+    // 10.
+    if (auto r = apply_additions(conn, 32, 40); !r) return r;
+
+    // 11.
+    if (auto r = run_all(conn, {kCreate_compliance_documents, kIndex_compliance_docs_user,
+                                kIndex_compliance_docs_expiry, kIndex_compliance_docs_status,
+                                kIndex_compliance_docs_category, kCreate_compliance_categories,
+                                kIndex_compliance_categories_industry, kCreate_compliance_notification_log,
+                                kIndex_compliance_notif_doc});
+        !r)
+        return r;
+    if (auto r = seed_compliance_categories(conn); !r) return r;
+
+    // 12. Only a file below the current version is marked; a newer one keeps its mark.
+    if (version < kSchemaVersion) {
+        if (auto r = set_user_version(conn, kSchemaVersion); !r) return r;
+    }
+    return {};
+}
+
+}  // namespace vantrel

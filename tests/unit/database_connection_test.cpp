@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "database/connection.hpp"
+#include "database_test_support.hpp"
+
+namespace vantrel {
+namespace {
+
+using dbtest::TempDir;
+
+DatabaseConnection open_ok(const std::filesystem::path& p) {
+    auto db = open_database_connection(p);
+    if (!db) throw std::runtime_error(db.error().chain());
+    return *db;
+}
+
+mode_t file_mode(const std::filesystem::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+// ---------------------------------------------------------------------------------------------
+
+TEST(DatabaseOpen, ConnectionSettingsAreInPlace) {
+    TempDir dir;
+    auto db = open_ok(dir / "vantrel.db");
+    auto guard = db.lock();
+    ASSERT_TRUE(guard);
+    const Connection& conn = guard->connection();
+    EXPECT_EQ(dbtest::count(conn, "PRAGMA foreign_keys"), 1);
+    EXPECT_EQ(dbtest::count(conn, "PRAGMA busy_timeout"), 5000);
+
+    // Extended result codes: a foreign-key refusal carries its own code, not plain CONSTRAINT.
+    auto r = conn.execute("INSERT INTO messages (id, conversation_id, role, content, created_at) "
+                          "VALUES ('m1', 'nope', 'user', 'hi', 'now')");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, SQLITE_CONSTRAINT_FOREIGNKEY);
+    EXPECT_EQ(r.error().text(), "FOREIGN KEY constraint failed");
+    EXPECT_TRUE(r.error().is_constraint());
+}
+
+TEST(DatabaseOpen, FileIsOwnerOnlyWhateverTheUmask) {
+    TempDir dir;
+    const mode_t old = ::umask(0);
+    auto fresh = dir / "fresh.db";
+    { auto db = open_ok(fresh); }
+    EXPECT_EQ(file_mode(fresh), 0600);
+
+    // A file an earlier version left readable by others is tightened.
+    auto existing = dir / "existing.db";
+    { std::ofstream(existing).flush(); }
+    ::chmod(existing.c_str(), 0644);
+    { auto db = open_ok(existing); }
+    ::umask(old);
+    EXPECT_EQ(file_mode(existing), 0600);
+}
+
+TEST(DatabaseOpen, FailuresNameTheStep) {
+    TempDir dir;
+
+    // Not a database: SQLite opens it lazily, so the schema step is the first to read it.
+    auto garbage = dir / "garbage.db";
+    {
+        std::ofstream out(garbage, std::ios::binary);
+        for (int i = 0; i < 200; ++i) out << "this is not an sqlite file at all ";
+    }
+    auto r = open_database_connection(garbage);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), "Failed to initialize database schema");
+    EXPECT_EQ(r.error().cause.text(), "file is not a database");
+    EXPECT_EQ(r.error().chain(), "Failed to initialize database schema: file is not a database");
+
+    // A folder where the file should be, and a folder that does not exist.
+    auto folder = dir / "folder.db";
+    std::filesystem::create_directory(folder);
+    auto missing = dir / "no-such-folder" / "vantrel.db";
+    for (const auto& p : {folder, missing}) {
+        auto f = open_database_connection(p);
+        ASSERT_FALSE(f) << p;
+        EXPECT_EQ(f.error().text(), "Failed to open database at " + p.string());
+        EXPECT_EQ(f.error().cause.kind, DbErrorKind::Sqlite);
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+
+    // A path that is not valid Unicode is refused before SQLite sees it, shown with U+FFFD.
+    auto bad = dir / "bad\xff.db";
+    auto b = open_database_connection(bad);
+    ASSERT_FALSE(b);
+    EXPECT_EQ(b.error().text(), "Failed to open database at " + (dir / "bad\xEF\xBF\xBD.db").string());
+    EXPECT_FALSE(std::filesystem::exists(bad));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Row reader and statement texts
+// ---------------------------------------------------------------------------------------------
+
+class RowReader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db_ = open_ok(":memory:");
+        guard_.emplace(*db_->lock());
+    }
+    const Connection& conn() { return guard_->connection(); }
+
+    template <class T>
+    DbResult<T> read(int index) {
+        return conn().query_row(
+            "SELECT NULL AS n, 7 AS i, 2.5 AS r, 'txt' AS t, x'0102' AS b, 5000000000 AS big, 1 AS yes, "
+            "0 AS no, -1 AS neg",
+            [&](Row& row) { return row.try_get<T>(index); });
+    }
+
+    std::optional<DatabaseConnection> db_;
+    std::optional<DatabaseConnection::Guard> guard_;
+};
+
+TEST_F(RowReader, ConversionFailuresHaveExactTexts) {
+    auto err = [](auto r) -> std::string { return r ? "no error" : r.error().text(); };
+    EXPECT_EQ(err(read<std::string>(0)), "Invalid column type Null at index: 0, name: n");
+    EXPECT_EQ(err(read<std::string>(1)), "Invalid column type Integer at index: 1, name: i");
+    EXPECT_EQ(err(read<std::int64_t>(2)), "Invalid column type Real at index: 2, name: r");
+    EXPECT_EQ(err(read<double>(3)), "Invalid column type Text at index: 3, name: t");
+    EXPECT_EQ(err(read<std::string>(4)), "Invalid column type Blob at index: 4, name: b");
+    EXPECT_EQ(err(read<double>(0)), "Invalid column type Null at index: 0, name: n");
+    EXPECT_EQ(err(read<bool>(2)), "Invalid column type Real at index: 2, name: r");
+    EXPECT_EQ(err(read<std::optional<std::int32_t>>(3)), "Invalid column type Text at index: 3, name: t");
+    EXPECT_EQ(err(read<std::int32_t>(5)), "Integer 5000000000 out of range at index 5");
+    EXPECT_EQ(err(read<std::uint32_t>(8)), "Integer -1 out of range at index 8");
+    EXPECT_EQ(err(read<std::optional<std::int32_t>>(5)), "Integer 5000000000 out of range at index 5");
+    EXPECT_EQ(err(read<std::string>(9)), "Invalid column index: 9");
+    EXPECT_EQ(read<std::string>(0).error().kind, DbErrorKind::InvalidColumnType);
+    EXPECT_EQ(read<std::int32_t>(5).error().kind, DbErrorKind::IntegerOutOfRange);
+}
+
+TEST_F(RowReader, ValuesThatFitAreRead) {
+    EXPECT_EQ(read<std::optional<double>>(0).value(), std::nullopt);
+    EXPECT_EQ(read<std::optional<std::string>>(3).value(), "txt");
+    EXPECT_EQ(read<std::int32_t>(1).value(), 7);
+    EXPECT_EQ(read<double>(1).value(), 7.0);  // an integer column reads as a number
+    EXPECT_EQ(read<double>(2).value(), 2.5);
+    EXPECT_EQ(read<std::int64_t>(5).value(), 5000000000);
+    EXPECT_EQ(read<bool>(6).value(), true);
+    EXPECT_EQ(read<bool>(7).value(), false);
+    EXPECT_EQ(read<std::vector<std::uint8_t>>(4).value(), (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(std::get<std::string>(read<SqlValue>(3).value()), "txt");
+}
+
+TEST_F(RowReader, QueriesStopAtTheFirstBadRow) {
+    ASSERT_TRUE(conn().execute_batch("CREATE TABLE t (id INTEGER, name TEXT);"
+                                     "INSERT INTO t VALUES (1, 'a'), (2, NULL), (3, 'c');"));
+    struct Item {
+        std::int32_t id;
+        std::string name;
+    };
+    auto strict = [](Row& r) { return Item{r.get<std::int32_t>(0), r.get<std::string>(1)}; };
+    auto all = conn().query_map("SELECT id, name FROM t ORDER BY id", strict);
+    ASSERT_FALSE(all);
+    EXPECT_EQ(all.error().text(), "Invalid column type Null at index: 1, name: name");
+    EXPECT_EQ(collect_error(all.error()), "Failed to collect results: Invalid column type Null at index: 1, name: name");
+
+    auto lenient = [](Row& r) { return Item{r.get<std::int32_t>(0), r.get<std::optional<std::string>>(1).value_or("-")}; };
+    auto ok = conn().query_map("SELECT id, name FROM t WHERE id > ?1 ORDER BY id", lenient, 1);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(ok->size(), 2u);
+    EXPECT_EQ((*ok)[0].name, "-");
+    EXPECT_EQ((*ok)[1].id, 3);
+
+    auto none = conn().query_row("SELECT id FROM t WHERE id = ?1", strict, 99);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().text(), "Query returned no rows");
+    EXPECT_TRUE(none.error().is_no_rows());
+    auto maybe = conn().query_optional("SELECT id, name FROM t WHERE id = ?1", strict, 99);
+    ASSERT_TRUE(maybe);
+    EXPECT_FALSE(maybe->has_value());
+}
+
+TEST_F(RowReader, StatementMisuseTexts) {
+    ASSERT_TRUE(conn().execute_batch("CREATE TABLE t (id INTEGER, name TEXT)"));
+    struct Case {
+        std::string sql;
+        std::vector<SqlValue> params;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT 1", {}, "Execute returned results - did you mean to call query?"},
+        {"PRAGMA user_version", {}, "Execute returned results - did you mean to call query?"},
+        {"INSERT INTO t VALUES (?1, ?2)", {std::int64_t{1}}, "Wrong number of parameters passed to query. Got 1, needed 2"},
+        {"INSERT INTO t VALUES (?1, ?2)", {std::int64_t{1}, std::string("a"), 2.0},
+         "Wrong number of parameters passed to query. Got 3, needed 2"},
+        {"INSERT INTO t VALUES (1, 'a'); INSERT INTO t VALUES (2, 'b')", {}, "Multiple statements provided"},
+        {"SELECT nope FROM t", {}, "no such column: nope"},
+    };
+    for (const auto& c : cases) {
+        auto r = conn().execute_values(c.sql, c.params);
+        ASSERT_FALSE(r) << c.sql;
+        EXPECT_EQ(r.error().text(), c.text) << c.sql;
+    }
+    EXPECT_EQ(dbtest::count(conn(), "SELECT COUNT(*) FROM t"), 0);
+
+    auto p = conn().prepare("SELECT nope FROM t");
+    ASSERT_FALSE(p);
+    EXPECT_EQ(prepare_error(p.error()), "Failed to prepare statement: no such column: nope");
+    EXPECT_EQ(database_error(p.error()), "no such column: nope");
+
+    // Typed binding, including optional and null values.
+    std::optional<std::string> absent;
+    ASSERT_EQ(conn().execute("INSERT INTO t VALUES (?1, ?2)", 1, absent).value(), 1);
+    ASSERT_EQ(conn().execute("INSERT INTO t VALUES (?1, ?2)", std::int64_t{2}, std::string_view("b")).value(), 1);
+    EXPECT_EQ(dbtest::count(conn(), "SELECT COUNT(*) FROM t WHERE name IS NULL"), 1);
+}
+
+TEST_F(RowReader, TransactionsCommitOrRollBack) {
+    ASSERT_TRUE(conn().execute_batch("CREATE TABLE t (id INTEGER)"));
+    Connection& c = guard_->connection();
+    {
+        auto tx = c.transaction();
+        ASSERT_TRUE(tx);
+        ASSERT_TRUE(c.execute("INSERT INTO t VALUES (1)"));
+    }  // dropped without commit
+    EXPECT_EQ(dbtest::count(c, "SELECT COUNT(*) FROM t"), 0);
+    EXPECT_TRUE(c.autocommit());
+    {
+        auto tx = c.transaction();
+        ASSERT_TRUE(tx);
+        ASSERT_TRUE(c.execute("INSERT INTO t VALUES (2)"));
+        ASSERT_TRUE(tx->commit());
+    }
+    EXPECT_EQ(dbtest::count(c, "SELECT COUNT(*) FROM t"), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lock
+// ---------------------------------------------------------------------------------------------
+
+TEST(DatabaseLock, BodyThatThrowsPoisonsEveryLaterLock) {
+    auto db = open_ok(":memory:");
+    using Result = std::expected<int, std::string>;
+
+    // An ordinary error result leaves the lock usable.
+    Result failed = db.with_lock([](Connection& c) -> Result {
+        auto r = c.execute("SELECT nope");
+        if (!r) return std::unexpected(database_error(r.error()));
+        return 1;
+    });
+    EXPECT_EQ(failed.error(), "no such column: nope");
+    EXPECT_FALSE(db.is_poisoned());
+
+    auto copy = db;  // every copy shares the one mutex
+    EXPECT_THROW(copy.with_lock([](Connection&) -> Result { throw std::runtime_error("fault"); }),
+                 std::runtime_error);
+    EXPECT_TRUE(db.is_poisoned());
+
+    const std::string text = "Failed to lock database connection: poisoned lock: another task failed inside";
+    bool ran = false;
+    Result after = db.with_lock([&](Connection&) -> Result {
+        ran = true;
+        return 1;
+    });
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(after.error(), text);
+    auto guard = db.lock();
+    ASSERT_FALSE(guard);
+    EXPECT_EQ(database_lock_error(guard.error()), text);
+    // The failed attempts released the mutex again: this would hang otherwise.
+    EXPECT_FALSE(db.lock());
+}
+
+TEST(DatabaseLock, BodiesNeverInterleave) {
+    TempDir dir;
+    auto db = open_ok(dir / "vantrel.db");
+    ASSERT_TRUE(db.with_lock([](Connection& c) -> std::expected<void, std::string> {
+        if (auto r = c.execute("INSERT INTO settings (key, value, updated_at) VALUES ('n', '0', 'now')"); !r)
+            return std::unexpected(r.error().text());
+        return {};
+    }));
+    // Read, pause, write back: a lost update shows up as a final count below the total.
+    constexpr int kThreads = 4, kRounds = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                auto r = db.with_lock([](Connection& c) -> std::expected<void, std::string> {
+                    auto v = c.query_value<std::string>("SELECT value FROM settings WHERE key = 'n'");
+                    if (!v) return std::unexpected(v.error().text());
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    auto w = c.execute("UPDATE settings SET value = ?1 WHERE key = 'n'",
+                                       std::to_string(std::stoi(*v) + 1));
+                    if (!w) return std::unexpected(w.error().text());
+                    return {};
+                });
+                ASSERT_TRUE(r) << r.error();
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    auto guard = db.lock();
+    ASSERT_TRUE(guard);
+    EXPECT_EQ((*guard)->query_value<std::string>("SELECT value FROM settings WHERE key = 'n'").value(),
+              std::to_string(kThreads * kRounds));
+}
+
+}  // namespace
+}  // namespace vantrel
