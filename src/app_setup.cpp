@@ -2,12 +2,25 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <system_error>
 
 #include "app_config.hpp"
+#include "database/connection.hpp"
+#include "ipc/state.hpp"
+#include "quickbooks/auth_state.hpp"
+#include "xero/auth_state.hpp"
 
 namespace vantrel {
+namespace {
+
+// The assistants' packs are written here once their store exists; nothing to
+// seed yet.
+std::expected<void, std::string> seed_knowledge_packs() { return {}; }
+
+}  // namespace
 
 std::expected<std::filesystem::path, std::string> app_data_dir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -17,14 +30,25 @@ std::expected<std::filesystem::path, std::string> app_data_dir() {
     return std::filesystem::path(home) / ".local" / "share" / config::kIdentifier;
 }
 
-std::expected<std::filesystem::path, std::string> setup_backend() {
+std::expected<std::filesystem::path, std::string> setup_backend(ipc::StateRegistry& states) {
     auto dir = app_data_dir();
     if (!dir) return std::unexpected("Failed to get app data directory: " + dir.error());
     std::error_code ec;
-    const bool created = std::filesystem::create_directories(*dir, ec);
+    std::filesystem::create_directories(*dir, ec);
     if (ec) return std::unexpected("Failed to create app data directory: " + ec.message());
-    // The folder holds the database with sign-in and accounting tokens.
-    if (created) ::chmod(dir->c_str(), 0700);
+    // The folder holds the database with sign-in and accounting tokens (the
+    // web view may have made it first, with looser rights).
+    ::chmod(dir->c_str(), 0700);
+
+    auto db = open_database_connection(*dir / "vantrel.db");
+    if (!db) return std::unexpected("Failed to initialize database: " + db.error().text());
+
+    states.manage(std::make_shared<DatabaseConnection>(std::move(*db)));
+    states.manage(std::make_shared<XeroAuthState>());
+    states.manage(std::make_shared<QboAuthState>());
+
+    if (auto seeded = seed_knowledge_packs(); !seeded)
+        std::fprintf(stderr, "Warning: Failed to initialize knowledge packs: %s\n", seeded.error().c_str());
     return *dir;
 }
 

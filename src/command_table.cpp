@@ -12,6 +12,8 @@
 
 #include <vector>
 
+#include "commands/migrations.hpp"
+#include "database/connection.hpp"
 #include "deep_link.hpp"
 
 namespace vantrel {
@@ -34,6 +36,7 @@ const std::vector<ipc::CommandEntry>& table() {
     static const std::vector<ipc::CommandEntry> entries = {
         sync_command("greet", greet, arg<std::string>("name")),
         sync_command("handle_deeplink", handle_deeplink, arg<std::string>("url")),
+        command("migrate_add_supabase_columns", migrate_add_supabase_columns, state<DatabaseConnection>("db")),
     };
     return entries;
 }

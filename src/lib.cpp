@@ -121,7 +121,7 @@ bool dispatch_command(std::string_view name, std::string args_json, platform::Pa
 std::expected<void, std::string> setup_app(platform::AppHandle& app) {
     app_handle = &app;
     auto states = std::make_shared<ipc::StateRegistry>();
-    auto data_dir = setup_backend();
+    auto data_dir = setup_backend(*states);
     if (!data_dir) return std::unexpected(data_dir.error());
     router = std::make_unique<ipc::Router>(command_table(), std::move(states), std::make_shared<WindowEvents>(app),
                                            *data_dir);

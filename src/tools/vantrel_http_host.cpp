@@ -37,7 +37,7 @@ private:
 int main() {
     std::signal(SIGPIPE, SIG_IGN);
     auto states = std::make_shared<vantrel::ipc::StateRegistry>();
-    auto data_dir = vantrel::setup_backend();
+    auto data_dir = vantrel::setup_backend(*states);
     if (!data_dir) {
         std::fprintf(stderr, "Failed to setup app: %s\n", data_dir.error().c_str());
         return 1;

@@ -58,16 +58,12 @@ std::string error_line(std::string_view text) {
 }  // namespace
 
 int main() {
-    auto data_dir = vantrel::setup_backend();
+    auto states = std::make_shared<vantrel::ipc::StateRegistry>();
+    auto data_dir = vantrel::setup_backend(*states);
     if (!data_dir) {
         std::fprintf(stderr, "Failed to setup app: %s\n", data_dir.error().c_str());
         return 1;
     }
-
-    auto states = std::make_shared<vantrel::ipc::StateRegistry>();
-    // Managed states: the same ones the application's setup hook registers
-    // (DatabaseConnection opened on <data folder>/vantrel.db, ApiKeyCache,
-    // XeroAuthState, QboAuthState) go here once start-up shares that step.
 
     vantrel::ipc::Router router(vantrel::command_table(), states, std::make_shared<StdoutEvents>(), *data_dir);
 

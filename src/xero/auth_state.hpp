@@ -1,0 +1,23 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace vantrel {
+
+// A Xero authorisation waiting for its callback: the state value sent to
+// Xero and the PKCE verifier that redeems the code.
+struct PendingXeroAuth {
+    std::string state;
+    std::string code_verifier;
+};
+
+// Managed state: empty at start, filled when an authorisation starts, taken
+// out by the callback listener.
+struct XeroAuthState {
+    std::mutex mutex;
+    std::optional<PendingXeroAuth> pending;
+};
+
+}  // namespace vantrel
