@@ -1,10 +1,22 @@
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
-import { App } from "./App";
+// Start of the page: typefaces, the session client and the page-wide stores
+// (created on import), then the root inside the error boundary.
+import "@fontsource/inter/latin-400.css";
+import "@fontsource/inter/latin-500.css";
+import "@fontsource/inter/latin-600.css";
+import "@fontsource/inter/latin-700.css";
+import "@fontsource/jetbrains-mono/latin-400.css";
+import "@fontsource/jetbrains-mono/latin-500.css";
 import "./styles.css";
+import { createRoot } from "react-dom/client";
+import { AppErrorBoundary } from "./app/AppErrorBoundary";
+import { AppRoot } from "./routes/AppRoot";
+import { persistRenewedTokens } from "./session/session";
+import "./session/stores";
+
+persistRenewedTokens();
 
 createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
+  <AppErrorBoundary>
+    <AppRoot />
+  </AppErrorBoundary>,
 );

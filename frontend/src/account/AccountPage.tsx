@@ -1,0 +1,136 @@
+import { useEffect, useRef, useState } from "react";
+import { LogOut, Pencil, X } from "lucide-react";
+import { signOutAndClear } from "../layout/signOut";
+import { Skeleton } from "../layout/Skeleton";
+import { saveFullName } from "../layout/NamePrompt";
+import { authClient } from "../session/authClient";
+import { Spinner } from "../ui/Spinner";
+import { cleanName, displayNameOf, initialsOf, metadataName } from "./profile";
+
+export function AccountPage() {
+  const [email, setEmail] = useState<string | null>(null);
+  const [fullName, setFullName] = useState<string | null>(null);
+  const [loading, setLoading] = useState(true);
+  const [signingOut, setSigningOut] = useState(false);
+  const [dialogOpen, setDialogOpen] = useState(false);
+  const [input, setInput] = useState("");
+  const [saving, setSaving] = useState(false);
+  const inputRef = useRef<HTMLInputElement>(null);
+
+  useEffect(() => {
+    let live = true;
+    authClient.auth
+      .getUser()
+      .then(({ data }) => {
+        if (!live || !data.user) return;
+        setEmail(data.user.email ?? null);
+        setFullName(metadataName(data.user));
+      })
+      .catch(() => {})
+      .finally(() => live && setLoading(false));
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  useEffect(() => {
+    if (dialogOpen) inputRef.current?.focus();
+  }, [dialogOpen]);
+
+  function openDialog() {
+    setInput(fullName ?? "");
+    setDialogOpen(true);
+  }
+
+  async function save() {
+    const name = cleanName(input);
+    if (!name) return;
+    setSaving(true);
+    try {
+      // The service's reported failures are not examined here: the new name shows until the next visit.
+      if (await saveFullName(name, false)) {
+        setFullName(name);
+        setDialogOpen(false);
+        setInput("");
+      }
+    } catch {
+      // The dialog stays open with the typed text.
+    } finally {
+      setSaving(false);
+    }
+  }
+
+  return (
+    <div className="screen screen--narrow">
+      <header className="screen__header">
+        <h1 className="screen__title">Account</h1>
+      </header>
+      <section className="card profile-card">
+        {loading ? (
+          <>
+            <Skeleton width={56} height={56} radius="50%" />
+            <div className="profile-card__text">
+              <Skeleton width={180} height={16} />
+              <Skeleton width={220} height={12} style={{ marginTop: 8 }} />
+            </div>
+          </>
+        ) : (
+          <>
+            <span className="avatar avatar--large">{initialsOf(fullName, email)}</span>
+            <div className="profile-card__text">
+              <div className="profile-card__name-row">
+                <span className="profile-card__name">{displayNameOf(fullName, email)}</span>
+                <button type="button" className="btn btn--ghost btn--icon btn--tiny" title="Change name" aria-label="Change name" onClick={openDialog}>
+                  <Pencil size={14} />
+                </button>
+              </div>
+              {email && <span className="profile-card__email">{email}</span>}
+            </div>
+          </>
+        )}
+        <button
+          type="button"
+          className="btn btn--danger"
+          disabled={signingOut}
+          onClick={() => void signOutAndClear(setSigningOut)}
+        >
+          {signingOut ? <Spinner size={14} /> : <LogOut size={16} />}
+          Sign Out
+        </button>
+      </section>
+
+      {dialogOpen && (
+        <div className="modal-backdrop" onClick={() => setDialogOpen(false)}>
+          <div className="modal" role="dialog" aria-modal="true" aria-labelledby="change-name-title" onClick={(e) => e.stopPropagation()}>
+            <header className="modal__header">
+              <h2 id="change-name-title" className="modal__title">Change your name</h2>
+              <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={() => setDialogOpen(false)}>
+                <X size={18} />
+              </button>
+            </header>
+            <input
+              ref={inputRef}
+              className="input"
+              placeholder="Your full name"
+              minLength={2}
+              value={input}
+              onChange={(e) => setInput(e.target.value)}
+              onKeyDown={(e) => {
+                if (e.key === "Enter") {
+                  e.preventDefault();
+                  void save();
+                }
+              }}
+            />
+            <div className="modal__actions">
+              <button type="button" className="btn btn--secondary" onClick={() => setDialogOpen(false)}>Cancel</button>
+              <button type="button" className="btn btn--primary" disabled={saving || !cleanName(input)} onClick={() => void save()}>
+                {saving ? (<><Spinner size={14} /> Saving...</>) : "Save"}
+              </button>
+            </div>
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}

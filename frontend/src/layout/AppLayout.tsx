@@ -1,0 +1,260 @@
+import { useCallback, useEffect, useState, type ComponentType } from "react";
+import { Link, Navigate, Outlet, useLocation } from "react-router-dom";
+import {
+  ArrowLeftRight, BarChart3, ChevronDown, ChevronRight, Cloud, CreditCard, Database, LayoutDashboard, LogOut,
+  MessageCircle, MessageSquare, PiggyBank, Settings, Shield, ShieldCheck, Target, TrendingUp, UserCheck, Users, X,
+  type LucideProps,
+} from "lucide-react";
+import { initialsOf, metadataName } from "../account/profile";
+import { listen } from "../ipc/core";
+import { CommandClient } from "../lib/commandClient";
+import type { QboConnectionInfo, XeroConnectionInfo } from "../lib/types";
+import { authClient } from "../session/authClient";
+import { useAssistantSettings, useComplianceStats } from "../session/stores";
+import { HelpPanel } from "./HelpPanel";
+import { NamePrompt } from "./NamePrompt";
+import {
+  complianceBadge, dataSourceLabel, isEntryActive, isNumbersPath, modeLink, numbersEntries, numbersPrefix, restoreTarget,
+  topEntries, updateBannerText, type NavEntry, type NavIcon,
+} from "./navigation";
+import { lastRouteKey, signOutAndClear } from "./signOut";
+import { useUpdateCheck } from "./useUpdateCheck";
+
+const icons: Record<NavIcon, ComponentType<LucideProps>> = {
+  dashboard: LayoutDashboard, chat: MessageSquare, numbers: BarChart3, revenue: TrendingUp, expenses: CreditCard,
+  labor: Users, profit: PiggyBank, cashflow: ArrowLeftRight, customers: UserCheck, metrics: Target, data: Database,
+  wardel: ShieldCheck, settings: Settings,
+};
+
+function readRemembered(): string | null {
+  try {
+    return localStorage.getItem(lastRouteKey);
+  } catch {
+    return null;
+  }
+}
+
+function NavItem({ entry, pathname, nested = false, trailing }: {
+  entry: NavEntry;
+  pathname: string;
+  nested?: boolean;
+  trailing?: React.ReactNode;
+}) {
+  const active = isEntryActive(entry, pathname);
+  const Icon = icons[entry.icon];
+  return (
+    <Link
+      to={entry.to}
+      className={`nav-item${nested ? " nav-item--nested" : ""}${active ? " nav-item--active" : ""}`}
+      aria-current={active ? "page" : undefined}
+      data-nav={entry.key}
+    >
+      <Icon size={nested ? 16 : 18} strokeWidth={active && !nested ? 2.4 : 1.8} />
+      <span className="nav-item__label">{entry.label}</span>
+      {trailing}
+    </Link>
+  );
+}
+
+export function AppLayout() {
+  const location = useLocation();
+  const pathname = location.pathname;
+  const aiName = useAssistantSettings((s) => s.aiName);
+  const { stats, loaded: statsLoaded, refresh: refreshStats } = useComplianceStats();
+  const update = useUpdateCheck();
+
+  // Read before anything records the path: opening at "/" goes to the remembered route.
+  const [restoreTo] = useState(() => restoreTarget(pathname, readRemembered()));
+  const [mode, setMode] = useState<string | null>(null);
+  const [xero, setXero] = useState<XeroConnectionInfo | null>(null);
+  const [qbo, setQbo] = useState<QboConnectionInfo | null>(null);
+  const [numbersOpen, setNumbersOpen] = useState(false);
+  const [helpOpen, setHelpOpen] = useState(false);
+  const [email, setEmail] = useState<string | null>(null);
+  const [displayName, setDisplayName] = useState<string | null>(null);
+  const [signingOut, setSigningOut] = useState(false);
+  const [namePromptShown, setNamePromptShown] = useState(false);
+
+  useEffect(() => {
+    CommandClient.getSetting("ai_mode").then(setMode, () => {});
+    if (!useComplianceStats.getState().loaded) void refreshStats();
+    void (async () => {
+      try {
+        const { data } = await authClient.auth.getUser();
+        const user = data.user;
+        if (!user) return;
+        setEmail(user.email ?? null);
+        const name = metadataName(user);
+        setDisplayName(name);
+        if (name) return;
+        const { data: row, error } = await authClient.from("user_profiles").select("full_name").eq("id", user.id).single();
+        const profileName = !error && typeof row?.full_name === "string" ? row.full_name : "";
+        if (profileName) setDisplayName(profileName);
+        else setNamePromptShown(true);
+      } catch {
+        // No user: the placeholder stays.
+      }
+    })();
+    const subscriptions = [
+      listen<XeroConnectionInfo>("xero-auth-success", (e) => {
+        setXero(e.payload);
+        setQbo(null);
+      }),
+      listen<QboConnectionInfo>("qbo-auth-success", (e) => {
+        setQbo(e.payload);
+        setXero(null);
+      }),
+    ];
+    return () => {
+      for (const s of subscriptions) void s.then((unlisten) => unlisten()).catch(() => {});
+    };
+  }, [refreshStats]);
+
+  // Connections are read again on every change of path.
+  useEffect(() => {
+    CommandClient.getXeroConnectionStatus().then(setXero, () => {});
+    CommandClient.getQboConnectionStatus().then(setQbo, () => {});
+  }, [pathname]);
+
+  useEffect(() => {
+    try {
+      localStorage.setItem(lastRouteKey, pathname);
+    } catch {
+      // Storage unavailable: nothing to remember.
+    }
+    if (isNumbersPath(pathname)) setNumbersOpen(true);
+  }, [pathname]);
+
+  const closeHelp = useCallback(() => setHelpOpen(false), []);
+
+  const onNameSaved = useCallback(async () => {
+    setNamePromptShown(false);
+    try {
+      const { data } = await authClient.auth.getUser();
+      setDisplayName(metadataName(data.user));
+    } catch {
+      // Keeps the name it had.
+    }
+  }, []);
+
+  const entries = topEntries(aiName, dataSourceLabel(xero, qbo));
+  const badge = statsLoaded ? complianceBadge(stats) : null;
+  const connected = Boolean(xero || qbo);
+  const modeInfo = modeLink(mode);
+  const numbersActive = pathname.startsWith(numbersPrefix);
+
+  return (
+    <div className="app-frame">
+      <aside className="sidebar">
+        <div className="sidebar__brand">
+          <img src="/vantrel.svg" alt="Vantrel" width={28} height={28} />
+          <span className="sidebar__wordmark" aria-hidden="true">Vantrel</span>
+        </div>
+        <nav className="sidebar__nav" aria-label="Main">
+          <NavItem entry={entries.dashboard} pathname={pathname} />
+          <NavItem entry={entries.chat} pathname={pathname} trailing={<span className="dot dot--green" title="Online" />} />
+          <div className="sidebar__divider" role="separator" />
+          <button
+            type="button"
+            className={`nav-item nav-group${numbersActive ? " nav-group--active" : ""}`}
+            aria-expanded={numbersOpen}
+            onClick={() => setNumbersOpen((open) => !open)}
+            data-nav="numbers"
+          >
+            <BarChart3 size={18} strokeWidth={numbersActive ? 2.4 : 1.8} />
+            <span className="nav-item__label">Know Your Numbers</span>
+            {numbersOpen ? <ChevronDown size={16} /> : <ChevronRight size={16} />}
+          </button>
+          {numbersOpen && (
+            <div className="nav-group__entries">
+              {numbersEntries.map((entry) => (
+                <NavItem key={entry.key} entry={entry} pathname={pathname} nested />
+              ))}
+            </div>
+          )}
+          <NavItem
+            entry={entries.data}
+            pathname={pathname}
+            trailing={connected ? <span className="dot dot--green" title="Connected" /> : undefined}
+          />
+          <NavItem
+            entry={entries.wardel}
+            pathname={pathname}
+            trailing={
+              badge ? (
+                <span className={`nav-badge nav-badge--${badge.tone}`} data-testid="compliance-badge">
+                  <span className="nav-badge__dot" />
+                  {badge.count}
+                </span>
+              ) : undefined
+            }
+          />
+          <NavItem entry={entries.settings} pathname={pathname} />
+        </nav>
+
+        <div className="sidebar__footer">
+          <div className="user-box">
+            {email === null && displayName === null ? (
+              <div className="user-box__placeholder" aria-label="Loading your profile">
+                <span className="skeleton user-box__avatar" />
+                <span className="user-box__lines">
+                  <span className="skeleton" style={{ width: "70%", height: 10 }} />
+                  <span className="skeleton" style={{ width: "50%", height: 8 }} />
+                </span>
+              </div>
+            ) : (
+              <Link to="/account" className="user-box__link">
+                <span className="avatar avatar--small">{initialsOf(displayName, email)}</span>
+                <span className="user-box__lines">
+                  <span className="user-box__name">{displayName || email}</span>
+                  {displayName && email && <span className="user-box__email">{email}</span>}
+                </span>
+              </Link>
+            )}
+            <button
+              type="button"
+              className="btn btn--ghost btn--icon"
+              title="Sign out"
+              aria-label="Sign out"
+              disabled={signingOut}
+              onClick={() => void signOutAndClear(setSigningOut)}
+            >
+              <LogOut size={16} />
+            </button>
+          </div>
+          {modeInfo && (
+            <Link to="/settings" className="mode-link" style={{ color: modeInfo.color }}>
+              {modeInfo.local ? <Shield size={14} /> : <Cloud size={14} />}
+              {modeInfo.label}
+            </Link>
+          )}
+        </div>
+      </aside>
+
+      <div className="main">
+        {update.available && (
+          <div className="update-banner" role="status">
+            <span>{updateBannerText(update.version)}</span>
+            <div className="update-banner__actions">
+              <button type="button" className="btn btn--light btn--small" disabled={update.downloading} onClick={() => void update.downloadAndInstall()}>
+                {update.downloading ? "Downloading..." : "Update Now"}
+              </button>
+              <button type="button" className="btn btn--ghost-dark btn--icon" aria-label="Dismiss update" onClick={update.dismiss}>
+                <X size={16} />
+              </button>
+            </div>
+          </div>
+        )}
+        <main className="content">
+          {restoreTo && pathname === "/" ? <Navigate to={restoreTo} replace /> : <Outlet />}
+        </main>
+      </div>
+
+      <button type="button" className="help-fab" aria-label="Open Dorro help assistant" onClick={() => setHelpOpen(true)}>
+        <MessageCircle size={22} />
+      </button>
+      {helpOpen && <HelpPanel onClose={closeHelp} />}
+      {namePromptShown && <NamePrompt onComplete={() => void onNameSaved()} />}
+    </div>
+  );
+}

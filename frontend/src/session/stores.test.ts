@@ -1,0 +1,112 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { setTransportForTests } from "../ipc/core";
+import { useApiKeyStatus, useAssistantSettings, useComplianceStats, useDataStatus } from "./stores";
+
+type Handler = (args: Record<string, unknown>) => unknown;
+let handlers: Record<string, Handler>;
+let calls: string[];
+
+beforeEach(() => {
+  calls = [];
+  handlers = {};
+  setTransportForTests(async (cmd, args) => {
+    calls.push(cmd);
+    const h = handlers[cmd];
+    if (!h) throw `Command ${cmd} not found`;
+    return h(args);
+  });
+  // Fresh stores for every case.
+  useAssistantSettings.setState({ mode: null, localModel: null, aiName: "Kavel", loaded: false });
+  useComplianceStats.setState({ stats: null, loaded: false });
+  useDataStatus.setState({ transactionCount: 0, customerCount: 0, monthSpan: 0, loading: false, loaded: false });
+  useApiKeyStatus.setState({ configured: false, provider: null, maskedKey: null });
+});
+afterEach(() => setTransportForTests(null));
+
+describe("useAssistantSettings.refresh", () => {
+  it.each([
+    [{ ai_mode: "local", local_model: "llama3.1:8b", ai_name: "Ada" }, { mode: "local", localModel: "llama3.1:8b", aiName: "Ada" }],
+    [{ ai_mode: "", local_model: null, ai_name: "" }, { mode: null, localModel: null, aiName: "Kavel" }],
+    [{ ai_mode: null, local_model: null, ai_name: null }, { mode: null, localModel: null, aiName: "Kavel" }],
+  ])("settings %j → %j", async (settings, expected) => {
+    handlers.get_setting = (a) => (settings as Record<string, unknown>)[a.key as string];
+    await useAssistantSettings.getState().refresh();
+    expect(useAssistantSettings.getState()).toMatchObject({ ...expected, loaded: true });
+  });
+
+  it("falls back to the defaults when a read fails", async () => {
+    useAssistantSettings.setState({ mode: "cloud", aiName: "Ada" });
+    handlers.get_setting = (a) => {
+      if (a.key === "ai_name") throw "Failed to lock database connection: poisoned";
+      return "cloud";
+    };
+    await useAssistantSettings.getState().refresh();
+    expect(useAssistantSettings.getState()).toMatchObject({ mode: null, localModel: null, aiName: "Kavel", loaded: true });
+  });
+});
+
+describe("useComplianceStats", () => {
+  const stats = { total_documents: 4, expiring_soon: 1, expiring_very_soon: 2, expired: 1, compliance_score: 50 };
+
+  it("refresh marks loaded at once and fetches the figures", async () => {
+    let release!: () => void;
+    handlers.get_compliance_dashboard_stats = () => new Promise((r) => (release = () => r(stats)));
+    await useComplianceStats.getState().refresh();
+    expect(useComplianceStats.getState()).toMatchObject({ loaded: true, stats: null });
+    release();
+    await new Promise((r) => setTimeout(r, 0));
+    expect(useComplianceStats.getState().stats).toEqual(stats);
+  });
+
+  it("a failed read keeps the figures it had", async () => {
+    useComplianceStats.setState({ stats });
+    await useComplianceStats.getState().refreshStats();
+    expect(useComplianceStats.getState().stats).toEqual(stats);
+  });
+});
+
+describe("useDataStatus.refresh", () => {
+  it.each([
+    [[], 0],
+    [["2024-01-01"], 1],
+    [["2024-03-01", "2024-01-01"], 2],
+    [["2024-03-01", "not a date"], 1],
+  ])("dates %j → monthSpan %i", async (dates, span) => {
+    handlers.get_transactions = () => dates.map((date) => ({ date }));
+    handlers.get_customers = () => [{}, {}];
+    await useDataStatus.getState().refresh();
+    expect(useDataStatus.getState()).toMatchObject({
+      transactionCount: dates.length, customerCount: 2, monthSpan: span, loading: false, loaded: true,
+    });
+  });
+
+  it("asks for 10000 transactions and refuses a second refresh while one runs", async () => {
+    let limit: unknown;
+    handlers.get_transactions = (a) => ((limit = a.limit), []);
+    handlers.get_customers = () => [];
+    const first = useDataStatus.getState().refresh();
+    await useDataStatus.getState().refresh();
+    await first;
+    expect(limit).toBe(10000);
+    expect(calls.filter((c) => c === "get_transactions")).toHaveLength(1);
+  });
+
+  it("keeps the counts on failure", async () => {
+    useDataStatus.setState({ transactionCount: 5, customerCount: 3, monthSpan: 2 });
+    handlers.get_transactions = () => { throw "Failed to query transactions: locked"; };
+    handlers.get_customers = () => [];
+    await useDataStatus.getState().refresh();
+    expect(useDataStatus.getState()).toMatchObject({ transactionCount: 5, customerCount: 3, monthSpan: 2, loading: false, loaded: true });
+  });
+});
+
+describe("useApiKeyStatus.refresh", () => {
+  it("copies the status and resets on failure", async () => {
+    handlers.get_api_key_status = () => ({ configured: true, provider: "anthropic", masked_key: "sk-…abcd" });
+    await useApiKeyStatus.getState().refresh();
+    expect(useApiKeyStatus.getState()).toMatchObject({ configured: true, provider: "anthropic", maskedKey: "sk-…abcd" });
+    handlers.get_api_key_status = () => { throw "db"; };
+    await useApiKeyStatus.getState().refresh();
+    expect(useApiKeyStatus.getState()).toMatchObject({ configured: false, provider: null, maskedKey: null });
+  });
+});

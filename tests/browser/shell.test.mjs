@@ -1,0 +1,301 @@
+// Browser tests of the page's shell: Chromium (Debian's, through
+// playwright-core) against the real back end over the loopback HTTP host and
+// the local stand-in of the hosted sign-in service. Nothing is mocked.
+//
+//   node --test tests/browser/
+//
+// Needs: build/vantrel-http-host (or VANTREL_HTTP_HOST) built with
+// VANTREL_TEST_ORIGINS=ON, whose embedded page was built with VITE_SUPABASE_URL
+// pointing at http://127.0.0.1:${VANTREL_STANDIN_PORT:-54321} (the default), and a
+// credential store (run inside dbus-run-session with an unlocked keyring; see
+// tests/browser/run.sh). Skips with a message when the host is missing.
+
+import { spawn } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:http";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { fileURLToPath } from "node:url";
+import { startStandin } from "../auth-standin/server.mjs";
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const hostBinary = process.env.VANTREL_HTTP_HOST ?? join(repo, "build", "vantrel-http-host");
+const standinPort = Number(process.env.VANTREL_STANDIN_PORT ?? 54321);
+const chromiumPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
+const { chromium } = createRequire(join(repo, "frontend", "package.json"))("playwright-core");
+
+const missing = !existsSync(hostBinary)
+  ? `${hostBinary} is not built; browser tests skipped`
+  : !existsSync(chromiumPath)
+    ? `${chromiumPath} is not installed; browser tests skipped`
+    : null;
+if (missing) console.log(`# SKIP ${missing}`);
+
+let standin;
+let browser;
+
+async function hook(path, body) {
+  const res = await fetch(`${standin.url}/__standin/${path}`, {
+    method: body === undefined ? "GET" : "POST",
+    headers: { "Content-Type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  return res.json();
+}
+
+/** One back end with its own data folder; stops when standard input closes. */
+async function startHost(env = {}) {
+  const scratch = mkdtempSync(join(tmpdir(), "vantrel-browser-"));
+  const child = spawn(hostBinary, [], {
+    stdio: ["pipe", "pipe", "inherit"],
+    env: {
+      ...process.env,
+      XDG_DATA_HOME: join(scratch, "data"),
+      XDG_CONFIG_HOME: join(scratch, "config"),
+      XDG_CACHE_HOME: join(scratch, "cache"),
+      ...env,
+    },
+  });
+  const lines = createInterface({ input: child.stdout });
+  const url = await new Promise((resolveUrl, reject) => {
+    const timer = setTimeout(() => reject(new Error("host did not report its address")), 15000);
+    lines.on("line", (line) => {
+      const m = /^listening (http:\/\/127\.0\.0\.1:\d+\/\?vt=\S+)$/.exec(line.trim());
+      if (m) {
+        clearTimeout(timer);
+        resolveUrl(m[1]);
+      }
+    });
+    child.once("exit", (code) => reject(new Error(`host exited with ${code}`)));
+  });
+  return {
+    url,
+    origin: new URL(url).origin,
+    stop: async () => {
+      child.stdin.end();
+      await new Promise((r) => (child.exitCode !== null ? r() : child.once("exit", r)));
+      rmSync(scratch, { recursive: true, force: true });
+    },
+  };
+}
+
+/** A page signed in to the host (its entry address sets the session cookie). */
+async function openPage(host) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 850 } });
+  const page = await context.newPage();
+  await page.goto(host.url);
+  return { page, context };
+}
+
+/** Calls a back-end command from inside the page, as the page's own bridge does. */
+function ipc(page, cmd, args = {}) {
+  return page.evaluate(async ({ cmd, args }) => {
+    const res = await fetch("/ipc/invoke", {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Vantrel-Page": "browser-test" },
+      credentials: "same-origin",
+      body: JSON.stringify({ cmd, args }),
+    });
+    const text = await res.text();
+    if (!res.ok) return { error: JSON.parse(text).error };
+    return { value: text.length ? JSON.parse(text) : null };
+  }, { cmd, args });
+}
+
+async function must(page, cmd, args) {
+  const r = await ipc(page, cmd, args);
+  if ("error" in r) throw new Error(`${cmd}: ${r.error}`);
+  return r.value;
+}
+
+const pathOf = (page) => new URL(page.url()).pathname;
+
+async function waitForPath(page, path, timeout = 15000) {
+  await page.waitForURL((u) => u.pathname === path, { timeout });
+}
+
+/** Skips the test when the back end lacks a command the shell needs. */
+async function needCommands(t, page, cmds) {
+  for (const [cmd, args] of cmds) {
+    const r = await ipc(page, cmd, args);
+    if ("error" in r && /not found/.test(r.error)) {
+      t.skip(`back end has no ${cmd} yet`);
+      return false;
+    }
+  }
+  return true;
+}
+
+async function seedSignedIn(page, { expiresIn, onboarding = "true", fullName = "Ann Lee" } = {}) {
+  const email = `user-${Math.random().toString(36).slice(2)}@example.com`;
+  await hook("users", { email, password: "password123", full_name: fullName });
+  const pair = await hook("tokens", { email, expires_in: expiresIn });
+  await must(page, "store_auth_tokens", { accessToken: pair.access_token, refreshToken: pair.refresh_token });
+  if (onboarding !== null) await must(page, "save_setting", { key: "onboarding_completed", value: onboarding });
+  return { email, pair };
+}
+
+describe("page shell in Chromium", { skip: missing ?? false }, () => {
+  before(async () => {
+    standin = await startStandin({ port: standinPort });
+    browser = await chromium.launch({
+      executablePath: chromiumPath,
+      args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+        "--disable-component-update", "--disable-sync", "--no-first-run"],
+    });
+  });
+  after(async () => {
+    await browser?.close();
+    await standin?.close();
+  });
+
+  const needed = [["get_auth_tokens", {}], ["get_setting", { key: "onboarding_completed" }]];
+
+  it("without a stored pair the page lands on /login", async (t) => {
+    await hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await openPage(host);
+    try {
+      if (!(await needCommands(t, page, needed))) return;
+      await page.goto(`${host.origin}/dashboard`);
+      await waitForPath(page, "/login");
+      await page.getByRole("heading", { name: "Welcome back" }).waitFor();
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("a pair the service rejects is deleted and the page lands on /login", async (t) => {
+    await hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await openPage(host);
+    try {
+      if (!(await needCommands(t, page, needed))) return;
+      const { pair } = await seedSignedIn(page, { expiresIn: -60 });
+      await must(page, "store_auth_tokens", { accessToken: pair.access_token, refreshToken: "no-such-refresh-token" });
+      await page.goto(`${host.origin}/`);
+      await waitForPath(page, "/login");
+      assert.equal(await must(page, "get_auth_tokens"), null);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("a renewed pair is stored and the user is signed in", async (t) => {
+    await hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await openPage(host);
+    try {
+      if (!(await needCommands(t, page, needed))) return;
+      const { pair } = await seedSignedIn(page, { expiresIn: -60 });
+      await page.goto(`${host.origin}/`);
+      await waitForPath(page, "/dashboard");
+      await page.getByRole("heading", { name: "Dashboard" }).waitFor();
+      const stored = await must(page, "get_auth_tokens");
+      assert.notEqual(stored.access_token, pair.access_token);
+      assert.notEqual(stored.refresh_token, pair.refresh_token);
+      // The stored pair is the live one at the service.
+      const res = await fetch(`${standin.url}/auth/v1/user`, {
+        headers: { apikey: standin.anonKey, Authorization: `Bearer ${stored.access_token}` },
+      });
+      assert.equal(res.status, 200);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  for (const value of ["TRUE", "", null]) {
+    it(`onboarding_completed ${JSON.stringify(value)} leads to /onboarding`, async (t) => {
+      await hook("reset", {});
+      const host = await startHost();
+      const { page, context } = await openPage(host);
+      try {
+        if (!(await needCommands(t, page, needed))) return;
+        await seedSignedIn(page, { onboarding: value });
+        await page.goto(`${host.origin}/dashboard`);
+        await waitForPath(page, "/onboarding");
+      } finally {
+        await context.close();
+        await host.stop();
+      }
+    });
+  }
+
+  it("the account page saves a trimmed full name", async (t) => {
+    await hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await openPage(host);
+    try {
+      if (!(await needCommands(t, page, needed))) return;
+      const { email } = await seedSignedIn(page);
+      await page.goto(`${host.origin}/account`);
+      await page.getByRole("heading", { name: "Account" }).waitFor();
+      await page.getByText("Ann Lee", { exact: true }).first().waitFor();
+      await page.getByRole("button", { name: "Change name" }).click();
+      const field = page.getByPlaceholder("Your full name");
+      await field.fill("  Jo  ");
+      await page.getByRole("button", { name: "Save" }).click();
+      await page.getByRole("dialog").waitFor({ state: "detached" });
+      const state = await hook("state");
+      const user = state.users.find((u) => u.email === email);
+      assert.equal(user.user_metadata.full_name, "Jo");
+      const profile = state.user_profiles.find((p) => p.id === user.id);
+      assert.equal(profile.full_name, "Jo");
+      assert.match(profile.updated_at, /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/);
+      assert.equal(await page.locator(".profile-card__name").textContent(), "Jo");
+      assert.equal(await page.locator(".profile-card .avatar").textContent(), "J");
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("the update banner shows five seconds after the layout opens", async (t) => {
+    await hook("reset", {});
+    // A release manifest newer than the app's version, on the loopback interface.
+    const feed = createServer((req, res) => {
+      res.writeHead(200, { "Content-Type": "application/json" });
+      res.end(JSON.stringify({
+        version: "9.9.9",
+        notes: "Test release",
+        pub_date: "2026-01-01T00:00:00Z",
+        platforms: { "linux-x86_64": { signature: "", url: "http://127.0.0.1:9/vantrel.tar.gz" } },
+      }));
+    });
+    await new Promise((r) => feed.listen(0, "127.0.0.1", r));
+    const feedUrl = `http://127.0.0.1:${feed.address().port}/latest.json`;
+    const host = await startHost({ VANTREL_UPDATER_ENDPOINT: feedUrl });
+    const { page, context } = await openPage(host);
+    try {
+      if (!(await needCommands(t, page, needed))) return;
+      const offered = await ipc(page, "plugin:updater|check", {});
+      if ("error" in offered || !offered.value) {
+        t.skip(`the host does not check the test feed (VANTREL_UPDATER_ENDPOINT): ${JSON.stringify(offered)}`);
+        return;
+      }
+      await seedSignedIn(page);
+      await page.goto(`${host.origin}/dashboard`);
+      await page.getByRole("heading", { name: "Dashboard" }).waitFor();
+      const opened = Date.now();
+      const banner = page.getByText("A new version (v9.9.9) is available.");
+      await page.waitForTimeout(3500);
+      assert.equal(await banner.count(), 0, "no banner before five seconds");
+      await banner.waitFor({ timeout: 8000 });
+      assert.ok(Date.now() - opened >= 4500, "banner appeared too early");
+      await page.getByRole("button", { name: "Update Now" }).waitFor();
+      await page.getByRole("button", { name: "Dismiss update" }).click();
+      assert.equal(await banner.count(), 0);
+    } finally {
+      await context.close();
+      await host.stop();
+      await new Promise((r) => feed.close(r));
+    }
+  });
+});
