@@ -302,9 +302,9 @@ DbResult<void> Connection::execute_batch(std::string_view sql) const {
     return {};
 }
 
-DbResult<Transaction> Connection::transaction() {
+DbResult<SqlTransaction> Connection::transaction() {
     if (auto r = execute_batch("BEGIN"); !r) return std::unexpected(std::move(r.error()));
-    return Transaction(this);
+    return SqlTransaction(this);
 }
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
@@ -315,11 +315,11 @@ bool Connection::autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
 
 DbError Connection::last_error() const { return sqlite_error(db_); }
 
-Transaction::~Transaction() {
+SqlTransaction::~SqlTransaction() {
     if (conn_ && !conn_->autocommit()) (void)conn_->execute_batch("ROLLBACK");
 }
 
-DbResult<void> Transaction::commit() {
+DbResult<void> SqlTransaction::commit() {
     Connection* c = std::exchange(conn_, nullptr);
     if (!c) return {};
     auto r = c->execute_batch("COMMIT");
@@ -328,7 +328,7 @@ DbResult<void> Transaction::commit() {
     return r;
 }
 
-DbResult<void> Transaction::rollback() {
+DbResult<void> SqlTransaction::rollback() {
     Connection* c = std::exchange(conn_, nullptr);
     if (!c || c->autocommit()) return {};
     return c->execute_batch("ROLLBACK");

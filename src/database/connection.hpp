@@ -400,7 +400,7 @@ private:
 // Connection and transactions
 // ---------------------------------------------------------------------------------------------
 
-class Transaction;
+class SqlTransaction;
 
 // An open SQLite connection, closed when it goes out of scope. Bodies reach it only through the
 // lock of `DatabaseConnection`.
@@ -458,7 +458,7 @@ public:
     }
 
     // BEGIN (deferred); the transaction rolls back unless committed.
-    DbResult<Transaction> transaction();
+    DbResult<SqlTransaction> transaction();
 
     std::int64_t last_insert_rowid() const;
     std::int64_t changes() const;
@@ -474,13 +474,13 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-class Transaction {
+class SqlTransaction {
 public:
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    Transaction(Transaction&& o) noexcept : conn_(std::exchange(o.conn_, nullptr)) {}
-    Transaction& operator=(Transaction&&) = delete;
-    ~Transaction();
+    SqlTransaction(const SqlTransaction&) = delete;
+    SqlTransaction& operator=(const SqlTransaction&) = delete;
+    SqlTransaction(SqlTransaction&& o) noexcept : conn_(std::exchange(o.conn_, nullptr)) {}
+    SqlTransaction& operator=(SqlTransaction&&) = delete;
+    ~SqlTransaction();
 
     DbResult<void> commit();
     DbResult<void> rollback();
@@ -490,7 +490,7 @@ public:
 
 private:
     friend class Connection;
-    explicit Transaction(Connection* conn) : conn_(conn) {}
+    explicit SqlTransaction(Connection* conn) : conn_(conn) {}
     Connection* conn_;
 };
 

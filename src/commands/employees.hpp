@@ -1,0 +1,35 @@
+#pragma once
+// The business's employees (table `employees`): the bodies of the employee commands. Each takes
+// the connection's lock for all of its statements; database failures come back as the database's
+// own text.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ipc/inputs.hpp"
+#include "records/workforce.hpp"
+
+namespace vantrel {
+
+class DatabaseConnection;
+
+// Stores a new employee ("active", "manual"; a casual without a loading gets 0.25) and answers
+// the row as stored.
+std::expected<Employee, std::string> create_employee(CreateEmployeeInput input, DatabaseConnection& db);
+
+// The employee with that id, or nothing.
+std::expected<std::optional<Employee>, std::string> get_employee(std::string id, DatabaseConnection& db);
+
+// Every employee, by last name, then first name (byte order).
+std::expected<std::vector<Employee>, std::string> get_employees(DatabaseConnection& db);
+
+// Sets the given fields and `updated_at`; a field that is not given is left as it is.
+std::expected<Employee, std::string> update_employee(UpdateEmployeeInput input, DatabaseConnection& db);
+
+// Removes the employee with its stored cost breakdowns (and, through the cascade, its payroll
+// line items) in one transaction.
+std::expected<void, std::string> delete_employee(std::string id, DatabaseConnection& db);
+
+}  // namespace vantrel

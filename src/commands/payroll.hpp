@@ -1,0 +1,38 @@
+#pragma once
+// Pay runs (table `payroll_runs`) and what each employee was paid in them (table
+// `payroll_line_items`). A run's five totals are the sums of its line items, recomputed whenever a
+// line item is added here.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ipc/inputs.hpp"
+#include "records/workforce.hpp"
+
+namespace vantrel {
+
+class DatabaseConnection;
+
+// A new "draft" run from "manual" with all totals 0, as stored.
+std::expected<PayrollRun, std::string> create_payroll_run(CreatePayrollRunInput input, DatabaseConnection& db);
+
+// The run with that id, or nothing.
+std::expected<std::optional<PayrollRun>, std::string> get_payroll_run(std::string id, DatabaseConnection& db);
+
+// Every run, latest period start first.
+std::expected<std::vector<PayrollRun>, std::string> get_payroll_runs(DatabaseConnection& db);
+
+// Removes the run; its line items go with it through their cascading foreign key.
+std::expected<void, std::string> delete_payroll_run(std::string id, DatabaseConnection& db);
+
+// Stores the line item and recomputes its run's totals in one transaction; answers the line item.
+std::expected<PayrollLineItem, std::string> create_payroll_line_item(CreatePayrollLineItemInput input,
+                                                                     DatabaseConnection& db);
+
+// The run's line items, oldest first (empty for a run that does not exist).
+std::expected<std::vector<PayrollLineItem>, std::string> get_payroll_line_items(std::string payroll_run_id,
+                                                                                DatabaseConnection& db);
+
+}  // namespace vantrel

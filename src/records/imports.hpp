@@ -1,0 +1,56 @@
+#pragma once
+// Records of data imports as the page receives them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ipc/record.hpp"
+
+namespace vantrel {
+
+// One stored import (table `imports`). The column `column_names` holds the header texts as a JSON
+// array; the row mapping parses it, and text that is not an array of strings reads as empty.
+struct ImportRecord {
+    std::string id;
+    std::string filename;
+    std::string upload_date;
+    std::int32_t row_count = 0;
+    std::vector<std::string> column_names;
+};
+VANTREL_RECORD(ImportRecord, VANTREL_FIELD(id), VANTREL_FIELD(filename), VANTREL_FIELD(upload_date),
+               VANTREL_FIELD(row_count), VANTREL_FIELD(column_names));
+
+// One import with its first rows (at most five).
+struct ImportPreview {
+    std::string id;
+    std::string filename;
+    std::string upload_date;
+    std::int32_t row_count = 0;
+    std::vector<std::string> column_names;
+    std::vector<std::vector<std::string>> sample_rows;
+    bool normalized = false;
+};
+VANTREL_RECORD(ImportPreview, VANTREL_FIELD(id), VANTREL_FIELD(filename), VANTREL_FIELD(upload_date),
+               VANTREL_FIELD(row_count), VANTREL_FIELD(column_names), VANTREL_FIELD(sample_rows),
+               VANTREL_FIELD(normalized));
+
+struct ImportResult {
+    std::int32_t transactions_created = 0;
+    std::int32_t customers_created = 0;
+    std::string import_id;
+};
+VANTREL_RECORD(ImportResult, VANTREL_FIELD(transactions_created), VANTREL_FIELD(customers_created),
+               VANTREL_FIELD(import_id));
+
+// The guessed role of one column of an import; confidence 1.0 for a remembered mapping.
+struct ColumnDetection {
+    std::string column_name;
+    std::string detected_role;
+    double confidence = 0.0;
+    std::vector<std::string> sample_values;
+};
+VANTREL_RECORD(ColumnDetection, VANTREL_FIELD(column_name), VANTREL_FIELD(detected_role),
+               VANTREL_FIELD(confidence), VANTREL_FIELD(sample_values));
+
+}  // namespace vantrel

@@ -1,0 +1,55 @@
+#pragma once
+
+// Runs commands the way the page does: by name, with a JSON argument object, through the real
+// command table and router, over an in-memory database and a chosen credential store.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "command_table.hpp"
+#include "commands/api_key.hpp"
+#include "database/connection.hpp"
+#include "ipc/router.hpp"
+#include "platform/credential_store.hpp"
+
+namespace vantrel::cmdtest {
+
+struct Harness {
+    explicit Harness(std::shared_ptr<CredentialStore> credential_store) : store(std::move(credential_store)) {
+        auto opened = open_database_connection(":memory:");
+        if (!opened) throw std::runtime_error(opened.error().chain());
+        db = std::make_shared<DatabaseConnection>(std::move(*opened));
+        auto states = std::make_shared<ipc::StateRegistry>();
+        states->manage(db);
+        states->manage(cache);
+        states->manage<CredentialStore>(store);
+        router = std::make_unique<ipc::Router>(command_table(), std::move(states),
+                                               std::make_shared<ipc::NullEventSink>());
+    }
+
+    std::expected<std::string, std::string> call(std::string_view name, std::string args = "{}") {
+        return router->call(name, std::move(args));
+    }
+
+    // Runs SQL straight on the connection (fixtures and checks).
+    void exec(const std::string& sql) {
+        auto guard = db->lock();
+        if (!guard) throw std::runtime_error("poisoned");
+        if (auto r = (*guard)->execute_batch(sql); !r) throw std::runtime_error(sql + ": " + r.error().text());
+    }
+    std::int64_t count(const std::string& sql) {
+        auto guard = db->lock();
+        if (!guard) throw std::runtime_error("poisoned");
+        auto r = (*guard)->query_value<std::int64_t>(sql);
+        if (!r) throw std::runtime_error(sql + ": " + r.error().text());
+        return *r;
+    }
+
+    std::shared_ptr<CredentialStore> store;
+    std::shared_ptr<DatabaseConnection> db;
+    std::shared_ptr<ApiKeyCache> cache = std::make_shared<ApiKeyCache>();
+    std::unique_ptr<ipc::Router> router;
+};
+
+}  // namespace vantrel::cmdtest

@@ -1,0 +1,119 @@
+// The credential store: the checks every backend shares, the Secret Service backend against a
+// real keyring daemon, and what a run without any keyring answers.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "command_test_support.hpp"
+#include "credential_test_support.hpp"
+
+namespace vantrel {
+namespace {
+
+using credtest::MemoryCredentialStore;
+
+TEST(CredentialStore, SecretsAreMeasuredInUtf16Bytes) {
+    EXPECT_EQ(utf16_byte_length(""), 0u);
+    EXPECT_EQ(utf16_byte_length("abc"), 6u);
+    EXPECT_EQ(utf16_byte_length("é"), 2u);       // two UTF-8 bytes, one UTF-16 unit
+    EXPECT_EQ(utf16_byte_length("€"), 2u);       // three UTF-8 bytes, one unit
+    EXPECT_EQ(utf16_byte_length("😀"), 4u);      // four UTF-8 bytes, a surrogate pair
+}
+
+TEST(CredentialStore, EntriesRefuseWhatNoPlatformCanHold) {
+    MemoryCredentialStore store;
+    auto entry = CredentialEntry::open(store, kCredentialService, "limit");
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->set_password(std::string(1280, 'a')));
+    std::string emoji;
+    for (int i = 0; i < 640; ++i) emoji += "😀";
+    EXPECT_TRUE(entry->set_password(emoji));
+
+    auto too_long = entry->set_password(std::string(1281, 'a'));
+    ASSERT_FALSE(too_long);
+    EXPECT_EQ(too_long.error().kind, CredentialErrorKind::TooLong);
+    EXPECT_EQ(too_long.error().text(), "Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars");
+    EXPECT_EQ(store.peek(kCredentialService, "limit"), emoji);  // the earlier secret stays
+
+    EXPECT_EQ(CredentialEntry::open(store, kCredentialService, "").error().text(),
+              "Attribute user is invalid: cannot be empty");
+    EXPECT_EQ(CredentialEntry::open(store, "", "u").error().text(), "Attribute service is invalid: cannot be empty");
+}
+
+TEST(CredentialStore, FailureTextsOfTheStore) {
+    EXPECT_EQ(CredentialError::no_entry().text(), "No matching entry found in secure storage");
+    EXPECT_TRUE(CredentialError::no_entry().is_no_entry());
+    EXPECT_EQ(CredentialError::platform_failure("x").text(), "Platform secure storage failure: x");
+    EXPECT_EQ(CredentialError::no_storage_access("x").text(), "Couldn't access platform secure storage: x");
+    EXPECT_EQ(CredentialError::invalid("user", "y").text(), "Attribute user is invalid: y");
+    EXPECT_EQ(CredentialError::bad_encoding().text(), "Data is not UTF-8 encoded");
+    EXPECT_EQ(CredentialError::ambiguous(2, "a, b").text(), "Entry is matched by 2 credentials: a, b");
+    EXPECT_FALSE(CredentialError::no_storage_access("x").is_no_entry());
+}
+
+TEST(SecretServiceStore, SetGetReplaceDeleteAgainstTheKeyring) {
+    VANTREL_REQUIRE_KEYRING(store);
+    auto entry = CredentialEntry::open(store, kCredentialService, "round_trip");
+    ASSERT_TRUE(entry);
+    (void)entry->delete_credential();
+
+    auto missing = entry->get_password();
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().is_no_entry()) << missing.error().text();
+
+    const std::string secret = " sk-ünïcødé \"quoted\" 😀 ";
+    ASSERT_TRUE(entry->set_password(secret));
+    EXPECT_EQ(entry->get_password().value(), secret);
+    ASSERT_TRUE(entry->set_password("second"));
+    EXPECT_EQ(entry->get_password().value(), "second");
+    ASSERT_TRUE(entry->set_password(""));
+    EXPECT_EQ(entry->get_password().value(), "");
+
+    // Another user of the same service is another entry.
+    auto other = CredentialEntry::open(store, kCredentialService, "round_trip_other");
+    EXPECT_TRUE(other->get_password().error().is_no_entry());
+
+    EXPECT_TRUE(entry->delete_credential());
+    auto again = entry->delete_credential();
+    ASSERT_FALSE(again);
+    EXPECT_TRUE(again.error().is_no_entry());
+    EXPECT_TRUE(entry->get_password().error().is_no_entry());
+}
+
+// Run in a fresh process whose session bus leads nowhere: every credential command answers with
+// the store's text instead of crashing or reporting a missing entry as success.
+void run_without_keyring() {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vantrel-test-bus", 1);
+    cmdtest::Harness h(make_secret_service_credential_store());
+    const auto show = [](const char* name, const std::expected<std::string, std::string>& r) {
+        std::fprintf(stderr, "%s: %s\n", name, r ? r->c_str() : r.error().c_str());
+    };
+    show("get_auth_tokens", h.call("get_auth_tokens"));
+    show("store_auth_tokens", h.call("store_auth_tokens", R"({"accessToken":"a","refreshToken":"r"})"));
+    show("delete_auth_tokens", h.call("delete_auth_tokens"));
+    show("save_api_key", h.call("save_api_key", R"({"provider":"openai","key":"sk-123456789012"})"));
+    show("get_api_key", h.call("get_api_key"));
+    show("delete_api_key", h.call("delete_api_key"));
+    show("get_api_key_status", h.call("get_api_key_status"));
+    std::fflush(stderr);
+    std::exit(0);
+}
+
+TEST(SecretServiceStore, WithoutAKeyringCommandsAnswerTheStoreText) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string no_access = "Couldn't access platform secure storage: [^\n]+";
+    EXPECT_EXIT(run_without_keyring(), ::testing::ExitedWithCode(0),
+                "get_auth_tokens: Failed to read auth tokens: " + no_access + "\n"
+                "store_auth_tokens: Failed to store auth tokens: " + no_access + "\n"
+                "delete_auth_tokens: Failed to delete auth tokens: " + no_access + "\n"
+                "save_api_key: Failed to store API key: " + no_access + "\n"
+                "get_api_key: No API key configured\n"
+                "delete_api_key: Failed to delete API key: " + no_access + "\n"
+                "get_api_key_status: [{]\"configured\":false,\"provider\":null,\"masked_key\":null[}]\n");
+}
+
+}  // namespace
+}  // namespace vantrel
