@@ -8,8 +8,10 @@
 #include <system_error>
 
 #include "app_config.hpp"
+#include "commands/api_key.hpp"
 #include "database/connection.hpp"
 #include "ipc/state.hpp"
+#include "platform/credential_store.hpp"
 #include "quickbooks/auth_state.hpp"
 #include "xero/auth_state.hpp"
 
@@ -44,8 +46,11 @@ std::expected<std::filesystem::path, std::string> setup_backend(ipc::StateRegist
     if (!db) return std::unexpected("Failed to initialize database: " + db.error().text());
 
     states.manage(std::make_shared<DatabaseConnection>(std::move(*db)));
+    states.manage(std::make_shared<ApiKeyCache>());
     states.manage(std::make_shared<XeroAuthState>());
     states.manage(std::make_shared<QboAuthState>());
+    // The desktop's keyring, where secrets live instead of the database.
+    states.manage<CredentialStore>(make_secret_service_credential_store());
 
     if (auto seeded = seed_knowledge_packs(); !seeded)
         std::fprintf(stderr, "Warning: Failed to initialize knowledge packs: %s\n", seeded.error().c_str());

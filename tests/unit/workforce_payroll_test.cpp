@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "workforce_test_support.hpp"
+
+namespace vantrel::workforce_test {
+namespace {
+
+class PayrollTest : public WorkforceTest {
+protected:
+    std::string new_run(const std::string& start = "2024-07-01") {
+        const json input = {{"pay_period_start", start}, {"pay_period_end", "2024-07-14"}, {"payment_date", "2024-07-15"}};
+        return ok("create_payroll_run", {{"input", input}})["id"];
+    }
+    json item(const std::string& run, const std::string& employee, double gross, double tax, double super_,
+              double deductions, double net) {
+        return {{"payroll_run_id", run}, {"employee_id", employee}, {"gross_wages", gross}, {"tax_withheld", tax},
+                {"super_contribution", super_}, {"other_deductions", deductions}, {"net_pay", net}};
+    }
+    std::string employee = create_employee({{"pay_rate", 30}})["id"];
+};
+
+TEST_F(PayrollTest, NewRunIsAnEmptyDraft) {
+    const auto reply = call("create_payroll_run", {{"input", {"2024-07-01", "2024-07-14", "2024-07-15"}}});
+    ASSERT_TRUE(reply.has_value());
+    const json run = json::parse(*reply);
+    EXPECT_EQ(run["status"], "draft");
+    EXPECT_EQ(run["source"], "manual");
+    EXPECT_EQ(run["created_at"], run["updated_at"]);
+    EXPECT_TRUE(run["xero_payrun_id"].is_null());
+    EXPECT_NE(reply->find(R"("total_gross_wages":0.0,"total_tax_withheld":0.0,"total_super":0.0,)"
+                          R"("total_deductions":0.0,"total_net_pay":0.0,)"),
+              std::string::npos);
+    EXPECT_EQ(ok("get_payroll_run", {{"id", run["id"]}}), run);
+}
+
+TEST_F(PayrollTest, TotalsAreTheSumsOfTheLineItems) {
+    const std::string run = new_run();
+    const std::string other_run = new_run("2024-06-15");
+    const std::string second = create_employee({{"first_name", "Bo"}})["id"];
+
+    const json first = ok("create_payroll_line_item", {{"input", item(run, employee, 1000, 200, 115, 0, 800)}});
+    EXPECT_TRUE(first["hours_worked"].is_null());
+    EXPECT_TRUE(first["notes"].is_null());
+    json after_one = ok("get_payroll_run", {{"id", run}});
+    EXPECT_EQ(after_one["total_gross_wages"], 1000.0);
+    EXPECT_EQ(after_one["total_tax_withheld"], 200.0);
+    EXPECT_EQ(after_one["total_super"], 115.0);
+    EXPECT_EQ(after_one["total_deductions"], 0.0);
+    EXPECT_EQ(after_one["total_net_pay"], 800.0);
+    EXPECT_NE(after_one["updated_at"], after_one["created_at"]);
+
+    // The same employee twice, another employee, negative amounts: all count.
+    json with_hours = item(run, employee, 500, 50, 57.5, 10, 440);
+    with_hours["hours_worked"] = 20;
+    with_hours["notes"] = "overtime";
+    const json second_item = ok("create_payroll_line_item", {{"input", with_hours}});
+    EXPECT_EQ(second_item["hours_worked"], 20.0);
+    EXPECT_EQ(second_item["notes"], "overtime");
+    ok("create_payroll_line_item", {{"input", item(run, second, -100.25, 0, 0, 0.5, -100.75)}});
+    ok("create_payroll_line_item", {{"input", item(other_run, second, 7, 7, 7, 7, 7)}});
+
+    const json totals = ok("get_payroll_run", {{"id", run}});
+    EXPECT_NEAR(totals["total_gross_wages"].get<double>(), 1399.75, 1e-9);
+    EXPECT_NEAR(totals["total_tax_withheld"].get<double>(), 250, 1e-9);
+    EXPECT_NEAR(totals["total_super"].get<double>(), 172.5, 1e-9);
+    EXPECT_NEAR(totals["total_deductions"].get<double>(), 10.5, 1e-9);
+    EXPECT_NEAR(totals["total_net_pay"].get<double>(), 1139.25, 1e-9);
+
+    const json items = ok("get_payroll_line_items", {{"payrollRunId", run}});
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]["id"], first["id"]);
+    EXPECT_EQ(items[1]["id"], second_item["id"]);
+
+    // Runs list by period start, newest first.
+    const json runs = ok("get_payroll_runs");
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0]["id"], run);
+    EXPECT_EQ(runs[1]["id"], other_run);
+}
+
+TEST_F(PayrollTest, LineItemForAMissingRunOrEmployeeChangesNothing) {
+    const std::string run = new_run();
+    ok("create_payroll_line_item", {{"input", item(run, employee, 100, 0, 0, 0, 100)}});
+    for (const auto& bad : {item("no-run", employee, 1, 1, 1, 1, 1), item(run, "nobody", 1, 1, 1, 1, 1)}) {
+        EXPECT_EQ(err("create_payroll_line_item", {{"input", bad}}), "FOREIGN KEY constraint failed");
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM payroll_line_items"), 1);
+    EXPECT_EQ(ok("get_payroll_run", {{"id", run}})["total_gross_wages"], 100.0);
+}
+
+// The item and the run's new totals are written together: when the totals cannot be written,
+// the item is not stored either.
+TEST_F(PayrollTest, FailedTotalsUpdateLeavesNoLineItem) {
+    const std::string run = new_run();
+    sql("CREATE TRIGGER freeze_runs BEFORE UPDATE ON payroll_runs BEGIN SELECT RAISE(ABORT, 'runs are frozen'); END");
+    EXPECT_EQ(err("create_payroll_line_item", {{"input", item(run, employee, 100, 0, 0, 0, 100)}}), "runs are frozen");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM payroll_line_items"), 0);
+    EXPECT_EQ(ok("get_payroll_line_items", {{"payrollRunId", run}}), json::array());
+}
+
+TEST_F(PayrollTest, DeletingARunTakesItsLineItems) {
+    const std::string run = new_run();
+    const std::string kept = new_run();
+    ok("create_payroll_line_item", {{"input", item(run, employee, 100, 0, 0, 0, 100)}});
+    ok("create_payroll_line_item", {{"input", item(run, employee, 200, 0, 0, 0, 200)}});
+    ok("create_payroll_line_item", {{"input", item(kept, employee, 300, 0, 0, 0, 300)}});
+
+    EXPECT_EQ(ok("delete_payroll_run", {{"id", run}}), nullptr);
+    EXPECT_EQ(ok("get_payroll_line_items", {{"payrollRunId", run}}), json::array());
+    EXPECT_TRUE(ok("get_payroll_run", {{"id", run}}).is_null());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM payroll_line_items"), 1);
+    EXPECT_EQ(ok("delete_payroll_run", {{"id", run}}), nullptr);  // again: nothing to delete, no error
+}
+
+TEST_F(PayrollTest, ReadsAndArgumentFailures) {
+    EXPECT_EQ(ok("get_payroll_runs"), json::array());
+    EXPECT_EQ(ok("get_payroll_line_items", {{"payrollRunId", "nothing"}}), json::array());
+    EXPECT_TRUE(ok("get_payroll_run", {{"id", "nothing"}}).is_null());
+
+    struct Case {
+        const char* command;
+        json args;
+        const char* rejection;
+    };
+    const Case cases[] = {
+        {"delete_payroll_run", {{"id", 5}},
+         "invalid args `id` for command `delete_payroll_run`: invalid type: integer `5`, expected a string"},
+        {"create_payroll_run", json::object(),
+         "invalid args `input` for command `create_payroll_run`: command create_payroll_run missing required key "
+         "input"},
+        {"create_payroll_run", {{"input", {{"pay_period_start", "a"}, {"pay_period_end", "b"}}}},
+         "invalid args `input` for command `create_payroll_run`: missing field `payment_date`"},
+        {"create_payroll_run", {{"input", {"a", "b"}}},
+         "invalid args `input` for command `create_payroll_run`: invalid length 2, expected struct "
+         "CreatePayrollRunInput with 3 elements"},
+        {"create_payroll_line_item", {{"input", {{"payroll_run_id", "r"}, {"employee_id", "e"}}}},
+         "invalid args `input` for command `create_payroll_line_item`: missing field `gross_wages`"},
+        {"get_payroll_line_items", {{"id", "r"}},
+         "invalid args `payrollRunId` for command `get_payroll_line_items`: command get_payroll_line_items missing "
+         "required key payrollRunId"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(err(c.command, c.args), c.rejection);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM payroll_runs"), 0);
+}
+
+}  // namespace
+}  // namespace vantrel::workforce_test

@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/true_cost.hpp"
+#include "workforce_test_support.hpp"
+
+namespace vantrel::workforce_test {
+namespace {
+
+constexpr double kTol = 1e-9;
+
+// What one employee's breakdown must hold, worked out by hand from the rules and the seeded rates.
+struct Expected {
+    double base, super_ph, wc_rate, wc_ph, tax_rate, tax_ph, casual_rate, casual_ph, leave_ph, training_ph, total,
+        markup, annual;
+};
+
+struct EngineCase {
+    const char* name;
+    // employee
+    double pay_rate;
+    std::optional<std::string> pay_frequency;
+    std::optional<std::string> employment_type;
+    std::optional<double> casual_loading_rate;
+    // business
+    const char* state_sql;
+    const char* industry_sql;
+    double wages_last_12_months;
+    // outcome
+    bool tax_applies;
+    const char* type;
+    Expected want;
+};
+
+void expect_breakdown(const json& b, const EngineCase& c) {
+    SCOPED_TRACE(c.name);
+    const Expected& w = c.want;
+    EXPECT_EQ(b["employment_type"], c.type);
+    EXPECT_EQ(b["payroll_tax_applies"], c.tax_applies);
+    EXPECT_NEAR(b["base_hourly_rate"].get<double>(), w.base, kTol);
+    EXPECT_NEAR(b["superannuation_rate"].get<double>(), 11.5, kTol);
+    EXPECT_NEAR(b["superannuation_per_hour"].get<double>(), w.super_ph, kTol);
+    EXPECT_NEAR(b["workers_comp_rate"].get<double>(), w.wc_rate, kTol);
+    EXPECT_NEAR(b["workers_comp_per_hour"].get<double>(), w.wc_ph, kTol);
+    EXPECT_NEAR(b["payroll_tax_rate"].get<double>(), w.tax_rate, kTol);
+    EXPECT_NEAR(b["payroll_tax_per_hour"].get<double>(), w.tax_ph, kTol);
+    EXPECT_NEAR(b["casual_loading_rate"].get<double>(), w.casual_rate, kTol);
+    EXPECT_NEAR(b["casual_loading_per_hour"].get<double>(), w.casual_ph, kTol);
+    const bool casual = std::string(c.type) == "casual";
+    EXPECT_NEAR(b["annual_leave_pct"].get<double>(), casual ? 0.0 : 7.69, kTol);
+    EXPECT_NEAR(b["sick_leave_pct"].get<double>(), casual ? 0.0 : 3.85, kTol);
+    EXPECT_NEAR(b["public_holiday_pct"].get<double>(), casual ? 0.0 : 3.85, kTol);
+    EXPECT_NEAR(b["total_leave_per_hour"].get<double>(), w.leave_ph, kTol);
+    EXPECT_NEAR(b["payroll_processing_per_hour"].get<double>(), 0.46, kTol);
+    EXPECT_NEAR(b["training_onboarding_per_hour"].get<double>(), w.training_ph, kTol);
+    EXPECT_NEAR(b["uniform_equipment_per_hour"].get<double>(), 0.24, kTol);
+    EXPECT_NEAR(b["total_true_cost_per_hour"].get<double>(), w.total, kTol);
+    EXPECT_NEAR(b["markup_percentage"].get<double>(), w.markup, kTol);
+    EXPECT_NEAR(b["annual_cost"].get<double>(), w.annual, kTol);
+}
+
+const EngineCase kEngineCases[] = {
+    // NSW, "other" (2.0 %, 2000 over 24 months), wages below the threshold.
+    {"full-time weekly", 1140, "weekly", "full_time", std::nullopt, "'NSW'", "'other'", 1000000, false, "full_time",
+     {30.0, 3.45, 2.0, 0.6, 4.85, 0.0, 0.0, 0.0, 4.617, 0.4807784765091636, 39.84777847650917, 32.82592825503057,
+      78739.21026958212}},
+    // No frequency: hourly. Super on 1.25 x base, default loading 25 %, NSW over its threshold.
+    {"casual hospitality", 32, std::nullopt, "casual", std::nullopt, "'NSW'", "'hospitality'", 1300000, true,
+     "casual",
+     {32, 4.6000000000000005, 2.5, 0.8, 4.85, 1.5519999999999998, 25.0, 8.0, 0.0, 0.6410379686788849,
+      48.29303796867889, 50.91574365212153, 95427.04302610949}},
+    // The employee's own 20 % loading; super still on 1.25 x base.
+    {"casual own loading", 30, "hourly", "CAS", 0.2, "'VIC'", "'retail'", 0, false, "casual",
+     {30, 4.3125, 1.5, 0.44999999999999996, 4.85, 0.0, 20.0, 6.0, 0.0, 0.4807784765091636, 41.94327847650917,
+      39.81092825503057, 82879.91826958212}},
+    // Salary over 2080 hours, annual cost over 1040 hours.
+    {"part-time salaried", 52000, "salary", "Part-Time", std::nullopt, "'QLD'", "'construction'", 1300001, true,
+     "part_time",
+     {25.0, 2.875, 7.0, 1.7500000000000002, 4.75, 1.1875, 0.0, 0.0, 3.8475, 0.4807784765091636, 35.840778476509165,
+      43.36311390603666, 37274.40961556953}},
+    // Neither has a row: 2.5 %, 2000 over 24 months, 4.85 % above 1200000.
+    {"unknown state and industry", 45, std::nullopt, "ft", std::nullopt, "'Tasmania'", "'Restaurant'", 1200001, true,
+     "full_time",
+     {45, 5.175, 2.5, 1.125, 4.85, 2.1824999999999997, 0.0, 0.0, 6.9255, 0.4807784765091636, 61.58877847650916,
+      36.86395217002036, 121699.42626958211}},
+    // A business row without state and industry counts as NSW and "other".
+    {"business without state or industry", 1140, "weekly", std::nullopt, std::nullopt, "NULL", "NULL", 1000000,
+     false, "full_time",
+     {30.0, 3.45, 2.0, 0.6, 4.85, 0.0, 0.0, 0.0, 4.617, 0.4807784765091636, 39.84777847650917, 32.82592825503057,
+      78739.21026958212}},
+};
+
+class TrueCostEngineTest : public WorkforceTest {
+protected:
+    std::string add_employee(double pay_rate, const std::optional<std::string>& frequency,
+                             const std::optional<std::string>& type, std::optional<double> loading) {
+        json input = {{"pay_rate", pay_rate}};
+        if (frequency) input["pay_frequency"] = *frequency;
+        if (type) input["employment_type"] = *type;
+        if (loading) input["casual_loading_rate"] = *loading;
+        return create_employee(input)["id"];
+    }
+};
+
+TEST_F(TrueCostEngineTest, BreakdownFollowsTheRatesOfStateAndIndustry) {
+    for (const auto& c : kEngineCases) {
+        sql("DELETE FROM payroll_runs; DELETE FROM employee_cost_breakdown; DELETE FROM employees");
+        set_business(c.state_sql, c.industry_sql);
+        if (c.wages_last_12_months > 0) add_pay_run(c.wages_last_12_months);
+        const std::string id = add_employee(c.pay_rate, c.pay_frequency, c.employment_type, c.casual_loading_rate);
+
+        const json one = ok("calculate_employee_true_cost", {{"employeeId", id}});
+        EXPECT_EQ(one["employee_id"], id);
+        EXPECT_EQ(one["employee_name"], "Ann Lee");
+        expect_breakdown(one, c);
+
+        const json all = ok("calculate_all_true_costs");
+        ASSERT_EQ(all["employees"].size(), 1u) << c.name;
+        expect_breakdown(all["employees"][0], c);
+        EXPECT_NEAR(all["total_annual_cost"].get<double>(), c.want.annual, kTol);
+        EXPECT_NEAR(all["average_markup_pct"].get<double>(), c.want.markup, kTol);
+    }
+    // The summary names what it used; a business without state or industry is NSW / "other".
+    const json all = ok("calculate_all_true_costs");
+    EXPECT_EQ(all["business_state"], "NSW");
+    EXPECT_EQ(all["business_industry"], "other");
+}
+
+TEST_F(TrueCostEngineTest, NoBusinessRowCountsAsNswOther) {
+    add_employee(1140, "weekly", "full_time", std::nullopt);
+    const json all = ok("calculate_all_true_costs");
+    EXPECT_EQ(all["business_state"], "NSW");
+    EXPECT_EQ(all["business_industry"], "other");
+    expect_breakdown(all["employees"][0], kEngineCases[0]);
+}
+
+TEST_F(TrueCostEngineTest, PayFrequencyIsMatchedExactly) {
+    struct Case {
+        const char* frequency;
+        double pay_rate;
+        double base;
+    };
+    const Case cases[] = {
+        {"daily", 228, 30},          {"weekly", 1140, 30},         {"fortnightly", 2280, 30},
+        {"monthly", 5199.9, 30},     {"salary", 62400, 30},        {"annual", 62400, 30},
+        {"hourly", 30, 30},          {"Weekly", 1140, 1140},       {"hourly ", 30, 30},
+        {"weekly ", 1140, 1140},     {"", 30, 30},
+    };
+    for (const auto& c : cases) {
+        const std::string id = add_employee(c.pay_rate, std::string(c.frequency), "full_time", std::nullopt);
+        const json b = ok("calculate_employee_true_cost", {{"employeeId", id}});
+        EXPECT_NEAR(b["base_hourly_rate"].get<double>(), c.base, kTol) << '"' << c.frequency << '"';
+    }
+}
+
+TEST_F(TrueCostEngineTest, EmploymentTypeIsNormalised) {
+    struct Case {
+        std::optional<std::string> given;
+        const char* type;
+        double annual_hours;
+    };
+    const Case cases[] = {
+        {"full_time", "full_time", 1976}, {"FT", "full_time", 1976},       {"fulltime", "full_time", 1976},
+        {"full-time", "full_time", 1976}, {"Permanent", "full_time", 1976}, {"Full Time", "full_time", 1976},
+        {"contractor", "full_time", 1976}, {std::nullopt, "full_time", 1976}, {"pt", "part_time", 1040},
+        {"PartTime", "part_time", 1040},  {"part_time", "part_time", 1040},   {"Part-Time", "part_time", 1040},
+        {"Casual", "casual", 1976},       {"cas", "casual", 1976},
+    };
+    for (const auto& c : cases) {
+        const std::string id = add_employee(30, "hourly", c.given, std::nullopt);
+        const json b = ok("calculate_employee_true_cost", {{"employeeId", id}});
+        SCOPED_TRACE(c.given.value_or("NULL"));
+        EXPECT_EQ(b["employment_type"], c.type);
+        EXPECT_NEAR(b["annual_cost"].get<double>(), c.annual_hours * b["total_true_cost_per_hour"].get<double>(),
+                    kTol);
+    }
+}
+
+// Every seeded state: wages one dollar below, at and one dollar above its threshold.
+TEST_F(TrueCostEngineTest, PayrollTaxOnlyAboveEachStatesThreshold) {
+    struct State {
+        const char* code;
+        double rate;
+        double threshold;
+    };
+    const State states[] = {{"NSW", 4.85, 1200000}, {"VIC", 4.85, 700000},  {"QLD", 4.75, 1300000},
+                            {"WA", 5.5, 1000000},   {"SA", 4.95, 1500000},  {"TAS", 4.0, 1250000},
+                            {"ACT", 6.85, 2000000}, {"NT", 5.5, 1500000},   {"XX", 4.85, 1200000}};
+    const std::string id = add_employee(40, "hourly", "full_time", std::nullopt);
+    for (const auto& s : states) {
+        set_business(fmt::format("'{}'", s.code), "'other'");
+        for (const double offset : {-1.0, 0.0, 1.0}) {
+            sql("DELETE FROM payroll_runs");
+            // Split over two runs, plus one outside the twelve months that must not count.
+            add_pay_run(s.threshold / 2, 20, "draft");
+            add_pay_run(s.threshold / 2 + offset, 200, "completed");
+            add_pay_run(5000000, 400);
+            const json b = ok("calculate_employee_true_cost", {{"employeeId", id}});
+            SCOPED_TRACE(fmt::format("{} {:+}", s.code, offset));
+            EXPECT_EQ(b["payroll_tax_applies"], offset > 0);
+            EXPECT_NEAR(b["payroll_tax_rate"].get<double>(), s.rate, kTol);
+            EXPECT_NEAR(b["payroll_tax_per_hour"].get<double>(), offset > 0 ? s.rate / 100 * 40 : 0.0, kTol);
+        }
+    }
+}
+
+TEST_F(TrueCostEngineTest, RatesComeFromTheTables) {
+    // A rate changed in the table is the rate used: nothing is built in for a known row.
+    set_business("'WA'", "'trades'");
+    sql("UPDATE payroll_tax_rates SET tax_rate = 9.0, threshold = 10 WHERE state = 'WA'");
+    sql("UPDATE industry_cost_factors SET workers_comp_rate_typical = 3.0, typical_training_cost = NULL, "
+        "typical_turnover_months = 12 WHERE industry = 'trades'");
+    add_pay_run(11);
+    const std::string id = add_employee(20, "hourly", "full_time", std::nullopt);
+    const json b = ok("calculate_employee_true_cost", {{"employeeId", id}});
+    EXPECT_EQ(b["payroll_tax_applies"], true);
+    EXPECT_NEAR(b["payroll_tax_per_hour"].get<double>(), 0.09 * 20, kTol);
+    EXPECT_NEAR(b["workers_comp_per_hour"].get<double>(), 0.03 * 20, kTol);
+    // NULL training cost falls back to 2000, the stored 12 months stay.
+    EXPECT_NEAR(b["training_onboarding_per_hour"].get<double>(), 2000 / (12 * 173.33), kTol);
+
+    // A NULL workers' compensation rate falls back to 2.5.
+    sql("UPDATE industry_cost_factors SET workers_comp_rate_typical = NULL WHERE industry = 'trades'");
+    EXPECT_NEAR(ok("calculate_employee_true_cost", {{"employeeId", id}})["workers_comp_rate"].get<double>(), 2.5,
+                kTol);
+}
+
+TEST_F(TrueCostEngineTest, EmployeesThatCannotBeComputed) {
+    const std::string zero = add_employee(0, "weekly", "full_time", std::nullopt);
+    const std::string negative = add_employee(-5, "hourly", "full_time", std::nullopt);
+    const std::string no_rate = create_employee({{"first_name", "Bo"}, {"last_name", "Diaz"}})["id"];
+
+    EXPECT_EQ(err("calculate_employee_true_cost", {{"employeeId", zero}}), "Employee Ann Lee has no valid pay rate");
+    EXPECT_EQ(err("calculate_employee_true_cost", {{"employeeId", negative}}),
+              "Employee Ann Lee has no valid pay rate");
+    EXPECT_EQ(err("calculate_employee_true_cost", {{"employeeId", no_rate}}),
+              "Employee Bo Diaz has no valid pay rate");
+    EXPECT_EQ(err("calculate_employee_true_cost", {{"employeeId", "nobody"}}),
+              "Employee not found: Query returned no rows");
+    EXPECT_EQ(err("calculate_employee_true_cost"),
+              "invalid args `employeeId` for command `calculate_employee_true_cost`: "
+              "command calculate_employee_true_cost missing required key employeeId");
+    // Computing one employee stores nothing.
+    add_employee(30, "hourly", "full_time", std::nullopt);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM employee_cost_breakdown"), 0);
+}
+
+TEST_F(TrueCostEngineTest, CalculateAllSkipsWhatItCannotComputeWithAWarning) {
+    const std::string good = add_employee(1140, "weekly", "full_time", std::nullopt);
+    const std::string part = add_employee(52000, "salary", "part_time", std::nullopt);
+    const std::string zero = add_employee(0, "hourly", "full_time", std::nullopt);
+    create_employee({{"first_name", "No"}, {"last_name", "Rate"}});  // not selected at all
+    const std::string on_leave = add_employee(30, "hourly", "full_time", std::nullopt);
+    ok("update_employee", {{"input", {{"id", on_leave}, {"status", "on_leave"}}}});
+
+    ::testing::internal::CaptureStderr();
+    const json all = ok("calculate_all_true_costs");
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(warnings,
+              "Warning: Failed to calculate cost for employee " + zero + ": Employee Ann Lee has no valid pay rate\n");
+
+    ASSERT_EQ(all["employees"].size(), 2u);
+    std::vector<std::string> ids;
+    double annual = 0, markup = 0;
+    for (const auto& b : all["employees"]) {
+        ids.push_back(b["employee_id"]);
+        annual += b["annual_cost"].get<double>();
+        markup += b["markup_percentage"].get<double>();
+    }
+    EXPECT_THAT(ids, ::testing::UnorderedElementsAre(good, part));
+    EXPECT_NEAR(all["total_annual_cost"].get<double>(), annual, kTol);
+    EXPECT_NEAR(all["average_markup_pct"].get<double>(), markup / 2, kTol);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM employee_cost_breakdown"), 2);
+}
+
+TEST_F(TrueCostEngineTest, OneStoredBreakdownPerEmployeeAndMonth) {
+    const std::string a = add_employee(1140, "weekly", "full_time", std::nullopt);
+    const std::string b = add_employee(32, std::nullopt, "casual", std::nullopt);
+    // A breakdown from an earlier month stays where it is.
+    sql("INSERT INTO employee_cost_breakdown (employee_id, calculation_date, base_hourly_rate, employment_type, "
+        "total_true_cost_per_hour) VALUES ('" + a + "', '2000-01', 1, 'full_time', 1)");
+
+    ok("calculate_all_true_costs");
+    ok("update_employee", {{"input", {{"id", a}, {"pay_rate", 1520}}}});  // 40 an hour
+    ok("calculate_all_true_costs");
+
+    const std::string month = utc_month();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM employee_cost_breakdown"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM employee_cost_breakdown WHERE calculation_date = '" + month + "'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM employee_cost_breakdown WHERE calculation_date = '2000-01'"), 1);
+    // The month's row is the second run's.
+    EXPECT_EQ(count("SELECT CAST(base_hourly_rate AS INTEGER) FROM employee_cost_breakdown WHERE employee_id = '" +
+                    a + "' AND calculation_date = '" + month + "'"),
+              40);
+    EXPECT_EQ(count("SELECT payroll_tax_applies + 10 * (casual_loading_rate = 25.0) FROM employee_cost_breakdown "
+                    "WHERE employee_id = '" + b + "'"),
+              10);
+}
+
+TEST_F(TrueCostEngineTest, NoEmployeeGivesAnEmptySummaryAndKeepsStoredRows) {
+    set_business("'VIC'", "'retail'");
+    const std::string a = add_employee(30, "hourly", "full_time", std::nullopt);
+    ok("calculate_all_true_costs");
+    ok("update_employee", {{"input", {{"id", a}, {"status", "terminated"}}}});
+
+    const auto reply = call("calculate_all_true_costs");
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(*reply, R"({"employees":[],"total_annual_cost":0.0,"average_markup_pct":0.0,)"
+                      R"("business_state":"VIC","business_industry":"retail"})");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM employee_cost_breakdown"), 1);
+}
+
+TEST_F(TrueCostEngineTest, AFailedStoreIsReportedAndTheBreakdownStillAnswered) {
+    const std::string a = add_employee(30, "hourly", "full_time", std::nullopt);
+    sql("CREATE TRIGGER refuse_breakdowns BEFORE INSERT ON employee_cost_breakdown "
+        "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+
+    ::testing::internal::CaptureStderr();
+    const json all = ok("calculate_all_true_costs");
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(all["employees"].size(), 1u);
+    EXPECT_EQ(warnings, "Warning: Failed to store cost breakdown for employee " + a + ": disk is full\n");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM employee_cost_breakdown"), 0);
+}
+
+// The entry point the accounting sync calls after writing employees and pay runs.
+TEST_F(TrueCostEngineTest, RecalculateStoresEveryActiveEmployee) {
+    const std::string a = add_employee(30, "hourly", "full_time", std::nullopt);
+    const std::string zero = add_employee(0, "hourly", "full_time", std::nullopt);
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(recalculate_all_true_costs(*db).has_value());
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(warnings, "True cost recalc: skipped employee " + zero + ": Employee Ann Lee has no valid pay rate\n");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM employee_cost_breakdown WHERE employee_id = '" + a + "'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM employee_cost_breakdown"), 1);
+}
+
+}  // namespace
+}  // namespace vantrel::workforce_test
+
+namespace vantrel::workforce_test {
+namespace {
+
+// The whole road through the headless tool: a business, a casual employee and a pay run made by
+// commands, then the team's true cost, one JSON line per request.
+TEST(WorkforceInvoke, CasualCostThroughTheHeadlessTool) {
+    const std::filesystem::path tool = std::filesystem::path(VANTREL_BINARY_DIR) / "vantrel-invoke";
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "vantrel-invoke not built";
+    dbtest::TempDir dir;
+    const std::string paid = utc_date(-30);
+    const std::vector<std::string> requests = {
+        R"({"cmd":"create_business","args":{"name":"Cafe","industry":"hospitality"}})",
+        R"({"cmd":"create_employee","args":{"input":{"first_name":"Ann","last_name":"Lee",)"
+        R"("employment_type":"casual","pay_rate":32}}})",
+        R"({"cmd":"create_payroll_run","args":{"input":[")" + paid + R"(",")" + paid + R"(",")" + paid + R"("]}})",
+        R"({"cmd":"calculate_all_true_costs"})",
+    };
+    {
+        std::ofstream in(dir / "in.jsonl");
+        for (const auto& r : requests) in << r << '\n';
+    }
+    // The line item needs the ids made above, so it goes in a second session on the same folder.
+    const auto run = [&](const std::string& input_name) {
+        const std::string cmd =
+            fmt::format("env HOME='{0}' XDG_DATA_HOME='{0}/data' '{1}' < '{0}/{2}' > '{0}/out' 2>/dev/null",
+                        dir.path().string(), tool.string(), input_name);
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::vector<json> lines;
+        std::ifstream out(dir / "out");
+        for (std::string line; std::getline(out, line);) lines.push_back(json::parse(line));
+        return lines;
+    };
+    auto first = run("in.jsonl");
+    ASSERT_EQ(first.size(), 4u);
+    for (const auto& line : first) ASSERT_EQ(line["ok"], true) << line.dump();
+    const std::string employee = first[1]["value"]["id"];
+    const std::string pay_run = first[2]["value"]["id"];
+    EXPECT_EQ(first[3]["value"]["employees"][0]["payroll_tax_applies"], false);
+
+    {
+        std::ofstream in(dir / "in2.jsonl");
+        // The array form: run, employee, three hours, five amounts, notes.
+        const json item = {pay_run, employee, nullptr, nullptr, nullptr, 1300000, 0, 0, 0, 1300000, nullptr};
+        in << json({{"cmd", "create_payroll_line_item"}, {"args", {{"input", item}}}}).dump() << '\n'
+           << R"({"cmd":"calculate_all_true_costs"})" << '\n';
+    }
+    auto second = run("in2.jsonl");
+    ASSERT_EQ(second.size(), 2u);
+    ASSERT_EQ(second[1]["ok"], true) << second[1].dump();
+    const json& summary = second[1]["value"];
+    EXPECT_EQ(summary["business_state"], "NSW");
+    EXPECT_EQ(summary["business_industry"], "hospitality");
+    const EngineCase& casual = kEngineCases[1];
+    ASSERT_EQ(summary["employees"].size(), 1u);
+    expect_breakdown(summary["employees"][0], casual);
+}
+
+}  // namespace
+}  // namespace vantrel::workforce_test
