@@ -17,6 +17,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/socket.h>
+
 #include "app_config.hpp"
 #include "asset_server.hpp"
 
@@ -131,6 +133,8 @@ struct HttpHost::Impl {
     ~Impl() {
         stopping = true;
         beast::error_code ec;
+        // A blocked accept() only returns once the socket is shut down.
+        ::shutdown(acceptor.native_handle(), SHUT_RDWR);
         acceptor.close(ec);
         if (accept_thread.joinable()) accept_thread.join();
         std::lock_guard lock(pages_mutex);

@@ -5,6 +5,7 @@
 // and serves until standard input closes or the process is told to stop.
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -62,5 +63,8 @@ int main() {
     std::string line;
     while (std::getline(std::cin, line)) {
     }
-    return 0;
+    // Open event streams and running commands end with the process; nothing
+    // of theirs needs tearing down.
+    std::fflush(stdout);
+    std::_Exit(0);
 }

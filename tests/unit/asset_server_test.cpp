@@ -23,6 +23,8 @@ struct PathCase {
     const char* served;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.request << '"'; }
+
 class AssetPathTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(AssetPathTest, ResolvesWithFallbacks) {

@@ -26,6 +26,8 @@ struct AccessCase {
     bool allowed;
 };
 
+void PrintTo(const AccessCase& c, std::ostream* os) { *os << c.name << " from " << c.window; }
+
 class PageAccessTest : public ::testing::TestWithParam<AccessCase> {};
 
 TEST_P(PageAccessTest, Decides) {
