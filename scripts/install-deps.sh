@@ -13,7 +13,7 @@ packages=(
   libboost-dev nlohmann-json3-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libbrotli-dev libfreexl-dev libzip-dev libpugixml-dev
-  xvfb xauth x11-utils imagemagick dbus dbus-x11 at-spi2-core
+  xvfb xauth x11-utils libx11-dev libxtst-dev openssl python3 imagemagick dbus dbus-x11 at-spi2-core
   chromium webkit2gtk-driver procps
 )
 
@@ -37,3 +37,6 @@ fi
 if [ ! -d "$here/frontend/node_modules" ] || [ "$here/frontend/package-lock.json" -nt "$here/frontend/node_modules/.package-lock.json" ]; then
   (cd "$here/frontend" && npm ci --no-audit --no-fund)
 fi
+
+# The desktop entry that makes vantrel:// links open the application.
+"$here/scripts/install-desktop-entry.sh" || echo "Warning: could not register the vantrel:// link handler" >&2

@@ -17,6 +17,7 @@
 #include "app_config.hpp"
 #include "app_setup.hpp"
 #include "command_table.hpp"
+#include "deep_link_listener.hpp"
 #include "env_file.hpp"
 #include "ipc/router.hpp"
 #include "ipc/state.hpp"
@@ -125,6 +126,10 @@ std::expected<void, std::string> setup_app(platform::AppHandle& app) {
     if (!data_dir) return std::unexpected(data_dir.error());
     router = std::make_unique<ipc::Router>(command_table(), std::move(states), std::make_shared<WindowEvents>(app),
                                            *data_dir);
+    // Opened deep links go to the page from now on; earlier ones are gone.
+    app.listen_deep_links([&app](std::string_view payload) {
+        on_deep_link_opened(payload, [&app](std::string_view event, std::string_view json) { app.emit(event, json); });
+    });
     return {};
 }
 

@@ -19,6 +19,10 @@ public:
     // Sends an event to every page listener. Callable from any thread; events
     // sent from one thread arrive in order.
     virtual void emit(std::string_view event, std::string_view payload_json) = 0;
+    // Subscribes `listener` to opened deep links for the rest of the process:
+    // it gets each batch of links as a JSON array of URL texts, on the main
+    // thread. Links opened before anybody subscribed are not kept.
+    virtual void listen_deep_links(std::function<void(std::string_view payload_json)> listener) { (void)listener; }
 };
 
 using SetupHook = std::function<std::expected<void, std::string>(AppHandle&)>;
@@ -43,6 +47,11 @@ struct RunOptions {
 // application cannot be built, with the reason.
 std::expected<void, std::string> run_application(const SetupHook& setup, InvokeHandler invoke,
                                                  const RunOptions& options);
+
+// Shows a desktop notification. Fails with the reason (no notification
+// service, for instance); callable from any thread.
+std::expected<void, std::string> show_notification(std::string_view title, std::string_view body,
+                                                   std::string_view icon = {});
 
 // The granted queries of the host itself (application identity, window state)
 // that every page transport serves the same way.

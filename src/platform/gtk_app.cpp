@@ -19,6 +19,7 @@
 #include "asset_server.hpp"
 #include "assets/embedded_assets.hpp"
 #include "platform/app.hpp"
+#include "platform/plugins.hpp"
 
 namespace vantrel::platform {
 namespace {
@@ -102,6 +103,9 @@ class GtkAppHandle final : public AppHandle {
 public:
     explicit GtkAppHandle(IpcBridge& bridge) : bridge_(bridge) {}
     void emit(std::string_view event, std::string_view payload_json) override { bridge_.emit(event, payload_json); }
+    void listen_deep_links(std::function<void(std::string_view payload_json)> listener) override {
+        subscribe_deep_links(std::move(listener));
+    }
 
 private:
     IpcBridge& bridge_;
@@ -216,7 +220,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     }
     if (host->options.test_script) run_test_script(*host);
     // Give the page a few frames to paint before the picture is taken.
-    if (host->options.screenshot_path) g_timeout_add(800, take_screenshot, host);
+    if (host->options.screenshot_path) g_timeout_add(1500, take_screenshot, host);
 }
 
 // A page call: {cmd, args} from the page's bridge. Answered from the main
@@ -303,6 +307,16 @@ WebKitWebView* create_web_view(Host& host) {
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, nullptr);
     g_signal_connect(content, (std::string("script-message-with-reply-received::") + kChannel).c_str(),
                      G_CALLBACK(on_page_message), &host);
+
+    // The plug-ins' page scripts run in our own page only, before its code.
+    const char* const own_pages[] = {"app://localhost/*", nullptr};
+    for (const char* source : {kOpenerPageScript, kDialogPageScript, kNotificationPageScript}) {
+        WebKitUserScript* script =
+            webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                   own_pages, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                               content, nullptr));
@@ -395,10 +409,22 @@ void add_window_plugin_commands(IpcBridge& bridge, Host& host) {
 
 }  // namespace
 
+void on_main_thread(std::function<void()> job) {
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        +[](gpointer d) -> gboolean {
+            (*static_cast<std::function<void()>*>(d))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(job)), +[](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+}
+
 std::expected<void, std::string> run_application(const SetupHook& setup, InvokeHandler invoke,
                                                  const RunOptions& options) {
     // The DMA-BUF renderer costs ~75 MB and buys nothing for a page like ours.
     ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+    // A launch that only brings a link to the running instance ends here.
+    start_deep_links();
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("failed to initialize gtk"));
 
     static Host host;
@@ -406,6 +432,21 @@ std::expected<void, std::string> run_application(const SetupHook& setup, InvokeH
     host.bridge = std::make_unique<IpcBridge>(std::move(invoke));
     add_core_plugin_commands(*host.bridge);
     add_window_plugin_commands(*host.bridge, host);
+
+    // The plug-ins, in their registration order.
+    PluginHost plugin_host;
+    plugin_host.main_window = [] { return host.window ? GTK_WINDOW(host.window) : nullptr; };
+    plugin_host.send_to_channel = [](std::uint32_t channel, std::string payload) {
+        on_main_thread([channel, payload = std::move(payload)] {
+            if (host.page) host.page->deliver(channel, "", 0, payload);
+        });
+    };
+    add_opener_plugin(*host.bridge);
+    add_dialog_plugin(*host.bridge, plugin_host);
+    report_startup_deep_links();  // nobody listens yet: such links are dropped
+    add_notification_plugin(*host.bridge);
+    add_updater_plugin(*host.bridge, plugin_host);
+    add_process_plugin(*host.bridge);
     set_default_icon();
 
     const auto& cfg = config::kMainWindow;

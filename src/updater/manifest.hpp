@@ -1,0 +1,36 @@
+#pragma once
+// The release manifest of the update feed (latest.json):
+//   {"version": "0.2.0", "notes": "...", "pub_date": "2025-01-01T00:00:00Z",
+//    "platforms": {"linux-x86_64": {"url": "https://...", "signature": "..."}}}
+// A manifest may also give `url` and `signature` at the top level instead of
+// per platform.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel::updater {
+
+struct ReleaseManifest {
+    std::string version;
+    std::optional<std::string> notes;
+    std::optional<std::string> pub_date;
+    std::string url;        // the package for this platform
+    std::string signature;  // base64 of the package's signature file
+    std::string raw_json;   // the manifest as received, re-serialised
+};
+
+// "linux-x86_64" on this build.
+std::string_view platform_target();
+
+std::expected<ReleaseManifest, std::string> parse_manifest(std::string_view json_text, std::string_view target);
+
+// Whether the manifest offers a version newer than `current`.
+std::expected<bool, std::string> is_newer(const ReleaseManifest& manifest, std::string_view current);
+
+// The check's answer for the page: {rid, currentVersion, version, date, body, rawJson}.
+std::string update_json(std::uint32_t rid, std::string_view current, const ReleaseManifest& manifest);
+
+}  // namespace vantrel::updater

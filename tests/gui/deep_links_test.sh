@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Deep links in the real application: a second launch with a link hands it to
+# the running instance, which logs it without query or fragment and sends the
+# page the full URL. A batch holding one invalid URL produces nothing, and a
+# link on the first instance's own command line (reported before the setup
+# hook listens) is dropped. The valid link is opened through the desktop, by
+# the handler that the install step registers for x-scheme-handler/vantrel.
+set -euo pipefail
+: "${VANTREL_BIN:?}"
+[ -n "${DISPLAY:-}" ] || { echo "needs a display (run the test command, which provides Xvfb)"; exit 1; }
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "needs a session bus (run the test command)"; exit 1; }
+
+tmp=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config" HOME="$tmp/home"
+mkdir -p "$HOME"
+cd "$tmp"
+fail() { echo "FAIL: $*"; cat "$tmp/out.log"; tail -20 "$tmp/err.log"; exit 1; }
+
+bash "$here/../../scripts/install-desktop-entry.sh" "$VANTREL_BIN" >/dev/null
+gio mime x-scheme-handler/vantrel 2>/dev/null | head -1 | grep -q ': vantrel.desktop$' ||
+  fail "the link handler is not registered"
+
+cat >"$tmp/links.js" <<'JS'
+const HANDLER = 900001;
+const runtime = window.__VANTREL_IPC__ || (window.__VANTREL_IPC__ = { runCallback() {} });
+const previous = runtime.runCallback.bind(runtime);
+const received = [];
+let finish;
+const finished = new Promise((resolve) => (finish = resolve));
+runtime.runCallback = (handler, event) => {
+  if (handler !== HANDLER) return previous(handler, event);
+  received.push(event.payload);
+  // Anything after the expected link would also be caught in this window.
+  if (String(event.payload).includes('access_token=T')) setTimeout(finish, 700);
+};
+await window.webkit.messageHandlers.vantrel.postMessage({
+  cmd: 'plugin:event|listen',
+  args: { event: 'deep-link-received', target: { kind: 'Any' }, handler: HANDLER },
+});
+await Promise.race([finished, new Promise((resolve) => setTimeout(resolve, 30000))]);
+return received;
+JS
+
+"$VANTREL_BIN" --report-load --test-script "$tmp/links.js" 'vantrel://auth/callback#access_token=STARTUP' \
+  >"$tmp/out.log" 2>"$tmp/err.log" &
+pid=$!
+for _ in $(seq 300); do grep -q '^page-loaded' "$tmp/out.log" && break; sleep 0.1; done
+grep -q '^page-loaded' "$tmp/out.log" || fail "the first instance never loaded"
+sleep 1  # the page's listener is registered right after the load
+
+# One invalid URL spoils its whole batch.
+start=$(date +%s%N)
+"$VANTREL_BIN" 'vantrel://auth/callback#access_token=BATCH' 'vantrel://bad host/' || fail "second launch failed"
+ms=$(( ($(date +%s%N) - start) / 1000000 ))
+echo "a hand-over launch took ${ms} ms"
+gio open 'vantrel://auth/callback#access_token=T' || fail "the desktop could not open the link"
+
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "first instance ended with $status"
+grep -qx 'result \["vantrel://auth/callback#access_token=T"\]' "$tmp/out.log" ||
+  fail "page received $(grep '^result' "$tmp/out.log")"
+lines=$(grep -c '^Deep link received: ' "$tmp/err.log" || true)
+[ "$lines" -eq 1 ] || fail "$lines log lines"
+grep -qx 'Deep link received: vantrel://auth/callback' "$tmp/err.log" || fail "log line"
+grep -q 'access_token' "$tmp/err.log" && fail "a token reached the log"
+echo "deep links: ok"

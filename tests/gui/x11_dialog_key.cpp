@@ -1,0 +1,95 @@
+// Answers the application's dialogs from a real-window test, as a user at the
+// keyboard would:
+//   x11-dialog-key press <min dialogs> <key> [seconds]
+//       waits until at least <min dialogs> dialogs are shown, focuses the top
+//       one (the newest, which holds the keyboard), presses <key> (an X keysym
+//       name such as Return or Escape) and waits until that dialog has gone
+//   x11-dialog-key count   → how many dialogs are shown
+// A dialog is a viewable top-level window that is transient for another.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<Window> dialogs(Display* dpy) {
+    Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
+    unsigned int n = 0;
+    std::vector<Window> out;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &n)) return out;
+    for (unsigned int i = 0; i < n; ++i) {  // bottom to top
+        XWindowAttributes attrs;
+        Window owner = 0;
+        if (XGetWindowAttributes(dpy, children[i], &attrs) && attrs.map_state == IsViewable &&
+            XGetTransientForHint(dpy, children[i], &owner) && owner)
+            out.push_back(children[i]);
+    }
+    if (children) XFree(children);
+    return out;
+}
+
+bool shown(Display* dpy, Window w) {
+    for (Window d : dialogs(dpy))
+        if (d == w) return true;
+    return false;
+}
+
+int ignore_errors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy || argc < 2) {
+        std::fprintf(stderr, "usage: x11-dialog-key press <n> <key> [seconds] | count\n");
+        return 2;
+    }
+    XSetErrorHandler(ignore_errors);
+    if (std::strcmp(argv[1], "count") == 0) {
+        std::printf("%zu\n", dialogs(dpy).size());
+        return 0;
+    }
+    if (std::strcmp(argv[1], "press") != 0 || argc < 4) return 2;
+    const std::size_t want = std::strtoul(argv[2], nullptr, 10);
+    const KeySym sym = XStringToKeysym(argv[3]);
+    const double seconds = argc > 4 ? std::atof(argv[4]) : 30.0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    Window target = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto found = dialogs(dpy);
+        if (found.size() >= want && want > 0) {
+            target = found.back();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!target || sym == NoSymbol) {
+        std::fprintf(stderr, "no dialog shown\n");
+        return 1;
+    }
+    // Let the dialog finish mapping before it takes the key.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XSetInputFocus(dpy, target, RevertToParent, CurrentTime);
+    XSync(dpy, False);
+    const KeyCode code = XKeysymToKeycode(dpy, sym);
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    XFlush(dpy);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!shown(dpy, target)) {
+            std::printf("0x%lx\n", target);
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::fprintf(stderr, "the dialog stayed open\n");
+    return 1;
+}
