@@ -18,6 +18,7 @@
 #include "platform/app.hpp"
 #include "platform/http_host.hpp"
 #include "platform/ipc_bridge.hpp"
+#include "platform/plugins.hpp"
 
 namespace {
 
@@ -55,6 +56,10 @@ int main() {
     });
     bridge_ref = &bridge;
     vantrel::platform::add_core_plugin_commands(bridge);
+    // The update check, as the window offers it (no progress channel here).
+    vantrel::platform::add_updater_plugin(
+        bridge, vantrel::platform::PluginHost{[] { return static_cast<GtkWindow*>(nullptr); },
+                                              [](std::uint32_t, std::string) {}});
 
     vantrel::platform::HttpHost host(bridge);
     std::printf("listening %s\n", host.entry_url().c_str());

@@ -10,9 +10,9 @@
 // credential store (run inside dbus-run-session with an unlocked keyring; see
 // tests/browser/run.sh). Skips with a message when the host is missing.
 
-import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
-import { createServer } from "node:http";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createServer as createHttpsServer } from "node:https";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -259,19 +259,28 @@ describe("page shell in Chromium", { skip: missing ?? false }, () => {
 
   it("the update banner shows five seconds after the layout opens", async (t) => {
     await hook("reset", {});
-    // A release manifest newer than the app's version, on the loopback interface.
-    const feed = createServer((req, res) => {
+    // A release manifest newer than the app's version, on the loopback
+    // interface over HTTPS (the updater fetches nothing else), with a
+    // self-signed certificate that only the updater of this host trusts.
+    const tls = mkdtempSync(join(tmpdir(), "vantrel-feed-"));
+    execFileSync("openssl", ["req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+      "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+      "-keyout", join(tls, "key.pem"), "-out", join(tls, "cert.pem")], { stdio: "ignore" });
+    const feed = createHttpsServer({
+      key: readFileSync(join(tls, "key.pem")),
+      cert: readFileSync(join(tls, "cert.pem")),
+    }, (req, res) => {
       res.writeHead(200, { "Content-Type": "application/json" });
       res.end(JSON.stringify({
         version: "9.9.9",
         notes: "Test release",
         pub_date: "2026-01-01T00:00:00Z",
-        platforms: { "linux-x86_64": { signature: "", url: "http://127.0.0.1:9/vantrel.tar.gz" } },
+        platforms: { "linux-x86_64": { signature: "", url: "https://127.0.0.1:9/vantrel.tar.gz" } },
       }));
     });
     await new Promise((r) => feed.listen(0, "127.0.0.1", r));
-    const feedUrl = `http://127.0.0.1:${feed.address().port}/latest.json`;
-    const host = await startHost({ VANTREL_UPDATER_ENDPOINT: feedUrl });
+    const feedUrl = `https://127.0.0.1:${feed.address().port}/latest.json`;
+    const host = await startHost({ VANTREL_UPDATER_ENDPOINT: feedUrl, VANTREL_UPDATER_CA_FILE: join(tls, "cert.pem") });
     const { page, context } = await openPage(host);
     try {
       if (!(await needCommands(t, page, needed))) return;
@@ -296,6 +305,7 @@ describe("page shell in Chromium", { skip: missing ?? false }, () => {
       await context.close();
       await host.stop();
       await new Promise((r) => feed.close(r));
+      rmSync(tls, { recursive: true, force: true });
     }
   });
 });
