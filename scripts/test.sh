@@ -28,11 +28,7 @@ XDG_CONFIG_HOME="$scratch/config" NO_AT_BRIDGE=1 \
   ' "$build" 2> >(grep -v '^dbus-daemon' >&2) || status=1
 
 echo "== Browser tests (Chromium against the loopback host and the sign-in stand-in)"
-# The page of a test build may also reach loopback origins (the stand-in).
-browser_build="${build}-browser"
-cmake -S "$here" -B "$browser_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_TEST_ORIGINS=ON \
-  -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=OFF >/dev/null
-ninja -C "$browser_build" vantrel-http-host
-VANTREL_HTTP_HOST="$browser_build/vantrel-http-host" "$here/tests/browser/run.sh" || status=1
+# This host's page may also reach loopback origins (the sign-in stand-in).
+VANTREL_HTTP_HOST="$build/tests/vantrel-http-host-loopback" "$here/tests/browser/run.sh" || status=1
 
 exit $status

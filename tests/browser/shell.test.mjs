@@ -4,7 +4,7 @@
 //
 //   node --test tests/browser/
 //
-// Needs: build/vantrel-http-host (or VANTREL_HTTP_HOST) built with
+// Needs: build/tests/vantrel-http-host-loopback (or VANTREL_HTTP_HOST), a host built with
 // VANTREL_TEST_ORIGINS=ON, whose embedded page was built with VITE_SUPABASE_URL
 // pointing at http://127.0.0.1:${VANTREL_STANDIN_PORT:-54321} (the default), and a
 // credential store (run inside dbus-run-session with an unlocked keyring; see
@@ -23,7 +23,7 @@ import { fileURLToPath } from "node:url";
 import { startStandin } from "../auth-standin/server.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-const hostBinary = process.env.VANTREL_HTTP_HOST ?? join(repo, "build", "vantrel-http-host");
+const hostBinary = process.env.VANTREL_HTTP_HOST ?? join(repo, "build", "tests", "vantrel-http-host-loopback");
 const standinPort = Number(process.env.VANTREL_STANDIN_PORT ?? 54321);
 const chromiumPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const { chromium } = createRequire(join(repo, "frontend", "package.json"))("playwright-core");
