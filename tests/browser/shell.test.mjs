@@ -10,106 +10,24 @@
 // credential store (run inside dbus-run-session with an unlocked keyring; see
 // tests/browser/run.sh). Skips with a message when the host is missing.
 
-import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createServer as createHttpsServer } from "node:https";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { createInterface } from "node:readline";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { fileURLToPath } from "node:url";
-import { startStandin } from "../auth-standin/server.mjs";
+import { ipc, missing, must, startHost, startSuite } from "./harness.mjs";
 
-const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-const hostBinary = process.env.VANTREL_HTTP_HOST ?? join(repo, "build", "tests", "vantrel-http-host-loopback");
-const standinPort = Number(process.env.VANTREL_STANDIN_PORT ?? 54321);
-const chromiumPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
-const { chromium } = createRequire(join(repo, "frontend", "package.json"))("playwright-core");
-
-const missing = !existsSync(hostBinary)
-  ? `${hostBinary} is not built; browser tests skipped`
-  : !existsSync(chromiumPath)
-    ? `${chromiumPath} is not installed; browser tests skipped`
-    : null;
-if (missing) console.log(`# SKIP ${missing}`);
-
-let standin;
-let browser;
-
-async function hook(path, body) {
-  const res = await fetch(`${standin.url}/__standin/${path}`, {
-    method: body === undefined ? "GET" : "POST",
-    headers: { "Content-Type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return res.json();
-}
-
-/** One back end with its own data folder; stops when standard input closes. */
-async function startHost(env = {}) {
-  const scratch = mkdtempSync(join(tmpdir(), "vantrel-browser-"));
-  const child = spawn(hostBinary, [], {
-    stdio: ["pipe", "pipe", "inherit"],
-    env: {
-      ...process.env,
-      XDG_DATA_HOME: join(scratch, "data"),
-      XDG_CONFIG_HOME: join(scratch, "config"),
-      XDG_CACHE_HOME: join(scratch, "cache"),
-      ...env,
-    },
-  });
-  const lines = createInterface({ input: child.stdout });
-  const url = await new Promise((resolveUrl, reject) => {
-    const timer = setTimeout(() => reject(new Error("host did not report its address")), 15000);
-    lines.on("line", (line) => {
-      const m = /^listening (http:\/\/127\.0\.0\.1:\d+\/\?vt=\S+)$/.exec(line.trim());
-      if (m) {
-        clearTimeout(timer);
-        resolveUrl(m[1]);
-      }
-    });
-    child.once("exit", (code) => reject(new Error(`host exited with ${code}`)));
-  });
-  return {
-    url,
-    origin: new URL(url).origin,
-    stop: async () => {
-      child.stdin.end();
-      await new Promise((r) => (child.exitCode !== null ? r() : child.once("exit", r)));
-      rmSync(scratch, { recursive: true, force: true });
-    },
-  };
-}
+let suite;
+const hook = (path, body) => suite.hook(path, body);
 
 /** A page signed in to the host (its entry address sets the session cookie). */
 async function openPage(host) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 850 } });
+  const context = await suite.browser.newContext({ viewport: { width: 1280, height: 850 } });
   const page = await context.newPage();
   await page.goto(host.url);
   return { page, context };
-}
-
-/** Calls a back-end command from inside the page, as the page's own bridge does. */
-function ipc(page, cmd, args = {}) {
-  return page.evaluate(async ({ cmd, args }) => {
-    const res = await fetch("/ipc/invoke", {
-      method: "POST",
-      headers: { "Content-Type": "application/json", "X-Vantrel-Page": "browser-test" },
-      credentials: "same-origin",
-      body: JSON.stringify({ cmd, args }),
-    });
-    const text = await res.text();
-    if (!res.ok) return { error: JSON.parse(text).error };
-    return { value: text.length ? JSON.parse(text) : null };
-  }, { cmd, args });
-}
-
-async function must(page, cmd, args) {
-  const r = await ipc(page, cmd, args);
-  if ("error" in r) throw new Error(`${cmd}: ${r.error}`);
-  return r.value;
 }
 
 const pathOf = (page) => new URL(page.url()).pathname;
@@ -141,16 +59,10 @@ async function seedSignedIn(page, { expiresIn, onboarding = "true", fullName = "
 
 describe("page shell in Chromium", { skip: missing ?? false }, () => {
   before(async () => {
-    standin = await startStandin({ port: standinPort });
-    browser = await chromium.launch({
-      executablePath: chromiumPath,
-      args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-        "--disable-component-update", "--disable-sync", "--no-first-run"],
-    });
+    suite = await startSuite();
   });
   after(async () => {
-    await browser?.close();
-    await standin?.close();
+    await suite?.close();
   });
 
   const needed = [["get_auth_tokens", {}], ["get_setting", { key: "onboarding_completed" }]];
@@ -201,8 +113,8 @@ describe("page shell in Chromium", { skip: missing ?? false }, () => {
       assert.notEqual(stored.access_token, pair.access_token);
       assert.notEqual(stored.refresh_token, pair.refresh_token);
       // The stored pair is the live one at the service.
-      const res = await fetch(`${standin.url}/auth/v1/user`, {
-        headers: { apikey: standin.anonKey, Authorization: `Bearer ${stored.access_token}` },
+      const res = await fetch(`${suite.standin.url}/auth/v1/user`, {
+        headers: { apikey: suite.standin.anonKey, Authorization: `Bearer ${stored.access_token}` },
       });
       assert.equal(res.status, 200);
     } finally {

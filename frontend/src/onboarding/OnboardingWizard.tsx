@@ -1,11 +1,144 @@
-import { AuthPlaceholder } from "../ui/ScreenPlaceholder";
+// "/onboarding": the steps a new business goes through once before the rest
+// of the application opens. Each answer is written as its step is left
+// forwards; failures never hold the user up.
+import { LogOut } from "lucide-react";
+import { useMemo, useRef, useState } from "react";
+import { CommandClient } from "../lib/commandClient";
+import { useUserName } from "../dashboard/useUserName";
+import { signOutSession } from "../session/session";
+import { Spinner } from "../ui/Spinner";
+import { AwardStep } from "./AwardStep";
+import { CountryStep } from "./CountryStep";
+import { DataSourceStep } from "./DataSourceStep";
+import { MeetStep } from "./MeetStep";
+import { saveAssistant, saveAward, saveCompletion, saveCountry } from "./saves";
+import { StepIndicator } from "./StepIndicator";
+import {
+  initialOnboardingData,
+  mergeAnswers,
+  mergeCountryAnswers,
+  nextStepId,
+  onboardingStepsFor,
+  previousStepId,
+  type OnboardingData,
+  type StepId,
+} from "./steps";
+import "./onboarding.css";
 
 export function OnboardingWizard({ onComplete }: { onComplete: () => void }) {
+  const userName = useUserName();
+  const [data, setData] = useState<OnboardingData>(initialOnboardingData);
+  const [step, setStep] = useState<StepId>("country");
+  const [confirmLogout, setConfirmLogout] = useState(false);
+  const [loggingOut, setLoggingOut] = useState(false);
+  const completed = useRef(false);
+
+  const steps = useMemo(() => onboardingStepsFor(data.country), [data.country]);
+  const position = steps.findIndex((s) => s.id === step) + 1;
+
+  const merge = (partial: Partial<OnboardingData>) => setData((d) => mergeAnswers(d, partial));
+  const mergeCountry = (partial: Partial<OnboardingData>) => setData((d) => mergeCountryAnswers(d, partial));
+  const goNext = () => {
+    const next = nextStepId(steps, step);
+    if (next) setStep(next);
+  };
+  const goBack = () => {
+    const previous = previousStepId(steps, step);
+    if (previous) setStep(previous);
+  };
+
+  const finish = async () => {
+    if (completed.current) return;
+    completed.current = true;
+    await saveCompletion(data);
+    onComplete();
+  };
+
+  const logOut = async () => {
+    setLoggingOut(true);
+    try {
+      await CommandClient.signOutClearAllData();
+      await signOutSession();
+      window.location.reload();
+    } catch {
+      setLoggingOut(false);
+    }
+  };
+
   return (
-    <AuthPlaceholder title="Where is your business based?" subtitle="This helps us tailor your experience.">
-      <button type="button" className="btn btn--primary btn--block" onClick={onComplete}>
-        Continue
-      </button>
-    </AuthPlaceholder>
+    <main className="wizard">
+      <div className="wizard__top">
+        <button type="button" className="link-button wizard__logout" onClick={() => setConfirmLogout(true)}>
+          <LogOut size={15} aria-hidden="true" />
+          Log out
+        </button>
+      </div>
+      <div className="wizard__column">
+        <div className="wizard__brand">
+          <img src="/vantrel.svg" alt="" width={44} height={44} />
+          <span className="wizard__wordmark">Vantrel</span>
+        </div>
+        <StepIndicator currentStep={position} totalSteps={steps.length} labels={steps.map((s) => s.label)} />
+        {step === "country" && (
+          <CountryStep
+            data={data}
+            userName={userName}
+            onChange={mergeCountry}
+            onNext={async () => {
+              await saveCountry(data);
+              // The second entry of the list for the country just saved.
+              setStep(onboardingStepsFor(data.country)[1].id);
+            }}
+          />
+        )}
+        {step === "award" && (
+          <AwardStep
+            data={data}
+            onChange={merge}
+            onBack={() => setStep("country")}
+            onNext={async () => {
+              await saveAward(data);
+              goNext();
+            }}
+          />
+        )}
+        {step === "meet-kavel" && (
+          <MeetStep
+            data={data}
+            onChange={merge}
+            onBack={goBack}
+            onNext={async () => {
+              await saveAssistant(data);
+              goNext();
+            }}
+          />
+        )}
+        {step === "xero" && <DataSourceStep onBack={goBack} onFinish={() => void finish()} />}
+      </div>
+
+      {confirmLogout && (
+        <div className="modal-backdrop">
+          <div className="modal modal--narrow" role="dialog" aria-modal="true" aria-labelledby="logout-title">
+            <h2 id="logout-title" className="modal__title">Log out?</h2>
+            <p className="modal__text">
+              Your onboarding progress will not be saved. You'll need to start over when you sign back in.
+            </p>
+            <div className="modal__actions modal__actions--center">
+              <button type="button" className="btn btn--secondary" onClick={() => setConfirmLogout(false)}>Cancel</button>
+              <button type="button" className="btn btn--danger" disabled={loggingOut} onClick={() => void logOut()}>
+                {loggingOut ? (
+                  <>
+                    <Spinner size={14} />
+                    Logging out...
+                  </>
+                ) : (
+                  "Log out"
+                )}
+              </button>
+            </div>
+          </div>
+        </div>
+      )}
+    </main>
   );
 }

@@ -3,6 +3,7 @@ import { BrowserRouter } from "react-router-dom";
 import { listen, invoke } from "../ipc/core";
 import { CommandClient } from "../lib/commandClient";
 import type { AuthDeepLink } from "../lib/types";
+import { keepConfirmationLink } from "../auth/links";
 import { AppLayout } from "../layout/AppLayout";
 import { restoreSession } from "../session/session";
 import { useAssistantSettings } from "../session/stores";
@@ -45,6 +46,8 @@ export function AppRoot() {
       invoke<AuthDeepLink>("handle_deeplink", { url: event.payload }).then(
         (link) => {
           if (!shouldOpenEmailConfirmation(link, signedInRef.current, window.location.pathname)) return;
+          // The confirmation screen of the new page handles this same link.
+          keepConfirmationLink(event.payload);
           const next = new URL(window.location.href);
           next.hash = "";
           next.pathname = "/email-confirmation";

@@ -5,6 +5,7 @@ import type { ReactElement } from "react";
 import { Navigate, Route, Routes, useLocation } from "react-router-dom";
 import { AccountPage } from "../account/AccountPage";
 import { EmailConfirmationPage } from "../auth/EmailConfirmationPage";
+import { RecoveryLinks } from "../auth/links";
 import { ForgotPasswordPage } from "../auth/ForgotPasswordPage";
 import { ResetPasswordPage } from "../auth/ResetPasswordPage";
 import { SignInPage } from "../auth/SignInPage";
@@ -87,13 +88,16 @@ export function OnboardingRoutes({ onComplete }: { onComplete: () => void }) {
 
 export function SignedOutRoutes() {
   return (
-    <Routes>
-      <Route path="/login" element={<SignInPage />} />
-      <Route path="/signup" element={<SignUpPage />} />
-      <Route path="/email-confirmation" element={<EmailConfirmationPage />} />
-      <Route path="/forgot-password" element={<ForgotPasswordPage />} />
-      <Route path="/reset-password" element={<ResetPasswordPage />} />
-      <Route path="*" element={go("/login")} />
-    </Routes>
+    <>
+      <RecoveryLinks />
+      <Routes>
+        <Route path="/login" element={<SignInPage />} />
+        <Route path="/signup" element={<SignUpPage />} />
+        <Route path="/email-confirmation" element={<EmailConfirmationPage />} />
+        <Route path="/forgot-password" element={<ForgotPasswordPage />} />
+        <Route path="/reset-password" element={<ResetPasswordPage />} />
+        <Route path="*" element={go("/login")} />
+      </Routes>
+    </>
   );
 }

@@ -17,17 +17,3 @@ export function ScreenPlaceholder({ title, subtitle, icon }: { title: string; su
     </div>
   );
 }
-
-/** Centred card used by the signed-out screens until their own forms arrive. */
-export function AuthPlaceholder({ title, subtitle, children }: { title: string; subtitle: string; children?: ReactNode }) {
-  return (
-    <main className="auth-shell">
-      <div className="auth-card">
-        <img className="auth-card__logo" src="/vantrel.svg" alt="Vantrel" width={40} height={40} />
-        <h1 className="auth-card__title">{title}</h1>
-        <p className="auth-card__subtitle">{subtitle}</p>
-        {children}
-      </div>
-    </main>
-  );
-}

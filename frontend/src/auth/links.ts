@@ -1,0 +1,80 @@
+// Deep links of the sign-up and password e-mails, page side.
+//
+// A sign-up link that arrives on another screen makes the root load
+// /email-confirmation afresh; the link itself would die with the old page, so
+// the root keeps it in session storage (this window only, gone when the app
+// closes) and the confirmation screen takes it exactly once.
+import type { SupabaseClient } from "@supabase/supabase-js";
+import { useEffect } from "react";
+import { useNavigate } from "react-router-dom";
+import { invoke, listen } from "../ipc/core";
+import type { AuthDeepLink } from "../lib/types";
+import { authClient } from "../session/authClient";
+import { isUsableRecoveryLink } from "./rules";
+
+export const pendingConfirmationLinkKey = "vantrel_pending_confirmation_link";
+
+export function keepConfirmationLink(url: string): void {
+  try {
+    sessionStorage.setItem(pendingConfirmationLinkKey, url);
+  } catch {
+    // Without storage the screen waits for the next link, as before.
+  }
+}
+
+/** The kept link, removed as it is read, so it is handled once. */
+export function takeConfirmationLink(): string | null {
+  try {
+    const url = sessionStorage.getItem(pendingConfirmationLinkKey);
+    sessionStorage.removeItem(pendingConfirmationLinkKey);
+    return url;
+  } catch {
+    return null;
+  }
+}
+
+// Whether the hosted client's session was made from a password-reset link
+// while nobody was signed in. Such a session exists only to set the new
+// password and is ended once that is done.
+let recoverySession = false;
+
+export const hasRecoverySession = (): boolean => recoverySession;
+
+export async function endRecoverySession(client: SupabaseClient = authClient): Promise<void> {
+  if (!recoverySession) return;
+  recoverySession = false;
+  await client.auth.signOut({ scope: "local" });
+}
+
+/**
+ * Turns a password-reset link into a session of the hosted client and opens
+ * the new-password form. Lives in the signed-out route table; links without
+ * both tokens, or whose pair the service refuses, are ignored.
+ */
+export function RecoveryLinks({ client = authClient }: { client?: SupabaseClient }) {
+  const navigate = useNavigate();
+  useEffect(() => {
+    const pending = listen<string>("deep-link-received", (event) => {
+      void (async () => {
+        try {
+          const link = await invoke<AuthDeepLink>("handle_deeplink", { url: event.payload });
+          if (!isUsableRecoveryLink(link)) return;
+          const { data, error } = await client.auth.setSession({
+            access_token: link.access_token!,
+            refresh_token: link.refresh_token!,
+          });
+          if (error || !data.session) return;
+          recoverySession = true;
+          navigate("/reset-password");
+        } catch {
+          // A link that cannot be read leaves the page where it is.
+        }
+      })();
+    });
+    pending.catch(() => {}); // no event bridge: nothing arrives, nothing to remove
+    return () => {
+      void pending.then((unlisten) => unlisten()).catch(() => {});
+    };
+  }, [client, navigate]);
+  return null;
+}

@@ -1,0 +1,98 @@
+import { describe, expect, it } from "vitest";
+import type { AuthDeepLink } from "../lib/types";
+import {
+  RESET_MIN_PASSWORD,
+  SIGN_UP_MIN_PASSWORD,
+  applyCodeChange,
+  backspaceTarget,
+  confirmationDecision,
+  emptyCode,
+  failureText,
+  isCodeComplete,
+  isUsableRecoveryLink,
+  passwordProblem,
+  pendingBusinessName,
+} from "./rules";
+
+describe("passwordProblem", () => {
+  it.each([
+    // sign-up: mismatch first, then 8 characters
+    [SIGN_UP_MIN_PASSWORD, "abc", "abd", "Passwords do not match"],
+    [SIGN_UP_MIN_PASSWORD, "abcdefghij", "abcdefghik", "Passwords do not match"],
+    [SIGN_UP_MIN_PASSWORD, "abc", "abc", "Password must be at least 8 characters"],
+    [SIGN_UP_MIN_PASSWORD, "1234567", "1234567", "Password must be at least 8 characters"],
+    [SIGN_UP_MIN_PASSWORD, "12345678", "12345678", null],
+    // reset: the same order, 6 characters
+    [RESET_MIN_PASSWORD, "abc", "xyz", "Passwords do not match"],
+    [RESET_MIN_PASSWORD, "12345", "12345", "Password must be at least 6 characters"],
+    [RESET_MIN_PASSWORD, "123456", "123456", null],
+  ])("min %i: %j / %j → %j", (min, password, confirm, message) =>
+    expect(passwordProblem(password, confirm, min)).toBe(message));
+});
+
+describe("code entry", () => {
+  const filled = (s: string) => s.split("").map((c) => (c === "_" ? "" : c));
+  it.each([
+    // [boxes before, box, value, boxes after, focus]
+    ["________", 0, "1234-5678", "12345678", 7],
+    ["________", 6, "987", "______98", 7],
+    ["11111111", 2, "12 34", "11123411", 6],
+    ["________", 0, "123456789", "12345678", 7],
+    ["________", 3, "5", "___5____", 4],
+    ["________", 7, "5", "_______5", null],
+    ["1234____", 3, "", "123_____", null],
+    ["1_______", 0, "12", "12______", 2], // a digit typed into a filled box moves on
+  ])("%s: box %i ← %j gives %s, focus %s", (before, index, value, after, focus) => {
+    expect(applyCodeChange(filled(before), index, value)).toEqual({ code: filled(after), focus });
+  });
+
+  it.each([["a"], ["-"], [" "], ["ab"], ["--"]])("%j changes nothing", (value) => {
+    expect(applyCodeChange(emptyCode(), 0, value)).toBeNull();
+  });
+
+  it("Backspace in an empty box goes back one box, never before the first", () => {
+    expect(backspaceTarget(filled("12______"), 2)).toBe(1);
+    expect(backspaceTarget(filled("12______"), 1)).toBeNull();
+    expect(backspaceTarget(emptyCode(), 0)).toBeNull();
+  });
+
+  it("is complete only with eight digits", () => {
+    expect(isCodeComplete(filled("1234567_"))).toBe(false);
+    expect(isCodeComplete(filled("12345678"))).toBe(true);
+  });
+});
+
+describe("links", () => {
+  const link = (link_type: string, access_token: string | null, refresh_token: string | null): AuthDeepLink =>
+    ({ link_type, access_token, refresh_token, raw_url: "vantrel://auth/callback" });
+  it.each([
+    [link("signup", "a", "r"), "confirm"],
+    [link("unknown", "a", "r"), "confirm"], // the type is not what makes a confirmation
+    [link("signup", "a", null), "missing-tokens"],
+    [link("signup", "a", ""), "missing-tokens"],
+    [link("signup", null, "r"), "missing-tokens"],
+    [link("recovery", "a", "r"), "ignore"],
+    [link("recovery", null, null), "ignore"],
+  ])("confirmation screen: %j → %s", (l, decision) => expect(confirmationDecision(l)).toBe(decision));
+
+  it.each([
+    [link("recovery", "a", "r"), true],
+    [link("recovery", "a", ""), false],
+    [link("signup", "a", "r"), false],
+  ])("recovery link %j usable: %s", (l, usable) => expect(isUsableRecoveryLink(l)).toBe(usable));
+});
+
+describe("failureText and pending name", () => {
+  it.each([
+    [new Error("Invalid login credentials"), "Invalid login credentials"],
+    [{ message: "Token has expired or is invalid", status: 403 }, "Token has expired or is invalid"],
+    ["Failed to create business: disk full", "Sign in failed"], // a command's rejection
+    [new Error(""), "Sign in failed"],
+    [null, "Sign in failed"],
+  ])("%j → %j", (reason, text) => expect(failureText(reason, "Sign in failed")).toBe(text));
+
+  it.each([[null, "My Business"], ["", "My Business"], ["  Acme ", "  Acme "]])(
+    "%j → %j",
+    (stored, name) => expect(pendingBusinessName(stored)).toBe(name),
+  );
+});

@@ -1,0 +1,94 @@
+// Pure rules of the sign-in, sign-up and password screens: password checks,
+// the eight-box code entry, error texts and which deep links a screen acts on.
+import type { AuthDeepLink } from "../lib/types";
+
+export const CODE_LENGTH = 8;
+export const SIGN_UP_MIN_PASSWORD = 8;
+export const RESET_MIN_PASSWORD = 6;
+
+/**
+ * The message for a new password and its confirmation, or null when both are
+ * fine. A mismatch is reported before the length, whatever the length.
+ */
+export function passwordProblem(password: string, confirm: string, minLength: number): string | null {
+  if (password !== confirm) return "Passwords do not match";
+  if (password.length < minLength) return `Password must be at least ${minLength} characters`;
+  return null;
+}
+
+/**
+ * Text for a failure: the message an error carries (the service's answers,
+ * our own checks), else the screen's fallback. A rejected command carries a
+ * plain string and no message, so it shows the fallback.
+ */
+export function failureText(reason: unknown, fallback: string): string {
+  if (reason && typeof reason === "object" && "message" in reason) {
+    const message = (reason as { message: unknown }).message;
+    if (typeof message === "string" && message.length > 0) return message;
+  }
+  return fallback;
+}
+
+export const emptyCode = (): string[] => Array.from({ length: CODE_LENGTH }, () => "");
+
+export interface CodeChange {
+  code: string[];
+  /** Box to focus next, or null to leave the focus where it is. */
+  focus: number | null;
+}
+
+/**
+ * A change of box `index` to `value`: null when the change is ignored.
+ * More than one character (a paste, or a digit typed into a filled box)
+ * spreads its digits over this and the following boxes.
+ */
+export function applyCodeChange(code: readonly string[], index: number, value: string): CodeChange | null {
+  if (value.length > 1) {
+    const digits = value.replace(/\D/g, "").slice(0, CODE_LENGTH);
+    if (!digits) return null;
+    const next = [...code];
+    let written = 0;
+    for (const digit of digits) {
+      const box = index + written;
+      if (box >= CODE_LENGTH) break;
+      next[box] = digit;
+      written++;
+    }
+    return { code: next, focus: Math.min(index + written, CODE_LENGTH - 1) };
+  }
+  if (value !== "" && !/^[0-9]$/.test(value)) return null;
+  const next = [...code];
+  next[index] = value;
+  return { code: next, focus: value !== "" && index < CODE_LENGTH - 1 ? index + 1 : null };
+}
+
+/** Backspace in an empty box moves back one box; null leaves the focus alone. */
+export function backspaceTarget(code: readonly string[], index: number): number | null {
+  return code[index] === "" && index > 0 ? index - 1 : null;
+}
+
+export const isCodeComplete = (code: readonly string[]): boolean => code.join("").length === CODE_LENGTH;
+
+const present = (token: string | null | undefined): token is string => typeof token === "string" && token.length > 0;
+
+/** What the e-mail confirmation screen does with a parsed link. */
+export type ConfirmationDecision = "ignore" | "missing-tokens" | "confirm";
+
+/**
+ * Recovery links are never a sign-up confirmation: acting on one would empty
+ * the local store and create another organisation for a password reset.
+ */
+export function confirmationDecision(link: AuthDeepLink): ConfirmationDecision {
+  if (link.link_type === "recovery") return "ignore";
+  if (!present(link.access_token) || !present(link.refresh_token)) return "missing-tokens";
+  return "confirm";
+}
+
+/** A password-reset link that can become a session: both tokens present. */
+export function isUsableRecoveryLink(link: AuthDeepLink): boolean {
+  return link.link_type === "recovery" && present(link.access_token) && present(link.refresh_token);
+}
+
+/** The business name a link confirmation uses when none was kept from the form. */
+export const pendingBusinessName = (stored: string | null | undefined): string =>
+  stored ? stored : "My Business";

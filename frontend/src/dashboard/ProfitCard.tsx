@@ -1,0 +1,41 @@
+import { ChevronDown } from "lucide-react";
+import { useState } from "react";
+import { ChangeLine } from "./ChangeLine";
+import { formatMoney, type DashboardMetrics } from "./figures";
+
+export function ProfitCard({ metrics }: { metrics: DashboardMetrics }) {
+  const [open, setOpen] = useState(false);
+  const { currentProfit, profitMom, currentRevenue, revenueMom, currentExpenses, expensesMom } = metrics;
+  return (
+    <section className="card profit-card" aria-labelledby="profit-card-heading">
+      <h2 id="profit-card-heading" className="profit-card__heading">Are you making money?</h2>
+      <p className={`profit-card__value ${currentProfit >= 0 ? "is-positive" : "is-negative"}`} data-testid="profit-value">
+        {formatMoney(currentProfit)}
+      </p>
+      {profitMom !== null && <ChangeLine change={profitMom} good={profitMom >= 0} />}
+      <button
+        type="button"
+        className="profit-card__toggle"
+        aria-expanded={open}
+        onClick={() => setOpen((o) => !o)}
+      >
+        See where it came from
+        <ChevronDown size={16} className={open ? "is-open" : ""} aria-hidden="true" />
+      </button>
+      {open && (
+        <div className="profit-card__breakdown">
+          <div className="profit-card__box">
+            <span className="profit-card__box-label">Revenue</span>
+            <span className="profit-card__box-value">{formatMoney(currentRevenue)}</span>
+            {revenueMom !== null && <ChangeLine change={revenueMom} good={revenueMom >= 0} suffix="" />}
+          </div>
+          <div className="profit-card__box">
+            <span className="profit-card__box-label">Expenses</span>
+            <span className="profit-card__box-value">{formatMoney(currentExpenses)}</span>
+            {expensesMom !== null && <ChangeLine change={expensesMom} good={expensesMom <= 0} suffix="" />}
+          </div>
+        </div>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,173 @@
+import { CheckCircle2 } from "lucide-react";
+import { useEffect, useReducer } from "react";
+import { invoke, listen } from "../ipc/core";
+import { CommandClient } from "../lib/commandClient";
+import type { QboConnectionInfo, XeroConnectionInfo } from "../lib/types";
+import { Spinner } from "../ui/Spinner";
+import {
+  authEvents,
+  countsFromSync,
+  dataSourceReducer,
+  initialDataSourceState,
+  rejectionText,
+  serviceName,
+  type Provider,
+  type QboSyncResult,
+  type XeroSyncResult,
+} from "./dataSource";
+
+type AuthPayload = Partial<XeroConnectionInfo & QboConnectionInfo>;
+
+export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onBack: () => void }) {
+  const [state, dispatch] = useReducer(dataSourceReducer, initialDataSourceState);
+  const { provider, status, error, connectedName, counts } = state;
+  const name = serviceName(provider);
+
+  // On entry: a service linked earlier shows as connected at once.
+  useEffect(() => {
+    let live = true;
+    void (async () => {
+      const xero = await CommandClient.getXeroConnectionStatus().catch(() => null);
+      if (xero) {
+        if (live) dispatch({ type: "already-connected", provider: "xero", name: xero.tenant_name });
+        return;
+      }
+      const qbo = await CommandClient.getQboConnectionStatus().catch(() => null);
+      if (qbo && live) dispatch({ type: "already-connected", provider: "quickbooks", name: qbo.company_name });
+    })();
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  // Listen to the chosen service's two events only while waiting for it.
+  useEffect(() => {
+    if (status !== "waiting" || provider === null) return;
+    const events = authEvents[provider];
+    let active = true;
+    const onSuccess = async (payload: AuthPayload) => {
+      if (!active) return;
+      const connected = provider === "xero" ? payload.tenant_name : payload.company_name;
+      dispatch({ type: "auth-success", name: connected ?? "" });
+      try {
+        const result = provider === "xero"
+          ? await CommandClient.xeroSyncNow<XeroSyncResult>()
+          : await CommandClient.qboSyncNow<QboSyncResult>();
+        dispatch({ type: "synced", counts: countsFromSync(provider, result) });
+      } catch {
+        dispatch({ type: "synced", counts: null });
+      }
+    };
+    const subscriptions = [
+      listen<AuthPayload>(events.success, (e) => void onSuccess(e.payload)),
+      listen<string>(events.error, (e) => {
+        if (active) dispatch({ type: "auth-error", message: String(e.payload) });
+      }),
+    ];
+    return () => {
+      active = false;
+      for (const s of subscriptions) void s.then((unlisten) => unlisten()).catch(() => {});
+    };
+  }, [status, provider]);
+
+  const connect = async (chosen: Provider) => {
+    dispatch({ type: "start", provider: chosen });
+    let authUrl: string;
+    try {
+      const answer = chosen === "xero" ? await CommandClient.startXeroAuth() : await CommandClient.startQboAuth();
+      authUrl = answer.auth_url;
+    } catch (reason) {
+      dispatch({ type: "start-failed", message: rejectionText(reason) });
+      return;
+    }
+    dispatch({ type: "waiting" });
+    try {
+      await invoke("plugin:opener|open_url", { url: authUrl });
+    } catch (reason) {
+      dispatch({ type: "open-failed", message: rejectionText(reason) });
+    }
+  };
+
+  return (
+    <div className="wizard-panel">
+      <h1 className="wizard-panel__title">Connect your accounting software</h1>
+      <p className="wizard-panel__text">
+        Vantrel syncs with your accounting software to automatically import your financial data, so your dashboard is always up to date.
+      </p>
+
+      {status === "idle" && (
+        <>
+          <div className="service-cards">
+            <button type="button" className="choice-card service-card service-card--xero" onClick={() => void connect("xero")}>
+              <span className="service-card__logo service-card__logo--xero" aria-hidden="true">xero</span>
+              <span className="service-card__name">Xero</span>
+              <span className="service-card__action">Connect to Xero</span>
+            </button>
+            <button type="button" className="choice-card service-card service-card--qbo" onClick={() => void connect("quickbooks")}>
+              <span className="service-card__logo service-card__logo--qbo" aria-hidden="true">qb</span>
+              <span className="service-card__name">QuickBooks</span>
+              <span className="service-card__action">Connect to QBO</span>
+            </button>
+          </div>
+          {error && <p className="wizard-error" role="alert">{error}</p>}
+        </>
+      )}
+
+      {status === "waiting" && (
+        <div className="service-status">
+          <Spinner size={28} />
+          <p className="service-status__title">Waiting for {name} authorisation...</p>
+          <p className="wizard-panel__text">
+            A browser window has opened for you to sign in to {name}. Once you approve access, Vantrel will connect automatically.
+          </p>
+          <button type="button" className="link-button" onClick={() => dispatch({ type: "cancel" })}>Cancel</button>
+          {error && <p className="wizard-error" role="alert">{error}</p>}
+        </div>
+      )}
+
+      {status === "syncing" && (
+        <div className="service-status">
+          <Spinner size={28} />
+          <p className="service-status__title">Syncing your data from {name}...</p>
+          <p className="wizard-panel__text">Importing contacts, invoices, and bills so your dashboard is ready.</p>
+        </div>
+      )}
+
+      {status === "connected" && (
+        <>
+          <div className="service-connected">
+            <CheckCircle2 size={28} className="service-connected__icon" aria-hidden="true" />
+            <p className="service-connected__title">Connected to {name}</p>
+            {connectedName && <p className="service-connected__name">{connectedName}</p>}
+            {counts && (
+              <dl className="service-connected__counts">
+                {([
+                  ["Contacts", counts.contacts],
+                  ["Invoices", counts.invoices],
+                  ["Bills", counts.bills],
+                  ["Bank Accounts", counts.bank_accounts],
+                ] as const).map(([caption, n]) => (
+                  <div key={caption} className="service-connected__count">
+                    <dd>{n}</dd>
+                    <dt>{caption}</dt>
+                  </div>
+                ))}
+              </dl>
+            )}
+          </div>
+          <button type="button" className="btn btn--primary btn--block btn--large" onClick={onFinish}>Continue</button>
+          <button type="button" className="link-button" onClick={onBack}>Back</button>
+        </>
+      )}
+
+      {status !== "connected" && (
+        <div className="wizard-panel__buttons">
+          <button type="button" className="btn btn--secondary btn--large" onClick={onBack}>Back</button>
+          <button type="button" className="btn btn--ghost btn--large" onClick={onFinish}>Skip for now</button>
+        </div>
+      )}
+
+      <p className="wizard-panel__footnote">You can connect or change this anytime in Settings → Data Sources.</p>
+    </div>
+  );
+}

@@ -1,0 +1,115 @@
+import { BarChart3, Check, Cloud, Lightbulb, ShieldCheck, Target, X } from "lucide-react";
+import { useState } from "react";
+import { analystFeatures, modeColors, modeComparisonRows, type OnboardingData } from "./steps";
+
+const featureIcons = [BarChart3, Target, Lightbulb];
+
+export function MeetStep({ data, onChange, onNext, onBack }: {
+  data: OnboardingData;
+  onChange: (partial: Partial<OnboardingData>) => void;
+  onNext: () => void;
+  onBack: () => void;
+}) {
+  const [comparing, setComparing] = useState(false);
+  const modes = [
+    { value: "local", label: "Private", note: "Free, runs on your computer", color: modeColors.local, Icon: ShieldCheck },
+    { value: "cloud", label: "Cloud", note: "Fast, uses your API key", color: modeColors.cloud, Icon: Cloud },
+  ];
+  return (
+    <div className="wizard-panel">
+      <div className="persona-badge" aria-hidden="true">K</div>
+      <h1 className="wizard-panel__title">Meet Kavel, your AI business advisor</h1>
+      <p className="wizard-panel__text">
+        Kavel analyzes your business data and gives you clear, actionable insights so you can make smarter decisions, faster.
+      </p>
+      <ul className="feature-list">
+        {analystFeatures.map((f, i) => {
+          const Icon = featureIcons[i];
+          return (
+            <li key={f.label} className="feature-list__item">
+              <span className="feature-list__icon"><Icon size={16} aria-hidden="true" /></span>
+              <span>
+                <span className="feature-list__label">{f.label}</span>
+                <span className="feature-list__description">{f.description}</span>
+              </span>
+            </li>
+          );
+        })}
+      </ul>
+      <label className="field">
+        <span className="field__label">What would you like to name your AI advisor?</span>
+        <input className="input" placeholder="Kavel" value={data.aiName} onChange={(e) => onChange({ aiName: e.target.value })} />
+        <span className="field__hint">Default: Kavel. You can change this later.</span>
+      </label>
+      <div className="field">
+        <span className="field__label" id="ai-mode-label">AI processing mode</span>
+        <div className="mode-cards" role="radiogroup" aria-labelledby="ai-mode-label">
+          {modes.map(({ value, label, note, color, Icon }) => {
+            const chosen = data.aiMode === value;
+            return (
+              <button
+                key={value}
+                type="button"
+                role="radio"
+                aria-checked={chosen}
+                className={`choice-card mode-card${chosen ? " is-selected" : ""}`}
+                style={chosen ? { borderColor: color, boxShadow: `0 0 0 1px ${color}` } : undefined}
+                onClick={() => onChange({ aiMode: value })}
+              >
+                <Icon size={18} style={{ color }} aria-hidden="true" />
+                <span className="mode-card__label">{label}</span>
+                <span className="mode-card__note">{note}</span>
+              </button>
+            );
+          })}
+        </div>
+        <p className="field__hint">Both modes are secure and private. You can switch anytime in Settings.</p>
+        <button type="button" className="link-button link-button--start" onClick={() => setComparing(true)}>Compare both</button>
+      </div>
+      <div className="wizard-panel__buttons">
+        <button type="button" className="btn btn--secondary btn--large" onClick={onBack}>Back</button>
+        <button type="button" className="btn btn--primary btn--large" onClick={onNext}>Continue</button>
+      </div>
+      {comparing && (
+        <div className="modal-backdrop" onClick={() => setComparing(false)}>
+          <div className="modal compare" role="dialog" aria-modal="true" aria-labelledby="compare-title" onClick={(e) => e.stopPropagation()}>
+            <div className="modal__header">
+              <h2 id="compare-title" className="modal__title">Private vs Cloud</h2>
+              <button type="button" className="btn btn--ghost btn--icon" aria-label="Close comparison" onClick={() => setComparing(false)}>
+                <X size={18} />
+              </button>
+            </div>
+            <table className="compare__table">
+              <thead>
+                <tr>
+                  <th />
+                  <th style={{ color: modeColors.local }}>Private</th>
+                  <th style={{ color: modeColors.cloud }}>Cloud</th>
+                </tr>
+              </thead>
+              <tbody>
+                {modeComparisonRows.map((r) => (
+                  <tr key={r.label}>
+                    <th scope="row">{r.label}</th>
+                    <td>{r.local}</td>
+                    <td>{r.cloud}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+            <p className="compare__note">
+              <Check size={16} className="compare__check" aria-hidden="true" />
+              <span>
+                <strong>Both are private.</strong>{" "}
+                Cloud providers (Anthropic, OpenAI, Google) do not use API data for training. Data is retained only 30 days for safety.
+              </span>
+            </p>
+            <div className="modal__actions">
+              <button type="button" className="btn btn--secondary" onClick={() => setComparing(false)}>Close</button>
+            </div>
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}

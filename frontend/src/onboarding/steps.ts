@@ -1,0 +1,88 @@
+// The wizard's answers, its step list and the fixed texts of its steps.
+import { otherAwardId, otherAwardName } from "./awards";
+
+export interface OnboardingData {
+  country: string;
+  countryName: string;
+  fairWorkAward: string;
+  fairWorkAwardName: string;
+  aiName: string;
+  aiMode: string;
+}
+
+export const initialOnboardingData: OnboardingData = {
+  country: "",
+  countryName: "",
+  fairWorkAward: "",
+  fairWorkAwardName: "",
+  aiName: "Kavel",
+  aiMode: "local",
+};
+
+export type StepId = "country" | "award" | "meet-kavel" | "xero";
+
+export interface OnboardingStep {
+  id: StepId;
+  label: string;
+}
+
+export function onboardingStepsFor(country: string): OnboardingStep[] {
+  const steps: OnboardingStep[] = [{ id: "country", label: "Country" }];
+  if (country === "AU") steps.push({ id: "award", label: "Award" });
+  steps.push({ id: "meet-kavel", label: "Meet Kavel" }, { id: "xero", label: "Data Source" });
+  return steps;
+}
+
+/** The entry after `current`, or null on the last (and for an id not in the list). */
+export function nextStepId(steps: readonly OnboardingStep[], current: StepId): StepId | null {
+  const i = steps.findIndex((s) => s.id === current);
+  return i >= 0 && i + 1 < steps.length ? steps[i + 1].id : null;
+}
+
+export function previousStepId(steps: readonly OnboardingStep[], current: StepId): StepId | null {
+  const i = steps.findIndex((s) => s.id === current);
+  return i > 0 ? steps[i - 1].id : null;
+}
+
+export function mergeAnswers(data: OnboardingData, partial: Partial<OnboardingData>): OnboardingData {
+  return { ...data, ...partial };
+}
+
+/** The country step's merge: any country but Australia clears the award. */
+export function mergeCountryAnswers(data: OnboardingData, partial: Partial<OnboardingData>): OnboardingData {
+  const next = { ...data, ...partial };
+  if (next.country !== "AU") {
+    next.fairWorkAward = "";
+    next.fairWorkAwardName = "";
+  }
+  return next;
+}
+
+export const somethingElseChoice: Partial<OnboardingData> = {
+  fairWorkAward: otherAwardId,
+  fairWorkAwardName: otherAwardName,
+};
+
+/** The assistant name saved for an answer: an empty one is "Kavel"; blanks stay as typed. */
+export const savedAssistantName = (aiName: string): string => aiName || "Kavel";
+
+export function countryHeading(userName: string): string {
+  const first = userName ? userName.split(" ")[0] : "";
+  return first ? `Hi ${first}, where is your business based?` : "Where is your business based?";
+}
+
+export const analystFeatures: readonly { label: string; description: string }[] = [
+  { label: "Financial analysis", description: "Revenue, expenses, profitability breakdowns" },
+  { label: "KPI tracking", description: "Key metrics monitoring and trend alerts" },
+  { label: "Strategic recommendations", description: "Data-driven advice tailored to your business" },
+];
+
+export const modeColors = { local: "#6B8F71", cloud: "#7BA3C9" } as const;
+
+export const modeComparisonRows: readonly { label: string; local: string; cloud: string }[] = [
+  { label: "Cost", local: "Free", cloud: "~$0.01–0.05 per query" },
+  { label: "Speed", local: "5–30 seconds", cloud: "1–5 seconds" },
+  { label: "Hardware", local: "8 GB+ RAM, Ollama installed", cloud: "Any computer" },
+  { label: "Requires", local: "No internet needed", cloud: "Internet + API key" },
+  { label: "Models", local: "Llama 3.1 8B, Mistral 7B, Phi-3", cloud: "Claude Sonnet 4, GPT-4, Gemini Pro" },
+];

@@ -1,0 +1,364 @@
+// Browser tests of sign-in, sign-up with e-mail confirmation and password
+// reset: Chromium (Debian's, through playwright-core) against the real back
+// end over the loopback HTTP host and the local stand-in of the hosted
+// sign-in service. Deep links are fired as the "deep-link-received" event
+// through the page-to-page event command, as the back end's listener sends it.
+//
+//   tests/browser/run.sh            (or: node --test tests/browser/auth.test.mjs)
+//
+// Needs the same as shell.test.mjs: a host with the loopback page policy
+// (build/tests/vantrel-http-host-loopback, or VANTREL_HTTP_HOST)
+// and a credential store. A test skips, naming the command, while the back end
+// lacks a command it needs.
+
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { ipc, missing, must, startHost, startSuite } from "./harness.mjs";
+
+let suite;
+const hook = (path, body) => suite.hook(path, body);
+
+async function openPage(host) {
+  const context = await suite.browser.newContext({ viewport: { width: 1280, height: 850 } });
+  const page = await context.newPage();
+  await page.goto(host.url);
+  return { page, context };
+}
+
+/** Calls a back-end command from inside the page, as the page's own bridge does. */
+const pathOf = (page) => new URL(page.url()).pathname;
+
+async function waitForPath(page, path, timeout = 15000) {
+  await page.waitForURL((u) => u.pathname === path, { timeout });
+}
+
+/** Skips the test when the back end lacks a command the shell needs. */
+async function needCommands(t, page, cmds) {
+  for (const [cmd, args] of cmds) {
+    const r = await ipc(page, cmd, args);
+    if ("error" in r && /not found/.test(r.error)) {
+      t.skip(`back end has no ${cmd} yet`);
+      return false;
+    }
+  }
+  return true;
+}
+
+/**
+ * Every back-end command the page sends, in order, from the moment of the
+ * call until the page loads another document (the reload that ends a flow).
+ */
+function recordCommands(page) {
+  const sent = [];
+  let stopped = false;
+  page.on("framenavigated", (frame) => {
+    if (frame === page.mainFrame()) stopped = true;
+  });
+  page.on("request", (req) => {
+    if (stopped || req.method() !== "POST" || !req.url().endsWith("/ipc/invoke")) return;
+    try {
+      sent.push(JSON.parse(req.postData() ?? "{}").cmd);
+    } catch {
+      // not a command
+    }
+  });
+  return sent;
+}
+
+const signInSequence = [
+  "store_auth_tokens", "sign_out_clear_all_data", "migrate_add_supabase_columns", "create_business_with_org", "save_setting",
+];
+
+// Probed with no arguments: an existing command answers with its argument
+// error (or runs harmlessly on the fresh store), a missing one with "not found".
+const baseCommands = ["get_auth_tokens", "get_setting", "plugin:event|listen"];
+const signInCommands = [...baseCommands, ...signInSequence, "get_business"];
+const linkCommands = [...signInCommands, "handle_deeplink", "plugin:event|emit"];
+
+async function need(t, page, names) {
+  return needCommands(t, page, names.map((cmd) => [cmd, {}]));
+}
+
+/** Fires a deep link at the page as the back end's listener does. */
+async function fireDeepLink(page, url) {
+  await must(page, "plugin:event|emit", { event: "deep-link-received", payload: url });
+}
+
+/** The app address an e-mailed link leads to, with the session in its fragment. */
+async function followMailLink(mail) {
+  const res = await fetch(mail.link, { redirect: "manual" });
+  assert.equal(res.status, 303);
+  const location = res.headers.get("location");
+  assert.match(location, /^vantrel:\/\/auth\/callback#/);
+  return location;
+}
+
+async function lastMail(email, type) {
+  const mails = (await hook(`emails?to=${encodeURIComponent(email)}`)).filter((m) => m.type === type);
+  assert.ok(mails.length > 0, `no ${type} e-mail to ${email}`);
+  return mails[mails.length - 1];
+}
+
+const uniqueEmail = () => `user-${Math.random().toString(36).slice(2)}@example.com`;
+
+/** Opens a signed-out page at `path` once the root has settled on it. */
+async function openSignedOut(host, path) {
+  const { page, context } = await openPage(host);
+  await page.goto(`${host.origin}${path}`);
+  await waitForPath(page, path);
+  return { page, context };
+}
+
+describe("sign-in, sign-up and password reset in Chromium", { skip: missing ?? false }, () => {
+  let host;
+  let context;
+  let page;
+
+  before(async () => {
+    suite = await startSuite();
+  });
+  after(async () => {
+    await suite?.close();
+  });
+
+  // One fresh back end (own data folder) and browser context per test.
+  async function start(path) {
+    await hook("reset", {});
+    host = await startHost();
+    ({ page, context } = await openSignedOut(host, path));
+  }
+  async function stop() {
+    await context?.close();
+    await host?.stop();
+    context = page = host = undefined;
+  }
+
+  it("a wrong password shows the service's message and sends no command", async (t) => {
+    await start("/login");
+    try {
+      if (!(await need(t, page, baseCommands))) return;
+      const email = uniqueEmail();
+      await hook("users", { email, password: "password123" });
+      await must(page, "save_setting", { key: "marker", value: "kept" });
+      const sent = recordCommands(page);
+      await page.getByLabel("Email").fill(email);
+      await page.getByLabel("Password", { exact: true }).fill("not-the-password");
+      await page.getByRole("button", { name: "Sign In" }).click();
+      await page.getByRole("alert").filter({ hasText: "Invalid login credentials" }).waitFor();
+      assert.deepEqual(sent, []);
+      assert.equal(pathOf(page), "/login");
+      assert.equal(await must(page, "get_auth_tokens"), null);
+      assert.equal(await must(page, "get_setting", { key: "marker" }), "kept");
+    } finally {
+      await stop();
+    }
+  });
+
+  for (const { label, organization, landing } of [
+    { label: "onboarded organisation", organization: { name: "Ann's Bakery", onboarding_completed: true }, landing: "/dashboard" },
+    { label: "organisation still onboarding", organization: { name: "Bo's Garage", onboarding_completed: false }, landing: "/onboarding" },
+    { label: "no organisation", organization: undefined, landing: "/onboarding" },
+  ]) {
+    it(`a good sign-in sends the five commands in order (${label}) and opens ${landing}`, async (t) => {
+      await start("/login");
+      try {
+        if (!(await need(t, page, signInCommands))) return;
+        const email = uniqueEmail();
+        const { id } = await hook("users", { email, password: "password123", organization });
+        await must(page, "save_setting", { key: "marker", value: "earlier user" });
+        const sent = recordCommands(page);
+        await page.getByLabel("Email").fill(email);
+        await page.getByLabel("Password", { exact: true }).fill("password123");
+        await page.getByRole("button", { name: "Sign In" }).click();
+        await waitForPath(page, landing);
+        const expected = organization ? signInSequence : signInSequence.filter((c) => c !== "create_business_with_org");
+        assert.deepEqual(sent.filter((cmd) => !cmd.startsWith("plugin:")), expected);
+        assert.equal(await must(page, "get_setting", { key: "marker" }), null, "earlier data is gone");
+        assert.equal(await must(page, "get_setting", { key: "onboarding_completed" }),
+          organization?.onboarding_completed ? "true" : "");
+        const business = await must(page, "get_business");
+        assert.equal(business?.name ?? null, organization?.name ?? null);
+        const stored = await must(page, "get_auth_tokens");
+        const user = await fetch(`${suite.standin.url}/auth/v1/user`, {
+          headers: { apikey: suite.standin.anonKey, Authorization: `Bearer ${stored.access_token}` },
+        }).then((r) => r.json());
+        assert.equal(user.id, id);
+      } finally {
+        await stop();
+      }
+    });
+  }
+
+  it("sign-up and reset check the passwords: mismatch before length, 8 then 6 characters", async (t) => {
+    await start("/signup");
+    try {
+      if (!(await need(t, page, baseCommands))) return;
+      const sent = recordCommands(page);
+      await page.getByLabel("Full Name").fill("Ann Lee");
+      await page.getByLabel("Email").fill(uniqueEmail());
+      await page.getByLabel("Business Name").fill("Ann's Bakery");
+      const create = page.getByRole("button", { name: "Create Account" });
+      for (const [password, confirm, message] of [
+        ["abc", "abd", "Passwords do not match"],
+        ["abc", "abc", "Password must be at least 8 characters"],
+        ["1234567", "1234567", "Password must be at least 8 characters"],
+      ]) {
+        await page.getByLabel("Password", { exact: true }).fill(password);
+        await page.getByLabel("Confirm Password").fill(confirm);
+        await create.click();
+        await page.getByRole("alert").filter({ hasText: message }).waitFor();
+      }
+      assert.deepEqual(sent, [], "nothing was sent for a refused form");
+      assert.equal((await hook("state")).users.length, 0);
+
+      await page.goto(`${host.origin}/reset-password`);
+      await page.getByRole("heading", { name: "Set new password" }).waitFor();
+      const update = page.getByRole("button", { name: "Update Password" });
+      for (const [password, confirm, message] of [
+        ["abcdefgh", "abcdefgx", "Passwords do not match"],
+        ["12345", "12345", "Password must be at least 6 characters"],
+        // six characters pass the page's check; without a session the client refuses
+        ["123456", "123456", "Auth session missing!"],
+      ]) {
+        await page.getByLabel("New Password").fill(password);
+        await page.getByLabel("Confirm Password").fill(confirm);
+        await update.click();
+        await page.getByRole("alert").filter({ hasText: message }).waitFor();
+      }
+    } finally {
+      await stop();
+    }
+  });
+
+  it("the code pasted as \"1234-5678\" fills all eight boxes, and the e-mailed code completes the sign-up", async (t) => {
+    await start("/signup");
+    try {
+      if (!(await need(t, page, signInCommands))) return;
+      const email = uniqueEmail();
+      await page.getByLabel("Full Name").fill("  Ann Lee  ");
+      await page.getByLabel("Email").fill(email);
+      await page.getByLabel("Password", { exact: true }).fill("12345678");
+      await page.getByLabel("Confirm Password").fill("12345678");
+      await page.getByLabel("Business Name").fill(" Ann's Bakery ");
+      await page.getByRole("button", { name: "Create Account" }).click();
+      await page.getByRole("heading", { name: "Enter verification code" }).waitFor();
+      await page.getByText(email, { exact: true }).waitFor();
+      assert.equal(await must(page, "get_setting", { key: "pending_signup_business_name" }), " Ann's Bakery ");
+      assert.equal(await must(page, "get_setting", { key: "pending_signup_full_name" }), "Ann Lee");
+
+      const boxes = page.locator(".code-entry__box");
+      const verify = page.getByRole("button", { name: "Verify" });
+      const paste = (text) => boxes.first().evaluate((box, text) => {
+        box.focus();
+        const data = new DataTransfer();
+        data.setData("text/plain", text);
+        box.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+      }, text);
+
+      assert.ok(await verify.isDisabled());
+      await paste("1234-5678");
+      assert.deepEqual(await boxes.evaluateAll((all) => all.map((b) => b.value)), ["1", "2", "3", "4", "5", "6", "7", "8"]);
+      assert.equal(await boxes.nth(7).evaluate((b) => b === document.activeElement), true);
+      assert.ok(await verify.isEnabled());
+
+      const { code } = await lastMail(email, "signup");
+      await paste(`${code.slice(0, 4)}-${code.slice(4)}`);
+      const sent = recordCommands(page);
+      await verify.click();
+      await waitForPath(page, "/onboarding");
+      assert.deepEqual(sent.filter((cmd) => !cmd.startsWith("plugin:")), signInSequence.slice(1, 4).concat("store_auth_tokens"));
+      const state = await hook("state");
+      assert.deepEqual(state.organizations.map((o) => o.name), [" Ann's Bakery "]);
+      assert.equal((await must(page, "get_business")).name, " Ann's Bakery ");
+    } finally {
+      await stop();
+    }
+  });
+
+  it("a confirmation link without a refresh token shows \"No tokens found in confirmation link\"", async (t) => {
+    await start("/email-confirmation");
+    try {
+      if (!(await need(t, page, linkCommands))) return;
+      await page.getByRole("heading", { name: "Waiting for confirmation" }).waitFor();
+      await fireDeepLink(page, "vantrel://auth/callback#access_token=abc&type=signup");
+      await page.getByRole("alert").filter({ hasText: "No tokens found in confirmation link" }).waitFor();
+      await page.getByRole("button", { name: "Try signing in instead" }).click();
+      await waitForPath(page, "/login");
+    } finally {
+      await stop();
+    }
+  });
+
+  it("a confirmation link opened on another screen completes once, naming an empty business \"My Business\"", async (t) => {
+    await start("/login");
+    try {
+      if (!(await need(t, page, linkCommands))) return;
+      // Signed up elsewhere: the pending business name is empty here.
+      const email = uniqueEmail();
+      const signup = await fetch(`${suite.standin.url}/auth/v1/signup?redirect_to=${encodeURIComponent("vantrel://auth/callback")}`, {
+        method: "POST",
+        headers: { apikey: suite.standin.anonKey, "Content-Type": "application/json" },
+        body: JSON.stringify({ email, password: "12345678", data: { full_name: "Ann" } }),
+      });
+      assert.equal(signup.status, 200);
+      await must(page, "save_setting", { key: "pending_signup_business_name", value: "" });
+      const link = await followMailLink(await lastMail(email, "signup"));
+
+      // The root reloads at /email-confirmation, and that screen handles the
+      // very link that caused the reload: no second link is needed.
+      await fireDeepLink(page, link);
+      await waitForPath(page, "/email-confirmation");
+      await page.getByRole("heading", { name: "Email confirmed!" }).waitFor();
+      await fireDeepLink(page, link); // a repeated click does nothing more
+      await waitForPath(page, "/onboarding");
+
+      const state = await hook("state");
+      assert.deepEqual(state.organizations.map((o) => o.name), ["My Business"]);
+      assert.equal((await must(page, "get_business")).name, "My Business");
+      assert.equal(await must(page, "get_setting", { key: "pending_signup_business_name" }), "");
+      assert.equal(await must(page, "get_setting", { key: "pending_signup_email" }), "");
+      assert.equal(await must(page, "get_setting", { key: "onboarding_completed" }), null);
+      assert.ok(await must(page, "get_auth_tokens"));
+    } finally {
+      await stop();
+    }
+  });
+
+  it("a reset link opens the new-password form and updates the password at the service", async (t) => {
+    await start("/forgot-password");
+    try {
+      if (!(await need(t, page, linkCommands))) return;
+      const email = uniqueEmail();
+      await hook("users", { email, password: "old-password" });
+      await page.getByLabel("Email").fill(email);
+      await page.getByRole("button", { name: "Send Reset Link" }).click();
+      await page.getByText("Check your email for a password reset link.").waitFor();
+      const mail = await lastMail(email, "recovery");
+      assert.ok(mail.link.includes(encodeURIComponent("vantrel://auth/callback")));
+
+      // A recovery link never completes a sign-up, even on the confirmation screen.
+      await page.goto(`${host.origin}/email-confirmation`);
+      await page.getByRole("heading", { name: "Waiting for confirmation" }).waitFor();
+      await fireDeepLink(page, await followMailLink(mail));
+      await waitForPath(page, "/reset-password");
+      await page.getByLabel("New Password").fill("new-password");
+      await page.getByLabel("Confirm Password").fill("new-password");
+      await page.getByRole("button", { name: "Update Password" }).click();
+      await page.getByText("Password updated! Redirecting to sign in...").waitFor();
+      await waitForPath(page, "/login");
+
+      const state = await hook("state");
+      assert.equal(state.organizations.length, 0);
+      assert.equal(await must(page, "get_auth_tokens"), null);
+      const signIn = (password) => fetch(`${suite.standin.url}/auth/v1/token?grant_type=password`, {
+        method: "POST",
+        headers: { apikey: suite.standin.anonKey, "Content-Type": "application/json" },
+        body: JSON.stringify({ email, password }),
+      });
+      assert.equal((await signIn("new-password")).status, 200);
+      assert.equal((await signIn("old-password")).status, 400);
+    } finally {
+      await stop();
+    }
+  });
+});

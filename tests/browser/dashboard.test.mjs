@@ -1,0 +1,334 @@
+// Browser tests of the dashboard and the onboarding wizard: Chromium
+// (Debian's, through playwright-core) against the real back end over the
+// loopback HTTP host and the local stand-in of the hosted sign-in service.
+// Records are created through the back end's own commands; nothing is mocked.
+// A test whose back-end command does not exist yet skips, naming it.
+//
+//   node --test tests/browser/dashboard.test.mjs   (see tests/browser/run.sh)
+//
+// VANTREL_SCREENSHOT_DIR, when set, receives a screenshot of the dashboard
+// with a year of data.
+
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { ipc, missing, must, runOrSkip, startHost, startSuite } from "./harness.mjs";
+
+const screenshotDir = process.env.VANTREL_SCREENSHOT_DIR;
+let suite;
+const hook = (path, body) => suite.hook(path, body);
+
+/** A page on the host's origin, signed in as a fresh user of the stand-in. */
+async function signedInPage(host, { onboarding = "true", fullName = "Ann Lee", organization } = {}) {
+  const context = await suite.browser.newContext({ viewport: { width: 1280, height: 900 } });
+  const page = await context.newPage();
+  await page.goto(host.url);
+  const email = `user-${Math.random().toString(36).slice(2)}@example.com`;
+  const created = await hook("users", { email, password: "password123", full_name: fullName, organization });
+  const pair = await hook("tokens", { email });
+  // The keyring outlives each host: clear what an earlier test left there.
+  for (let i = 0; i < 5 && (await must(page, "get_auth_tokens")) !== null; i++) await must(page, "delete_auth_tokens");
+  await must(page, "store_auth_tokens", { accessToken: pair.access_token, refreshToken: pair.refresh_token });
+  if (onboarding !== null) await must(page, "save_setting", { key: "onboarding_completed", value: onboarding });
+  // The tip would sit above the cards in every screenshot; one test looks at it.
+  return { page, context, email, orgId: created.organization_id };
+}
+
+const pad = (n) => String(n).padStart(2, "0");
+/** A calendar date `monthsBack` months before this one (local clock), on day `day`. */
+function dateMonthsBack(monthsBack, day = 10) {
+  const now = new Date();
+  const d = new Date(now.getFullYear(), now.getMonth() - monthsBack, day);
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+}
+
+const employee = (first, last, over = {}) => ({
+  input: {
+    employee_number: null, first_name: first, last_name: last, email: null, phone: null, position: null,
+    department: null, employment_type: "full-time", start_date: null, pay_rate: null, pay_frequency: null,
+    pay_schedule: null, award_level: null, casual_loading_rate: null, ...over,
+  },
+});
+
+const business = (country) => ["create_business_with_org", {
+  supabaseOrgId: "org-test", supabaseUserId: "user-test", name: "Test Co", industry: null, country, state: null,
+}];
+
+/** Fails with the page's own error card text when it shows one. */
+async function waitOrReport(page, locator) {
+  const broken = page.locator(".error-card");
+  try {
+    await Promise.race([
+      locator.waitFor({ state: "attached", timeout: 15000 }),
+      broken.waitFor({ timeout: 15000 }).then(async () => {
+        throw new Error(`page error: ${await broken.textContent()}`);
+      }),
+    ]);
+  } catch (error) {
+    const text = await page.locator("body").innerText().catch(() => "");
+    throw new Error(`${error.message}\nat ${page.url()}: ${text.slice(0, 400)}`);
+  }
+}
+
+async function openDashboard(page, host) {
+  await page.goto(`${host.origin}/dashboard`);
+  await page.waitForURL((u) => u.pathname === "/dashboard", { timeout: 15000 });
+  await waitOrReport(page, page.getByRole("heading", { name: "Dashboard" }));
+  await page.locator(".skeleton-page").waitFor({ state: "detached", timeout: 15000 });
+}
+
+describe("dashboard and onboarding in Chromium", { skip: missing ?? false }, () => {
+  before(async () => {
+    suite = await startSuite();
+  });
+  after(async () => {
+    await suite?.close();
+  });
+
+  it("without transactions or employees the dashboard asks for a data source", async (t) => {
+    await hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(host);
+    try {
+      if (!(await runOrSkip(t, page, [
+        ["get_transactions", { limit: 1 }], ["get_employees", {}], ["get_payroll_runs", {}], ["get_vendors", {}],
+        ["create_bank_account", { input: { account_name: "Main", bank_name: null, account_number_last4: null, account_type: null, currency: null, current_balance: 50, is_primary: true } }],
+      ]))) return;
+      await openDashboard(page, host);
+      await page.getByRole("heading", { name: "Connect your data source" }).waitFor();
+      await page.getByText("Connect Xero or import your data to see your numbers here.").waitFor();
+      await page.getByRole("button", { name: "Connect Data Sources" }).click();
+      await page.waitForURL((u) => u.pathname === "/data-sources");
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("greets by country and first name; labour share is Not connected without revenue and 0.0% with it", async (t) => {
+    await hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(host, { fullName: "Ann Lee Smith" });
+    try {
+      if (!(await runOrSkip(t, page, [
+        ["get_transactions", { limit: 1 }], ["get_payroll_runs", {}], ["get_vendors", {}], ["get_bank_accounts", {}],
+        ["create_employee", employee("Sam", "Ng")],
+      ]))) return;
+      await openDashboard(page, host);
+      // No business profile yet.
+      await page.getByRole("heading", { name: "Welcome back, Ann", exact: true }).waitFor();
+      assert.equal(await page.getByTestId("profit-value").textContent(), "$0.00");
+      assert.equal(await page.locator(".profit-card .change-line").count(), 0);
+      const labor = page.locator('[data-metric="labor_cost_pct"]');
+      await labor.getByText("Not connected").waitFor();
+      await labor.getByText("No data available").waitFor();
+      assert.deepEqual(
+        await page.locator(".pinned__grid [data-metric]").evaluateAll((els) => els.map((e) => e.dataset.metric)),
+        ["revenue", "profit", "labor_cost_pct", "bank_balance"],
+      );
+
+      if (!(await runOrSkip(t, page, [
+        ["migrate_add_supabase_columns", {}], business("AU"),
+        ["create_transaction", { date: dateMonthsBack(0), transactionType: "income", amount: 1000 }],
+      ]))) return;
+      await openDashboard(page, host);
+      await page.getByRole("heading", { name: "G'day, Ann", exact: true }).waitFor();
+      assert.equal(await labor.locator(".metric-card__value").textContent(), "0.0%");
+      assert.equal(await page.getByTestId("profit-value").textContent(), "$1,000.00");
+      // Revenue after a month without any: a rise of 100%.
+      await page.locator('[data-metric="revenue"]').getByText("100.0% vs last month").waitFor();
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("New Zealand without a name says Kia Ora alone", async (t) => {
+    await hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(host, { fullName: "" });
+    try {
+      if (!(await runOrSkip(t, page, [
+        ["get_transactions", { limit: 1 }], ["get_employees", {}], ["get_payroll_runs", {}], ["get_vendors", {}], ["get_bank_accounts", {}],
+        ["migrate_add_supabase_columns", {}], business("NZ"),
+        ["create_transaction", { date: dateMonthsBack(0), transactionType: "expense", amount: 40 }],
+      ]))) return;
+      await openDashboard(page, host);
+      await page.getByRole("heading", { name: "Kia Ora", exact: true }).waitFor();
+      assert.equal(await page.getByTestId("profit-value").textContent(), "$-40.00");
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("a year of data: every transaction counts, the detail chart draws 12 months, alerts and customising work", async (t) => {
+    await hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(host);
+    try {
+      // 14 months with 9 transactions each (126 in all, past the old 100 limit):
+      // revenue falls 30% this month and the bank balance is negative.
+      const calls = [["get_employees", {}], ["get_payroll_runs", {}], ["get_vendors", {}], ["migrate_add_supabase_columns", {}], business("AU")];
+      for (let back = 13; back >= 0; back--) {
+        const income = back === 0 ? 700 : 1000 + 50 * (13 - back);
+        for (let i = 0; i < 6; i++) calls.push(["create_transaction", { date: dateMonthsBack(back, 3 + i), transactionType: "income", amount: income / 6 }]);
+        for (let i = 0; i < 3; i++) calls.push(["create_transaction", { date: dateMonthsBack(back, 12 + i), transactionType: "expense", amount: -100 }]);
+      }
+      calls.push(["create_bank_account", { input: { account_name: "Main", bank_name: null, account_number_last4: null, account_type: null, currency: null, current_balance: -250, is_primary: true } }]);
+      calls.push(["create_employee", employee("Sam", "Ng", { pay_rate: 30, pay_frequency: "hourly" })]);
+      if (!(await runOrSkip(t, page, calls))) return;
+      assert.equal((await must(page, "get_transactions", {})).length, 100, "the back end's default is still 100");
+
+      await openDashboard(page, host);
+      await page.getByText("This is your dashboard.", { exact: false }).waitFor();
+      // Labour share over all 14 months of revenue: 59280 / total.
+      let total = 0;
+      for (let back = 13; back >= 0; back--) total += back === 0 ? 700 : 1000 + 50 * (13 - back);
+      const expected = `${((59280 / total) * 100).toFixed(1)}%`;
+      assert.equal(await page.locator('[data-metric="labor_cost_pct"] .metric-card__value').textContent(), expected);
+
+      const alerts = page.locator(".alerts__item .alerts__text");
+      assert.deepEqual(await alerts.allTextContents(), ["Negative cash balance across accounts.", "Revenue is trending down."]);
+
+      if (screenshotDir) {
+        mkdirSync(screenshotDir, { recursive: true });
+        await page.getByRole("button", { name: "Dismiss tip" }).click();
+        await page.waitForTimeout(300);
+        await page.screenshot({ path: join(screenshotDir, "dashboard-year.png"), fullPage: true });
+      }
+
+      await page.locator('[data-metric="revenue"]').click();
+      const dialog = page.getByRole("dialog", { name: "Revenue" });
+      await dialog.waitFor();
+      await dialog.locator(".recharts-area-area").waitFor();
+      const ticks = await dialog.locator(".recharts-xAxis .recharts-cartesian-axis-tick").count();
+      assert.ok(ticks >= 6 && ticks <= 12, `x-axis ticks: ${ticks}`);
+      await dialog.getByText("$1k", { exact: true }).first().waitFor();
+      if (screenshotDir) await page.screenshot({ path: join(screenshotDir, "dashboard-detail.png") });
+      await dialog.getByRole("button", { name: "View details" }).click();
+      await page.waitForURL((u) => u.pathname === "/know-your-numbers/revenue");
+
+      // Labour share has no chart.
+      await openDashboard(page, host);
+      await page.locator('[data-metric="labor_cost_pct"]').click();
+      const labor = page.getByRole("dialog", { name: "Labor Cost %" });
+      await labor.getByText("Wages as a percentage of revenue").waitFor();
+      assert.equal(await labor.locator(".recharts-surface").count(), 0);
+      await labor.getByRole("button", { name: "Close" }).click();
+
+      // Customise: untick Revenue, tick Vendors and Revenue again; saved in order.
+      await page.getByRole("button", { name: "Customize", exact: true }).click();
+      const dlg = page.getByRole("dialog", { name: "Customize Dashboard" });
+      await dlg.getByText("Selected: 4 metrics (choose 3-8)").waitFor();
+      await dlg.getByLabel("Revenue", { exact: false }).first().uncheck();
+      await dlg.getByRole("checkbox", { name: /^Vendors/ }).check();
+      await dlg.getByRole("checkbox", { name: /^Revenue Total income/ }).check();
+      await dlg.getByRole("button", { name: "Save" }).click();
+      await dlg.waitFor({ state: "detached" });
+      assert.equal(
+        await must(page, "get_setting", { key: "dashboard_pinned_metrics" }),
+        '["profit","labor_cost_pct","bank_balance","vendor_count","revenue"]',
+      );
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("the wizard end to end: Australia, an award found by search, a named cloud assistant, data source skipped", async (t) => {
+    await hook("reset", {});
+    const host = await startHost();
+    const { page, context, orgId } = await signedInPage(host, { onboarding: null, organization: { name: "Ann's Cafe" } });
+    try {
+      if (!(await runOrSkip(t, page, [["get_business", {}], ["save_setting", { key: "probe", value: "1" }], ["migrate_add_supabase_columns", {}], business(null)]))) return;
+      await page.goto(`${host.origin}/dashboard`);
+      await page.waitForURL((u) => u.pathname === "/onboarding");
+      await page.getByRole("heading", { name: "Hi Ann, where is your business based?" }).waitFor();
+      const steps = page.locator(".step-indicator__step");
+      assert.equal(await steps.count(), 3);
+      assert.ok(await page.getByRole("button", { name: "Continue" }).isDisabled());
+
+      await page.getByRole("button", { name: "I'm in another country" }).click();
+      await page.getByText("We're not available in your country yet").waitFor();
+      assert.equal(await page.getByRole("button", { name: "Continue" }).count(), 0);
+      await page.getByRole("button", { name: "Go back" }).click();
+
+      await page.getByRole("radio", { name: /Australia/ }).click();
+      assert.equal(await steps.count(), 4);
+      await page.getByRole("button", { name: "Continue" }).click();
+
+      await page.getByRole("heading", { name: "Which Fair Work Award applies?" }).waitFor();
+      assert.equal(await page.locator(".award-list .award-row").count(), 155);
+      const search = page.getByPlaceholder("Search awards...");
+      await search.fill(" aged");
+      await page.getByText("No awards match your search.").waitFor();
+      await search.fill("aged");
+      await page.getByRole("option", { name: /Aged Care/ }).click();
+      await page.getByRole("button", { name: "Continue" }).click();
+
+      await page.getByRole("heading", { name: "Meet Kavel, your AI business advisor" }).waitFor();
+      const nameField = page.getByLabel("What would you like to name your AI advisor?");
+      assert.equal(await nameField.inputValue(), "Kavel");
+      await nameField.fill("Ada");
+      await page.getByRole("radio", { name: /Cloud/ }).click();
+      await page.getByRole("button", { name: "Compare both" }).click();
+      await page.getByRole("dialog", { name: "Private vs Cloud" }).getByText("~$0.01–0.05 per query").waitFor();
+      await page.getByRole("button", { name: "Close", exact: true }).click();
+      await page.getByRole("button", { name: "Continue" }).click();
+
+      await page.getByRole("heading", { name: "Connect your accounting software" }).waitFor();
+      await page.getByRole("button", { name: "Skip for now" }).click();
+      await page.waitForURL((u) => u.pathname === "/dashboard", { timeout: 15000 });
+
+      assert.equal(await must(page, "get_setting", { key: "onboarding_completed" }), "true");
+      assert.equal(await must(page, "get_setting", { key: "ai_name" }), "Ada");
+      assert.equal(await must(page, "get_setting", { key: "ai_mode" }), "cloud");
+      const profile = await must(page, "get_business");
+      assert.equal(profile.country, "AU");
+      assert.equal(profile.fair_work_award, "MA000018");
+      const state = await hook("state");
+      const org = state.organizations.find((o) => o.id === orgId);
+      assert.equal(org.country, "AU");
+      assert.equal(org.ai_name, "Ada");
+      assert.equal(org.ai_mode, "cloud");
+      assert.equal(org.onboarding_completed, true);
+      assert.deepEqual(org.dashboard_config, {
+        pinned_metrics: ["revenue", "profit", "labor_cost_pct", "bank_balance"], show_benchmarks: true, show_trends: true,
+      });
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("the data-source step shows the start command's own error, or follows the auth events", async (t) => {
+    await hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(host, { onboarding: null });
+    try {
+      await page.goto(`${host.origin}/onboarding`);
+      await waitOrReport(page, page.getByRole("radio", { name: /New Zealand/ }));
+      await page.getByRole("radio", { name: /New Zealand/ }).click();
+      await page.getByRole("button", { name: "Continue" }).click();
+      await page.getByRole("button", { name: "Continue" }).click();
+      await page.getByRole("heading", { name: "Connect your accounting software" }).waitFor();
+      const started = await ipc(page, "get_xero_connection_status", {});
+      await page.getByRole("button", { name: /Connect to Xero/ }).click();
+      if ("error" in started && /not found/.test(started.error)) {
+        // Until the Xero commands exist the step shows the command's own text.
+        await page.getByText("Failed to start auth: Command start_xero_auth not found", { exact: true }).waitFor();
+        t.skip("back end has no start_xero_auth yet: the event path is not reachable");
+        return;
+      }
+      await page.getByText("Waiting for Xero authorisation...").waitFor();
+      await must(page, "plugin:event|emit", { event: "xero-auth-error", payload: "State mismatch — possible CSRF. Try again." });
+      await page.getByText("State mismatch — possible CSRF. Try again.").waitFor();
+      await page.getByRole("button", { name: /Connect to Xero/ }).waitFor();
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+});

@@ -1,0 +1,129 @@
+// What every browser test file shares: the loopback host of the real back
+// end, the stand-in of the hosted sign-in service, Debian's Chromium through
+// playwright-core, and calls of back-end commands from inside a page.
+
+import { spawn } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+import { startStandin } from "../auth-standin/server.mjs";
+
+export const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+export const hostBinary =
+  process.env.VANTREL_HTTP_HOST ?? join(repo, "build", "tests", "vantrel-http-host-loopback");
+export const standinPort = Number(process.env.VANTREL_STANDIN_PORT ?? 54321);
+export const chromiumPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
+const { chromium } = createRequire(join(repo, "frontend", "package.json"))("playwright-core");
+
+/** Why the suite cannot run here, or null. */
+export const missing = !existsSync(hostBinary)
+  ? `${hostBinary} is not built; browser tests skipped`
+  : !existsSync(chromiumPath)
+    ? `${chromiumPath} is not installed; browser tests skipped`
+    : null;
+if (missing) console.log(`# SKIP ${missing}`);
+
+/** Starts the stand-in and Chromium; `close` stops both. */
+export async function startSuite() {
+  const standin = await startStandin({ port: standinPort });
+  const browser = await chromium.launch({
+    executablePath: chromiumPath,
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--no-first-run"],
+  });
+  /** The stand-in's test hooks: GET without a body, POST with one. */
+  const hook = async (path, body) => {
+    const res = await fetch(`${standin.url}/__standin/${path}`, {
+      method: body === undefined ? "GET" : "POST",
+      headers: { "Content-Type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    return res.json();
+  };
+  return {
+    standin,
+    browser,
+    hook,
+    close: async () => {
+      await browser?.close();
+      await standin?.close();
+    },
+  };
+}
+
+/** One back end with its own data folder; stops when standard input closes. */
+export async function startHost(env = {}) {
+  const scratch = mkdtempSync(join(tmpdir(), "vantrel-browser-"));
+  const child = spawn(hostBinary, [], {
+    stdio: ["pipe", "pipe", "inherit"],
+    env: {
+      ...process.env,
+      XDG_DATA_HOME: join(scratch, "data"),
+      XDG_CONFIG_HOME: join(scratch, "config"),
+      XDG_CACHE_HOME: join(scratch, "cache"),
+      ...env,
+    },
+  });
+  const lines = createInterface({ input: child.stdout });
+  const url = await new Promise((resolveUrl, reject) => {
+    const timer = setTimeout(() => reject(new Error("host did not report its address")), 15000);
+    lines.on("line", (line) => {
+      const m = /^listening (http:\/\/127\.0\.0\.1:\d+\/\?vt=\S+)$/.exec(line.trim());
+      if (m) {
+        clearTimeout(timer);
+        resolveUrl(m[1]);
+      }
+    });
+    child.once("exit", (code) => reject(new Error(`host exited with ${code}`)));
+  });
+  return {
+    url,
+    origin: new URL(url).origin,
+    stop: async () => {
+      child.stdin.end();
+      await new Promise((r) => (child.exitCode !== null ? r() : child.once("exit", r)));
+      rmSync(scratch, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Calls a back-end command from inside the page, as the page's own bridge does. */
+export function ipc(page, cmd, args = {}) {
+  return page.evaluate(async ({ cmd, args }) => {
+    const res = await fetch("/ipc/invoke", {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Vantrel-Page": "browser-test" },
+      credentials: "same-origin",
+      body: JSON.stringify({ cmd, args }),
+    });
+    const text = await res.text();
+    if (!res.ok) return { error: JSON.parse(text).error };
+    return { value: text.length ? JSON.parse(text) : null };
+  }, { cmd, args });
+}
+
+/** As `ipc`, failing the test on an error. */
+export async function must(page, cmd, args) {
+  const r = await ipc(page, cmd, args);
+  if ("error" in r) throw new Error(`${cmd}: ${r.error}`);
+  return r.value;
+}
+
+/**
+ * Runs the commands ([name, args]) in order; when the back end has not got
+ * one of them yet, skips the test naming it and answers false.
+ */
+export async function runOrSkip(t, page, calls) {
+  for (const [cmd, args] of calls) {
+    const r = await ipc(page, cmd, args);
+    if ("error" in r && /^Command \S+ not found$/.test(r.error)) {
+      t.skip(`back end has no ${cmd} yet`);
+      return false;
+    }
+    if ("error" in r) throw new Error(`${cmd}: ${r.error}`);
+  }
+  return true;
+}
