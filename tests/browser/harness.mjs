@@ -43,10 +43,18 @@ export async function startSuite() {
     });
     return res.json();
   };
+  /** A page on the host's origin (its entry address sets the session cookie). */
+  const openPage = async (host) => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 850 } });
+    const page = await context.newPage();
+    await page.goto(host.url);
+    return { page, context };
+  };
   return {
     standin,
     browser,
     hook,
+    openPage,
     close: async () => {
       await browser?.close();
       await standin?.close();
@@ -124,6 +132,24 @@ export async function runOrSkip(t, page, calls) {
       return false;
     }
     if ("error" in r) throw new Error(`${cmd}: ${r.error}`);
+  }
+  return true;
+}
+
+export const pathOf = (page) => new URL(page.url()).pathname;
+
+export async function waitForPath(page, path, timeout = 15000) {
+  await page.waitForURL((u) => u.pathname === path, { timeout });
+}
+
+/** Skips the test when the back end lacks one of the commands ([name, args]). */
+export async function needCommands(t, page, cmds) {
+  for (const [cmd, args] of cmds) {
+    const r = await ipc(page, cmd, args);
+    if ("error" in r && /not found/.test(r.error)) {
+      t.skip(`back end has no ${cmd} yet`);
+      return false;
+    }
   }
   return true;
 }

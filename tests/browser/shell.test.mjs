@@ -17,36 +17,11 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { ipc, missing, must, startHost, startSuite } from "./harness.mjs";
+import { ipc, missing, must, needCommands, pathOf, startHost, startSuite, waitForPath } from "./harness.mjs";
 
 let suite;
 const hook = (path, body) => suite.hook(path, body);
-
-/** A page signed in to the host (its entry address sets the session cookie). */
-async function openPage(host) {
-  const context = await suite.browser.newContext({ viewport: { width: 1280, height: 850 } });
-  const page = await context.newPage();
-  await page.goto(host.url);
-  return { page, context };
-}
-
-const pathOf = (page) => new URL(page.url()).pathname;
-
-async function waitForPath(page, path, timeout = 15000) {
-  await page.waitForURL((u) => u.pathname === path, { timeout });
-}
-
-/** Skips the test when the back end lacks a command the shell needs. */
-async function needCommands(t, page, cmds) {
-  for (const [cmd, args] of cmds) {
-    const r = await ipc(page, cmd, args);
-    if ("error" in r && /not found/.test(r.error)) {
-      t.skip(`back end has no ${cmd} yet`);
-      return false;
-    }
-  }
-  return true;
-}
+const openPage = (host) => suite.openPage(host);
 
 async function seedSignedIn(page, { expiresIn, onboarding = "true", fullName = "Ann Lee" } = {}) {
   const email = `user-${Math.random().toString(36).slice(2)}@example.com`;
