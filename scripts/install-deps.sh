@@ -33,6 +33,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# The front end's tool chain (Vite 7, Playwright) needs Node.js 20.19 or newer;
+# Debian 12's own nodejs package is 18, which cannot build the page.
+node_version=$(node -p 'process.versions.node' 2>/dev/null || echo 0)
+if ! node -e 'const [a,b]=process.versions.node.split(".").map(Number); process.exit(a>20||(a===20&&b>=19)?0:1)' 2>/dev/null; then
+  echo "Node.js $node_version is too old: the front end needs Node.js 20.19 or newer." >&2
+  exit 1
+fi
+
 # Front-end dependencies, pinned by the lock file.
 if [ ! -d "$here/frontend/node_modules" ] || [ "$here/frontend/package-lock.json" -nt "$here/frontend/node_modules/.package-lock.json" ]; then
   (cd "$here/frontend" && npm ci --no-audit --no-fund)
