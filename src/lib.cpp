@@ -111,13 +111,17 @@ bool dispatch_test_hook(std::string_view name, const std::string& args_json, pla
 bool dispatch_command(std::string_view name, std::string args_json, platform::PageReply reply) {
     if (dispatch_test_hook(name, args_json, reply)) return true;
     if (!router) return false;
-    return router->dispatch_command(name, std::move(args_json),
-                                    ipc::Responder([reply = std::move(reply)](ipc::Reply r) mutable {
-                                        reply(r.ok, std::move(r.text));
-                                    }));
+    return dispatch_to(*router, name, std::move(args_json), std::move(reply));
 }
 
 }  // namespace
+
+bool dispatch_to(ipc::Router& router, std::string_view name, std::string args_json, platform::PageReply reply) {
+    return router.dispatch_command(name, std::move(args_json),
+                                   ipc::Responder([reply = std::move(reply)](ipc::Reply r) mutable {
+                                       reply(r.ok, std::move(r.text));
+                                   }));
+}
 
 std::expected<void, std::string> setup_app(platform::AppHandle& app) {
     app_handle = &app;

@@ -2,10 +2,19 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include "platform/app.hpp"
 
 namespace vantrel {
+
+namespace ipc {
+class Router;
+}
+
+// Offers one page call to the router; the answer goes back through `reply`.
+// False when the router has no such command.
+bool dispatch_to(ipc::Router& router, std::string_view name, std::string args_json, platform::PageReply reply);
 
 // The application's setup hook: prepares the data folder, the database and
 // the shared state before the page may call anything.

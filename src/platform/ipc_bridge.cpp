@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ipc/router.hpp"
 #include "permissions.hpp"
 
 namespace vantrel::platform {
@@ -9,7 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
 }  // namespace
 
@@ -23,10 +23,10 @@ void IpcBridge::handle(const std::shared_ptr<PageConnection>& page, std::string_
                        PageReply reply) {
     if (!permissions::is_plugin_command(name)) {
         // A page that is not our own never reaches the application's commands.
-        if (!page->local_origin()) return reply(false, not_found_text(name));
+        if (!page->local_origin()) return reply(false, ipc::command_not_found_text(name));
         const std::string called(name);
         if (!app_commands_ || !app_commands_(called, std::move(args_json), reply))
-            reply(false, not_found_text(called));
+            reply(false, ipc::command_not_found_text(called));
         return;
     }
     if (!permissions::page_may_call(name, page->window_label(), page->local_origin()))
@@ -39,7 +39,7 @@ void IpcBridge::handle(const std::shared_ptr<PageConnection>& page, std::string_
 
     if (const auto it = plugins_.find(std::string(name)); it != plugins_.end()) return it->second(args_json, reply);
     const auto bar = name.find('|');
-    reply(false, not_found_text(bar == std::string_view::npos ? std::string_view() : name.substr(bar + 1)));
+    reply(false, ipc::command_not_found_text(bar == std::string_view::npos ? std::string_view() : name.substr(bar + 1)));
 }
 
 void IpcBridge::listen(const std::shared_ptr<PageConnection>& page, const std::string& args_json, PageReply& reply) {

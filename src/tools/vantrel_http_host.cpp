@@ -14,6 +14,7 @@
 #include "app_setup.hpp"
 #include "command_table.hpp"
 #include "ipc/router.hpp"
+#include "lib.hpp"
 #include "ipc/state.hpp"
 #include "platform/app.hpp"
 #include "platform/http_host.hpp"
@@ -49,10 +50,7 @@ int main() {
                                 *data_dir);
     vantrel::platform::IpcBridge bridge([&router](std::string_view name, std::string args,
                                                   vantrel::platform::PageReply reply) {
-        return router.dispatch_command(name, std::move(args),
-                                       vantrel::ipc::Responder([reply = std::move(reply)](vantrel::ipc::Reply r) mutable {
-                                           reply(r.ok, std::move(r.text));
-                                       }));
+        return vantrel::dispatch_to(router, name, std::move(args), std::move(reply));
     });
     bridge_ref = &bridge;
     vantrel::platform::add_core_plugin_commands(bridge);
