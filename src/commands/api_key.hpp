@@ -19,6 +19,9 @@ namespace vantrel {
 
 class CredentialStore;
 class DatabaseConnection;
+namespace net {
+class HttpClient;
+}
 
 // ---- the key cache (managed state, command state keys `cache` and `keyCache`) ------------------
 
@@ -76,7 +79,9 @@ std::expected<ApiKeyStatus, std::string> get_api_key_status(DatabaseConnection& 
 // ---- verification ----------------------------------------------------------------------------
 
 // Sends the smallest request to the provider with `key` and answers with a sentence for the user.
+// `verify_api_key` goes through the process's shared client; `verify_api_key_using` through `http`.
 std::expected<std::string, std::string> verify_api_key(std::string provider, std::string key);
+std::expected<std::string, std::string> verify_api_key_using(std::string provider, std::string key, net::HttpClient& http);
 
 // Where the providers' APIs are reached: scheme, host and port, without a trailing slash.
 struct AiProviderEndpoints {
@@ -86,8 +91,5 @@ struct AiProviderEndpoints {
 AiProviderEndpoints ai_provider_endpoints();
 // Tests point the providers at loopback fakes; nothing else calls this.
 void set_ai_provider_endpoints_for_testing(AiProviderEndpoints endpoints);
-
-// "403 Forbidden", "529 <unknown status code>": a status code and our own reason phrase for it.
-std::string http_status_text(long code);
 
 }  // namespace vantrel

@@ -6,26 +6,28 @@
 #include <functional>
 
 #include "commands/api_key.hpp"
-#include "fake_http_server.hpp"
+#include "fake_server.hpp"
+#include "net/http_client.hpp"
 
 namespace vantrel {
 namespace {
 
-using httptest::Answer;
-using httptest::FakeHttpServer;
-using httptest::ReceivedRequest;
+using testsupport::FakeServer;
+using testsupport::Reply;
+using testsupport::Request;
+using net::http_status_text;
 
 // Points both providers at `server` for the length of a test.
 class ProviderFake {
 public:
-    explicit ProviderFake(FakeHttpServer::Handler handler) : server(std::move(handler)) {
+    explicit ProviderFake(FakeServer::Handler handler) : server(std::move(handler)) {
         set_ai_provider_endpoints_for_testing({server.base_url(), server.base_url()});
     }
     ~ProviderFake() { set_ai_provider_endpoints_for_testing({}); }
-    FakeHttpServer server;
+    FakeServer server;
 };
 
-Answer status(int code, std::string reason, std::string body = "") { return Answer{code, std::move(reason), {}, std::move(body)}; }
+Reply status(int code, std::string reason, std::string body = "") { return Reply{code, std::move(reason), {}, std::move(body)}; }
 
 std::string verify(const std::string& provider, const std::string& key) {
     auto r = verify_api_key(provider, key);
@@ -33,7 +35,7 @@ std::string verify(const std::string& provider, const std::string& key) {
 }
 
 // Headers other than those the transport adds itself, as sent.
-std::vector<std::pair<std::string, std::string>> own_headers(const ReceivedRequest& r) {
+std::vector<std::pair<std::string, std::string>> own_headers(const Request& r) {
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& h : r.headers)
         if (h.first != "Host" && h.first != "Accept" && h.first != "Content-Length") out.push_back(h);
@@ -43,7 +45,7 @@ std::vector<std::pair<std::string, std::string>> own_headers(const ReceivedReque
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 TEST(VerifyApiKey, SendsTheProvidersExactRequests) {
-    ProviderFake fake([](const ReceivedRequest&) { return status(200, "OK", "{\"id\":\"x\"}"); });
+    ProviderFake fake([](const Request&) { return status(200, "OK", "{\"id\":\"x\"}"); });
 
     EXPECT_EQ(verify("openai", "sk-test-123"), "ok: OpenAI key verified successfully");
     EXPECT_EQ(verify("anthropic", "sk-ant-456"), "ok: Anthropic key verified successfully");
@@ -71,7 +73,7 @@ TEST(VerifyApiKey, SendsTheProvidersExactRequests) {
 TEST(VerifyApiKey, JudgesTheAnswerByItsStatus) {
     int next_status = 200;
     std::string next_reason, next_body;
-    ProviderFake fake([&](const ReceivedRequest&) { return status(next_status, next_reason, next_body); });
+    ProviderFake fake([&](const Request&) { return status(next_status, next_reason, next_body); });
     const struct {
         std::string provider;
         int code;
@@ -98,12 +100,12 @@ TEST(VerifyApiKey, JudgesTheAnswerByItsStatus) {
 }
 
 TEST(VerifyApiKey, FollowsRedirectsAndKeepsTheKeyAtHome) {
-    FakeHttpServer elsewhere([](const ReceivedRequest&) { return status(200, "OK"); });
-    ProviderFake fake([&](const ReceivedRequest& r) {
-        if (r.target == "/v1/messages") return Answer{307, "Temporary Redirect", {{"Location", "/v2/messages"}}, ""};
+    FakeServer elsewhere([](const Request&) { return status(200, "OK"); });
+    ProviderFake fake([&](const Request& r) {
+        if (r.target == "/v1/messages") return Reply{307, "Temporary Redirect", {{"Location", "/v2/messages"}}, ""};
         if (r.target == "/v2/messages") return status(401, "Unauthorized");
         if (r.target == "/v1/chat/completions")
-            return Answer{308, "Permanent Redirect", {{"Location", elsewhere.base_url() + "/moved"}}, ""};
+            return Reply{308, "Permanent Redirect", {{"Location", elsewhere.base_url() + "/moved"}}, ""};
         return status(404, "Not Found");
     });
 
@@ -125,7 +127,7 @@ TEST(VerifyApiKey, FollowsRedirectsAndKeepsTheKeyAtHome) {
 }
 
 TEST(VerifyApiKey, RefusesBeforeSendingAnything) {
-    ProviderFake fake([](const ReceivedRequest&) { return status(200, "OK"); });
+    ProviderFake fake([](const Request&) { return status(200, "OK"); });
     EXPECT_EQ(verify("OpenAI", "sk"), "error: Unknown provider: OpenAI");
     EXPECT_EQ(verify(" openai", "sk"), "error: Unknown provider:  openai");
     EXPECT_EQ(verify("", "sk"), "error: Unknown provider: ");
@@ -139,7 +141,7 @@ TEST(VerifyApiKey, RefusesBeforeSendingAnything) {
 TEST(VerifyApiKey, NoAnswerIsANetworkError) {
     int port = 0;
     {
-        FakeHttpServer closed([](const ReceivedRequest&) { return status(200, "OK"); });
+        FakeServer closed([](const Request&) { return status(200, "OK"); });
         port = closed.port();
     }
     set_ai_provider_endpoints_for_testing({"http://127.0.0.1:" + std::to_string(port), ""});
