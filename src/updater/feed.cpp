@@ -1,11 +1,11 @@
 #include "updater/feed.hpp"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "app_config.hpp"
+#include "net/http_client.hpp"
 
 namespace vantrel::updater {
 namespace {
@@ -24,33 +25,8 @@ bool is_https(std::string_view url) {
     return scheme == "https://";
 }
 
-struct Transfer {
-    std::vector<std::uint8_t> body;
-    const FetchProgress* progress;
-    bool started = false;
-    CURL* curl;
-};
-
-void report_start(Transfer& t) {
-    if (t.started) return;
-    t.started = true;
-    if (!t.progress->started) return;
-    curl_off_t length = -1;
-    curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    t.progress->started(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
-                                    : std::nullopt);
-}
-
-std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
-    const std::size_t n = size * count;
-    long status = 0;
-    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 200 && status < 300) report_start(t);
-    t.body.insert(t.body.end(), data, data + n);
-    if (t.started && t.progress->chunk && n > 0) t.progress->chunk(n);
-    return n;
-}
+// A package is held in memory to verify it before anything is written; this bounds it.
+constexpr std::size_t kMaxDownloadBytes = 512u << 20;
 
 std::string errno_text(int e) { return std::strerror(e); }
 
@@ -63,39 +39,42 @@ std::string release_endpoint() {
 
 std::expected<std::vector<std::uint8_t>, std::string> https_get(const std::string& url, const FetchProgress& progress) {
     if (!is_https(url)) return std::unexpected("Updates are only fetched over HTTPS, not from " + url);
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)initialised;
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return std::unexpected(std::string("Failed to create an HTTP client"));
-    Transfer t{{}, &progress, false, curl.get()};
-    char error[CURL_ERROR_SIZE] = {};
-    const std::string agent = fmt::format("{}/{}", config::kProductName, config::kVersion);
-    CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-    // No overall time limit (a package may be large on a slow line), but a
-    // transfer that has stalled for a minute is given up.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    if (const char* ca = std::getenv("VANTREL_UPDATER_CA_FILE"); ca && *ca) curl_easy_setopt(c, CURLOPT_CAINFO, ca);
-    const CURLcode rc = curl_easy_perform(c);
-    if (rc != CURLE_OK)
-        return std::unexpected(fmt::format("Request to {} failed: {}", url, *error ? error : curl_easy_strerror(rc)));
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    const auto request = net::HttpRequest::get(url).header(
+        "User-Agent", fmt::format("{}/{}", config::kProductName, config::kVersion));
+    net::HttpOptions options;
+    options.https_only = true;  // redirects included
+    options.connect_timeout = std::chrono::seconds(30);
+    // No overall time limit (a package may be large on a slow line), but a transfer that has
+    // stalled for a minute is given up.
+    options.idle_timeout = std::chrono::seconds(60);
+    if (const char* ca = std::getenv("VANTREL_UPDATER_CA_FILE"); ca && *ca) options.ca_file = ca;
+
+    std::vector<std::uint8_t> body;
+    bool success = false, too_large = false;
+    net::StreamHandlers handlers;
+    handlers.on_head = [&](const net::HttpResponse& head) {
+        success = head.status >= 200 && head.status < 300;
+        if (success && progress.started) progress.started(head.content_length());
+        return true;
+    };
+    handlers.on_chunk = [&](std::string_view chunk) {
+        if (body.size() + chunk.size() > kMaxDownloadBytes) {
+            too_large = true;
+            return false;
+        }
+        body.insert(body.end(), chunk.begin(), chunk.end());
+        if (success && progress.chunk) progress.chunk(chunk.size());
+        return true;
+    };
+    const auto response = net::shared_http_client().stream(request, handlers, options);
+    if (!response) return std::unexpected(fmt::format("Request to {} failed: {}", url, response.error().message));
+    if (too_large)
+        return std::unexpected(
+            fmt::format("Request to {} failed: response body larger than {} bytes", url, kMaxDownloadBytes));
+    const long status = response->head.status;
     if (status < 200 || status >= 300)
         return std::unexpected(fmt::format("Request to {} failed with status {}", url, status));
-    report_start(t);  // an empty body still counts as started
-    return std::move(t.body);
+    return body;
 }
 
 std::expected<void, std::string> replace_file_atomically(const std::filesystem::path& target,
