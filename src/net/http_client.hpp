@@ -125,6 +125,10 @@ public:
 // https_proxy, all_proxy, no_proxy).
 HttpClient& shared_http_client();
 
+// What callers report when a body arrived but is not the JSON record they expected: the
+// reader's own detail stays out of the user's message.
+inline constexpr std::string_view kBodyDecodeError = "error decoding response body";
+
 // "404 Not Found"; "599 <unknown status code>" for a code without a standard phrase.
 std::string http_status_text(long code);
 

@@ -99,6 +99,17 @@ TEST(VerifyApiKey, JudgesTheAnswerByItsStatus) {
     }
 }
 
+TEST(VerifyApiKey, AnErrorBodyThatCannotBeReadCountsAsEmpty) {
+    ProviderFake fake([](const Request& r) {
+        // The body breaks off after its first piece.
+        if (r.target == "/v1/messages") return Reply{403}.chunk("partial").close();
+        // Past the size the command is willing to hold.
+        return Reply::text(500, std::string((1u << 20) + 1, 'x'));
+    });
+    EXPECT_EQ(verify("anthropic", "sk-ant"), "error: Anthropic error (403 Forbidden): ");
+    EXPECT_EQ(verify("openai", "sk-oa"), "error: OpenAI error (500 Internal Server Error): ");
+}
+
 TEST(VerifyApiKey, FollowsRedirectsAndKeepsTheKeyAtHome) {
     FakeServer elsewhere([](const Request&) { return status(200, "OK"); });
     ProviderFake fake([&](const Request& r) {
