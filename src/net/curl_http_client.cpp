@@ -418,6 +418,7 @@ private:
         }
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
 
+        const auto started = Clock::now();
         const CURLcode rc = curl_easy_perform(c);
         if (rc == CURLE_OK) {
             if (!t.head_done) return fail(HttpErrorKind::transport, "no response received");
@@ -428,12 +429,19 @@ private:
             return fail(HttpErrorKind::too_large,
                         fmt::format("response body larger than {} bytes", options.max_body_bytes));
         if (t.headers_too_large) return fail(HttpErrorKind::transport, "response headers too large");
-        if (t.total_expired || (rc == CURLE_OPERATION_TIMEDOUT && t.deadline && Clock::now() >= *t.deadline))
-            return fail(HttpErrorKind::timeout, timeout_text(options, true));
         if (t.idle_expired)
             return fail(HttpErrorKind::timeout,
                         fmt::format("no data received for {}", duration_text(*options.idle_timeout)));
-        if (rc == CURLE_OPERATION_TIMEDOUT) return fail(HttpErrorKind::timeout, timeout_text(options, false));
+        if (t.total_expired) return fail(HttpErrorKind::timeout, timeout_text(options, true));
+        if (rc == CURLE_OPERATION_TIMEDOUT) {
+            // libcurl's own clocks fired: once connected only the total one can have; while
+            // connecting, whichever limit comes first.
+            curl_off_t ready = 0;
+            curl_easy_getinfo(c, CURLINFO_PRETRANSFER_TIME_T, &ready);
+            const bool total = t.deadline && (ready > 0 || !options.connect_timeout ||
+                                              *t.deadline <= started + *options.connect_timeout);
+            return fail(HttpErrorKind::timeout, timeout_text(options, total));
+        }
         return fail(kind_of(rc, c), errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc)));
     }
 
