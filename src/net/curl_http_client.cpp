@@ -162,6 +162,7 @@ struct Transfer {
     const StreamHandlers* handlers = nullptr;  // streamed when set
     std::string* buffer = nullptr;             // buffered otherwise
     bool follow = false;                       // a redirect answer is passed over, not delivered
+    bool bodyless = false;                     // HEAD: the length announced is not sent
 
     HttpResponse head;
     std::size_t header_bytes = 0;
@@ -216,7 +217,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
                 t.stopped = true;
                 return 0;
             }
-        } else if (const auto length = t.head.content_length(); length && *length > t.options->max_body_bytes) {
+        } else if (const auto length = t.head.content_length();
+                   !t.bodyless && length && *length > t.options->max_body_bytes) {
             t.too_large = true;
             return 0;
         }
@@ -337,6 +339,7 @@ private:
             t.handlers = handlers;
             t.buffer = buffer;
             t.follow = options.max_redirects > 0;
+            t.bodyless = request.method == "HEAD";
             t.deadline = deadline;
             auto outcome = perform(request, options, t);
             if (!outcome) return std::unexpected(outcome.error());  // a failed handle is not reused

@@ -58,7 +58,9 @@ TEST(HttpClient, SendsRequestsAsBuilt) {
 
 TEST(HttpClient, BufferedReplyCarriesStatusHeadersAndBody) {
     FakeServer server;
-    server.on("GET", "/x", Reply::json(201, R"({"ok":true})").header("Retry-After", "7").header("Set-Cookie", "a=1").header("Set-Cookie", "b=2"));
+    const Reply x = Reply::json(201, R"({"ok":true})").header("Retry-After", "7").header("Set-Cookie", "a=1").header("Set-Cookie", "b=2");
+    server.on("GET", "/x", x);
+    server.on("HEAD", "/x", x);
     server.on("GET", "/chunked", Reply{}.chunk("one,").chunk("two"));
 
     auto r = client().send(HttpRequest::get(server.url("/x")));
@@ -76,6 +78,17 @@ TEST(HttpClient, BufferedReplyCarriesStatusHeadersAndBody) {
     ASSERT_TRUE(c) << c.error().message;
     EXPECT_EQ(c->body, "one,two");
     EXPECT_EQ(c->content_length(), std::nullopt);
+
+    // A HEAD answer announces a length it does not send, and that is not a body to cap.
+    HttpRequest head = HttpRequest::get(server.url("/x"));
+    head.method = "HEAD";
+    HttpOptions small;
+    small.max_body_bytes = 4;
+    auto h = client().send(head, small);
+    ASSERT_TRUE(h) << h.error().message;
+    EXPECT_EQ(h->status, 201);
+    EXPECT_EQ(h->body, "");
+    EXPECT_EQ(h->content_length(), 11u);
 
     auto missing = client().send(HttpRequest::get(server.url("/nowhere")));
     ASSERT_TRUE(missing);
