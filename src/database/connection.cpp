@@ -474,8 +474,11 @@ std::expected<DatabaseConnection, DatabaseOpenError> open_database_connection(st
         return open_failure(DbError{DbErrorKind::InvalidPath, 0, "path is not valid Unicode"});
     }
 
-    // Create a new file private from its first byte, so no window exists where it is wider.
-    if (!is_special_name(name)) precreate_private_file(name);
+    // Create a new file private from its first byte, so no window exists where it is wider; the
+    // write-ahead log and its index hold the same data, so they start private too.
+    if (!is_special_name(name)) {
+        for (const char* suffix : {"", "-wal", "-shm"}) precreate_private_file(name + suffix);
+    }
 
     // 2. Read-write, create, URI names, no SQLite mutex (ours serialises), extended codes.
     sqlite3* raw = nullptr;
@@ -497,6 +500,13 @@ std::expected<DatabaseConnection, DatabaseOpenError> open_database_connection(st
     if (const char* file = sqlite3_db_filename(raw, "main"); file && *file) {
         restrict_to_owner(file);
         for (const char* suffix : {"-journal", "-wal", "-shm"}) restrict_to_owner((std::string(file) + suffix).c_str());
+    }
+
+    // Write-ahead log: a commit is one append and one sync of the log, durable across power loss
+    // with synchronous=FULL. Where the file system cannot share the log's index the mode stays
+    // the rollback journal, which is as durable; only speed differs, so that is not a failure.
+    if (auto r = conn.execute_batch("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL"); !r) {
+        std::fprintf(stderr, "Warning: write-ahead logging is off: %s\n", r.error().text().c_str());
     }
 
     // 5. Foreign keys are off by default in SQLite; every table relies on them.
