@@ -2,14 +2,15 @@
 # Business records as whole processes, next to the sqlite3 shell on the same file:
 #   1. `get_transactions` of N rows through vantrel-invoke against `sqlite3 -json` selecting the
 #      same columns in the same order;
-#   2. N `create_transaction` commands in one vantrel-invoke run against the sqlite3 shell running
-#      N INSERT statements, each its own commit, with the same journal settings.
+#   2. M `create_transaction` commands in one vantrel-invoke run against the sqlite3 shell running
+#      M INSERT statements, each its own commit, with the same journal settings.
 # Each pair runs interleaved under hyperfine, with warm-up runs; the ratios come from the means.
 #
-#   bench/records.sh [rows]        (default 10000)
+#   bench/records.sh [rows] [commits]        (default 10000 each)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rows=${1:-10000}
+commits=${2:-10000}
 build=${VANTREL_BUILD_DIR:-$here/build}
 invoke=$build/vantrel-invoke
 
@@ -45,13 +46,13 @@ echo "{\"cmd\":\"get_transactions\",\"args\":{\"limit\":$rows}}" >"$work/read.re
 echo "SELECT $columns FROM transactions ORDER BY date DESC LIMIT $rows;" >"$work/read.sql"
 
 # The same commits on both sides; each run adds its rows to a copy of the filled file.
-python3 - "$rows" >"$work/create.req" <<'EOF'
+python3 - "$commits" >"$work/create.req" <<'EOF'
 import sys
 for i in range(int(sys.argv[1])):
     print('{"cmd":"create_transaction","args":{"date":"2024-07-01","transactionType":"expense",'
           '"amount":-42.5,"description":"Stationery","category":"Office supplies"}}')
 EOF
-python3 - "$rows" >"$work/create.sql" <<'EOF'
+python3 - "$commits" >"$work/create.sql" <<'EOF'
 import sys
 print("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;")
 for i in range(int(sys.argv[1])):
@@ -67,8 +68,8 @@ hyperfine -N --warmup 3 --runs 20 --export-json "$work/read.json" \
   -n "sqlite3 -json $rows rows" "sh -c 'sqlite3 -json $db <$work/read.sql >/dev/null'"
 
 hyperfine --warmup 1 --runs 5 --prepare "$reset_db" --export-json "$work/create.json" \
-  -n "vantrel create_transaction x$rows" "$invoke <$work/create.req >/dev/null" \
-  -n "sqlite3 INSERT commit x$rows" "sqlite3 $db <$work/create.sql >/dev/null"
+  -n "vantrel create_transaction x$commits" "sh -c '$invoke <$work/create.req >/dev/null'" \
+  -n "sqlite3 INSERT commit x$commits" "sh -c 'sqlite3 $db <$work/create.sql >/dev/null'"
 
 python3 - "$work/read.json" "$work/create.json" <<'EOF'
 import json, sys

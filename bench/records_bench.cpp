@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "command_table.hpp"
+#include "commands/transactions.hpp"
 #include "database/connection.hpp"
 #include "ipc/router.hpp"
 #include "ipc/state.hpp"
@@ -185,6 +186,17 @@ void BM_CreateTransaction(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(app.call("create_transaction", args));
 }
 BENCHMARK(BM_CreateTransaction)->Unit(benchmark::kMicrosecond);
+
+// The body alone, on the calling thread: what the command costs without the hop to a worker.
+void BM_CreateTransactionBody(benchmark::State& state) {
+    TempFolder dir;
+    App app(dir.path / "vantrel.db");
+    for (auto _ : state) {
+        auto r = create_transaction("2024-07-01", "expense", -42.5, "Stationery", "Office supplies", *app.db);
+        if (!r) state.SkipWithError(r.error().c_str());
+    }
+}
+BENCHMARK(BM_CreateTransactionBody)->Unit(benchmark::kMicrosecond);
 
 // The same commit from SQLite alone, with the same journal settings on the same schema.
 void BM_InsertTransactionBareSqlite(benchmark::State& state) {
