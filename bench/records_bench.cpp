@@ -17,6 +17,9 @@
 #include "command_table.hpp"
 #include "commands/transactions.hpp"
 #include "database/connection.hpp"
+#include "records/business.hpp"
+#include "records/row_mapping.hpp"
+#include "ipc/record.hpp"
 #include "ipc/router.hpp"
 #include "ipc/state.hpp"
 
@@ -147,6 +150,26 @@ void BM_GetTransactions(benchmark::State& state) {
     state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_GetTransactions)->Unit(benchmark::kMillisecond);
+
+// The same reply built the way lists were built before: rows into records, then records into text.
+void BM_GetTransactionsThroughRecords(benchmark::State& state) {
+    TempFolder dir;
+    App app(dir.path / "vantrel.db");
+    fill_transactions(*app.db, kRows);
+    const std::string sql = select_columns<Transaction>();
+    for (auto _ : state) {
+        auto guard = app.db->lock();
+        auto rows = (*guard)->query_map("SELECT " + sql + " FROM transactions ORDER BY date DESC LIMIT ?1",
+                                        record_from_row<Transaction>, std::int64_t{kRows});
+        if (!rows) {
+            state.SkipWithError(rows.error().text().c_str());
+            return;
+        }
+        std::string reply = ipc::write_reply(*rows);
+        benchmark::DoNotOptimize(reply);
+    }
+}
+BENCHMARK(BM_GetTransactionsThroughRecords)->Unit(benchmark::kMillisecond);
 
 // The same rows and columns from the same file, as the sqlite3 shell writes them in -json mode.
 void BM_GetTransactionsShellJsonBaseline(benchmark::State& state) {

@@ -503,11 +503,12 @@ std::expected<DatabaseConnection, DatabaseOpenError> open_database_connection(st
     }
 
     // Write-ahead log: a commit is one append and one sync of the log, durable across power loss
-    // with synchronous=FULL. Where the file system cannot share the log's index the mode stays
-    // the rollback journal, which is as durable; only speed differs, so that is not a failure.
-    if (auto r = conn.execute_batch("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL"); !r) {
-        std::fprintf(stderr, "Warning: write-ahead logging is off: %s\n", r.error().text().c_str());
-    }
+    // with synchronous=FULL. Where it cannot be had (a file system that cannot share the log's
+    // index, another process holding the file) the rollback journal stays, which is as durable:
+    // only speed differs. A file that is no database at all fails at the steps below, with their
+    // texts, so the outcome here is not checked.
+    (void)conn.execute_batch("PRAGMA journal_mode = WAL");
+    (void)conn.execute_batch("PRAGMA synchronous = FULL");
 
     // 5. Foreign keys are off by default in SQLite; every table relies on them.
     if (auto r = conn.execute("PRAGMA foreign_keys = ON"); !r) {
