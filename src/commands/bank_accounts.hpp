@@ -6,52 +6,30 @@
 #include <expected>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "ipc/inputs.hpp"
+#include "ipc/reply.hpp"
 #include "records/business.hpp"
 
 namespace vantrel {
 
-class Connection;
 class DatabaseConnection;
-class Row;
 
-// Column i of the thirteen-column bank-account SELECT into field i of `BankAccount`.
-BankAccount bank_account_from_row(Row& row);
-
-// Makes the id and the time under the lock and settles the defaults itself (currency "AUD",
-// balance 0.0, not primary, always active, `source` "manual"); answers with the row read back.
-std::expected<BankAccount, std::string> create_bank_account(DatabaseConnection& db,
-                                                            const CreateBankAccountInput& input);
+// Makes the id and the time and settles the defaults itself (currency "AUD", balance 0.0, not
+// primary, always active, `source` "manual"); answers with the row read back.
+std::expected<BankAccount, std::string> create_bank_account(CreateBankAccountInput input, DatabaseConnection& db);
 
 // The account with `id`, or nothing.
-std::expected<std::optional<BankAccount>, std::string> get_bank_account(DatabaseConnection& db,
-                                                                       const std::string& id);
+std::expected<std::optional<BankAccount>, std::string> get_bank_account(std::string id, DatabaseConnection& db);
 
 // Every account, inactive ones included: primary ones first, then by `account_name` in byte order.
-std::expected<std::vector<BankAccount>, std::string> get_bank_accounts(DatabaseConnection& db);
+std::expected<ipc::JsonList<BankAccount>, std::string> get_bank_accounts(DatabaseConnection& db);
 
-// Locks and runs `update_bank_account_fields`.
-std::expected<BankAccount, std::string> update_bank_account(DatabaseConnection& db,
-                                                            const UpdateBankAccountInput& input);
-
-// On a locked connection: sets the given fields in field order and `updated_at`, then reads the
-// row back; an unknown id fails the read-back with "Query returned no rows". The currency cannot
-// be changed here.
-std::expected<BankAccount, std::string> update_bank_account_fields(Connection& conn,
-                                                                   const UpdateBankAccountInput& input);
+// Sets the given fields in field order and `updated_at`, then reads the row back; an unknown id
+// fails the read-back with "Query returned no rows". The currency cannot be changed here.
+std::expected<BankAccount, std::string> update_bank_account(UpdateBankAccountInput input, DatabaseConnection& db);
 
 // Deleting an id that matches no row succeeds; deleting the primary account promotes no other.
-std::expected<void, std::string> delete_bank_account(DatabaseConnection& db, const std::string& id);
-
-namespace handlers {
-
-std::expected<BankAccount, std::string> create_bank_account(CreateBankAccountInput input, DatabaseConnection& db);
-std::expected<std::optional<BankAccount>, std::string> get_bank_account(std::string id, DatabaseConnection& db);
-std::expected<std::vector<BankAccount>, std::string> get_bank_accounts(DatabaseConnection& db);
-std::expected<BankAccount, std::string> update_bank_account(UpdateBankAccountInput input, DatabaseConnection& db);
 std::expected<void, std::string> delete_bank_account(std::string id, DatabaseConnection& db);
 
-}  // namespace handlers
 }  // namespace vantrel

@@ -1,43 +1,37 @@
 #include "commands/organization.hpp"
 
-#include "commands/business.hpp"
+#include <utility>
+
 #include "commands/record_queries.hpp"
 #include "database/connection.hpp"
+#include "records/row_mapping.hpp"
 #include "records/timestamp.hpp"
 
 namespace vantrel {
 
-std::expected<void, std::string> create_business_with_org(DatabaseConnection& db, const std::string& id,
-                                                          const std::string& name,
-                                                          const std::string& supabase_org_id,
-                                                          const std::string& supabase_user_id,
-                                                          const std::string& timestamp,
-                                                          const std::optional<std::string>& industry,
-                                                          const std::optional<std::string>& country,
-                                                          const std::optional<std::string>& state) {
-    return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
-        auto r = conn.execute(
-            "INSERT INTO business (id, name, industry, country, state, supabase_org_id, supabase_user_id, "
-            "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-            id, name, industry, country, state, supabase_org_id, supabase_user_id, timestamp, timestamp);
-        if (!r) return std::unexpected(with_context("Failed to create business", r.error()));
-        return {};
-    });
-}
+namespace {
 
-std::expected<std::optional<Business>, std::string> get_business_by_org_id(DatabaseConnection& db,
-                                                                          const std::string& supabase_org_id) {
-    return db.with_lock([&](Connection& conn) -> std::expected<std::optional<Business>, std::string> {
-        auto found = conn.query_optional(
-            "SELECT id, name, industry, employees, annual_revenue, founded_date, business_model, country, "
-            "business_type, fair_work_award, created_at, updated_at FROM business WHERE supabase_org_id = ?1",
-            business_from_row, supabase_org_id);
-        if (!found) return std::unexpected(with_context("Failed to query business", found.error()));
-        return std::move(*found);
-    });
-}
+// The row a linked profile starts as; each key is its column.
+struct LinkedBusiness {
+    std::string id;
+    std::string name;
+    std::optional<std::string> industry;
+    std::optional<std::string> country;
+    std::optional<std::string> state;
+    std::string supabase_org_id;
+    std::string supabase_user_id;
+    std::string created_at;
+    std::string updated_at;
+};
 
-namespace handlers {
+}  // namespace
+}  // namespace vantrel
+
+VANTREL_RECORD(vantrel::LinkedBusiness, VANTREL_FIELD(id), VANTREL_FIELD(name), VANTREL_FIELD(industry),
+               VANTREL_FIELD(country), VANTREL_FIELD(state), VANTREL_FIELD(supabase_org_id),
+               VANTREL_FIELD(supabase_user_id), VANTREL_FIELD(created_at), VANTREL_FIELD(updated_at));
+
+namespace vantrel {
 
 std::expected<std::string, std::string> create_business_with_org(std::string supabase_org_id,
                                                                  std::string supabase_user_id, std::string name,
@@ -45,20 +39,31 @@ std::expected<std::string, std::string> create_business_with_org(std::string sup
                                                                  std::optional<std::string> country,
                                                                  std::optional<std::string> state,
                                                                  DatabaseConnection& db) {
-    std::string id = new_record_id();
     const std::string now = utc_now_rfc3339();
-    if (auto r = vantrel::create_business_with_org(db, id, name, supabase_org_id, supabase_user_id, now, industry,
-                                                   country, state);
-        !r) {
-        return std::unexpected(std::move(r.error()));
-    }
-    return id;
+    LinkedBusiness business{
+        .id = new_record_id(),
+        .name = std::move(name),
+        .industry = std::move(industry),
+        .country = std::move(country),
+        .state = std::move(state),
+        .supabase_org_id = std::move(supabase_org_id),
+        .supabase_user_id = std::move(supabase_user_id),
+        .created_at = now,
+        .updated_at = now,
+    };
+    auto stored = insert_new(db, "business", std::move(business), "Failed to create business");
+    if (!stored) return std::unexpected(std::move(stored.error()));
+    return std::move(stored->id);
 }
 
 std::expected<std::optional<Business>, std::string> get_business_by_org_id(std::string supabase_org_id,
                                                                           DatabaseConnection& db) {
-    return vantrel::get_business_by_org_id(db, supabase_org_id);
+    return db.with_lock([&](Connection& conn) -> std::expected<std::optional<Business>, std::string> {
+        auto found = conn.query_optional(select_from<Business>("business") + " WHERE supabase_org_id = ?1",
+                                         record_from_row<Business>, supabase_org_id);
+        if (!found) return std::unexpected(with_context("Failed to query business", found.error()));
+        return std::move(*found);
+    });
 }
 
-}  // namespace handlers
 }  // namespace vantrel

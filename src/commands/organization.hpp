@@ -13,25 +13,9 @@ namespace vantrel {
 
 class DatabaseConnection;
 
-// Inserts the linked profile with `timestamp` as both `created_at` and `updated_at`; an absent
-// industry, country or state is stored as NULL (the columns' defaults do not apply). Nothing
-// checks for an existing row of the same organisation.
-std::expected<void, std::string> create_business_with_org(DatabaseConnection& db, const std::string& id,
-                                                          const std::string& name,
-                                                          const std::string& supabase_org_id,
-                                                          const std::string& supabase_user_id,
-                                                          const std::string& timestamp,
-                                                          const std::optional<std::string>& industry,
-                                                          const std::optional<std::string>& country,
-                                                          const std::optional<std::string>& state);
-
-// The first profile whose `supabase_org_id` is the given text, or nothing.
-std::expected<std::optional<Business>, std::string> get_business_by_org_id(DatabaseConnection& db,
-                                                                          const std::string& supabase_org_id);
-
-namespace handlers {
-
-// Makes the id and one timestamp; answers with the new id.
+// Inserts the linked profile with a new id and one time as both `created_at` and `updated_at`;
+// an absent industry, country or state is stored as NULL (the columns' defaults do not apply).
+// Nothing checks for an existing row of the same organisation. Answers with the new id.
 std::expected<std::string, std::string> create_business_with_org(std::string supabase_org_id,
                                                                  std::string supabase_user_id, std::string name,
                                                                  std::optional<std::string> industry,
@@ -39,8 +23,8 @@ std::expected<std::string, std::string> create_business_with_org(std::string sup
                                                                  std::optional<std::string> state,
                                                                  DatabaseConnection& db);
 
+// The first profile whose `supabase_org_id` is the given text, or nothing.
 std::expected<std::optional<Business>, std::string> get_business_by_org_id(std::string supabase_org_id,
                                                                           DatabaseConnection& db);
 
-}  // namespace handlers
 }  // namespace vantrel

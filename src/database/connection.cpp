@@ -474,8 +474,11 @@ std::expected<DatabaseConnection, DatabaseOpenError> open_database_connection(st
         return open_failure(DbError{DbErrorKind::InvalidPath, 0, "path is not valid Unicode"});
     }
 
-    // Create a new file private from its first byte, so no window exists where it is wider.
-    if (!is_special_name(name)) precreate_private_file(name);
+    // Create a new file private from its first byte, so no window exists where it is wider; the
+    // write-ahead log and its index hold the same data, so they start private too.
+    if (!is_special_name(name)) {
+        for (const char* suffix : {"", "-wal", "-shm"}) precreate_private_file(name + suffix);
+    }
 
     // 2. Read-write, create, URI names, no SQLite mutex (ours serialises), extended codes.
     sqlite3* raw = nullptr;
@@ -498,6 +501,14 @@ std::expected<DatabaseConnection, DatabaseOpenError> open_database_connection(st
         restrict_to_owner(file);
         for (const char* suffix : {"-journal", "-wal", "-shm"}) restrict_to_owner((std::string(file) + suffix).c_str());
     }
+
+    // Write-ahead log: a commit is one append and one sync of the log, durable across power loss
+    // with synchronous=FULL. Where it cannot be had (a file system that cannot share the log's
+    // index, another process holding the file) the rollback journal stays, which is as durable:
+    // only speed differs. A file that is no database at all fails at the steps below, with their
+    // texts, so the outcome here is not checked.
+    (void)conn.execute_batch("PRAGMA journal_mode = WAL");
+    (void)conn.execute_batch("PRAGMA synchronous = FULL");
 
     // 5. Foreign keys are off by default in SQLite; every table relies on them.
     if (auto r = conn.execute("PRAGMA foreign_keys = ON"); !r) {

@@ -140,7 +140,7 @@ void answer_with(Responder& responder, R&& result) {
         } else if constexpr (std::is_void_v<typename V::value_type>) {
             responder.ok(null_reply());
         } else {
-            responder.ok(write_reply(*result));
+            responder.ok(write_reply(std::move(*result)));
         }
     } else {
         responder.ok(write_reply(result));

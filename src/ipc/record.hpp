@@ -141,6 +141,10 @@ template <class T>
 struct is_string_map : std::false_type {};
 template <class V, class C, class A>
 struct is_string_map<std::map<std::string, V, C, A>> : std::true_type {};
+template <class T>
+struct is_json_list : std::false_type {};
+template <class R>
+struct is_json_list<JsonList<R>> : std::true_type {};
 }  // namespace detail
 
 template <Record R>
@@ -168,7 +172,7 @@ void write_json(std::string& out, const T& value) {
         append_json_double(out, static_cast<double>(value));
     } else if constexpr (std::is_convertible_v<const V&, std::string_view>) {
         append_json_string(out, std::string_view(value));
-    } else if constexpr (std::is_same_v<V, RawJson>) {
+    } else if constexpr (std::is_same_v<V, RawJson> || detail::is_json_list<V>::value) {
         out.append(value.text);
     } else if constexpr (std::is_same_v<V, std::monostate> || std::is_same_v<V, std::nullopt_t>) {
         out.append("null");
@@ -215,6 +219,12 @@ std::string write_reply(const T& value) {
     out.reserve(reply_reserve_bytes);
     write_json(out, value);
     return out;
+}
+
+// A list written ahead is the reply as it stands: handed on, not copied.
+template <class R>
+std::string write_reply(JsonList<R>&& list) {
+    return std::move(list.text);
 }
 
 inline std::string null_reply() { return write_reply(std::monostate{}); }

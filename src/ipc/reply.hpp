@@ -32,4 +32,11 @@ struct RawJson {
     std::string text;
 };
 
+// A list of R already written as JSON text (straight from the rows that hold it), answered as it
+// stands. The element type stays part of the value's type, so a reply still says what it holds.
+template <class R>
+struct JsonList {
+    std::string text;
+};
+
 }  // namespace vantrel::ipc

@@ -11,10 +11,12 @@
 // At the end of input it waits for work the commands started, then exits 0.
 
 #include <cstdio>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -28,12 +30,15 @@ namespace {
 
 std::mutex out_mutex;
 
-void write_line(const std::string& line) {
+// The pieces are written one after another, so a long reply is never copied into a line first.
+void write_line(std::initializer_list<std::string_view> pieces) {
     std::lock_guard lock(out_mutex);
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    for (std::string_view piece : pieces) std::fwrite(piece.data(), 1, piece.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+void write_line(std::string_view line) { write_line({line}); }
 
 class StdoutEvents final : public vantrel::ipc::EventSink {
 public:
@@ -81,7 +86,7 @@ int main() {
         std::string args = args_it == request.end() ? std::string("{}") : args_it->dump();
 
         auto result = router.call(cmd, std::move(args));
-        if (result) write_line("{\"ok\":true,\"value\":" + *result + "}");
+        if (result) write_line({"{\"ok\":true,\"value\":", *result, "}"});
         else write_line(error_line(result.error()));
     }
     router.pool().wait_idle();

@@ -43,6 +43,9 @@ TEST(DatabaseOpen, ConnectionSettingsAreInPlace) {
     const Connection& conn = guard->connection();
     EXPECT_EQ(dbtest::count(conn, "PRAGMA foreign_keys"), 1);
     EXPECT_EQ(dbtest::count(conn, "PRAGMA busy_timeout"), 5000);
+    // Write-ahead log with a sync on every commit (FULL is 2).
+    EXPECT_EQ(conn.query_value<std::string>("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(dbtest::count(conn, "PRAGMA synchronous"), 2);
 
     // Extended result codes: a foreign-key refusal carries its own code, not plain CONSTRAINT.
     auto r = conn.execute("INSERT INTO messages (id, conversation_id, role, content, created_at) "
@@ -67,6 +70,37 @@ TEST(DatabaseOpen, FileIsOwnerOnlyWhateverTheUmask) {
     { auto db = open_ok(existing); }
     ::umask(old);
     EXPECT_EQ(file_mode(existing), 0600);
+}
+
+TEST(DatabaseOpen, WriteAheadLogAndIndexAreOwnerOnly) {
+    TempDir dir;
+    const auto file = dir / "vantrel.db";
+    const mode_t old = ::umask(0);
+    auto db = open_ok(file);
+    ::umask(old);
+    auto written = db.with_lock([](Connection& conn) -> std::expected<void, std::string> {
+        if (auto r = conn.execute("INSERT INTO settings (key, value, updated_at) VALUES ('k', 'v', 'now')"); !r)
+            return std::unexpected(r.error().text());
+        return {};
+    });
+    ASSERT_TRUE(written) << written.error();
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::filesystem::path extra = file.string() + suffix;
+        ASSERT_TRUE(std::filesystem::exists(extra)) << suffix;
+        EXPECT_EQ(file_mode(extra), 0600) << suffix;
+    }
+
+    // A log an earlier run left readable by others is tightened on the next opening.
+    const std::filesystem::path wal = file.string() + "-wal";
+    ::chmod(wal.c_str(), 0644);
+    auto again = open_ok(file);
+    EXPECT_EQ(file_mode(wal), 0600);
+
+    // The commit is in the file for any other reader, while both connections stay open.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    Connection other(reader);
+    EXPECT_EQ(other.query_value<std::string>("SELECT value FROM settings WHERE key = 'k'"), "v");
 }
 
 TEST(DatabaseOpen, FailuresNameTheStep) {
