@@ -45,9 +45,9 @@ export function BenchmarksScreen() {
             <XAxis dataKey="metric" tick={chartStyle.tick} tickLine={false} interval={0} />
             <YAxis tickFormatter={(v: number) => `${v}%`} tick={chartStyle.tick} tickLine={false} axisLine={false} width={48} />
             <Tooltip formatter={(v, name) => [`${v}%`, String(name)]} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
-            <Legend wrapperStyle={{ fontSize: 12 }} />
-            <Bar dataKey="value" name="Your Value" fill={chartStyle.ink} radius={[4, 4, 0, 0]} />
-            <Bar dataKey="industry" name="Industry Avg" fill={chartStyle.industry} radius={[4, 4, 0, 0]} />
+            <Legend wrapperStyle={{ fontSize: 12 }} itemSorter={null} />
+            <Bar isAnimationActive={false} dataKey="value" name="Your Value" fill={chartStyle.ink} radius={[4, 4, 0, 0]} />
+            <Bar isAnimationActive={false} dataKey="industry" name="Industry Avg" fill={chartStyle.industry} radius={[4, 4, 0, 0]} />
           </BarChart>
         </ResponsiveContainer>
       </Panel>

@@ -3,11 +3,11 @@
 import { Link } from "react-router-dom";
 import { Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { cashFlowFigures } from "../figures/analysis";
-import { displayName, formatMoney, moneyAxisTick } from "../figures/figures";
+import { displayName, formatMoney } from "../figures/figures";
 import { paths } from "../routes/manifest";
 import { loadCashFlow, noRecords } from "./load";
 import {
-  CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, useScreenLoad,
+  CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, moneyAxis, useScreenLoad,
 } from "./parts";
 
 export const cashFlowQuestion = "/chat?q=What+strategies+can+I+use+to+improve+my+cash+flow+position";
@@ -55,16 +55,16 @@ export function CashFlowScreen() {
             <ComposedChart data={f.chart} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
               <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} />
               <XAxis dataKey="label" tick={chartStyle.tick} tickLine={false} />
-              <YAxis tickFormatter={moneyAxisTick} tick={chartStyle.tick} tickLine={false} axisLine={false} width={56} />
+              <YAxis {...moneyAxis(f.chart.flatMap((m) => [m.cashIn, m.cashOut, m.net]))} />
               <Tooltip
                 formatter={(v, key) => [formatMoney(Number(v)), flowNames[String(key)] ?? String(key)]}
                 contentStyle={chartStyle.tooltip}
                 labelStyle={chartStyle.label}
               />
-              <Legend wrapperStyle={{ fontSize: 12 }} />
-              <Bar dataKey="cashIn" name="Cash In" fill={chartStyle.revenue} radius={[3, 3, 0, 0]} />
-              <Bar dataKey="cashOut" name="Cash Out" fill={chartStyle.expenses} radius={[3, 3, 0, 0]} />
-              <Line type="monotone" dataKey="net" name="Net Cash Flow" stroke={chartStyle.margin} strokeWidth={2} dot={{ r: 3 }} />
+              <Legend wrapperStyle={{ fontSize: 12 }} itemSorter={null} />
+              <Bar isAnimationActive={false} dataKey="cashIn" name="Cash In" fill={chartStyle.revenue} radius={[3, 3, 0, 0]} />
+              <Bar isAnimationActive={false} dataKey="cashOut" name="Cash Out" fill={chartStyle.expenses} radius={[3, 3, 0, 0]} />
+              <Line isAnimationActive={false} type="monotone" dataKey="net" name="Net Cash Flow" stroke={chartStyle.margin} strokeWidth={2} dot={{ r: 3 }} />
             </ComposedChart>
           </ResponsiveContainer>
         </Panel>

@@ -2,10 +2,10 @@
 // revenue rests on the few biggest.
 import { Area, AreaChart, Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { customerFigures } from "../figures/analysis";
-import { formatMoney, formatPercent, formatShortDate, moneyAxisTick } from "../figures/figures";
+import { formatMoney, formatPercent, formatShortDate } from "../figures/figures";
 import { loadCustomers, noRecords } from "./load";
 import {
-  CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, useScreenLoad,
+  CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, moneyAxis, useScreenLoad,
 } from "./parts";
 
 export const customersQuestion = "/chat?q=What+strategies+can+I+use+to+acquire+and+retain+more+customers";
@@ -52,10 +52,10 @@ export function CustomersScreen() {
           <ResponsiveContainer width="100%" height={260}>
             <BarChart data={f.topChart} layout="vertical" margin={{ top: 4, right: 16, bottom: 0, left: 0 }}>
               <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} horizontal={false} />
-              <XAxis type="number" tickFormatter={moneyAxisTick} tick={chartStyle.tick} tickLine={false} />
+              <XAxis type="number" {...moneyAxis(f.topChart.map((c) => c.value))} width={undefined} height={24} axisLine={undefined} />
               <YAxis type="category" dataKey="name" tick={chartStyle.tick} tickLine={false} axisLine={false} width={150} />
               <Tooltip formatter={(v) => [formatMoney(Number(v)), "Lifetime Value"]} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
-              <Bar dataKey="value" name="Lifetime Value" fill={chartStyle.profit} radius={[0, 4, 4, 0]} />
+              <Bar isAnimationActive={false} dataKey="value" name="Lifetime Value" fill={chartStyle.profit} radius={[0, 4, 4, 0]} />
             </BarChart>
           </ResponsiveContainer>
         </Panel>
@@ -67,7 +67,7 @@ export function CustomersScreen() {
                 <XAxis dataKey="label" tick={chartStyle.tick} tickLine={false} />
                 <YAxis allowDecimals={false} tick={chartStyle.tick} tickLine={false} axisLine={false} width={32} />
                 <Tooltip formatter={(v) => [String(v), "Active Customers"]} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
-                <Area type="monotone" dataKey="activeCustomers" name="Active Customers" stroke={chartStyle.revenue} fill={chartStyle.revenue} fillOpacity={0.15} strokeWidth={2} />
+                <Area isAnimationActive={false} type="monotone" dataKey="activeCustomers" name="Active Customers" stroke={chartStyle.revenue} fill={chartStyle.revenue} fillOpacity={0.15} strokeWidth={2} />
               </AreaChart>
             </ResponsiveContainer>
           </Panel>

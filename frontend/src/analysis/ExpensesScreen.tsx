@@ -4,10 +4,10 @@ import { ChevronRight } from "lucide-react";
 import { Link } from "react-router-dom";
 import { Area, AreaChart, Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { expenseFigures } from "../figures/analysis";
-import { formatMoney, formatPercent, moneyAxisTick } from "../figures/figures";
+import { formatMoney, formatPercent } from "../figures/figures";
 import { paths } from "../routes/manifest";
 import { loadExpenses, noRecords } from "./load";
-import { CardRow, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, useScreenLoad } from "./parts";
+import { CardRow, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, moneyAxis, useScreenLoad } from "./parts";
 
 export function ExpensesScreen() {
   const { loading, data } = useScreenLoad(() => loadExpenses(), noRecords);
@@ -51,9 +51,9 @@ export function ExpensesScreen() {
               <BarChart data={f.chartCategories} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
                 <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} vertical={false} />
                 <XAxis dataKey="name" tick={chartStyle.tick} tickLine={false} interval={0} angle={-20} textAnchor="end" height={56} />
-                <YAxis tickFormatter={moneyAxisTick} tick={chartStyle.tick} tickLine={false} axisLine={false} width={56} />
+                <YAxis {...moneyAxis(f.chartCategories.map((c) => c.amount))} />
                 <Tooltip formatter={(v) => [formatMoney(Number(v)), "Amount"]} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
-                <Bar dataKey="amount" name="Amount" fill={chartStyle.expenses} radius={[4, 4, 0, 0]} />
+                <Bar isAnimationActive={false} dataKey="amount" name="Amount" fill={chartStyle.expenses} radius={[4, 4, 0, 0]} />
               </BarChart>
             </ResponsiveContainer>
           </Panel>
@@ -64,9 +64,9 @@ export function ExpensesScreen() {
               <AreaChart data={f.chart} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
                 <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} />
                 <XAxis dataKey="label" tick={chartStyle.tick} tickLine={false} />
-                <YAxis tickFormatter={moneyAxisTick} tick={chartStyle.tick} tickLine={false} axisLine={false} width={56} />
+                <YAxis {...moneyAxis(f.chart.map((m) => m.expenses))} />
                 <Tooltip formatter={(v) => [formatMoney(Number(v)), "Expenses"]} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
-                <Area type="monotone" dataKey="expenses" name="Expenses" stroke={chartStyle.expenses} fill={chartStyle.expenses} fillOpacity={0.15} strokeWidth={2} />
+                <Area isAnimationActive={false} type="monotone" dataKey="expenses" name="Expenses" stroke={chartStyle.expenses} fill={chartStyle.expenses} fillOpacity={0.15} strokeWidth={2} />
               </AreaChart>
             </ResponsiveContainer>
           </Panel>

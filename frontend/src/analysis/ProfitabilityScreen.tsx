@@ -2,10 +2,10 @@
 // revenue needed to break even and the year's profit and loss.
 import { Area, Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { profitabilityFigures } from "../figures/analysis";
-import { formatMoney, formatPercent, moneyAxisTick } from "../figures/figures";
+import { formatMoney, formatPercent } from "../figures/figures";
 import { loadProfitability, noRecords } from "./load";
 import {
-  CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, useScreenLoad,
+  CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, moneyAxis, useScreenLoad,
 } from "./parts";
 
 export const profitabilityQuestion = "/chat?q=What+are+the+best+strategies+to+boost+my+profitability+and+improve+margins";
@@ -53,7 +53,7 @@ export function ProfitabilityScreen() {
             <ComposedChart data={f.chart} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
               <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} />
               <XAxis dataKey="label" tick={chartStyle.tick} tickLine={false} />
-              <YAxis yAxisId="money" tickFormatter={moneyAxisTick} tick={chartStyle.tick} tickLine={false} axisLine={false} width={56} />
+              <YAxis yAxisId="money" {...moneyAxis(f.chart.flatMap((m) => [m.revenue, m.expenses, m.profit]))} />
               <YAxis
                 yAxisId="margin"
                 orientation="right"
@@ -71,11 +71,11 @@ export function ProfitabilityScreen() {
                 contentStyle={chartStyle.tooltip}
                 labelStyle={chartStyle.label}
               />
-              <Legend wrapperStyle={{ fontSize: 12 }} />
-              <Bar yAxisId="money" dataKey="revenue" name="Revenue" fill={chartStyle.revenue} radius={[3, 3, 0, 0]} />
-              <Bar yAxisId="money" dataKey="expenses" name="Expenses" fill={chartStyle.expenses} radius={[3, 3, 0, 0]} />
-              <Area yAxisId="money" type="monotone" dataKey="profit" name="Profit" stroke={chartStyle.profit} fill={chartStyle.profit} fillOpacity={0.2} />
-              <Line yAxisId="margin" type="monotone" dataKey="margin" name="Gross Margin" stroke={chartStyle.margin} strokeWidth={2} dot={{ r: 3 }} />
+              <Legend wrapperStyle={{ fontSize: 12 }} itemSorter={null} />
+              <Bar isAnimationActive={false} yAxisId="money" dataKey="revenue" name="Revenue" fill={chartStyle.revenue} radius={[3, 3, 0, 0]} />
+              <Bar isAnimationActive={false} yAxisId="money" dataKey="expenses" name="Expenses" fill={chartStyle.expenses} radius={[3, 3, 0, 0]} />
+              <Area isAnimationActive={false} yAxisId="money" type="monotone" dataKey="profit" name="Profit" stroke={chartStyle.profit} fill={chartStyle.profit} fillOpacity={0.2} />
+              <Line isAnimationActive={false} yAxisId="margin" type="monotone" dataKey="margin" name="Gross Margin" stroke={chartStyle.margin} strokeWidth={2} dot={{ r: 3 }} />
             </ComposedChart>
           </ResponsiveContainer>
         </Panel>

@@ -2,10 +2,10 @@
 // trend and the customers who bring the most.
 import { Area, AreaChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { revenueFigures } from "../figures/analysis";
-import { formatMoney, formatPercent, moneyAxisTick } from "../figures/figures";
+import { formatMoney, formatPercent } from "../figures/figures";
 import { loadRevenue, noRecords } from "./load";
 import {
-  CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, useScreenLoad,
+  CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, moneyAxis, useScreenLoad,
 } from "./parts";
 
 export const revenueQuestion = "/chat?q=What+are+the+key+trends+in+my+revenue+data+and+how+can+I+grow+revenue";
@@ -49,13 +49,13 @@ export function RevenueScreen() {
             <AreaChart data={f.chart} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
               <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} />
               <XAxis dataKey="label" tick={chartStyle.tick} tickLine={false} />
-              <YAxis tickFormatter={moneyAxisTick} tick={chartStyle.tick} tickLine={false} axisLine={false} width={56} />
+              <YAxis {...moneyAxis(f.chart.map((m) => m.revenue))} />
               <Tooltip
                 formatter={(v) => [formatMoney(Number(v)), "Revenue"]}
                 contentStyle={chartStyle.tooltip}
                 labelStyle={chartStyle.label}
               />
-              <Area type="monotone" dataKey="revenue" name="Revenue" stroke={chartStyle.revenue} fill={chartStyle.revenue} fillOpacity={0.15} strokeWidth={2} />
+              <Area isAnimationActive={false} type="monotone" dataKey="revenue" name="Revenue" stroke={chartStyle.revenue} fill={chartStyle.revenue} fillOpacity={0.15} strokeWidth={2} />
             </AreaChart>
           </ResponsiveContainer>
         </Panel>

@@ -4,7 +4,7 @@
 import { Database, TrendingDown, TrendingUp } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
 import { Link } from "react-router-dom";
-import { formatPercent } from "../figures/figures";
+import { formatPercent, moneyAxisTick, moneyAxisTicks } from "../figures/figures";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { paths } from "../routes/manifest";
 import { useAssistantSettings } from "../session/stores";
@@ -147,3 +147,18 @@ export const chartStyle = {
   industry: "#d6cfc6",
   ink: "#4a433c",
 } as const;
+
+/** Props of a money axis in whole thousands spanning `values`. */
+export function moneyAxis(values: readonly number[]) {
+  const ticks = moneyAxisTicks(values);
+  return {
+    ticks,
+    domain: [ticks[0], ticks[ticks.length - 1]] as [number, number],
+    tickFormatter: moneyAxisTick,
+    tick: chartStyle.tick,
+    tickLine: false,
+    axisLine: false,
+    width: 56,
+    interval: 0 as const,
+  };
+}

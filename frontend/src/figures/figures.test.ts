@@ -9,6 +9,7 @@ import {
   laborCost,
   monthKey,
   moneyAxisTick,
+  moneyAxisTicks,
   previousMonthKey,
   relativeChange,
   sumMonthlyWageEstimates,
@@ -114,6 +115,15 @@ describe("display texts", () => {
     [-2400, "$-2k"],
     [0, "$0k"],
   ])("axis tick of %d is %s", (value, text) => expect(moneyAxisTick(value)).toBe(text));
+
+  it.each([
+    [[3000, 2000], [0, 1000, 2000, 3000]],
+    [[400], [0, 1000]],
+    [[], [0]],
+    [[12500, 800], [0, 5000, 10000, 15000]],
+    [[-2400, 1500], [-3000, -2000, -1000, 0, 1000, 2000]],
+    [[1_234_567], [0, 500000, 1000000, 1500000]],
+  ])("money axis over %j ticks at %j", (values, ticks) => expect(moneyAxisTicks(values)).toEqual(ticks));
 
   it.each([
     ["cost_of_goods_sold", "Cost Of_goods_sold"],

@@ -177,3 +177,23 @@ export function laborCost(payrollRuns: readonly PayrollRunRecord[], employees: r
   if (recorded > 0) return recorded;
   return 12 * sumMonthlyWageEstimates(employees.filter((e) => e.status === "active"));
 }
+
+/**
+ * Ticks for a money axis labelled in whole thousands: steps of at least
+ * $1,000 on round values, so no two ticks read the same (500 and 1,500 would
+ * both show as "$2k") and every label is exact. Spans 0 and every value.
+ */
+export function moneyAxisTicks(values: readonly number[]): number[] {
+  const low = Math.min(0, ...values);
+  const high = Math.max(0, ...values);
+  const rough = (high - low) / 4;
+  const magnitude = 10 ** Math.floor(Math.log10(Math.max(rough, 1)));
+  const nice = [1, 2, 2.5, 5, 10].map((m) => m * magnitude).find((s) => s >= rough) ?? 10 * magnitude;
+  const step = Math.max(1000, Math.ceil(nice / 1000) * 1000);
+  const ticks: number[] = [];
+  for (let t = Math.floor(low / step) * step; t < high + step; t += step) {
+    ticks.push(t);
+    if (t >= high) break;
+  }
+  return ticks;
+}
