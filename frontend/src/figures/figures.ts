@@ -195,5 +195,7 @@ export function moneyAxisTicks(values: readonly number[]): number[] {
     ticks.push(t);
     if (t >= high) break;
   }
+  // All zeros still get an axis with a scale.
+  if (ticks.length === 1) ticks.push(ticks[0] + step);
   return ticks;
 }
