@@ -8,7 +8,6 @@ export default defineConfig({
     outDir: process.env.VANTREL_FRONTEND_OUT ?? "dist",
     emptyOutDir: true,
     target: "es2021",
-    // One script file keeps the page's policy hash list short.
     modulePreload: { polyfill: false },
   },
   test: {

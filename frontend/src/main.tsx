@@ -1,11 +1,6 @@
 // Start of the page: typefaces, the session client and the page-wide stores
 // (created on import), then the root inside the error boundary.
-import "@fontsource/inter/latin-400.css";
-import "@fontsource/inter/latin-500.css";
-import "@fontsource/inter/latin-600.css";
-import "@fontsource/inter/latin-700.css";
-import "@fontsource/jetbrains-mono/latin-400.css";
-import "@fontsource/jetbrains-mono/latin-500.css";
+import "./fonts.css";
 import "./styles.css";
 import { createRoot } from "react-dom/client";
 import { AppErrorBoundary } from "./app/AppErrorBoundary";

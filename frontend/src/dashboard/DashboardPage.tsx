@@ -16,6 +16,7 @@ import { ProfitCard } from "./ProfitCard";
 import { usePinnedMetrics } from "./usePinnedMetrics";
 import { useUserName } from "./useUserName";
 import "./dashboard.css";
+import { paths } from "../routes/manifest";
 
 export function DashboardPage() {
   const navigate = useNavigate();
@@ -78,7 +79,7 @@ export function DashboardPage() {
           <div className="empty-state__icon"><Database size={22} /></div>
           <h2 className="empty-state__title">Connect your data source</h2>
           <p className="empty-state__text">Connect Xero or import your data to see your numbers here.</p>
-          <button type="button" className="btn btn--primary" onClick={() => navigate("/data-sources")}>
+          <button type="button" className="btn btn--primary" onClick={() => navigate(paths.dataSources)}>
             Connect Data Sources
           </button>
         </div>

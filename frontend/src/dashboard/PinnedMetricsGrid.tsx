@@ -2,6 +2,7 @@ import { SlidersHorizontal } from "lucide-react";
 import { Link } from "react-router-dom";
 import { ChangeLine } from "./ChangeLine";
 import type { DashboardMetrics } from "./figures";
+import { paths } from "../routes/manifest";
 import {
   findMetric,
   formatMetricValue,
@@ -25,7 +26,7 @@ export function MetricCard({ definition, metrics, onClick }: {
           <span className="badge">Not connected</span>
         </div>
         <p className="metric-card__none">No data available</p>
-        <Link className="metric-card__add" to="/data-sources">Add data</Link>
+        <Link className="metric-card__add" to={paths.dataSources}>Add data</Link>
       </div>
     );
   }

@@ -1,6 +1,7 @@
 // The dashboard's rules for what it says: greeting, sync label, relative
 // times, alerts and which monthly series a metric's chart draws.
 import type { DashboardMetrics, MonthlyFigures } from "./figures";
+import { paths } from "../routes/manifest";
 
 export function greeting(country: string | null | undefined, userName: string): string {
   const base = country === "AU" ? "G'day" : country === "NZ" ? "Kia Ora" : "Welcome back";
@@ -79,19 +80,19 @@ export function buildDashboardAlerts(m: DashboardMetrics): DashboardAlert[] {
   if (m.totalBankBalance !== null && m.totalBankBalance < 0) {
     alerts.push({
       color: "red", text: "Negative cash balance across accounts.",
-      actionLabel: "View cash flow", actionPath: "/know-your-numbers/cash-flow",
+      actionLabel: "View cash flow", actionPath: paths.cashFlow,
     });
   }
   if (m.expensesMom !== null && m.expensesMom > 0.2) {
     alerts.push({
       color: "orange", text: "Expenses increased significantly month-over-month.",
-      actionLabel: "View expenses", actionPath: "/know-your-numbers/expenses",
+      actionLabel: "View expenses", actionPath: paths.expenses,
     });
   }
   if (m.revenueMom !== null && m.revenueMom < -0.2) {
     alerts.push({
       color: "orange", text: "Revenue is trending down.",
-      actionLabel: "View revenue", actionPath: "/know-your-numbers/revenue",
+      actionLabel: "View revenue", actionPath: paths.revenue,
     });
   }
   if (m.revenueMom !== null && m.revenueMom > 0.1) {

@@ -1,6 +1,7 @@
 // The twelve figures a user can pin to the dashboard, their default choice by
 // industry, the stored form of the choice, and the customise dialog's rules.
 import { formatMoney, formatPercent, type DashboardMetrics } from "./figures";
+import { paths } from "../routes/manifest";
 
 export type MetricFormat = "currency" | "percent" | "number";
 
@@ -27,63 +28,63 @@ export const metricCatalog: readonly MetricDefinition[] = [
   {
     id: "revenue", name: "Revenue", description: "Total income this month", category: "financial", format: "currency",
     getValue: (m) => m.currentRevenue, getMom: (m) => m.revenueMom,
-    detailPath: "/know-your-numbers/revenue", higherIsPositive: true,
+    detailPath: paths.revenue, higherIsPositive: true,
   },
   {
     id: "expenses", name: "Expenses", description: "Total expenses this month", category: "financial", format: "currency",
     getValue: (m) => m.currentExpenses, getMom: (m) => m.expensesMom,
-    detailPath: "/know-your-numbers/expenses", higherIsPositive: false,
+    detailPath: paths.expenses, higherIsPositive: false,
   },
   {
     id: "profit", name: "Profit", description: "Revenue minus expenses this month", category: "financial", format: "currency",
     getValue: (m) => m.currentProfit, getMom: (m) => m.profitMom,
-    detailPath: "/know-your-numbers/profitability", higherIsPositive: true,
+    detailPath: paths.profitability, higherIsPositive: true,
   },
   {
     id: "labor_cost_pct", name: "Labor Cost %", description: "Wages as a percentage of revenue", category: "labor", format: "percent",
     getValue: (m) => m.laborCostPercent,
-    detailPath: "/know-your-numbers/labor-costs", higherIsPositive: false,
+    detailPath: paths.laborCosts, higherIsPositive: false,
   },
   {
     id: "active_employees", name: "Active Employees", description: "Currently active employees", category: "labor", format: "number",
     getValue: (m) => m.activeEmployees,
-    detailPath: "/know-your-numbers/labor-costs", higherIsPositive: true,
+    detailPath: paths.laborCosts, higherIsPositive: true,
   },
   {
     id: "total_wages", name: "Total Wages", description: "Total gross wages paid", category: "labor", format: "currency",
     getValue: (m) => m.totalGrossWages,
-    detailPath: "/know-your-numbers/labor-costs", higherIsPositive: false,
+    detailPath: paths.laborCosts, higherIsPositive: false,
   },
   {
     id: "avg_cost_per_employee", name: "Avg Cost / Employee", description: "Average wage cost per employee", category: "labor", format: "currency",
     getValue: (m) => m.avgCostPerEmployee,
-    detailPath: "/know-your-numbers/labor-costs", higherIsPositive: false,
+    detailPath: paths.laborCosts, higherIsPositive: false,
   },
   {
     id: "bank_balance", name: "Bank Balance", description: "Total balance across active accounts", category: "cash_flow", format: "currency",
     getValue: (m) => m.totalBankBalance,
-    detailPath: "/know-your-numbers/cash-flow", higherIsPositive: true,
+    detailPath: paths.cashFlow, higherIsPositive: true,
   },
   {
     id: "ytd_revenue", name: "YTD Revenue", description: "Year-to-date total revenue", category: "financial", format: "currency",
     getValue: (m) => m.ytdRevenue,
-    detailPath: "/know-your-numbers/revenue", higherIsPositive: true,
+    detailPath: paths.revenue, higherIsPositive: true,
   },
   {
     id: "ytd_expenses", name: "YTD Expenses", description: "Year-to-date total expenses", category: "financial", format: "currency",
     getValue: (m) => m.ytdExpenses,
-    detailPath: "/know-your-numbers/expenses", higherIsPositive: false,
+    detailPath: paths.expenses, higherIsPositive: false,
   },
   {
     // Counts every vendor, whatever the description says.
     id: "vendor_count", name: "Vendors", description: "Number of active vendors", category: "customers", format: "number",
     getValue: (m) => m.vendorCount,
-    detailPath: "/know-your-numbers/expenses", higherIsPositive: true,
+    detailPath: paths.expenses, higherIsPositive: true,
   },
   {
     id: "total_vendor_spend", name: "Total Vendor Spend", description: "Total spent across all vendors", category: "customers", format: "currency",
     getValue: (m) => m.totalVendorSpend,
-    detailPath: "/know-your-numbers/expenses", higherIsPositive: false,
+    detailPath: paths.expenses, higherIsPositive: false,
   },
 ];
 

@@ -1,10 +1,9 @@
 // Pure rules of the sidebar: entries and their active states, the data-source
 // label, the compliance badge, the restored route and the update banner text.
 import type { ComplianceDashboardStats } from "../lib/types";
+import { numbersNav, numbersPrefix, paths, type NavIcon } from "../routes/manifest";
 
-export type NavIcon =
-  | "dashboard" | "chat" | "numbers" | "revenue" | "expenses" | "labor" | "profit" | "cashflow"
-  | "customers" | "metrics" | "data" | "wardel" | "settings";
+export type { NavIcon };
 
 export interface NavEntry {
   key: string;
@@ -15,25 +14,19 @@ export interface NavEntry {
   match: "exact" | "prefix";
 }
 
-export const numbersPrefix = "/know-your-numbers";
+export { numbersPrefix };
 
-export const numbersEntries: readonly NavEntry[] = [
-  { key: "revenue", label: "Revenue & Sales", to: "/know-your-numbers/revenue", icon: "revenue", match: "prefix" },
-  { key: "expenses", label: "Expenses & Costs", to: "/know-your-numbers/expenses", icon: "expenses", match: "prefix" },
-  { key: "labor", label: "Labor Costs", to: "/know-your-numbers/labor-costs", icon: "labor", match: "prefix" },
-  { key: "profit", label: "Profitability", to: "/know-your-numbers/profitability", icon: "profit", match: "prefix" },
-  { key: "cashflow", label: "Cash Flow", to: "/know-your-numbers/cash-flow", icon: "cashflow", match: "prefix" },
-  { key: "customers", label: "Customers", to: "/know-your-numbers/customers", icon: "customers", match: "prefix" },
-  { key: "metrics", label: "Key Metrics", to: "/know-your-numbers/benchmarks", icon: "metrics", match: "prefix" },
-];
+export const numbersEntries: readonly NavEntry[] = numbersNav.map(({ key, label, path, icon }) => ({
+  key, label, to: paths[path], icon, match: "prefix",
+}));
 
 export function topEntries(aiName: string, dataLabel: string) {
   return {
-    dashboard: { key: "dashboard", label: "Dashboard", to: "/dashboard", icon: "dashboard", match: "exact" } as NavEntry,
-    chat: { key: "chat", label: aiName || "Kavel", to: "/chat", icon: "chat", match: "prefix" } as NavEntry,
-    data: { key: "data", label: dataLabel, to: "/data-sources", icon: "data", match: "prefix" } as NavEntry,
-    wardel: { key: "wardel", label: "Wardel", to: "/wardel", icon: "wardel", match: "prefix" } as NavEntry,
-    settings: { key: "settings", label: "Settings", to: "/settings", icon: "settings", match: "prefix" } as NavEntry,
+    dashboard: { key: "dashboard", label: "Dashboard", to: paths.dashboard, icon: "dashboard", match: "exact" } as NavEntry,
+    chat: { key: "chat", label: aiName || "Kavel", to: paths.chat, icon: "chat", match: "prefix" } as NavEntry,
+    data: { key: "data", label: dataLabel, to: paths.dataSources, icon: "data", match: "prefix" } as NavEntry,
+    wardel: { key: "wardel", label: "Wardel", to: paths.wardel, icon: "wardel", match: "prefix" } as NavEntry,
+    settings: { key: "settings", label: "Settings", to: paths.settings, icon: "settings", match: "prefix" } as NavEntry,
   };
 }
 
@@ -63,7 +56,7 @@ export function complianceBadge(stats: ComplianceDashboardStats | null): Badge |
 /** Where the layout goes when it opens at "/": the remembered route, else the dashboard. */
 export function restoreTarget(pathname: string, remembered: string | null): string | null {
   if (pathname !== "/") return null;
-  return remembered && remembered !== "/" ? remembered : "/dashboard";
+  return remembered && remembered !== "/" ? remembered : paths.dashboard;
 }
 
 export function updateBannerText(version: string | null): string {

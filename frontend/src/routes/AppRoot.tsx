@@ -1,16 +1,18 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
 import { BrowserRouter } from "react-router-dom";
 import { listen, invoke } from "../ipc/core";
 import { CommandClient } from "../lib/commandClient";
 import type { AuthDeepLink } from "../lib/types";
 import { keepConfirmationLink } from "../auth/links";
-import { AppLayout } from "../layout/AppLayout";
 import { restoreSession } from "../session/session";
 import { useAssistantSettings } from "../session/stores";
 import { FullWindowSpinner } from "../ui/Spinner";
 import { AuthGuard } from "./AuthGuard";
 import { chooseRouteTable, isOnboarded, shouldOpenEmailConfirmation } from "./routing";
 import { OnboardingRoutes, SignedInRoutes, SignedOutRoutes } from "./tables";
+
+// The signed-in shell arrives with the first signed-in screen, not with sign-in.
+const AppLayout = lazy(async () => ({ default: (await import("../layout/AppLayout")).AppLayout }));
 
 export function AppRoot() {
   const [sessionResolved, setSessionResolved] = useState(false);
@@ -74,7 +76,9 @@ export function AppRoot() {
         <SignedInRoutes
           shell={
             <AuthGuard>
-              <AppLayout />
+              <Suspense fallback={<FullWindowSpinner />}>
+                <AppLayout />
+              </Suspense>
             </AuthGuard>
           }
         />

@@ -1,4 +1,5 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { act } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter, Outlet, useLocation } from "react-router-dom";
 import { render, type Rendered } from "../test/render";
 import { chooseRouteTable, isOnboarded, legacyPayrollTarget, shouldOpenEmailConfirmation } from "./routing";
@@ -94,7 +95,11 @@ describe("route tables", () => {
 
   it("shows the screen of a route that differs only in case or a trailing slash", async () => {
     await landing("in", "/Know-Your-Numbers/Cash-Flow/");
-    expect(shown!.container.querySelector("h1")?.textContent).toBe("Cash Flow");
+    // The screen's code arrives on first visit: wait until it has drawn.
+    await vi.waitFor(async () => {
+      await act(async () => {});
+      expect(shown!.container.querySelector("h1")?.textContent).toBe("Cash Flow");
+    });
   });
 
   it("takes the last segment for an old payroll path", () => {

@@ -1,6 +1,7 @@
 // Pure rules of the root: which route table to show, old paths and where they
 // now lead, and when a sign-up link should open the confirmation screen.
 import type { AuthDeepLink } from "../lib/types";
+import { paths, payrollRunPath } from "./manifest";
 
 export type RouteTable = "checking" | "signedOut" | "onboarding" | "signedIn";
 
@@ -20,30 +21,15 @@ export function chooseRouteTable(s: RootState): RouteTable {
 /** Onboarding counts as done only for exactly "true". */
 export const isOnboarded = (value: string | null | undefined): boolean => value === "true";
 
-/** Old child paths of "/" and their new homes (payroll runs by id are handled apart). */
-export const legacyRedirects: readonly [path: string, to: string][] = [
-  ["settings/xero", "/data-sources"],
-  ["workers", "/dashboard"],
-  ["chat/:workerId", "/chat"],
-  ["workspace/:workerId", "/dashboard"],
-  ["workspace/:workerId/chat", "/chat"],
-  ["pillars", "/know-your-numbers/revenue"],
-  ["pillars/employees", "/know-your-numbers/labor-costs/employees"],
-  ["pillars/vendors", "/know-your-numbers/expenses/vendors"],
-  ["pillars/payroll", "/know-your-numbers/labor-costs/payroll"],
-  ["pillars/bank-accounts", "/know-your-numbers/expenses/bank-accounts"],
-  ["calculators", "/know-your-numbers/labor-costs"],
-  ["calculators/*", "/know-your-numbers/labor-costs"],
-  ["reports", "/dashboard"],
-];
+export { legacyRedirects } from "./manifest";
 
 /** "/pillars/payroll/abc" → "/know-your-numbers/labor-costs/payroll/abc" (last segment of the path). */
 export function legacyPayrollTarget(pathname: string): string {
   const segments = pathname.split("/").filter(Boolean);
-  return `/know-your-numbers/labor-costs/payroll/${segments[segments.length - 1] ?? ""}`;
+  return payrollRunPath(segments[segments.length - 1] ?? "");
 }
 
 export function shouldOpenEmailConfirmation(link: AuthDeepLink | null, signedIn: boolean, pathname: string): boolean {
   if (!link || !link.access_token) return false;
-  return link.link_type === "signup" && !signedIn && pathname !== "/email-confirmation";
+  return link.link_type === "signup" && !signedIn && pathname !== paths.emailConfirmation;
 }

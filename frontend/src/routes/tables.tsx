@@ -1,35 +1,25 @@
 // The three route tables of the page. Each lives in its own path-based router
 // (see AppRoot); every redirect replaces the current history entry. Matching
 // ignores letter case and a trailing slash.
-import type { ReactElement } from "react";
+import { lazy, Suspense, type ComponentType, type ReactElement } from "react";
 import { Navigate, Route, Routes, useLocation } from "react-router-dom";
-import { AccountPage } from "../account/AccountPage";
-import { EmailConfirmationPage } from "../auth/EmailConfirmationPage";
 import { RecoveryLinks } from "../auth/links";
-import { ForgotPasswordPage } from "../auth/ForgotPasswordPage";
-import { ResetPasswordPage } from "../auth/ResetPasswordPage";
 import { SignInPage } from "../auth/SignInPage";
-import { SignUpPage } from "../auth/SignUpPage";
-import { AnalystChatPage } from "../chat/AnalystChatPage";
-import { DashboardPage } from "../dashboard/DashboardPage";
-import { DataSourcesPage } from "../dataSources/DataSourcesPage";
-import { OnboardingWizard } from "../onboarding/OnboardingWizard";
-import { BankAccountsPage } from "../records/BankAccountsPage";
-import { BenchmarksPage } from "../records/BenchmarksPage";
-import { CashFlowPage } from "../records/CashFlowPage";
-import { CustomersPage } from "../records/CustomersPage";
-import { ExpensesPage } from "../records/ExpensesPage";
-import { ProfitabilityPage } from "../records/ProfitabilityPage";
-import { RevenuePage } from "../records/RevenuePage";
-import { VendorsPage } from "../records/VendorsPage";
-import { SettingsPage } from "../settings/SettingsPage";
-import { WardelPage } from "../wardel/WardelPage";
-import { EmployeesPage } from "../workforce/EmployeesPage";
-import { LaborCostsPage } from "../workforce/LaborCostsPage";
-import { PayrollRunPage } from "../workforce/PayrollRunPage";
-import { PayrollRunsPage } from "../workforce/PayrollRunsPage";
-import { TrueCostPage } from "../workforce/TrueCostPage";
-import { legacyPayrollTarget, legacyRedirects } from "./routing";
+import { FullWindowSpinner } from "../ui/Spinner";
+import { legacyPayrollTarget } from "./routing";
+import { legacyRedirects, paths, signedInScreens, type ScreenLoader } from "./manifest";
+
+/** A screen fetched on first visit; the same component on every later one. */
+const lazyScreen = (load: ScreenLoader) => lazy(async () => ({ default: (await load()) as ComponentType }));
+
+const screens = signedInScreens.map(({ path, load }) => ({ path, Screen: lazyScreen(load) }));
+// The sign-in screen is the one a fresh page opens on; the other account
+// screens follow a link and load then.
+const SignUpPage = lazy(async () => ({ default: (await import("../auth/SignUpPage")).SignUpPage }));
+const EmailConfirmationPage = lazy(async () => ({ default: (await import("../auth/EmailConfirmationPage")).EmailConfirmationPage }));
+const ForgotPasswordPage = lazy(async () => ({ default: (await import("../auth/ForgotPasswordPage")).ForgotPasswordPage }));
+const ResetPasswordPage = lazy(async () => ({ default: (await import("../auth/ResetPasswordPage")).ResetPasswordPage }));
+const Onboarding = lazy(async () => ({ default: (await import("../onboarding/OnboardingWizard")).OnboardingWizard }));
 
 const go = (to: string) => <Navigate to={to} replace />;
 
@@ -41,47 +31,48 @@ export function LegacyPayrollRedirect() {
 /** `shell` frames the child routes of "/": the guard around the layout in the app. */
 export function SignedInRoutes({ shell }: { shell: ReactElement }) {
   return (
+    <Suspense fallback={<FullWindowSpinner />}>
     <Routes>
-      <Route path="/login" element={go("/dashboard")} />
-      <Route path="/signup" element={go("/dashboard")} />
-      <Route path="/forgot-password" element={<ForgotPasswordPage />} />
-      <Route path="/reset-password" element={<ResetPasswordPage />} />
+      <Route path={paths.login} element={go(paths.dashboard)} />
+      <Route path={paths.signup} element={go(paths.dashboard)} />
+      <Route path={paths.forgotPassword} element={<ForgotPasswordPage />} />
+      <Route path={paths.resetPassword} element={<ResetPasswordPage />} />
       <Route path="/" element={shell}>
-        <Route index element={go("/dashboard")} />
-        <Route path="dashboard" element={<DashboardPage />} />
-        <Route path="chat" element={<AnalystChatPage />} />
-        <Route path="know-your-numbers/revenue" element={<RevenuePage />} />
-        <Route path="know-your-numbers/expenses" element={<ExpensesPage />} />
-        <Route path="know-your-numbers/expenses/vendors" element={<VendorsPage />} />
-        <Route path="know-your-numbers/expenses/bank-accounts" element={<BankAccountsPage />} />
-        <Route path="know-your-numbers/labor-costs" element={<LaborCostsPage />} />
-        <Route path="know-your-numbers/labor-costs/true-cost" element={<TrueCostPage />} />
-        <Route path="know-your-numbers/labor-costs/employees" element={<EmployeesPage />} />
-        <Route path="know-your-numbers/labor-costs/payroll" element={<PayrollRunsPage />} />
-        <Route path="know-your-numbers/labor-costs/payroll/:id" element={<PayrollRunPage />} />
-        <Route path="know-your-numbers/profitability" element={<ProfitabilityPage />} />
-        <Route path="know-your-numbers/cash-flow" element={<CashFlowPage />} />
-        <Route path="know-your-numbers/customers" element={<CustomersPage />} />
-        <Route path="know-your-numbers/benchmarks" element={<BenchmarksPage />} />
-        <Route path="wardel" element={<WardelPage />} />
-        <Route path="data-sources" element={<DataSourcesPage />} />
-        <Route path="settings" element={<SettingsPage />} />
-        <Route path="account" element={<AccountPage />} />
+        <Route index element={go(paths.dashboard)} />
+        {screens.map(({ path, Screen }) => (
+          <Route
+            key={path}
+            path={path}
+            element={
+              <Suspense fallback={null}>
+                <Screen />
+              </Suspense>
+            }
+          />
+        ))}
         {legacyRedirects.map(([path, to]) => (
           <Route key={path} path={path} element={go(to)} />
         ))}
         <Route path="pillars/payroll/:id" element={<LegacyPayrollRedirect />} />
-        <Route path="*" element={go("/dashboard")} />
+        <Route path="*" element={go(paths.dashboard)} />
       </Route>
     </Routes>
+    </Suspense>
   );
 }
 
 export function OnboardingRoutes({ onComplete }: { onComplete: () => void }) {
   return (
     <Routes>
-      <Route path="/onboarding" element={<OnboardingWizard onComplete={onComplete} />} />
-      <Route path="*" element={go("/onboarding")} />
+      <Route
+        path={paths.onboarding}
+        element={
+          <Suspense fallback={<FullWindowSpinner />}>
+            <Onboarding onComplete={onComplete} />
+          </Suspense>
+        }
+      />
+      <Route path="*" element={go(paths.onboarding)} />
     </Routes>
   );
 }
@@ -90,14 +81,16 @@ export function SignedOutRoutes() {
   return (
     <>
       <RecoveryLinks />
+      <Suspense fallback={<FullWindowSpinner />}>
       <Routes>
-        <Route path="/login" element={<SignInPage />} />
-        <Route path="/signup" element={<SignUpPage />} />
-        <Route path="/email-confirmation" element={<EmailConfirmationPage />} />
-        <Route path="/forgot-password" element={<ForgotPasswordPage />} />
-        <Route path="/reset-password" element={<ResetPasswordPage />} />
-        <Route path="*" element={go("/login")} />
+        <Route path={paths.login} element={<SignInPage />} />
+        <Route path={paths.signup} element={<SignUpPage />} />
+        <Route path={paths.emailConfirmation} element={<EmailConfirmationPage />} />
+        <Route path={paths.forgotPassword} element={<ForgotPasswordPage />} />
+        <Route path={paths.resetPassword} element={<ResetPasswordPage />} />
+        <Route path="*" element={go(paths.login)} />
       </Routes>
+      </Suspense>
     </>
   );
 }

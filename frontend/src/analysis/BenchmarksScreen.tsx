@@ -1,0 +1,83 @@
+// "Key Metrics & Benchmarks": the business's four ratios against its
+// industry's averages, and the one that falls furthest short.
+import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { benchmarkFigures, opportunityQuestion, type BenchmarkStatus } from "../figures/benchmarks";
+import { formatPercent } from "../figures/figures";
+import { useAssistantSettings } from "../session/stores";
+import { loadBenchmarks, noRecords } from "./load";
+import { AskLink, EmptyScreen, LoadingScreen, Panel, ScreenHeader, chartStyle, useScreenLoad } from "./parts";
+
+const statusText: Record<BenchmarkStatus, string> = { good: "On track", warning: "Close", bad: "Below average" };
+
+export function BenchmarksScreen() {
+  const { loading, data } = useScreenLoad(() => loadBenchmarks(), noRecords);
+  const aiName = useAssistantSettings((s) => s.aiName);
+  if (loading) return <LoadingScreen cards={4} />;
+  const f = benchmarkFigures(data.business, data.transactions, data.employees, data.payrollRuns);
+  const title = "Key Metrics & Benchmarks";
+  if (f.empty) {
+    return (
+      <EmptyScreen
+        title={title}
+        subtitle="See how you compare to industry standards"
+        heading="No data for benchmarking"
+        text="Connect a data source to compare your metrics against industry benchmarks."
+      />
+    );
+  }
+  const business = data.business;
+  return (
+    <div className="screen analysis">
+      <ScreenHeader title={title} subtitle="See how you compare to industry standards" />
+      {business && (
+        <p className="business-line" data-testid="business-line">
+          <strong>{business.name}</strong>
+          {" · "}
+          {business.industry ? business.industry.replace("_", " ") : "Industry not set"}
+          {business.country ? ` | ${business.country}` : ""}
+        </p>
+      )}
+
+      <Panel title="Your Metrics vs Industry Average">
+        <ResponsiveContainer width="100%" height={280}>
+          <BarChart data={f.chart} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
+            <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} vertical={false} />
+            <XAxis dataKey="metric" tick={chartStyle.tick} tickLine={false} interval={0} />
+            <YAxis tickFormatter={(v: number) => `${v}%`} tick={chartStyle.tick} tickLine={false} axisLine={false} width={48} />
+            <Tooltip formatter={(v, name) => [`${v}%`, String(name)]} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
+            <Legend wrapperStyle={{ fontSize: 12 }} itemSorter={null} />
+            <Bar isAnimationActive={false} dataKey="value" name="Your Value" fill={chartStyle.ink} radius={[4, 4, 0, 0]} />
+            <Bar isAnimationActive={false} dataKey="industry" name="Industry Avg" fill={chartStyle.industry} radius={[4, 4, 0, 0]} />
+          </BarChart>
+        </ResponsiveContainer>
+      </Panel>
+
+      <div className="benchmark-cards">
+        {f.rows.map((r) => (
+          <div key={r.key} className={`card benchmark-card band band--${r.status}`} data-testid={`benchmark-${r.key}`} data-status={r.status}>
+            <span className={`band-label band-label--${r.status}`}>{statusText[r.status]}</span>
+            <span className="benchmark-card__metric">{r.metric}</span>
+            <span className="benchmark-card__desc">{r.description}</span>
+            <div className="benchmark-card__values">
+              <span>Your value<strong data-testid="value">{formatPercent(r.value)}</strong></span>
+              <span>Industry avg<strong>{formatPercent(r.industryAvg)}</strong></span>
+            </div>
+          </div>
+        ))}
+      </div>
+
+      {f.opportunity && (
+        <Panel title="Biggest Opportunity" className={`band band--${f.opportunity.status}`}>
+          <p data-testid="opportunity">
+            Your {f.opportunity.metric} is <strong>{formatPercent(f.opportunity.value)}</strong> compared to the industry
+            average of <strong>{formatPercent(f.opportunity.industryAvg)}</strong>.
+          </p>
+          <p>
+            <AskLink question={opportunityQuestion(f.opportunity.metric)}>{`Ask ${aiName} for suggestions`}</AskLink>{" "}
+            on how to improve this.
+          </p>
+        </Panel>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,164 @@
+// The pieces every analysis screen is built from: one load of the screen's
+// lists, the header, the empty state, figure cards, chart and table frames and
+// the link that hands a question to the analyst.
+import { Database, TrendingDown, TrendingUp } from "lucide-react";
+import { useEffect, useState, type ReactNode } from "react";
+import { Link } from "react-router-dom";
+import { formatPercent, moneyAxisTick, moneyAxisTicks } from "../figures/figures";
+import { SkeletonAnalysisPage } from "../layout/Skeleton";
+import { paths } from "../routes/manifest";
+import { useAssistantSettings } from "../session/stores";
+import "./analysis.css";
+
+/**
+ * Sends every request of a screen at once and waits for all of them. When any
+ * fails none of the answers is taken: the screen falls back to `empty`, which
+ * shows its empty state rather than figures from half its lists.
+ */
+export function useScreenLoad<T>(load: () => Promise<T>, empty: T): { loading: boolean; data: T } {
+  const [state, setState] = useState<{ loading: boolean; data: T }>({ loading: true, data: empty });
+  useEffect(() => {
+    let live = true;
+    load().then(
+      (data) => live && setState({ loading: false, data }),
+      () => live && setState({ loading: false, data: empty }),
+    );
+    return () => {
+      live = false;
+    };
+    // One load per opening of the screen.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+  return state;
+}
+
+export function ScreenHeader({ title, subtitle }: { title: string; subtitle: string }) {
+  return (
+    <header className="screen__header">
+      <h1 className="screen__title">{title}</h1>
+      <p className="screen__subtitle">{subtitle}</p>
+    </header>
+  );
+}
+
+/** The loading placeholder of an analysis screen with `cards` figure cards. */
+export function LoadingScreen({ cards }: { cards: number }) {
+  return (
+    <div className="screen analysis" data-testid="analysis-skeleton">
+      <SkeletonAnalysisPage columns={cards} />
+    </div>
+  );
+}
+
+export function EmptyScreen({ title, subtitle, heading, text }: { title: string; subtitle: string; heading: string; text: string }) {
+  return (
+    <div className="screen analysis">
+      <ScreenHeader title={title} subtitle={subtitle} />
+      <div className="empty-state">
+        <div className="empty-state__icon"><Database size={22} /></div>
+        <h2 className="empty-state__title">{heading}</h2>
+        <p className="empty-state__text">{text}</p>
+        <Link className="btn btn--primary" to={paths.dataSources}>Connect Data Sources</Link>
+      </div>
+    </div>
+  );
+}
+
+export type Tone = "good" | "bad" | "neutral";
+
+/** A change's size with " vs last month", its arrow by sign and its colour by whether it is good news. */
+export function ChangeMark({ change, good }: { change: number; good: boolean }) {
+  const up = change >= 0;
+  const Arrow = up ? TrendingUp : TrendingDown;
+  return (
+    <span className={`change-mark change-mark--${good ? "good" : "bad"}`} data-direction={up ? "up" : "down"}>
+      <Arrow size={15} aria-hidden="true" />
+      {formatPercent(Math.abs(change))} vs last month
+    </span>
+  );
+}
+
+export function StatCard({ label, value, children, testId }: { label: string; value: ReactNode; children?: ReactNode; testId?: string }) {
+  return (
+    <div className="card stat-card" data-testid={testId}>
+      <div className="stat-card__label">{label}</div>
+      <div className="stat-card__value">{value}</div>
+      {children && <div className="stat-card__line">{children}</div>}
+    </div>
+  );
+}
+
+export function CardRow({ children }: { children: ReactNode }) {
+  return <div className="stat-row">{children}</div>;
+}
+
+export function Panel({ title, action, children, className = "" }: { title: string; action?: ReactNode; children: ReactNode; className?: string }) {
+  return (
+    <section className={`card panel ${className}`}>
+      <div className="panel__head">
+        <h2 className="panel__title">{title}</h2>
+        {action}
+      </div>
+      {children}
+    </section>
+  );
+}
+
+/** A table of figures: the first column reads as a name, the others as numbers. */
+export function FigureTable({ label, head, rows }: { label: string; head: string[]; rows: ReactNode[][] }) {
+  return (
+    <table className="figure-table" aria-label={label}>
+      <thead>
+        <tr>{head.map((h) => <th key={h} scope="col">{h}</th>)}</tr>
+      </thead>
+      <tbody>
+        {rows.map((cells, r) => (
+          <tr key={r}>{cells.map((cell, c) => <td key={c}>{cell}</td>)}</tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+/** "Ask <analyst>" leading to the chat with `question` (already in query form, blanks as "+"). */
+export function AskLink({ question, children }: { question: string; children?: ReactNode }) {
+  const aiName = useAssistantSettings((s) => s.aiName);
+  return <Link className="ask-link" to={question}>{children ?? `Ask ${aiName}`}</Link>;
+}
+
+export function ChatPrompt({ lead, tail, question }: { lead: string; tail: string; question: string }) {
+  return (
+    <p className="chat-prompt">
+      {lead} <AskLink question={question} /> {tail}
+    </p>
+  );
+}
+
+/** Shared look of the charts: axis text, grid and tooltip. */
+export const chartStyle = {
+  tick: { fontSize: 11, fill: "#79716a" },
+  grid: "#eeebe6",
+  tooltip: { borderRadius: 8, borderColor: "#e6e1da", fontSize: 13 },
+  label: { fontWeight: 600, color: "#1f1c19" },
+  revenue: "#3f9b62",
+  expenses: "#d08a12",
+  profit: "#7ba3c9",
+  margin: "#4a433c",
+  industry: "#d6cfc6",
+  ink: "#4a433c",
+} as const;
+
+/** Props of a money axis in whole thousands spanning `values`. */
+export function moneyAxis(values: readonly number[]) {
+  const ticks = moneyAxisTicks(values);
+  return {
+    ticks,
+    domain: [ticks[0], ticks[ticks.length - 1]] as [number, number],
+    tickFormatter: moneyAxisTick,
+    tick: chartStyle.tick,
+    tickLine: false,
+    axisLine: false,
+    width: 56,
+    interval: 0 as const,
+  };
+}

@@ -1,0 +1,201 @@
+// The figures every screen of numbers shares: money and percent text, month
+// keys and labels, the monthly roll-up of transactions, this month and last,
+// relative change, and the wage estimate used where no payroll is recorded.
+// Pure functions; the clock is the only outside input and callers that need a
+// fixed day pass one.
+import { monthKeyOf } from "../lib/dates";
+import type { EmployeeRecord, PayrollRunRecord, TransactionRecord } from "./records";
+
+export interface MonthlySummary {
+  month: string;
+  label: string;
+  revenue: number;
+  expenses: number;
+  profit: number;
+  txCount: number;
+}
+
+// Australian money and dates whatever the machine's own locale says.
+const locale = "en-AU";
+const moneyFormat = new Intl.NumberFormat(locale, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+
+/** "$" and the amount with two decimals and digit grouping; the minus follows the dollar sign. */
+export function formatMoney(amount: number): string {
+  return `$${moneyFormat.format(amount)}`;
+}
+
+/** A fraction as a percentage with one decimal: 0.2 gives "20.0%". */
+export function formatPercent(fraction: number): string {
+  return `${(fraction * 100).toFixed(1)}%`;
+}
+
+/** Money axis ticks in thousands: 12500 gives "$13k". */
+export function moneyAxisTick(value: number): string {
+  return `$${Math.round(value / 1000)}k`;
+}
+
+const bareDate = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+/** A record's date in the short Australian form (31/03/2026), or "-" when absent or unreadable. */
+export function formatShortDate(text: string | null | undefined): string {
+  if (!text) return "-";
+  const bare = bareDate.exec(text);
+  // A calendar date names its day outright; reading it as an instant would
+  // move it a day back west of UTC.
+  if (bare) return `${bare[3]}/${bare[2]}/${bare[1]}`;
+  const ms = Date.parse(text);
+  return Number.isNaN(ms) ? "-" : new Date(ms).toLocaleDateString(locale);
+}
+
+/**
+ * A stored name such as "cost_of_goods" for display: its first "_" becomes a
+ * blank (later ones stay) and each blank-separated word is capitalised.
+ */
+export function displayName(raw: string): string {
+  return raw
+    .replace("_", " ")
+    .split(" ")
+    .map((word) => (word ? word[0].toUpperCase() + word.slice(1) : word))
+    .join(" ");
+}
+
+/**
+ * Month key ("YYYY-MM") of a record's date: a bare calendar date's month is
+ * read from the text, a timestamp's on the local clock. Null when unreadable.
+ */
+export function monthKey(date: string): string | null {
+  return monthKeyOf(date);
+}
+
+export const monthAbbreviations = [
+  "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
+] as const;
+
+/** "2024-03" gives "Mar 2024". */
+export function monthLabel(key: string): string {
+  const [year, month] = key.split("-");
+  return `${monthAbbreviations[Number(month) - 1]} ${year}`;
+}
+
+const keyOf = (year: number, monthIndex: number) => `${year}-${String(monthIndex + 1).padStart(2, "0")}`;
+
+/** Key of the calendar month to date on the local clock. */
+export function currentMonthKey(now: Date = new Date()): string {
+  return keyOf(now.getFullYear(), now.getMonth());
+}
+
+/** Key of the calendar month before the current one, on every day of the month. */
+export function previousMonthKey(now: Date = new Date()): string {
+  const month = now.getMonth();
+  return month === 0 ? keyOf(now.getFullYear() - 1, 11) : keyOf(now.getFullYear(), month - 1);
+}
+
+/** Revenue is "income" or "revenue"; every other type counts as an expense. */
+export const isRevenueType = (type: string) => type === "income" || type === "revenue";
+
+/**
+ * One summary per month that has transactions, oldest first. Amounts count by
+ * their size; the type alone says which side. A transaction whose date does
+ * not read as a date has no month and is left out of every month.
+ */
+export function aggregateByMonth(transactions: readonly TransactionRecord[]): MonthlySummary[] {
+  const rows = new Map<string, MonthlySummary>();
+  for (const tx of transactions) {
+    const month = monthKey(tx.date);
+    if (month === null) continue;
+    let row = rows.get(month);
+    if (!row) {
+      row = { month, label: monthLabel(month), revenue: 0, expenses: 0, profit: 0, txCount: 0 };
+      rows.set(month, row);
+    }
+    const amount = Math.abs(tx.amount);
+    if (isRevenueType(tx.type)) row.revenue += amount;
+    else row.expenses += amount;
+    row.profit = row.revenue - row.expenses;
+    row.txCount += 1;
+  }
+  return [...rows.values()].sort((a, b) => (a.month < b.month ? -1 : a.month > b.month ? 1 : 0));
+}
+
+const noMonth = (month: string): MonthlySummary => ({ month, label: monthLabel(month), revenue: 0, expenses: 0, profit: 0, txCount: 0 });
+
+/** This month's and last month's summaries; a month without transactions counts as zeros. */
+export function thisAndLastMonth(months: readonly MonthlySummary[], now: Date = new Date()) {
+  const current = currentMonthKey(now);
+  const previous = previousMonthKey(now);
+  return {
+    thisMonth: months.find((m) => m.month === current) ?? noMonth(current),
+    lastMonth: months.find((m) => m.month === previous) ?? noMonth(previous),
+  };
+}
+
+/** The months of the current calendar year (not the financial year). */
+export function yearToDate(months: readonly MonthlySummary[], now: Date = new Date()): MonthlySummary[] {
+  const year = `${now.getFullYear()}-`;
+  return months.filter((m) => m.month.startsWith(year));
+}
+
+/** The last 12 months, oldest first, as charts over time draw them. */
+export const chartMonths = <T>(months: readonly T[]): T[] => months.slice(-12);
+
+/** The 12 newest months, newest first, as tables of months list them. */
+export const tableMonths = <T>(months: readonly T[]): T[] => months.slice(-12).reverse();
+
+/**
+ * Change of `current` against `previous` as a fraction of `previous` itself
+ * (also when it is negative). From 0: 1 for a rise, none otherwise.
+ */
+export function relativeChange(current: number, previous: number): number | null {
+  if (previous === 0) return current > 0 ? 1 : null;
+  return (current - previous) / previous;
+}
+
+/** Estimated gross wages per month of one employee (0 when not active or without a rate). */
+export function estimateMonthlyWage(employee: EmployeeRecord): number {
+  const rate = employee.pay_rate;
+  if (rate === null || rate === undefined || rate === 0 || employee.status !== "active") return 0;
+  const frequency = employee.pay_frequency ?? "hourly";
+  if (frequency === "salary") return rate / 12;
+  if (frequency === "daily") return (rate * 5 * 52) / 12;
+  // Everything else is an hourly rate; loading and part-time hours apply only here.
+  const hoursPerWeek = employee.employment_type === "part-time" ? 20 : 38;
+  const loading = employee.casual_loading_rate;
+  const hourly = employee.employment_type === "casual" && loading ? rate * (1 + loading) : rate;
+  return (hourly * hoursPerWeek * 52) / 12;
+}
+
+export function sumMonthlyWageEstimates(employees: readonly EmployeeRecord[]): number {
+  return employees.reduce((sum, e) => sum + estimateMonthlyWage(e), 0);
+}
+
+/**
+ * Labour cost: the gross wages of every recorded pay run, or, when those sum
+ * to nothing, a year of estimated wages of the active employees.
+ */
+export function laborCost(payrollRuns: readonly PayrollRunRecord[], employees: readonly EmployeeRecord[]): number {
+  const recorded = payrollRuns.reduce((sum, run) => sum + run.total_gross_wages, 0);
+  if (recorded > 0) return recorded;
+  return 12 * sumMonthlyWageEstimates(employees.filter((e) => e.status === "active"));
+}
+
+/**
+ * Ticks for a money axis labelled in whole thousands: steps of at least
+ * $1,000 on round values, so no two ticks read the same (500 and 1,500 would
+ * both show as "$2k") and every label is exact. Spans 0 and every value.
+ */
+export function moneyAxisTicks(values: readonly number[]): number[] {
+  const low = Math.min(0, ...values);
+  const high = Math.max(0, ...values);
+  const rough = (high - low) / 4;
+  const magnitude = 10 ** Math.floor(Math.log10(Math.max(rough, 1)));
+  const nice = [1, 2, 2.5, 5, 10].map((m) => m * magnitude).find((s) => s >= rough) ?? 10 * magnitude;
+  const step = Math.max(1000, Math.ceil(nice / 1000) * 1000);
+  const ticks: number[] = [];
+  for (let t = Math.floor(low / step) * step; t < high + step; t += step) {
+    ticks.push(t);
+    if (t >= high) break;
+  }
+  // All zeros still get an axis with a scale.
+  if (ticks.length === 1) ticks.push(ticks[0] + step);
+  return ticks;
+}

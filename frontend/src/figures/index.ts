@@ -1,0 +1,4 @@
+export * from "./analysis";
+export * from "./benchmarks";
+export * from "./figures";
+export type * from "./records";

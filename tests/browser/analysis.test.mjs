@@ -1,0 +1,277 @@
+// Browser tests of the six analysis screens under Know Your Numbers: Chromium
+// against the real back end over the loopback host, records created through
+// the back end's own commands. Each screen is seen loading, empty and filled;
+// the filled figures are worked out by hand from the records below.
+//
+// VANTREL_SCREENSHOT_DIR, when set, receives a screenshot of each filled
+// screen at the window's size, 1280 × 850.
+
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { missing, must, runOrSkip, startHost, startSuite } from "./harness.mjs";
+
+const screenshotDir = process.env.VANTREL_SCREENSHOT_DIR;
+let suite;
+
+async function signedInPage(host) {
+  const context = await suite.browser.newContext({ viewport: { width: 1280, height: 850 } });
+  const page = await context.newPage();
+  await page.goto(host.url);
+  const email = `user-${Math.random().toString(36).slice(2)}@example.com`;
+  await suite.hook("users", { email, password: "password123", full_name: "Ann Lee" });
+  const pair = await suite.hook("tokens", { email });
+  for (let i = 0; i < 5 && (await must(page, "get_auth_tokens")) !== null; i++) await must(page, "delete_auth_tokens");
+  await must(page, "store_auth_tokens", { accessToken: pair.access_token, refreshToken: pair.refresh_token });
+  await must(page, "save_setting", { key: "onboarding_completed", value: "true" });
+  return { page, context };
+}
+
+const pad = (n) => String(n).padStart(2, "0");
+function dateMonthsBack(monthsBack, day) {
+  const now = new Date();
+  const d = new Date(now.getFullYear(), now.getMonth() - monthsBack, day);
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+}
+// Last month counts towards the year to date unless this is January.
+const lastMonthInYear = new Date().getMonth() > 0;
+
+const screens = [
+  {
+    path: "/know-your-numbers/revenue", title: "Revenue & Sales", cards: 3,
+    empty: ["Track your income streams", "No revenue data yet", "Connect a data source or import transactions to see revenue insights."],
+  },
+  {
+    path: "/know-your-numbers/expenses", title: "Expenses & Costs", cards: 4,
+    empty: ["Track and categorize your spending", "No expense data yet", "Connect a data source to track your expenses."],
+  },
+  {
+    path: "/know-your-numbers/profitability", title: "Profitability", cards: 4,
+    empty: ["Understand your profit margins", "No data yet", "Connect a data source to see profitability insights."],
+  },
+  {
+    path: "/know-your-numbers/cash-flow", title: "Cash Flow", cards: 4,
+    empty: ["Track money moving in and out", "No cash flow data yet", "Connect a data source to track cash flow."],
+  },
+  {
+    path: "/know-your-numbers/customers", title: "Customers", cards: 4,
+    empty: ["Understand your customer base", "No customer data yet", "Connect a data source to see customer insights."],
+  },
+  {
+    path: "/know-your-numbers/benchmarks", title: "Key Metrics & Benchmarks", cards: 4,
+    empty: ["See how you compare to industry standards", "No data for benchmarking", "Connect a data source to compare your metrics against industry benchmarks."],
+  },
+];
+
+async function openScreen(page, host, path) {
+  await page.goto(`${host.origin}${path}`);
+  await page.waitForURL((u) => u.pathname === path, { timeout: 15000 });
+  await page.locator("h1.screen__title").waitFor({ timeout: 15000 });
+}
+
+const valueOf = (page, testId) => page.getByTestId(testId).locator(".stat-card__value").textContent();
+const lineOf = (page, testId) => page.getByTestId(testId).locator(".stat-card__line").textContent();
+const text = (page, testId) => page.getByTestId(testId).innerText();
+/** The rows of the table labelled `label`, each as its cells' texts. */
+const rowsOf = (page, label) =>
+  page.getByRole("table", { name: label, exact: true }).locator("tbody tr")
+    .evaluateAll((rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
+
+describe("analysis screens in Chromium", { skip: missing ?? false }, () => {
+  before(async () => {
+    suite = await startSuite();
+  });
+  after(async () => {
+    await suite?.close();
+  });
+
+  it("each screen shows its skeleton while its requests are outstanding", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(host);
+    try {
+      // Hold every transaction list until the skeleton has been seen.
+      let release;
+      let held = new Promise((r) => (release = r));
+      await page.route("**/ipc/invoke", async (route) => {
+        if (JSON.parse(route.request().postData() ?? "{}").cmd === "get_transactions") await held;
+        await route.continue();
+      });
+      for (const screen of screens) {
+        await page.goto(`${host.origin}${screen.path}`);
+        const skeleton = page.getByTestId("analysis-skeleton");
+        await skeleton.waitFor({ timeout: 15000 });
+        assert.equal(await skeleton.locator(".skeleton-grid > .skeleton-card").count(), screen.cards, screen.path);
+        assert.equal((await skeleton.innerText()).trim(), "", "a skeleton shows no text");
+        release();
+        await skeleton.waitFor({ state: "detached", timeout: 15000 });
+        held = new Promise((r) => (release = r));
+      }
+      release();
+      await page.unroute("**/ipc/invoke");
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("without records each screen shows its empty state and leads to the data sources", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(host);
+    try {
+      for (const { path, title, empty: [subtitle, heading, line] } of screens) {
+        await openScreen(page, host, path);
+        assert.equal(await page.locator("h1.screen__title").textContent(), title, path);
+        assert.equal(await page.locator(".screen__subtitle").textContent(), subtitle, path);
+        await page.getByRole("heading", { name: heading, exact: true }).waitFor();
+        await page.getByText(line, { exact: true }).waitFor();
+      }
+      await page.getByRole("link", { name: "Connect Data Sources" }).click();
+      await page.waitForURL((u) => u.pathname === "/data-sources");
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("with two months of records each screen shows the figures worked out by hand", async (t) => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(host);
+    try {
+      const tx = (back, day, type, amount, category) => ["create_transaction", {
+        date: dateMonthsBack(back, day), transactionType: type, amount, description: null, category,
+      }];
+      if (!(await runOrSkip(t, page, [
+        // This month: in 3000; out 1200 rent and 300 cost of goods sold.
+        tx(0, 1, "income", 3000, "sales"),
+        tx(0, 1, "expense", -1200, "rent"),
+        tx(0, 1, "expense", 300, "cost_of_goods_sold"),
+        // Last month: in 2000, out 1500 rent.
+        tx(1, 12, "income", 2000, "sales"),
+        tx(1, 14, "expense", 1500, "rent"),
+        ["create_bank_account", { input: { account_name: "Everyday", bank_name: null, account_number_last4: null, account_type: "business_checking", currency: null, current_balance: 4500, is_primary: true } }],
+        ["create_customer", { name: "Acme Pty Ltd", email: null, phone: null, company: null }],
+        ["create_customer", { name: "Beta Co", email: null, phone: null, company: null }],
+        ["migrate_add_supabase_columns", {}],
+        ["create_business_with_org", { supabaseOrgId: "org-test", supabaseUserId: "user-test", name: "Corner Store", industry: "retail", country: "AU", state: null }],
+      ]))) return;
+      const shot = async (name) => {
+        if (!screenshotDir) return;
+        mkdirSync(screenshotDir, { recursive: true });
+        await page.screenshot({ path: join(screenshotDir, `analysis-${name}.png`) });
+      };
+      const ytd = (thisMonth, lastMonth) => thisMonth + (lastMonthInYear ? lastMonth : 0);
+      const money = (n) => `$${n.toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
+
+      // Revenue: 3000 against 2000 is +50%.
+      await openScreen(page, host, "/know-your-numbers/revenue");
+      assert.equal(await valueOf(page, "revenue-this-month"), "$3,000.00");
+      assert.match(await lineOf(page, "revenue-this-month"), /50\.0% vs last month/);
+      assert.equal(await valueOf(page, "revenue-growth"), "+50.0%");
+      assert.equal(await valueOf(page, "revenue-ytd"), money(ytd(3000, 2000)));
+      assert.equal(await lineOf(page, "revenue-ytd"), `${new Date().getFullYear()} year to date`);
+      const months = await rowsOf(page, "Monthly Breakdown");
+      assert.deepEqual(months.map((r) => r.slice(1)), [["$3,000.00", "3"], ["$2,000.00", "2"]]);
+      assert.deepEqual((await rowsOf(page, "Top 5 Customers")).map((r) => r[0]).sort(), ["Acme Pty Ltd", "Beta Co"]);
+      assert.equal(
+        await page.getByRole("link", { name: "Ask Kavel" }).getAttribute("href"),
+        "/chat?q=What+are+the+key+trends+in+my+revenue+data+and+how+can+I+grow+revenue",
+      );
+      await shot("revenue");
+
+      // Expenses: 1500 both months, no change; rent 2700 (90%), goods 300 (10%).
+      await openScreen(page, host, "/know-your-numbers/expenses");
+      assert.equal(await valueOf(page, "expenses-this-month"), "$1,500.00");
+      assert.equal(await valueOf(page, "expenses-change"), "+0.0%");
+      assert.equal(await lineOf(page, "expenses-change"), "Decreased");
+      assert.equal(await valueOf(page, "expenses-top"), "Rent");
+      assert.equal(await lineOf(page, "expenses-top"), "$2,700.00");
+      assert.deepEqual(await rowsOf(page, "Expenses by Category table"), [
+        ["Rent", "$2,700.00", "90.0%"],
+        ["Cost Of_goods_sold", "$300.00", "10.0%"],
+      ]);
+      await page.getByText("1 accounts").waitFor();
+      assert.equal(await page.locator(".chat-prompt").count(), 0, "no chat link here");
+      await shot("expenses");
+
+      // Profitability: R 5000, X 3000, no labour; margins 0.5 now and 0.25 last month.
+      await openScreen(page, host, "/know-your-numbers/profitability");
+      assert.equal(await valueOf(page, "gross-profit"), "$2,000.00");
+      assert.equal(await valueOf(page, "gross-margin"), "40.0%");
+      assert.match(await lineOf(page, "gross-margin"), /100\.0% vs last month/);
+      assert.equal(await valueOf(page, "net-profit"), "$2,000.00");
+      assert.equal(await valueOf(page, "net-margin"), "40.0%");
+      // Average spend 1500 over a 40% margin: 3750 to break even, 750 short this month.
+      assert.equal(
+        (await text(page, "break-even")).replace(/\s+/g, " "),
+        "Based on your average monthly expenses of $1,500.00 and gross margin of 40.0%, you need approximately $3,750.00 in monthly revenue to break even.",
+      );
+      assert.equal((await text(page, "break-even-month")).replace(/\s+/g, " "), "This month's revenue: $3,000.00 — $750.00 below break-even");
+      assert.deepEqual((await rowsOf(page, "Monthly P&L")).map((r) => r.slice(1)), [
+        ["$3,000.00", "$1,500.00", "$1,500.00", "50.0%"],
+        ["$2,000.00", "$1,500.00", "$500.00", "25.0%"],
+      ]);
+      await shot("profitability");
+
+      // Cash flow: net 1500 against 500 (+200%); 4500 over 1500 a month is 3.0 months, caution.
+      await openScreen(page, host, "/know-your-numbers/cash-flow");
+      assert.equal(await valueOf(page, "cash-in"), "$3,000.00");
+      assert.equal(await valueOf(page, "cash-out"), "$1,500.00");
+      assert.equal(await valueOf(page, "net-cash"), "$1,500.00");
+      assert.match(await lineOf(page, "net-cash"), /200\.0% vs last month/);
+      assert.equal(await valueOf(page, "bank-balance"), "$4,500.00");
+      assert.equal(await lineOf(page, "bank-balance"), "1 active account");
+      const runway = page.getByTestId("runway");
+      assert.equal(await runway.getAttribute("data-band"), "caution");
+      assert.match((await runway.innerText()).replace(/\s+/g, " "), /covers approximately 3\.0 months of operations\./);
+      assert.equal(await page.getByText("This is below the recommended 3-month minimum.", { exact: false }).count(), 0);
+      assert.deepEqual(await rowsOf(page, "Bank Accounts"), [["Everyday", "Business Checking", "$4,500.00"]]);
+      await shot("cash-flow");
+
+      // Customers: two with no lifetime value yet; 5000 of revenue over 2 customers.
+      await openScreen(page, host, "/know-your-numbers/customers");
+      assert.equal(await valueOf(page, "customers-total"), "2");
+      assert.equal(await valueOf(page, "customers-average"), "$2,500.00");
+      assert.equal(await valueOf(page, "customers-new"), "0");
+      assert.equal(await lineOf(page, "customers-new"), "0 returning");
+      assert.equal(await valueOf(page, "customers-active"), "0");
+      assert.equal(
+        (await text(page, "concentration")).replace(/\s+/g, " "),
+        "Your top 1 customer (20.0% of total) account for 0.0% of your revenue.",
+      );
+      assert.deepEqual((await rowsOf(page, "All Customers")).map((r) => r.slice(1)), [
+        ["$0.00", "0", "-", "-"],
+        ["$0.00", "0", "-", "-"],
+      ]);
+      await shot("customers");
+
+      // Benchmarks against retail: gross 40% (bad), net 40% (good), labour 0% (good), opex 60% (bad, the widest gap).
+      await openScreen(page, host, "/know-your-numbers/benchmarks");
+      assert.equal((await text(page, "business-line")).replace(/\s+/g, " "), "Corner Store · retail | AU");
+      const statuses = {};
+      for (const key of ["gross_margin", "net_margin", "labor_cost", "opex_ratio"]) {
+        const card = page.getByTestId(`benchmark-${key}`);
+        statuses[key] = [await card.getAttribute("data-status"), await card.getByTestId("value").textContent()];
+      }
+      assert.deepEqual(statuses, {
+        gross_margin: ["bad", "40.0%"], net_margin: ["good", "40.0%"], labor_cost: ["good", "0.0%"], opex_ratio: ["bad", "60.0%"],
+      });
+      assert.equal(
+        (await text(page, "opportunity")).replace(/\s+/g, " "),
+        "Your Operating Expense Ratio is 60.0% compared to the industry average of 35.0%.",
+      );
+      const ask = page.getByRole("link", { name: "Ask Kavel for suggestions" });
+      assert.equal(
+        await ask.getAttribute("href"),
+        "/chat?q=My+Operating%20Expense%20Ratio+is+underperforming+compared+to+industry+benchmarks.+What+can+I+do+to+improve+it",
+      );
+      await shot("benchmarks");
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+});
