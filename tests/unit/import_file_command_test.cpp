@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command_test_support.hpp"
+#include "commands/imports.hpp"
 #include "credential_test_support.hpp"
 #include "database_test_support.hpp"
 
@@ -150,6 +152,27 @@ TEST_F(Imports, MissingArgumentIsRefusedBeforeTheBody) {
     const auto reply = h.call("import_file", "{}");
     ASSERT_FALSE(reply);
     EXPECT_NE(reply.error().find("filePath"), std::string::npos) << reply.error();
+}
+
+TEST(ImportPaths, ExtensionAndStoredName) {
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        // path, lower-cased extension, stored file name
+        {"/home/o/Sales.CSV", "csv", "Sales.CSV"},
+        {"relative.xlsx", "xlsx", "relative.xlsx"},
+        {"/a/archive.tar.GZ", "gz", "archive.tar.GZ"},
+        {"/a/.csv", "", ".csv"},
+        {"/a/data", "", "data"},
+        {"/a.d/file", "", "file"},
+        {"/a/trailing.", "", "trailing."},
+        {"/a/x.\xff", "", "unknown"},
+        {"/a/\xff.csv", "csv", "unknown"},
+        {"/", "", "unknown"},
+        {"", "", "unknown"},
+    };
+    for (const auto& [path, extension, name] : cases) {
+        EXPECT_EQ(import_extension(path), extension) << path;
+        EXPECT_EQ(import_filename(path), name) << path;
+    }
 }
 
 // The headless tool runs the same commands line by line against a real database file.
