@@ -39,7 +39,7 @@ read -r py_xlsx_s py_xlsx_cells < <("$py" "$here/bench/import_python.py" xlsx "$
 "$py" - "$data/readers.json" "$data/large.csv" "$py_csv_s" "$py_xlsx_s" "$xlsx_cells" \
   "$csv_table_text" "$xlsx_table_text" "$csv_peak" "$xlsx_peak" "$idle_peak" <<'PY'
 import json, os, sys
-runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 csv_bytes = os.path.getsize(sys.argv[2])
 py_csv, py_xlsx, cells = float(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5])
 csv_text, xlsx_text, csv_peak, xlsx_peak, idle = map(int, sys.argv[6:11])

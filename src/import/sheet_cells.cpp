@@ -29,6 +29,13 @@ bool SheetCells::add(std::uint32_t row, std::uint32_t column, std::string_view t
     return true;
 }
 
+void SheetCells::reserve(std::size_t cells, std::size_t text_bytes) {
+    cells = std::min(cells, max_bytes_ / sizeof(Cell) / 2);
+    text_bytes = std::min(text_bytes, max_bytes_ / 2);
+    cells_.reserve(cells);
+    text_.reserve(text_bytes);
+}
+
 ReadStatus SheetCells::emit(TableSink& sink) const {
     if (cells_.empty()) return ReadStatus::failure("Excel sheet is empty");
     const std::size_t width = static_cast<std::size_t>(max_column_ - min_column_) + 1;

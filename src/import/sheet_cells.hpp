@@ -26,6 +26,9 @@ public:
     // outgrows its budget; `problem()` says which.
     bool add(std::uint32_t row, std::uint32_t column, std::string_view text);
     const std::string& problem() const { return problem_; }
+    // Room for about this many cells and text bytes, within the budget (growing a large sheet
+    // step by step costs more than the reading itself).
+    void reserve(std::size_t cells, std::size_t text_bytes);
     bool empty() const { return cells_.empty(); }
 
     // Hands the table to the sink. `sheet_error` wraps a sink refusal. The texts are the import's.

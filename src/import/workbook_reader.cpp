@@ -4,6 +4,7 @@
 #include <freexl.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -92,6 +93,14 @@ public:
     Archive& operator=(const Archive&) = delete;
 
     bool has(const std::string& name) const { return zip_name_locate(zip_, name.c_str(), 0) >= 0; }
+
+    // The size the archive claims for a member once inflated: a hint only, never trusted.
+    std::size_t claimed_size(const std::string& name) const {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(zip_, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return 0;
+        return static_cast<std::size_t>(st.size);
+    }
 
     // Streams the member through `handler`; inflates at most `limit` bytes. Empty on success.
     std::string parse(const std::string& name, XmlHandler& handler, std::size_t limit) const {
@@ -440,6 +449,9 @@ ReadStatus read_xlsx(const std::string& path, TableSink& sink, const WorkbookLim
             return ReadStatus::failure(sheet_error(first.name, e));
     }
     SheetCells cells(limits.max_sheet_bytes);
+    // A stored cell takes some 20 to 40 bytes of sheet XML.
+    const std::size_t claimed = std::min(archive.claimed_size(sheet_part), limits.max_member_bytes);
+    cells.reserve(claimed / 24, claimed / 8);
     SheetHandler sheet(strings, cells);
     if (auto e = archive.parse(sheet_part, sheet, limits.max_member_bytes); !e.empty())
         return ReadStatus::failure(sheet_error(first.name, e));
