@@ -28,8 +28,8 @@ subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL, stderr=subpr
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024)
 PY
 }
-csv_peak=$(VANTREL_BENCH_DATA="$data" peak "$build/bench/import_bench" --benchmark_filter='^csv_import$')
-xlsx_peak=$(VANTREL_BENCH_DATA="$data" peak "$build/bench/import_bench" --benchmark_filter='^xlsx_import$')
+csv_peak=$(VANTREL_BENCH_DATA="$data" peak "$build/bench/import_bench" --benchmark_filter='^csv_import/')
+xlsx_peak=$(VANTREL_BENCH_DATA="$data" peak "$build/bench/import_bench" --benchmark_filter='^xlsx_import/')
 idle_peak=$(VANTREL_BENCH_DATA="$data" peak "$build/bench/import_bench" --benchmark_filter='^none$')
 
 echo "== Python"
