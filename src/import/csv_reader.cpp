@@ -56,6 +56,7 @@ private:
     std::vector<std::string_view> views_;
     bool in_record_ = false;          // a byte of the current record has been seen
     bool skip_lf_ = false;            // the last byte was a CR that ended a record or a line
+    bool quoted_cr_ = false;          // the last byte, inside a quoted field, was a CR
     bool bom_checked_ = false;
     std::string bom_prefix_;          // the first bytes, until the byte-order mark is decided
     std::uint64_t offset_ = 0;        // bytes consumed so far
@@ -185,17 +186,21 @@ bool CsvParser::feed(const char* data, std::size_t size) {
         }
         case State::Quoted: {
             const char* run = p;
+            // A CR LF inside the field is one line break, also when a block ends between them.
             while (p < end && *p != '"') {
                 if (*p == '\n') {
-                    if (!(p > run && p[-1] == '\r')) ++line_;
-                } else if (*p == '\r') {
-                    ++line_;
+                    if (!quoted_cr_) ++line_;
+                    quoted_cr_ = false;
+                } else {
+                    if (*p == '\r') ++line_;
+                    quoted_cr_ = *p == '\r';
                 }
                 ++p;
             }
             buf_.append(run, static_cast<std::size_t>(p - run));
             offset_ += static_cast<std::uint64_t>(p - run);
             if (p == end) break;
+            quoted_cr_ = false;
             ++p;
             ++offset_;
             state_ = State::QuoteInQuoted;

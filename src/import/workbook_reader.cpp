@@ -1,11 +1,16 @@
 #include "import/workbook_reader.hpp"
 
 #include <expat.h>
+#include <fcntl.h>
 #include <freexl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -478,6 +483,13 @@ std::string freexl_text(int code) {
     case FREEXL_BIFF_ILLEGAL_SST_INDEX: return "shared string index out of range";
     case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return "no workbook stream";
     case FREEXL_BIFF_ILLEGAL_SHEET_INDEX: return "sheet index out of range";
+    case FREEXL_INVALID_CHARACTER: return "invalid character in a text";
+    case FREEXL_UNSUPPORTED_CHARSET: return "unsupported character set";
+    case FREEXL_ILLEGAL_CELL_ROW_COL: return "cell outside the sheet";
+    case FREEXL_ILLEGAL_RK_VALUE: return "invalid number record";
+    case FREEXL_INVALID_MINI_STREAM: return "invalid mini stream";
+    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY: return "invalid mini allocation table entry";
+    case FREEXL_CRAFTED_FILE: return "malformed legacy workbook";
     default: return "legacy workbook error " + std::to_string(code);
     }
 }
@@ -510,57 +522,201 @@ std::string serial_from_date_text(std::string_view text, bool origin_1904) {
     return cell_to_text(DateSerial{days});
 }
 
-ReadStatus read_xls(const std::string& path, TableSink& sink, const WorkbookLimits& limits, Opened& opened) {
+// The legacy reader library is not safe against hostile files (fuzzing finds out-of-bounds
+// reads inside it), so it runs in a child process that hands the cells back through a pipe: a
+// crash there is a refused file, not a crashed application.
+//
+// The child's messages: 'O' open code; 'Z' no sheets; 'S' sheet name; 'X' sheet error text;
+// 'C' row, column, text; 'D' done. Numbers are 32-bit, texts are length-prefixed.
+class MessageWriter {
+public:
+    explicit MessageWriter(int fd) : fd_(fd) {}
+    void tag(char t) { buffer_.push_back(t); }
+    void number(std::uint32_t n) { buffer_.append(reinterpret_cast<const char*>(&n), sizeof n); }
+    void text(std::string_view t) {
+        number(static_cast<std::uint32_t>(t.size()));
+        buffer_.append(t);
+        if (buffer_.size() >= (1u << 16)) flush();
+    }
+    void flush() {
+        std::size_t done = 0;
+        while (done < buffer_.size()) {
+            const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) _exit(1);
+            done += static_cast<std::size_t>(n);
+        }
+        buffer_.clear();
+    }
+
+private:
+    int fd_;
+    std::string buffer_;
+};
+
+[[noreturn]] void extract_legacy_workbook(const std::string& path, int fd) {
+    alarm(120);  // a file that keeps the library busy longer is given up
+    MessageWriter out(fd);
     const void* handle = nullptr;
     const int code = freexl_open(path.c_str(), &handle);
-    std::unique_ptr<const void, void (*)(const void*)> guard(handle, [](const void* h) {
-        if (h) freexl_close(h);
-    });
-    if (code != FREEXL_OK) {
-        opened.error = freexl_text(code);
+    out.tag('O');
+    out.number(static_cast<std::uint32_t>(code));
+    unsigned int sheet_count = 0;
+    if (code == FREEXL_OK) {
+        if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheet_count) != FREEXL_OK || sheet_count == 0) {
+            out.tag('Z');
+        } else {
+            const char* name = nullptr;
+            if (freexl_get_worksheet_name(handle, 0, &name) != FREEXL_OK || !name) name = "";
+            out.tag('S');
+            out.text(name);
+            unsigned int date_mode = FREEXL_BIFF_DATEMODE_1900;
+            freexl_get_info(handle, FREEXL_BIFF_DATEMODE, &date_mode);
+            unsigned int rows = 0;
+            unsigned short columns = 0;
+            int rc = freexl_select_active_worksheet(handle, 0);
+            if (rc == FREEXL_OK) rc = freexl_worksheet_dimensions(handle, &rows, &columns);
+            if (rc != FREEXL_OK) {
+                out.tag('X');
+                out.text(freexl_text(rc));
+            }
+            for (unsigned int r = 0; rc == FREEXL_OK && r < rows && r < kMaxSheetRows; ++r) {
+                for (unsigned short c = 0; c < columns; ++c) {
+                    FreeXL_CellValue value;
+                    if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK) continue;
+                    std::string text;
+                    switch (value.type) {
+                    case FREEXL_CELL_INT: text = cell_to_text(std::int64_t{value.value.int_value}); break;
+                    case FREEXL_CELL_DOUBLE: text = cell_to_text(value.value.double_value); break;
+                    case FREEXL_CELL_TEXT:
+                    case FREEXL_CELL_SST_TEXT: text = value.value.text_value ? value.value.text_value : ""; break;
+                    case FREEXL_CELL_DATE:
+                    case FREEXL_CELL_DATETIME:
+                    case FREEXL_CELL_TIME:
+                        text = serial_from_date_text(value.value.text_value ? value.value.text_value : "",
+                                                     date_mode == FREEXL_BIFF_DATEMODE_1904);
+                        break;
+                    default: continue;  // no value stored
+                    }
+                    out.tag('C');
+                    out.number(r);
+                    out.number(c);
+                    out.text(text);
+                }
+            }
+        }
+        freexl_close(handle);
+    }
+    out.tag('D');
+    out.flush();
+    _exit(0);
+}
+
+class MessageReader {
+public:
+    explicit MessageReader(std::string_view data) : data_(data) {}
+    bool tag(char& t) {
+        if (at_ >= data_.size()) return false;
+        t = data_[at_++];
+        return true;
+    }
+    bool number(std::uint32_t& n) {
+        if (data_.size() - at_ < sizeof n) return false;
+        std::memcpy(&n, data_.data() + at_, sizeof n);
+        at_ += sizeof n;
+        return true;
+    }
+    bool text(std::string_view& t) {
+        std::uint32_t n = 0;
+        if (!number(n) || data_.size() - at_ < n) return false;
+        t = data_.substr(at_, n);
+        at_ += n;
+        return true;
+    }
+
+private:
+    std::string_view data_;
+    std::size_t at_ = 0;
+};
+
+ReadStatus read_xls(const std::string& path, TableSink& sink, const WorkbookLimits& limits, Opened& opened) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return ReadStatus::failure("Failed to open Excel file: " + std::string(std::strerror(errno)));
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return ReadStatus::failure("Failed to open Excel file: " + std::string(std::strerror(errno)));
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        extract_legacy_workbook(path, fds[1]);
+    }
+    ::close(fds[1]);
+
+    // The child's output is bounded like a sheet; beyond that it is stopped.
+    const std::size_t cap = limits.max_sheet_bytes + (std::size_t{1} << 20);
+    std::string data;
+    bool too_large = false;
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (data.size() + static_cast<std::size_t>(n) > cap) {
+            too_large = true;
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        data.append(block, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool finished = !too_large && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+
+    MessageReader in(data);
+    char tag = 0;
+    std::uint32_t code = 0;
+    if (!in.tag(tag) || tag != 'O' || !in.number(code)) {
+        opened.error = "malformed legacy workbook";
+        return ReadStatus::failure("Failed to open Excel file: " + opened.error);
+    }
+    if (static_cast<int>(code) != FREEXL_OK) {
+        opened.error = freexl_text(static_cast<int>(code));
         return ReadStatus::failure("Failed to open Excel file: " + opened.error);
     }
     opened.ok = true;
 
-    unsigned int sheet_count = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheet_count) != FREEXL_OK || sheet_count == 0)
-        return ReadStatus::failure("Excel file has no sheets");
-    const char* name = nullptr;
-    if (freexl_get_worksheet_name(handle, 0, &name) != FREEXL_OK || !name) name = "";
-    const std::string sheet = name;
-    unsigned int date_mode = FREEXL_BIFF_DATEMODE_1900;
-    freexl_get_info(handle, FREEXL_BIFF_DATEMODE, &date_mode);
-
-    if (int rc = freexl_select_active_worksheet(handle, 0); rc != FREEXL_OK)
-        return ReadStatus::failure(sheet_error(sheet, freexl_text(rc)));
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (int rc = freexl_worksheet_dimensions(handle, &rows, &columns); rc != FREEXL_OK)
-        return ReadStatus::failure(sheet_error(sheet, freexl_text(rc)));
-
+    std::string sheet;
     SheetCells cells(limits.max_sheet_bytes);
-    for (unsigned int r = 0; r < rows && r < kMaxSheetRows; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue value;
-            if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK) continue;
-            std::string text;
-            switch (value.type) {
-            case FREEXL_CELL_INT: text = cell_to_text(std::int64_t{value.value.int_value}); break;
-            case FREEXL_CELL_DOUBLE: text = cell_to_text(value.value.double_value); break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT: text = value.value.text_value ? value.value.text_value : ""; break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                text = serial_from_date_text(value.value.text_value ? value.value.text_value : "",
-                                             date_mode == FREEXL_BIFF_DATEMODE_1904);
-                break;
-            default: continue;  // no value stored
-            }
-            if (!cells.add(r, c, text)) return ReadStatus::failure(sheet_error(sheet, cells.problem()));
+    while (in.tag(tag)) {
+        std::string_view text;
+        std::uint32_t row = 0, column = 0;
+        switch (tag) {
+        case 'Z': return ReadStatus::failure("Excel file has no sheets");
+        case 'S':
+            if (!in.text(text)) break;
+            sheet.assign(text);
+            continue;
+        case 'X':
+            if (!in.text(text)) break;
+            return ReadStatus::failure(sheet_error(sheet, text));
+        case 'C':
+            if (!in.number(row) || !in.number(column) || !in.text(text)) break;
+            if (!cells.add(row, column, text)) return ReadStatus::failure(sheet_error(sheet, cells.problem()));
+            continue;
+        case 'D':
+            if (finished) return cells.emit(sink);
+            break;
+        default: break;
         }
+        break;
     }
-    return cells.emit(sink);
+    if (too_large) return ReadStatus::failure(sheet_error(sheet, "sheet too large"));
+    return ReadStatus::failure(sheet_error(sheet, "malformed legacy workbook"));
 }
 
 std::string extension_as_written(const std::string& path) {

@@ -89,11 +89,11 @@ TEST(CsvReaderBlocks, AnySplitReadsTheSame) {
         EXPECT_EQ(split.table.rows, whole.table.rows) << block;
     }
     // A record error names the same position however the bytes arrive.
-    const std::string ragged = "a,b\r\n\"1\n2\",3\r\n4\n";
+    const std::string ragged = "a,b\r\n\"1\r\n2\",3\r\n4\n";
     for (std::size_t block = 1; block <= ragged.size(); ++block) {
         TableCollector sink;
         EXPECT_EQ(read_csv_bytes(ragged, sink, block).error,
-                  "Failed to read CSV row: CSV error: record 2 (line: 4, byte: 14): found record with 1 fields, but "
+                  "Failed to read CSV row: CSV error: record 2 (line: 4, byte: 15): found record with 1 fields, but "
                   "the previous record has 2 fields")
             << block;
     }
@@ -143,6 +143,15 @@ TEST(WorkbookReaderFaults, TruncatedArchiveFailsToOpen) {
     const auto status = read_excel_file(fixture("truncated.xlsx"), sink);
     EXPECT_TRUE(status.error.starts_with("Failed to open Excel file: ")) << status.error;
     EXPECT_TRUE(sink.table.rows.empty());
+}
+
+// This file makes the legacy reader library read out of bounds (what it then answers depends on
+// memory it should not touch); it runs in a child process, so the worst case is a refused file.
+TEST(WorkbookReaderFaults, HostileLegacyFileIsRefusedNotFatal) {
+    TableCollector sink;
+    const auto status = read_excel_file(fixture("hostile_legacy.xls"), sink);
+    EXPECT_TRUE(status.error.starts_with("Failed to open Excel file: ")) << status.error;
+    EXPECT_TRUE(sink.table.headers.empty());
 }
 
 TEST(WorkbookReaderFaults, SheetBeyondItsBudgetIsRefused) {
