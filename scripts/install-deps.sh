@@ -12,7 +12,7 @@ packages=(
   libsecret-1-dev gnome-keyring libnotify-dev dunst
   libboost-dev nlohmann-json3-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libbrotli-dev libfreexl-dev libzip-dev libpugixml-dev
+  zlib1g-dev libbrotli-dev libfreexl-dev libzip-dev libpugixml-dev libexpat1-dev
   xvfb xauth x11-utils libx11-dev libxtst-dev openssl python3 imagemagick dbus dbus-x11 at-spi2-core
   chromium webkit2gtk-driver procps
   sqlite3 hyperfine

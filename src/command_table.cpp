@@ -25,6 +25,7 @@
 #include "commands/employees.hpp"
 #include "commands/payroll.hpp"
 #include "commands/true_cost.hpp"
+#include "commands/imports.hpp"
 #include "database/connection.hpp"
 #include "commands/api_key.hpp"
 #include "commands/auth.hpp"
@@ -146,6 +147,9 @@ const std::vector<ipc::CommandEntry>& table() {
         command("save_labor_cost_calculation", save_labor_cost_calculation, arg<LaborCostCalculation>("calculation"), state<DatabaseConnection>("db")),
         command("load_labor_cost_calculations", load_labor_cost_calculations, state<DatabaseConnection>("db")),
         command("delete_labor_cost_calculation", delete_labor_cost_calculation, arg<std::string>("id"), state<DatabaseConnection>("db")),
+
+        // Data imports
+        command("import_file", import_file, arg<std::string>("filePath"), state<DatabaseConnection>("db")),
     };
     return entries;
 }

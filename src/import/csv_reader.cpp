@@ -1,0 +1,290 @@
+#include "import/csv_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "import/utf8.hpp"
+
+namespace vantrel::import {
+
+namespace {
+
+enum : unsigned char { Plain = 0, Comma, Quote, Cr, Lf };
+
+constexpr std::array<unsigned char, 256> kClass = [] {
+    std::array<unsigned char, 256> t{};
+    t[','] = Comma;
+    t['"'] = Quote;
+    t['\r'] = Cr;
+    t['\n'] = Lf;
+    return t;
+}();
+
+std::string format_text(const char* fmt, auto... values) {
+    char buffer[256];
+    const int n = std::snprintf(buffer, sizeof buffer, fmt, values...);
+    return std::string(buffer, n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
+}
+
+// A push parser: bytes go in by blocks of any size, whole records come out to the sink.
+class CsvParser {
+public:
+    explicit CsvParser(TableSink& sink) : sink_(sink) {}
+
+    // False once a record has failed; `error()` then holds the text.
+    bool feed(const char* data, std::size_t size);
+    bool finish();
+    const std::string& error() const { return error_; }
+    bool saw_header() const { return records_ > 0; }
+    std::uint64_t records() const { return records_; }
+
+private:
+    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+
+    void end_field() { ends_.push_back(buf_.size()); }
+    bool end_record();
+
+    TableSink& sink_;
+    State state_ = State::FieldStart;
+    std::string buf_;                 // the fields of the current record, back to back
+    std::vector<std::size_t> ends_;   // where each finished field ends in buf_
+    std::vector<std::string_view> views_;
+    bool in_record_ = false;          // a byte of the current record has been seen
+    bool skip_lf_ = false;            // the last byte was a CR that ended a record or a line
+    bool quoted_cr_ = false;          // the last byte, inside a quoted field, was a CR
+    bool bom_checked_ = false;
+    std::string bom_prefix_;          // the first bytes, until the byte-order mark is decided
+    std::uint64_t offset_ = 0;        // bytes consumed so far
+    std::uint64_t line_ = 1;
+    std::uint64_t record_byte_ = 0;
+    std::uint64_t record_line_ = 1;
+    std::uint64_t records_ = 0;       // records handed on, the header included
+    std::size_t width_ = 0;
+    std::string error_;
+};
+
+bool CsvParser::end_record() {
+    end_field();
+    const std::size_t fields = ends_.size();
+    const char* prefix = records_ == 0 ? "Failed to read CSV headers: " : "Failed to read CSV row: ";
+    if (records_ > 0 && fields != width_) {
+        error_ = prefix + format_text("CSV error: record %llu (line: %llu, byte: %llu): found record with %zu "
+                                      "fields, but the previous record has %zu fields",
+                                      static_cast<unsigned long long>(records_),
+                                      static_cast<unsigned long long>(record_line_),
+                                      static_cast<unsigned long long>(record_byte_), fields, width_);
+        return false;
+    }
+    views_.clear();
+    std::size_t start = 0;
+    for (std::size_t f = 0; f < fields; ++f) {
+        const std::string_view field(buf_.data() + start, ends_[f] - start);
+        const std::size_t valid = utf8_valid_up_to(field);
+        if (valid != field.size()) {
+            error_ = prefix + format_text("CSV parse error: record %llu (line %llu, field: %zu, byte: %llu): "
+                                          "invalid utf-8: invalid UTF-8 in field %zu near byte index %zu",
+                                          static_cast<unsigned long long>(records_),
+                                          static_cast<unsigned long long>(record_line_), f,
+                                          static_cast<unsigned long long>(record_byte_), f, valid);
+            return false;
+        }
+        views_.push_back(field);
+        start = ends_[f];
+    }
+    const bool accepted = records_ == 0 ? sink_.on_headers(views_) : sink_.on_row(views_);
+    if (!accepted) {
+        error_ = sink_.error();
+        return false;
+    }
+    if (records_ == 0) width_ = fields;
+    ++records_;
+    buf_.clear();
+    ends_.clear();
+    in_record_ = false;
+    state_ = State::FieldStart;
+    return true;
+}
+
+bool CsvParser::feed(const char* data, std::size_t size) {
+    if (!error_.empty()) return false;
+    if (!bom_checked_) {
+        // The mark may be split across blocks: hold the first three bytes until they are known.
+        const std::size_t take = std::min<std::size_t>(size, 3 - bom_prefix_.size());
+        bom_prefix_.append(data, take);
+        data += take;
+        size -= take;
+        if (bom_prefix_.size() < 3) return true;
+        bom_checked_ = true;
+        const std::string held = std::move(bom_prefix_);
+        const std::size_t skip = std::memcmp(held.data(), "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+        offset_ += skip;
+        if (skip < held.size() && !feed(held.data() + skip, held.size() - skip)) return false;
+    }
+
+    const char* p = data;
+    const char* const end = data + size;
+    while (p < end) {
+        if (skip_lf_) {
+            skip_lf_ = false;
+            if (*p == '\n') {
+                ++p;
+                ++offset_;
+                continue;
+            }
+        }
+        if (!in_record_) {
+            const char c = *p;
+            if (c == '\r' || c == '\n') {
+                // A blank line: no record.
+                ++line_;
+                skip_lf_ = c == '\r';
+                ++p;
+                ++offset_;
+                continue;
+            }
+            in_record_ = true;
+            record_byte_ = offset_;
+            record_line_ = line_;
+        }
+        switch (state_) {
+        case State::FieldStart:
+            if (*p == '"') {
+                state_ = State::Quoted;
+                ++p;
+                ++offset_;
+                break;
+            }
+            state_ = State::Unquoted;
+            [[fallthrough]];
+        case State::Unquoted: {
+            const char* run = p;
+            while (p < end && kClass[static_cast<unsigned char>(*p)] == Plain) ++p;
+            // A quote inside an unquoted field is an ordinary character.
+            while (p < end && *p == '"') {
+                ++p;
+                while (p < end && kClass[static_cast<unsigned char>(*p)] == Plain) ++p;
+            }
+            buf_.append(run, static_cast<std::size_t>(p - run));
+            offset_ += static_cast<std::uint64_t>(p - run);
+            if (p == end) break;
+            const char c = *p++;
+            ++offset_;
+            if (c == ',') {
+                end_field();
+                state_ = State::FieldStart;
+            } else {
+                ++line_;
+                skip_lf_ = c == '\r';
+                if (!end_record()) return false;
+            }
+            break;
+        }
+        case State::Quoted: {
+            const char* run = p;
+            // A CR LF inside the field is one line break, also when a block ends between them.
+            while (p < end && *p != '"') {
+                if (*p == '\n') {
+                    if (!quoted_cr_) ++line_;
+                    quoted_cr_ = false;
+                } else {
+                    if (*p == '\r') ++line_;
+                    quoted_cr_ = *p == '\r';
+                }
+                ++p;
+            }
+            buf_.append(run, static_cast<std::size_t>(p - run));
+            offset_ += static_cast<std::uint64_t>(p - run);
+            if (p == end) break;
+            quoted_cr_ = false;
+            ++p;
+            ++offset_;
+            state_ = State::QuoteInQuoted;
+            break;
+        }
+        case State::QuoteInQuoted: {
+            const char c = *p;
+            if (c == '"') {
+                // A doubled quote: one literal quote, still inside the field.
+                buf_.push_back('"');
+                ++p;
+                ++offset_;
+                state_ = State::Quoted;
+            } else if (c == ',') {
+                ++p;
+                ++offset_;
+                end_field();
+                state_ = State::FieldStart;
+            } else if (c == '\r' || c == '\n') {
+                ++p;
+                ++offset_;
+                ++line_;
+                skip_lf_ = c == '\r';
+                if (!end_record()) return false;
+            } else {
+                // Text after a closing quote belongs to the same field.
+                state_ = State::Unquoted;
+            }
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+bool CsvParser::finish() {
+    if (!error_.empty()) return false;
+    if (!bom_checked_) {
+        bom_checked_ = true;
+        std::string held = std::move(bom_prefix_);
+        if (held.size() < 3 || std::memcmp(held.data(), "\xEF\xBB\xBF", 3) != 0) {
+            if (!feed(held.data(), held.size())) return false;
+        } else {
+            offset_ += 3;
+        }
+    }
+    if (in_record_) return end_record();
+    return true;
+}
+
+ReadStatus finish_table(CsvParser& parser) {
+    if (!parser.finish()) return ReadStatus::failure(parser.error());
+    if (!parser.saw_header()) return ReadStatus::failure("CSV file has no columns");
+    if (parser.records() < 2) return ReadStatus::failure("CSV file has no data rows");
+    return ReadStatus::success();
+}
+
+}  // namespace
+
+ReadStatus read_csv_bytes(std::string_view bytes, TableSink& sink, std::size_t block) {
+    CsvParser parser(sink);
+    block = std::max<std::size_t>(block, 1);
+    for (std::size_t at = 0; at < bytes.size(); at += block) {
+        const std::size_t n = std::min(block, bytes.size() - at);
+        if (!parser.feed(bytes.data() + at, n)) return ReadStatus::failure(parser.error());
+    }
+    return finish_table(parser);
+}
+
+ReadStatus read_csv_file(const std::string& path, TableSink& sink) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) return ReadStatus::failure("Failed to read CSV file: " + std::string(std::strerror(errno)));
+    CsvParser parser(sink);
+    std::vector<char> block(std::size_t{1} << 20);
+    for (;;) {
+        const std::size_t n = std::fread(block.data(), 1, block.size(), file.get());
+        if (n > 0 && !parser.feed(block.data(), n)) return ReadStatus::failure(parser.error());
+        if (n < block.size()) {
+            if (std::ferror(file.get()))
+                return ReadStatus::failure("Failed to read CSV row: " + std::string(std::strerror(errno)));
+            break;
+        }
+    }
+    return finish_table(parser);
+}
+
+}  // namespace vantrel::import

@@ -1,0 +1,24 @@
+#pragma once
+// The CSV reader: comma separated, double-quoted fields (a doubled quote stands for one), records
+// ending at CR, LF or CR LF, a leading UTF-8 byte-order mark skipped, blank lines skipped, every
+// record as wide as the header record, every field valid UTF-8. The file is read in blocks, so
+// memory follows the widest record, not the file.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "import/table.hpp"
+
+namespace vantrel::import {
+
+// Reads the CSV file at `path` into `sink`. Errors are the full texts the import reports
+// ("Failed to read CSV row: ..." and the rest).
+ReadStatus read_csv_file(const std::string& path, TableSink& sink);
+
+// The same over bytes already in memory (fuzzing, tests), handed to the parser `block` bytes at a
+// time as a file would be.
+ReadStatus read_csv_bytes(std::string_view bytes, TableSink& sink, std::size_t block = SIZE_MAX);
+
+}  // namespace vantrel::import

@@ -1,0 +1,63 @@
+#pragma once
+// What the file readers hand on: a header row and data rows of plain text, delivered row by row to
+// a sink so that a large file never has to be held twice.
+//
+// This folder keeps to C++20 library types (no std::expected): the fuzzing build compiles it with
+// a clang whose library support stops there.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel::import {
+
+// Receives a table as it is read: the headers once, then each data row in file order, every row
+// exactly as wide as the headers. Returning false stops the reader, which then answers with
+// `error()`.
+class TableSink {
+public:
+    virtual ~TableSink() = default;
+    virtual bool on_headers(std::span<const std::string_view> headers) = 0;
+    virtual bool on_row(std::span<const std::string_view> cells) = 0;
+    virtual std::string error() const { return {}; }
+};
+
+// A whole table held in memory (tests, small callers).
+struct ImportTable {
+    std::vector<std::string> headers;
+    std::vector<std::vector<std::string>> rows;
+};
+
+class TableCollector final : public TableSink {
+public:
+    bool on_headers(std::span<const std::string_view> headers) override {
+        table.headers.assign(headers.begin(), headers.end());
+        return true;
+    }
+    bool on_row(std::span<const std::string_view> cells) override {
+        table.rows.emplace_back(cells.begin(), cells.end());
+        return true;
+    }
+    ImportTable table;
+};
+
+// A reader's answer: empty on success, otherwise the complete error text.
+struct ReadStatus {
+    std::string error;
+    bool ok() const { return error.empty(); }
+    static ReadStatus success() { return {}; }
+    static ReadStatus failure(std::string text) { return {std::move(text)}; }
+};
+
+// How much a workbook may make the reader inflate and hold. A file that needs more is refused
+// with the reader's error text rather than read at any cost.
+struct WorkbookLimits {
+    // Bytes of XML one archive member may inflate to (zip bombs).
+    std::size_t max_member_bytes = std::size_t{1} << 30;
+    // Bytes of cell text and bookkeeping the sheet may hold while it is read.
+    std::size_t max_sheet_bytes = std::size_t{1} << 30;
+};
+
+}  // namespace vantrel::import

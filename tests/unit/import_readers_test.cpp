@@ -1,0 +1,205 @@
+// The CSV and workbook readers over the small files in tests/fixtures/imports (written by
+// make_fixtures.py there): each file shows one rule or one fault, and each case states the whole
+// table or the exact error text.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import/cell_text.hpp"
+#include "import/csv_reader.hpp"
+#include "import/table_json.hpp"
+#include "import/workbook_reader.hpp"
+
+namespace vantrel::import {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+std::string fixture(const std::string& name) { return std::string(VANTREL_TEST_FIXTURES) + "/imports/" + name; }
+
+struct Case {
+    const char* file;
+    std::vector<std::string> headers;
+    Rows rows;
+    std::string error;  // when not empty, the reader fails with exactly this text
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.file; }
+
+void expect_case(const Case& c, const ReadStatus& status, const ImportTable& table) {
+    if (!c.error.empty()) {
+        EXPECT_EQ(status.error, c.error);
+        return;
+    }
+    ASSERT_TRUE(status.ok()) << status.error;
+    EXPECT_EQ(table.headers, c.headers);
+    EXPECT_EQ(table.rows, c.rows);
+}
+
+class CsvReader : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CsvReader, ReadsTheFileAsStated) {
+    TableCollector sink;
+    const auto status = read_csv_file(fixture(GetParam().file), sink);
+    expect_case(GetParam(), status, sink.table);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, CsvReader,
+    ::testing::Values(
+        Case{"basic.csv", {"name", "amount"}, {{"Acme", "10"}, {"Beta", "20.5"}}, ""},
+        Case{"crlf_cr_mixed.csv", {"a", "b"}, {{"1", "2"}, {"3", "4"}, {"5", "6"}}, ""},
+        Case{"bom.csv", {"Date", "Total"}, {{"2024-01-01", "5"}}, ""},
+        Case{"quoted.csv", {"name", "note"}, {{"Smith, J", "said \"hi\"\nthen left"}, {"", "plain"}}, ""},
+        Case{"blank_lines.csv", {"a", "b"}, {{"1", "2"}, {"3", "4"}}, ""},
+        Case{"only_commas.csv", {"a", "b", "c"}, {{"", "", ""}, {"1", "2", "3"}}, ""},
+        Case{"untrimmed.csv", {" a ", " b"}, {{" 1 ", "2 "}}, ""},
+        Case{"unicode.csv", {"client", "note"}, {{"Zoë", "naïve ☕"}}, ""},
+        Case{"control_chars.csv", {"a", "b"}, {{"tab\there", "bell\x07"}}, ""},
+        Case{"header_only.csv", {}, {}, "CSV file has no data rows"},
+        Case{"empty.csv", {}, {}, "CSV file has no columns"},
+        Case{"bom_and_blank_lines.csv", {}, {}, "CSV file has no columns"},
+        Case{"ragged_more.csv", {}, {},
+             "Failed to read CSV row: CSV error: record 2 (line: 3, byte: 8): found record with 3 fields, but the "
+             "previous record has 2 fields"},
+        Case{"ragged_less.csv", {}, {},
+             "Failed to read CSV row: CSV error: record 2 (line: 3, byte: 8): found record with 1 fields, but the "
+             "previous record has 2 fields"},
+        Case{"latin1.csv", {}, {},
+             "Failed to read CSV row: CSV parse error: record 1 (line 2, field: 0, byte: 10): invalid utf-8: invalid "
+             "UTF-8 in field 0 near byte index 3"},
+        Case{"latin1_header.csv", {}, {},
+             "Failed to read CSV headers: CSV parse error: record 0 (line 1, field: 0, byte: 0): invalid utf-8: "
+             "invalid UTF-8 in field 0 near byte index 2"},
+        Case{"no_such_file.csv", {}, {}, "Failed to read CSV file: No such file or directory"}));
+
+// The reader is fed in blocks; every split of a tricky file must read the same as the whole.
+TEST(CsvReaderBlocks, AnySplitReadsTheSame) {
+    const std::string text = "\xEF\xBB\xBFh1,\"h\"\"2\"\r\n\"a\r\nb\",c\r\r\n,\"\"\n";
+    TableCollector whole;
+    ASSERT_TRUE(read_csv_bytes(text, whole).ok());
+    EXPECT_EQ(whole.table.headers, (std::vector<std::string>{"h1", "h\"2"}));
+    EXPECT_EQ(whole.table.rows, (Rows{{"a\r\nb", "c"}, {"", ""}}));
+    for (std::size_t block = 1; block < text.size(); ++block) {
+        TableCollector split;
+        ASSERT_TRUE(read_csv_bytes(text, split, block).ok()) << block;
+        EXPECT_EQ(split.table.headers, whole.table.headers) << block;
+        EXPECT_EQ(split.table.rows, whole.table.rows) << block;
+    }
+    // A record error names the same position however the bytes arrive.
+    const std::string ragged = "a,b\r\n\"1\r\n2\",3\r\n4\n";
+    for (std::size_t block = 1; block <= ragged.size(); ++block) {
+        TableCollector sink;
+        EXPECT_EQ(read_csv_bytes(ragged, sink, block).error,
+                  "Failed to read CSV row: CSV error: record 2 (line: 4, byte: 15): found record with 1 fields, but "
+                  "the previous record has 2 fields")
+            << block;
+    }
+}
+
+class WorkbookReader : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WorkbookReader, ReadsTheFirstSheetAsStated) {
+    TableCollector sink;
+    WorkbookLimits limits;
+    limits.max_member_bytes = 16u << 20;  // the bomb fixture inflates to 64 MiB
+    const auto status = read_excel_file(fixture(GetParam().file), sink, limits);
+    expect_case(GetParam(), status, sink.table);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, WorkbookReader,
+    ::testing::Values(
+        Case{"kinds.xlsx",
+             {"name", "amount", "kind", "flag", "err"},
+             {{"42", "42", "0.1", "true", "NA"},
+              {"-12", "45292", "45292.5", "false", "Div0"},
+              {"0.30000000000000004", "0.0000001", "formula text", "2024-01-01T00:00:00", "Ref"}},
+             ""},
+        Case{"offset.xlsx", {"h1", "h2"}, {{"1", ""}, {"", "2"}}, ""},
+        Case{"untrimmed.xlsx", {" a "}, {{" 1 "}}, ""},
+        Case{"Report.XLSX", {"a"}, {{"1"}}, ""},
+        Case{"huge_dimension.xlsx", {"a"}, {{"1"}}, ""},
+        Case{"ledger.xls", {"date", "amount", "note", "count"}, {{"45292", "42", "first", "7"}, {"45293", "0.1", "", ""}}, ""},
+        Case{"Ledger.XLS", {"date", "amount", "note", "count"}, {{"45292", "42", "first", "7"}, {"45293", "0.1", "", ""}}, ""},
+        Case{"blank_headers.xlsx", {}, {}, "Excel file has no column headers"},
+        Case{"header_only.xlsx", {}, {}, "Excel file has no data rows"},
+        Case{"first_sheet_empty.xlsx", {}, {}, "Excel sheet is empty"},
+        Case{"no_sheets.xlsx", {}, {}, "Excel file has no sheets"},
+        Case{"bad_shared_index.xlsx", {}, {}, "Failed to read sheet 'Sheet1': shared string index '7' out of range"},
+        Case{"entities.xlsx", {}, {}, "Failed to read sheet 'Sheet1': document type declarations are not allowed"},
+        Case{"out_of_order.xlsx", {}, {}, "Failed to read sheet 'Sheet1': cells out of order"},
+        Case{"bad_number.xlsx", {}, {}, "Failed to read sheet 'Sheet1': invalid number '12abc'"},
+        Case{"zip_bomb.xlsx", {}, {},
+             "Failed to read sheet 'Sheet1': xl/worksheets/sheet1.xml inflates to more than 16777216 bytes"},
+        Case{"not_a_workbook.xlsx", {}, {}, "Failed to open Excel file: Not a zip archive"},
+        Case{"really_xlsx.xls", {}, {}, "Failed to open Excel file: not a legacy workbook (invalid compound file signature)"},
+        Case{"basic.csv", {}, {}, "Failed to open Excel file: Cannot detect file format"}));
+
+TEST(WorkbookReaderFaults, TruncatedArchiveFailsToOpen) {
+    TableCollector sink;
+    const auto status = read_excel_file(fixture("truncated.xlsx"), sink);
+    EXPECT_TRUE(status.error.starts_with("Failed to open Excel file: ")) << status.error;
+    EXPECT_TRUE(sink.table.rows.empty());
+}
+
+// This file makes the legacy reader library read out of bounds (what it then answers depends on
+// memory it should not touch); it runs in a child process, so the worst case is a refused file.
+TEST(WorkbookReaderFaults, HostileLegacyFileIsRefusedNotFatal) {
+    TableCollector sink;
+    const auto status = read_excel_file(fixture("hostile_legacy.xls"), sink);
+    EXPECT_TRUE(status.error.starts_with("Failed to open Excel file: ")) << status.error;
+    EXPECT_TRUE(sink.table.headers.empty());
+}
+
+TEST(WorkbookReaderFaults, SheetBeyondItsBudgetIsRefused) {
+    TableCollector sink;
+    WorkbookLimits limits;
+    limits.max_sheet_bytes = 64;
+    EXPECT_EQ(read_excel_file(fixture("kinds.xlsx"), sink, limits).error,
+              "Failed to read sheet 'Data': sheet too large");
+}
+
+TEST(CellToText, EachKindOfCell) {
+    const std::vector<std::pair<CellValue, std::string>> cases = {
+        {std::monostate{}, ""},
+        {std::int64_t{-5}, "-5"},
+        {42.0, "42"},
+        {-12.0, "-12"},
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e-7, "0.0000001"},
+        {1e20, "100000000000000000000"},
+        {9223372036854775808.0, "9223372036854775808"},  // 2^63: not the saturated 2^63 - 1
+        {-9223372036854775808.0, "-9223372036854775808"},
+        {std::string_view("as stored "), "as stored "},
+        {true, "true"},
+        {false, "false"},
+        {DateSerial{45292.0}, "45292"},
+        {DateSerial{45292.5}, "45292.5"},
+        {CellError::Div0, "Div0"},
+        {CellError::NA, "NA"},
+        {CellError::GettingData, "GettingData"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(cell_to_text(value), text);
+}
+
+TEST(TableJson, WritesCompactArraysWithTheRecordEscapes) {
+    TableJsonWriter writer(kMaxStoredText, 2);
+    ASSERT_TRUE(read_csv_bytes("a,\"b \"\"q\"\"\"\n\"x\ny\",\\\n\"\t\x01\",é\n3,4\n", writer).ok());
+    EXPECT_EQ(writer.columns_json(), R"(["a","b \"q\""])");
+    EXPECT_EQ(writer.rows_json(), R"([["x\ny","\\"],["\t\u0001","é"],["3","4"]])");
+    EXPECT_EQ(writer.row_count(), 3);
+    EXPECT_EQ(writer.sample().size(), 2u);
+}
+
+TEST(TableJson, TableLongerThanTheDatabaseStoresIsRefused) {
+    TableJsonWriter writer(20);
+    EXPECT_EQ(read_csv_bytes("a\n1234567890\n1234567890\n", writer).error,
+              "Failed to store import: string or blob too big");
+}
+
+}  // namespace
+}  // namespace vantrel::import
