@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "ipc/record.hpp"
 #include "ipc/router.hpp"
 #include "ipc/state.hpp"
+#include "../tests/unit/database_test_support.hpp"
 
 namespace {
 
@@ -31,19 +31,6 @@ constexpr int kRows = 10000;
 constexpr const char* kColumns =
     "id, date, type, category, amount, description, customer_id, job_id, source_id, metadata_json, "
     "payment_status, import_id, created_at";
-
-struct TempFolder {
-    TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
 
 class NoEvents final : public ipc::EventSink {
 public:
@@ -137,8 +124,8 @@ void append_shell_json(std::string& out, sqlite3_stmt* st) {
 }
 
 void BM_GetTransactions(benchmark::State& state) {
-    TempFolder dir;
-    App app(dir.path / "vantrel.db");
+    dbtest::TempDir dir;
+    App app(dir / "vantrel.db");
     fill_transactions(*app.db, kRows);
     const std::string args = fmt::format(R"({{"limit":{}}})", kRows);
     std::size_t bytes = 0;
@@ -153,8 +140,8 @@ BENCHMARK(BM_GetTransactions)->Unit(benchmark::kMillisecond);
 
 // The same reply built the way lists were built before: rows into records, then records into text.
 void BM_GetTransactionsThroughRecords(benchmark::State& state) {
-    TempFolder dir;
-    App app(dir.path / "vantrel.db");
+    dbtest::TempDir dir;
+    App app(dir / "vantrel.db");
     fill_transactions(*app.db, kRows);
     const std::string sql = select_columns<Transaction>();
     for (auto _ : state) {
@@ -173,8 +160,8 @@ BENCHMARK(BM_GetTransactionsThroughRecords)->Unit(benchmark::kMillisecond);
 
 // The same rows and columns from the same file, as the sqlite3 shell writes them in -json mode.
 void BM_GetTransactionsShellJsonBaseline(benchmark::State& state) {
-    TempFolder dir;
-    const auto file = dir.path / "vantrel.db";
+    dbtest::TempDir dir;
+    const auto file = dir / "vantrel.db";
     { App app(file); fill_transactions(*app.db, kRows); }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) throw std::runtime_error("open");
@@ -202,8 +189,8 @@ BENCHMARK(BM_GetTransactionsShellJsonBaseline)->Unit(benchmark::kMillisecond);
 
 // One command, one commit: the write-ahead log synced once.
 void BM_CreateTransaction(benchmark::State& state) {
-    TempFolder dir;
-    App app(dir.path / "vantrel.db");
+    dbtest::TempDir dir;
+    App app(dir / "vantrel.db");
     const std::string args = R"({"date":"2024-07-01","transactionType":"expense","amount":-42.5,)"
                              R"("description":"Stationery","category":"Office supplies"})";
     for (auto _ : state) benchmark::DoNotOptimize(app.call("create_transaction", args));
@@ -212,8 +199,8 @@ BENCHMARK(BM_CreateTransaction)->Unit(benchmark::kMicrosecond);
 
 // The body alone, on the calling thread: what the command costs without the hop to a worker.
 void BM_CreateTransactionBody(benchmark::State& state) {
-    TempFolder dir;
-    App app(dir.path / "vantrel.db");
+    dbtest::TempDir dir;
+    App app(dir / "vantrel.db");
     for (auto _ : state) {
         auto r = create_transaction("2024-07-01", "expense", -42.5, "Stationery", "Office supplies", *app.db);
         if (!r) state.SkipWithError(r.error().c_str());
@@ -223,8 +210,8 @@ BENCHMARK(BM_CreateTransactionBody)->Unit(benchmark::kMicrosecond);
 
 // The same commit from SQLite alone, with the same journal settings on the same schema.
 void BM_InsertTransactionBareSqlite(benchmark::State& state) {
-    TempFolder dir;
-    const auto file = dir.path / "vantrel.db";
+    dbtest::TempDir dir;
+    const auto file = dir / "vantrel.db";
     { App app(file); }
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error("open");

@@ -2,6 +2,8 @@
 # Builds the reader fuzz targets with clang (libFuzzer, ASan, UBSan) and runs each for a set time.
 #   fuzz/run.sh [seconds per target, default 120]
 # New inputs that reach new code go to build-fuzz/corpus/<target>; crashes to build-fuzz/artifacts.
+# The legacy workbook library runs in a child process per file: crashes inside it are written as
+# artifacts by the child and leave the target running (they are refusals, not faults of ours).
 # Inputs worth keeping are copied by hand into fuzz/corpus/<target>, which the test suite replays.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,16 +13,17 @@ jobs="${VANTREL_BUILD_JOBS:-3}"
 
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=OFF >/dev/null
-ninja -C "$build" -j "$jobs" fuzz_csv fuzz_workbook
+ninja -C "$build" -j "$jobs" fuzz_csv fuzz_xlsx fuzz_workbook
 
 mkdir -p "$build/artifacts"
 status=0
-for target in csv workbook; do
+for target in csv xlsx workbook; do
   work="$build/corpus/$target"
+  seeds="$here/fuzz/corpus/$target"; [ "$target" = xlsx ] && seeds="$here/fuzz/corpus/workbook"
   mkdir -p "$work"
   echo "== fuzz_$target for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$build/fuzz/fuzz_$target" "$work" "$here/fuzz/corpus/$target" \
+    "$build/fuzz/fuzz_$target" "$work" "$seeds" \
       -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=10 -max_len=262144 \
       -artifact_prefix="$build/artifacts/${target}-" -print_final_stats=1 2>&1 | tail -n 25 || status=1
 done

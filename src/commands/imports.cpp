@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include "commands/record_queries.hpp"
 #include "database/connection.hpp"
@@ -84,10 +85,19 @@ std::expected<void, std::string> insert_import(DatabaseConnection& db, const std
                                                std::int32_t row_count, const std::string& columns_json,
                                                const std::string& rows_json) {
     return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
-        auto inserted = conn.execute(
+        auto st = conn.prepare(
             "INSERT INTO imports (id, filename, upload_date, row_count, column_names, raw_data, created_at)\n"
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-            id, filename, time, row_count, columns_json, rows_json, time);
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        if (!st) return std::unexpected(with_context("Failed to store import", st.error()));
+        if (auto bound = st->bind(id, filename, time, row_count, columns_json, std::string_view(), time); !bound)
+            return std::unexpected(with_context("Failed to store import", bound.error()));
+        // The rows' text can be hundreds of megabytes: the statement reads it in place rather than
+        // taking a copy of its own. It outlives the statement's run.
+        if (const int rc = sqlite3_bind_text64(st->handle(), 6, rows_json.data(), rows_json.size(), SQLITE_STATIC,
+                                               SQLITE_UTF8);
+            rc != SQLITE_OK)
+            return std::unexpected("Failed to store import: " + std::string(sqlite3_errstr(rc)));
+        auto inserted = st->execute_bound();
         if (!inserted) return std::unexpected(with_context("Failed to store import", inserted.error()));
         return {};
     });

@@ -98,7 +98,7 @@ struct StreamHandlers {
     // The final response's status and headers, before any of its body. Returning false ends the
     // exchange there (the call still succeeds).
     std::function<bool(const HttpResponse& head)> on_head;
-    // Each piece of the body as it arrives. Returning false ends the exchange (the call still
+    // Each chunk of the body as it arrives. Returning false ends the exchange (the call still
     // succeeds, with `stopped` set).
     std::function<bool(std::string_view chunk)> on_chunk;
 };
@@ -115,7 +115,7 @@ public:
     // Sends the request and reads the whole body into the answer.
     virtual std::expected<HttpResponse, HttpError> send(const HttpRequest& request, const HttpOptions& options = {}) = 0;
 
-    // Sends the request and hands the body over piece by piece as it arrives.
+    // Sends the request and hands the body over chunk by chunk as it arrives.
     virtual std::expected<StreamResult, HttpError> stream(const HttpRequest& request, const StreamHandlers& handlers,
                                                           const HttpOptions& options = {}) = 0;
 };

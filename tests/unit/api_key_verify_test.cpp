@@ -101,7 +101,7 @@ TEST(VerifyApiKey, JudgesTheAnswerByItsStatus) {
 
 TEST(VerifyApiKey, AnErrorBodyThatCannotBeReadCountsAsEmpty) {
     ProviderFake fake([](const Request& r) {
-        // The body breaks off after its first piece.
+        // The body breaks off after its first chunk.
         if (r.target == "/v1/messages") return Reply{403}.chunk("partial").close();
         // Past the size the command is willing to hold.
         return Reply::text(500, std::string((1u << 20) + 1, 'x'));

@@ -308,7 +308,7 @@ TEST(HttpClient, FailureKinds) {
     for (const auto& r : server.requests()) EXPECT_NE(r.path, "/x");
 }
 
-TEST(HttpClient, StreamedBodyThatBreaksOffIsAnErrorAfterItsPieces) {
+TEST(HttpClient, StreamedBodyThatBreaksOffIsAnErrorAfterItsChunks) {
     FakeServer server;
     server.on("GET", "/cut", Reply{}.chunk("partial").close());
     std::string got;
@@ -329,17 +329,17 @@ TEST(HttpClient, ServerSentEventsAndJsonLinesArriveAsSent) {
               Reply::sse({testsupport::sse_event(R"({"delta":"Hel"})", "message"), testsupport::sse_event("lo\nthere")}));
     server.on("POST", "/api/pull", Reply::ndjson({R"({"status":"pulling"})", R"({"status":"success"})"}));
 
-    std::vector<std::string> pieces;
+    std::vector<std::string> received;
     StreamHandlers handlers;
     handlers.on_chunk = [&](std::string_view chunk) {
-        pieces.emplace_back(chunk);
+        received.emplace_back(chunk);
         return true;
     };
     auto sse = client().stream(HttpRequest::get(server.url("/events")), handlers);
     ASSERT_TRUE(sse);
     EXPECT_EQ(sse->head.header("Content-Type"), "text/event-stream");
     std::string all;
-    for (const auto& p : pieces) all += p;
+    for (const auto& p : received) all += p;
     EXPECT_EQ(all, "event: message\ndata: {\"delta\":\"Hel\"}\n\ndata: lo\ndata: there\n\n");
 
     auto lines = client().send(HttpRequest::post(server.url("/api/pull")).json_body(R"({"name":"m"})"));

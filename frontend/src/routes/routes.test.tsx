@@ -99,8 +99,8 @@ describe("route tables", () => {
     await vi.waitFor(async () => {
       await act(async () => {});
       expect(shown!.container.querySelector("h1")?.textContent).toBe("Cash Flow");
-    });
-  });
+    }, { timeout: 30_000 }); // the first visit compiles the screen and its charts
+  }, 60_000);
 
   it("takes the last segment for an old payroll path", () => {
     expect(legacyPayrollTarget("/pillars/payroll/abc/")).toBe("/know-your-numbers/labor-costs/payroll/abc");
