@@ -29,6 +29,8 @@ struct Transfer {
     const FetchProgress* progress;
     bool started = false;
     CURL* curl;
+    std::uint64_t max_bytes;
+    bool too_large = false;
 };
 
 void report_start(Transfer& t) {
@@ -47,6 +49,10 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
     long status = 0;
     curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200 && status < 300) report_start(t);
+    if (t.body.size() + n > t.max_bytes) {
+        t.too_large = true;
+        return 0;  // ends the transfer
+    }
     t.body.insert(t.body.end(), data, data + n);
     if (t.started && t.progress->chunk && n > 0) t.progress->chunk(n);
     return n;
@@ -56,18 +62,25 @@ std::string errno_text(int e) { return std::strerror(e); }
 
 }  // namespace
 
+const char* test_feed_setting(const char* name, bool allowed) {
+    if (!allowed) return nullptr;
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
 std::string release_endpoint() {
-    if (const char* url = std::getenv("VANTREL_UPDATER_ENDPOINT"); url && *url) return url;
+    if (const char* url = test_feed_setting("VANTREL_UPDATER_ENDPOINT")) return url;
     return std::string(kReleaseEndpoint);
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> https_get(const std::string& url, const FetchProgress& progress) {
+std::expected<std::vector<std::uint8_t>, std::string> https_get(const std::string& url, const FetchProgress& progress,
+                                                                std::uint64_t max_bytes) {
     if (!is_https(url)) return std::unexpected("Updates are only fetched over HTTPS, not from " + url);
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return std::unexpected(std::string("Failed to create an HTTP client"));
-    Transfer t{{}, &progress, false, curl.get()};
+    Transfer t{{}, &progress, false, curl.get(), max_bytes};
     char error[CURL_ERROR_SIZE] = {};
     const std::string agent = fmt::format("{}/{}", config::kProductName, config::kVersion);
     CURL* c = curl.get();
@@ -86,8 +99,11 @@ std::expected<std::vector<std::uint8_t>, std::string> https_get(const std::strin
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    if (const char* ca = std::getenv("VANTREL_UPDATER_CA_FILE"); ca && *ca) curl_easy_setopt(c, CURLOPT_CAINFO, ca);
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_bytes));
+    if (const char* ca = test_feed_setting("VANTREL_UPDATER_CA_FILE")) curl_easy_setopt(c, CURLOPT_CAINFO, ca);
     const CURLcode rc = curl_easy_perform(c);
+    if (t.too_large || rc == CURLE_FILESIZE_EXCEEDED)
+        return std::unexpected(fmt::format("Response from {} is larger than {} bytes", url, max_bytes));
     if (rc != CURLE_OK)
         return std::unexpected(fmt::format("Request to {} failed: {}", url, *error ? error : curl_easy_strerror(rc)));
     long status = 0;
