@@ -152,8 +152,10 @@ std::string frame_key_script() {
            R"JS(;
   if (!channel) return;
   const post = channel.postMessage.bind(channel);
+  // Writable, so the page's own code may wrap it in turn (its wrappers call through this one).
   Object.defineProperty(channel, "postMessage", {
     value: (message) => post(Object.assign({}, message, { frameKey: ")JS" + frame_key() + R"JS(" })),
+    writable: true,
   });
 })();)JS";
 }

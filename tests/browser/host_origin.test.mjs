@@ -3,9 +3,31 @@
 // with its requests; the host must still refuse them.
 
 import { createServer } from "node:http";
+import { createRequire } from "node:module";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { ipc, missing, must, startHost, startSuite } from "./harness.mjs";
+import { chromiumPath, ipc, missing, must, repo, startHost } from "./harness.mjs";
+
+const { chromium } = createRequire(join(repo, "frontend", "package.json"))("playwright-core");
+
+// Only Chromium and the host: these tests need no sign-in stand-in.
+async function startBrowser() {
+  const browser = await chromium.launch({
+    executablePath: chromiumPath,
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--no-first-run"],
+  });
+  return {
+    openPage: async (host) => {
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      await page.goto(host.url);
+      return { page, context };
+    },
+    close: () => browser.close(),
+  };
+}
 
 /** Serves one HTML page on 127.0.0.1 at a free port; `close` stops it. */
 async function servePage(html) {
@@ -20,7 +42,7 @@ async function servePage(html) {
 describe("loopback host and other local pages", { skip: missing ?? false }, () => {
   let suite;
   before(async () => {
-    suite = await startSuite();
+    suite = await startBrowser();
   });
   after(async () => {
     await suite?.close();
