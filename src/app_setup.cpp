@@ -43,7 +43,9 @@ std::expected<std::filesystem::path, std::string> setup_backend(ipc::StateRegist
     ::chmod(dir->c_str(), 0700);
 
     auto db = open_database_connection(*dir / "vantrel.db");
-    if (!db) return std::unexpected("Failed to initialize database: " + db.error().text());
+    // With its cause: "locked", "read-only file system" and "not a database" need different
+    // remedies, and the step alone does not say which one applies.
+    if (!db) return std::unexpected("Failed to initialize database: " + db.error().chain());
 
     states.manage(std::make_shared<DatabaseConnection>(std::move(*db)));
     states.manage(std::make_shared<ApiKeyCache>());

@@ -20,7 +20,8 @@ std::expected<std::filesystem::path, std::string> app_data_dir();
 // credential store) and the
 // knowledge packs (a failure there only warns). Answers the data folder, or
 // the failing step's text ("Failed to get app data directory: {}", "Failed to
-// create app data directory: {}", "Failed to initialize database: {}"), in
+// create app data directory: {}", "Failed to initialize database: {}" with
+// the opening step's text and its cause after a colon), in
 // which case no state has been registered.
 std::expected<std::filesystem::path, std::string> setup_backend(ipc::StateRegistry& states);
 

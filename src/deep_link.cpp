@@ -112,4 +112,29 @@ AuthDeepLink parse_auth_deep_link(std::string_view url) {
     return link;
 }
 
+bool is_deep_link_argument(std::string_view argument) {
+    constexpr std::string_view scheme = "vantrel";
+    if (argument.size() <= scheme.size() || argument[scheme.size()] != ':') return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+        char c = argument[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != scheme[i]) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> without_deep_links(const std::vector<std::string>& arguments) {
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        if (i == 0 || !is_deep_link_argument(arguments[i])) kept.push_back(arguments[i]);
+    return kept;
+}
+
+void scrub_deep_link_arguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i] || !is_deep_link_argument(argv[i])) continue;
+        for (char* p = argv[i]; *p; ++p) *p = '\0';
+    }
+}
+
 }  // namespace vantrel

@@ -137,7 +137,7 @@ void assign_variable(const std::string& name, const std::string& value) {
     ::setenv(name.c_str(), value.c_str(), 1);
 }
 
-void load_text(std::string_view text) {
+void load_text(std::string_view text, const std::function<bool(std::string_view)>& wanted) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -162,12 +162,19 @@ void load_text(std::string_view text) {
         while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
         std::string value;
         if (!parse_value(text, pos, value)) return;
-        assign_variable(name, value);
+        if (wanted(name)) assign_variable(name, value);
         ++pos;  // past the line break
     }
 }
 
 }  // namespace
+
+bool is_app_variable(std::string_view name) {
+    static constexpr std::string_view kNames[] = {"XERO_CLIENT_ID", "QBO_CLIENT_ID", "QBO_CLIENT_SECRET", "QBO_SANDBOX"};
+    for (const auto known : kNames)
+        if (name == known) return true;
+    return false;
+}
 
 std::optional<std::filesystem::path> find_env_file(const std::filesystem::path& start) {
     std::filesystem::path dir = start;
@@ -185,7 +192,7 @@ std::optional<std::filesystem::path> find_env_file(const std::filesystem::path& 
     }
 }
 
-void load_env_file(const std::filesystem::path& start) {
+void load_env_file(const std::filesystem::path& start, const std::function<bool(std::string_view)>& wanted) {
     const auto path = find_env_file(start);
     if (!path) return;
     std::ifstream in(*path, std::ios::binary);
@@ -193,7 +200,7 @@ void load_env_file(const std::filesystem::path& start) {
     std::ostringstream content;
     content << in.rdbuf();
     if (in.bad()) return;
-    load_text(content.str());
+    load_text(content.str(), wanted);
 }
 
 }  // namespace vantrel

@@ -2,9 +2,17 @@
 #include <cstring>
 #include <string_view>
 
+#include "deep_link.hpp"
 #include "lib.hpp"
+#include "platform/plugins.hpp"
 
 int main(int argc, char** argv) {
+    // The command line is kept as it came (the deep-link handling reads its
+    // links later), then links are wiped from argv: their sign-in tokens would
+    // otherwise stay readable in /proc/PID/cmdline for the whole run.
+    (void)vantrel::platform::process_arguments();
+    vantrel::scrub_deep_link_arguments(argc, argv);
+
     vantrel::platform::RunOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];

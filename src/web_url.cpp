@@ -280,7 +280,11 @@ std::optional<std::string> parse_absolute_url(std::string_view text) {
     const bool has_authority = special ? scheme != "file" || rest.starts_with("//") : rest.starts_with("//");
     if (has_authority) {
         std::size_t start = 0;
-        if (special) {
+        if (scheme == "file") {
+            // The host sits between exactly two slashes and the next one: in
+            // "file:///etc/passwd" it is empty and the third slash starts the path.
+            start = 2;
+        } else if (special) {
             while (start < rest.size() && rest[start] == '/') ++start;
         } else {
             start = 2;

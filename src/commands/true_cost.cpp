@@ -1,5 +1,6 @@
 #include "commands/true_cost.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -186,6 +187,16 @@ std::expected<TrueCostBreakdown, std::string> breakdown_for(const std::string& i
     b.total_true_cost_per_hour = total;
     b.markup_percentage = (total - base) / base * 100.0;
     b.annual_cost = (type == "part_time" ? kAnnualHoursPartTime : kAnnualHoursFullTime) * total;
+
+    // Extreme stored rates (1.7e308 with a loading of -1.7e308, say) overflow: such figures
+    // would reach the page as null and the table refuses them, so the employee gets an error.
+    for (const double figure :
+         {b.base_hourly_rate, b.superannuation_per_hour, b.workers_comp_per_hour, b.payroll_tax_per_hour,
+          b.casual_loading_rate, b.casual_loading_per_hour, b.total_leave_per_hour, b.training_onboarding_per_hour,
+          b.total_true_cost_per_hour, b.markup_percentage, b.annual_cost, b.workers_comp_rate, b.payroll_tax_rate}) {
+        if (!std::isfinite(figure))
+            return std::unexpected(fmt::format("Employee {} has pay figures too large to calculate", pay.name));
+    }
     return b;
 }
 

@@ -444,10 +444,22 @@ bool is_special_name(std::string_view name) {
 void restrict_to_owner(const char* file) {
     struct stat st {};
     if (::stat(file, &st) != 0 || !S_ISREG(st.st_mode)) return;
-    if ((st.st_mode & 07777) == 0600) return;
-    if (::chmod(file, 0600) != 0) {
+    // Only ever tightened: others lose their access, the owner keeps what it has (a file the
+    // owner made read-only stays read-only).
+    const mode_t mode = st.st_mode & 07777;
+    const mode_t tightened = mode & 0600;
+    if (mode == tightened) return;
+    if (::chmod(file, tightened) != 0) {
         std::fprintf(stderr, "Warning: could not restrict permissions of %s: %s\n", file, std::strerror(errno));
     }
+}
+
+// SQLite's "unable to open database file" does not say why; the system's error does
+// (permission denied, read-only file system, ...).
+DbError with_system_cause(DbError error, sqlite3* db) {
+    if (const int e = db ? sqlite3_system_errno(db) : 0; e != 0)
+        error.message = fmt::format("{} ({})", error.message, std::strerror(e));
+    return error;
 }
 
 void precreate_private_file(const std::string& file) {
@@ -488,7 +500,7 @@ std::expected<DatabaseConnection, DatabaseOpenError> open_database_connection(st
 #endif
     int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     Connection conn(raw);  // closes the handle on every failure path below
-    if (rc != SQLITE_OK) return open_failure(sqlite_error(raw, rc));
+    if (rc != SQLITE_OK) return open_failure(with_system_cause(sqlite_error(raw, rc), raw));
 #ifndef SQLITE_OPEN_EXRESCODE
     sqlite3_extended_result_codes(raw, 1);
 #endif

@@ -1,5 +1,7 @@
 #include "database/schema.hpp"
 
+#include <fmt/format.h>
+
 // Reference rows every database carries. INSERT OR IGNORE on every opening: a missing row comes
 // back, a row the user changed outside its unique key keeps the change.
 
@@ -65,21 +67,35 @@ constexpr std::string_view kSeed_compliance_categories = R"sql(INSERT OR IGNORE 
     ('cat_occ_cert', 'property', 'Occupation Certificate', NULL, 'Building occupation certificate', NULL),
     ('cat_asbestos', 'property', 'Asbestos Register', NULL, 'Asbestos management register', NULL))sql";
 
+// Runs a seed only when one of its rows is missing, by the table's unique key, so an intact
+// database opens without a write (a read-only file included). `key_match` compares the
+// table's row `t` with the seed's row `v` (columns column1, column2, ... in seed order).
+DbResult<void> seed_when_missing(const Connection& conn, std::string_view insert_sql, std::string_view table,
+                                 std::string_view key_match) {
+    const auto values = insert_sql.find(" VALUES");
+    const std::string check = fmt::format("SELECT count(*) FROM ({}) AS v WHERE NOT EXISTS (SELECT 1 FROM {} AS t WHERE {})",
+                                          insert_sql.substr(values + 1), table, key_match);
+    auto missing = conn.query_value<std::int64_t>(check);
+    if (!missing) return std::unexpected(std::move(missing.error()));
+    if (*missing == 0) return {};
+    if (auto r = conn.execute(insert_sql); !r) return std::unexpected(std::move(r.error()));
+    return {};
+}
+
 }  // namespace
 
 DbResult<void> seed_industry_cost_factors(const Connection& conn) {
-    if (auto r = conn.execute(kSeed_industry_cost_factors); !r) return std::unexpected(std::move(r.error()));
-    return {};
+    return seed_when_missing(conn, kSeed_industry_cost_factors, "industry_cost_factors",
+                             "t.country = v.column1 AND t.industry = v.column2");
 }
 
 DbResult<void> seed_payroll_tax_rates(const Connection& conn) {
-    if (auto r = conn.execute(kSeed_payroll_tax_rates); !r) return std::unexpected(std::move(r.error()));
-    return {};
+    return seed_when_missing(conn, kSeed_payroll_tax_rates, "payroll_tax_rates",
+                             "t.country = v.column1 AND t.state = v.column2");
 }
 
 DbResult<void> seed_compliance_categories(const Connection& conn) {
-    if (auto r = conn.execute(kSeed_compliance_categories); !r) return std::unexpected(std::move(r.error()));
-    return {};
+    return seed_when_missing(conn, kSeed_compliance_categories, "compliance_categories", "t.id = v.column1");
 }
 
 }  // namespace vantrel

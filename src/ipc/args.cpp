@@ -38,7 +38,113 @@ std::string debug_quoted(std::string_view s) {
     return out;
 }
 
+// Where the JSON value starting at `pos` (after any whitespace) ends, in text
+// already known to be valid JSON.
+std::size_t skip_value(std::string_view text, std::size_t pos) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = pos; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') {
+                in_string = false;
+                if (depth == 0) return i + 1;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"': in_string = true; break;
+            case '[':
+            case '{': ++depth; break;
+            case ']':
+            case '}':
+                if (depth == 0) return i;  // the end of the enclosing object
+                if (--depth == 0) return i + 1;
+                break;
+            case ',':
+                if (depth == 0) return i;
+                break;
+            default: break;
+        }
+    }
+    return text.size();
+}
+
+std::string_view trim(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+// The text of the top-level member `key` of a valid JSON object (the last one
+// when the key repeats, as the parser keeps it).
+std::optional<std::string_view> raw_member(std::string_view object_text, std::string_view key) {
+    std::optional<std::string_view> found;
+    std::size_t i = object_text.find('{');
+    if (i == std::string_view::npos) return found;
+    ++i;
+    while (i < object_text.size()) {
+        const std::size_t key_start = object_text.find('"', i);
+        if (key_start == std::string_view::npos) break;
+        const std::size_t key_end = skip_value(object_text, key_start);
+        const json name = json::parse(object_text.substr(key_start, key_end - key_start), nullptr, false);
+        const std::size_t colon = object_text.find(':', key_end);
+        if (colon == std::string_view::npos) break;
+        const std::size_t value_end = skip_value(object_text, colon + 1);
+        if (name.is_string() && name.get_ref<const std::string&>() == key)
+            found = trim(object_text.substr(colon + 1, value_end - colon - 1));
+        std::size_t next = value_end;
+        while (next < object_text.size() && (object_text[next] == ' ' || object_text[next] == '\t' ||
+                                             object_text[next] == '\r' || object_text[next] == '\n'))
+            ++next;
+        if (next >= object_text.size() || object_text[next] != ',') break;
+        i = next + 1;
+    }
+    return found;
+}
+
 }  // namespace
+
+// ---- nesting and call envelopes --------------------------------------------
+
+bool nesting_within(std::string_view json_text, std::size_t max_depth) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < json_text.size(); ++i) {
+        const char c = json_text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_depth) return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+std::string too_deep_text() { return fmt::format("arguments nest deeper than {} levels", kMaxArgsDepth); }
+std::string too_deep_call_text() { return "invalid args: " + too_deep_text(); }
+
+std::expected<CallEnvelope, EnvelopeError> parse_call_envelope(std::string_view text, bool objects_only) {
+    // The envelope itself is one level above the arguments.
+    if (!nesting_within(text, kMaxArgsDepth + 1)) return std::unexpected(EnvelopeError{true});
+    const json message = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (message.is_discarded() || !message.is_object()) return std::unexpected(EnvelopeError{});
+    const auto cmd = message.find("cmd");
+    if (cmd == message.end() || !cmd->is_string()) return std::unexpected(EnvelopeError{});
+    CallEnvelope call{cmd->get<std::string>(), "{}"};
+    const auto args = message.find("args");
+    if (args != message.end() && (!objects_only || args->is_object())) {
+        if (const auto raw = raw_member(text, "args")) call.args_json = std::string(*raw);
+    }
+    return call;
+}
 
 // ---- JsonRef -----------------------------------------------------------------
 
@@ -122,6 +228,7 @@ Args::~Args() = default;
 std::expected<Args, std::string> Args::parse(std::string_view json_text) {
     Args args;
     if (json_text.find_first_not_of(" \t\r\n") == std::string_view::npos) return args;
+    if (!nesting_within(json_text, kMaxArgsDepth)) return std::unexpected(too_deep_text());
     args.impl_->value = json::parse(json_text.begin(), json_text.end(), nullptr, /*allow_exceptions=*/false);
     if (args.impl_->value.is_discarded()) return std::unexpected(std::string("arguments are not valid JSON"));
     return args;

@@ -89,6 +89,36 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// ---- nesting and call envelopes --------------------------------------------
+
+// No call's arguments nest arrays and objects deeper than this. Parsing is
+// iterative, but writing a tree out again and freeing it are not, so an
+// unbounded depth would end the process on a stack overflow.
+inline constexpr std::size_t kMaxArgsDepth = 128;
+
+// Whether the arrays and objects in `json_text` nest no deeper than
+// `max_depth` (brackets inside strings do not count). Runs in one pass with
+// no recursion, before anything parses the text.
+bool nesting_within(std::string_view json_text, std::size_t max_depth);
+
+// "arguments nest deeper than 128 levels", the reason inside the commands'
+// "invalid args" texts; a transport that refuses a whole call says
+// "invalid args: arguments nest deeper than 128 levels".
+std::string too_deep_text();
+std::string too_deep_call_text();
+
+// A call as the transports receive it: {"cmd": NAME, "args": ARGS}.
+struct CallEnvelope {
+    std::string cmd;
+    std::string args_json;  // ARGS exactly as sent (never re-serialised)
+};
+struct EnvelopeError {
+    bool too_deep = false;  // otherwise the text is not such an object
+};
+// Reads a call envelope. Missing arguments become "{}", and so do arguments
+// that are not an object when `objects_only` is set (the page's bridges).
+std::expected<CallEnvelope, EnvelopeError> parse_call_envelope(std::string_view text, bool objects_only);
+
 // ---- page-visible texts ----------------------------------------------------
 
 std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason);

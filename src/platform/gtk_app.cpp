@@ -5,7 +5,11 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <openssl/crypto.h>
+#include <sys/random.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +22,7 @@
 #include "app_config.hpp"
 #include "asset_server.hpp"
 #include "assets/embedded_assets.hpp"
+#include "ipc/args.hpp"
 #include "platform/app.hpp"
 #include "platform/plugins.hpp"
 
@@ -33,6 +38,8 @@ constexpr const char* kChannel = "vantrel";
 
 struct Host;
 
+bool is_own_page(const char* uri);
+
 // The page currently loaded in the main window. A new one is made for every
 // navigation, so callbacks registered by an earlier page never fire again.
 class WebViewPage final : public PageConnection {
@@ -47,7 +54,8 @@ public:
     }
 
     std::string_view window_label() const override { return config::kMainWindow.label; }
-    bool local_origin() const override { return true; }
+    // Asked on the main thread while a message of this page is handled.
+    bool local_origin() const override { return is_own_page(webkit_web_view_get_uri(view_)); }
 
     void deliver(std::uint32_t handler, std::string_view event, std::uint32_t event_id,
                  std::string_view payload_json) override {
@@ -112,6 +120,61 @@ private:
 };
 
 bool is_own_page(const char* uri) { return uri && std::string_view(uri).starts_with(kOrigin); }
+
+// The channel is visible to every frame of the view and WebKit does not say
+// which frame posted a message. So the top frame of our own page, and only
+// it, gets a script that adds this per-run key to each message; a message
+// without it came from some other frame and is refused.
+const std::string& frame_key() {
+    static const std::string key = [] {
+        unsigned char bytes[24];
+        std::size_t got = 0;
+        while (got < sizeof bytes) {
+            const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) std::abort();  // no randomness: nothing below could be trusted
+            got += static_cast<std::size_t>(n);
+        }
+        static constexpr char hex[] = "0123456789abcdef";
+        std::string out;
+        for (unsigned char b : bytes) {
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
+        return out;
+    }();
+    return key;
+}
+
+std::string frame_key_script() {
+    return std::string(R"JS((() => {
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)JS") + kChannel +
+           R"JS(;
+  if (!channel) return;
+  const post = channel.postMessage.bind(channel);
+  // Writable, so the page's own code may wrap it in turn (its wrappers call through this one).
+  Object.defineProperty(channel, "postMessage", {
+    value: (message) => post(Object.assign({}, message, { frameKey: ")JS" + frame_key() + R"JS(" })),
+    writable: true,
+  });
+})();)JS";
+}
+
+// Whether a message carries the key of our own top frame.
+bool from_own_frame(JSCValue* message) {
+    if (!jsc_value_is_object(message)) return false;
+    JSCValue* key = jsc_value_object_get_property(message, "frameKey");
+    bool same = false;
+    if (jsc_value_is_string(key)) {
+        char* text = jsc_value_to_string(key);
+        const std::string_view offered = text ? text : "";
+        same = offered.size() == frame_key().size() &&
+               CRYPTO_memcmp(offered.data(), frame_key().data(), offered.size()) == 0;
+        g_free(text);
+    }
+    g_object_unref(key);
+    return same;
+}
 
 // Ends the process without running static destructors, so no worker thread
 // can race the teardown of state it still uses.
@@ -261,19 +324,18 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
     };
 
     // Only our own page may reach the back end.
-    if (!is_own_page(webkit_web_view_get_uri(host->view)) || !host->page) {
+    if (!is_own_page(webkit_web_view_get_uri(host->view)) || !host->page || !from_own_frame(value)) {
         answer(false, "Command not allowed from this page");
         return TRUE;
     }
     char* text = jsc_value_to_json(value, 0);
-    const auto message = nlohmann::json::parse(text ? text : "", nullptr, false);
+    auto message = ipc::parse_call_envelope(text ? text : "", /*objects_only=*/true);
     g_free(text);
-    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-        answer(false, "invalid invoke message");
+    if (!message) {
+        answer(false, message.error().too_deep ? ipc::too_deep_call_text() : "invalid invoke message");
         return TRUE;
     }
-    const std::string args = message.contains("args") && message["args"].is_object() ? message["args"].dump() : "{}";
-    host->bridge->handle(host->page, message["cmd"].get<std::string>(), args, answer);
+    host->bridge->handle(host->page, message->cmd, std::move(message->args_json), answer);
     return TRUE;
 }
 
@@ -310,7 +372,8 @@ WebKitWebView* create_web_view(Host& host) {
 
     // The plug-ins' page scripts run in our own page only, before its code.
     const char* const own_pages[] = {"app://localhost/*", nullptr};
-    for (const char* source : {kOpenerPageScript, kDialogPageScript, kNotificationPageScript}) {
+    const std::string key_script = frame_key_script();
+    for (const char* source : {key_script.c_str(), kOpenerPageScript, kDialogPageScript, kNotificationPageScript}) {
         WebKitUserScript* script =
             webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
                                    own_pages, nullptr);

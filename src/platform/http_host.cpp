@@ -21,6 +21,8 @@
 
 #include "app_config.hpp"
 #include "asset_server.hpp"
+#include "ipc/args.hpp"
+#include "ipc/reply.hpp"
 
 namespace vantrel::platform {
 namespace {
@@ -74,6 +76,20 @@ std::string cookie_value(std::string_view header, std::string_view name) {
         header.remove_prefix(semi + 1);
     }
     return {};
+}
+
+// Whether a command request comes from our own page. A page on another
+// loopback port is the same site to a browser and sends the token cookie
+// along, so the cookie alone proves nothing: the Origin must be ours, and the
+// body must be declared JSON, which no other origin can send without a
+// preflight (and preflights are refused).
+bool from_own_page(const http::request<http::string_body>& req, const std::string& port_text) {
+    const std::string origin(req[http::field::origin]);
+    if (origin != "http://127.0.0.1:" + port_text && origin != "http://localhost:" + port_text) return false;
+    std::string type(req[http::field::content_type]);
+    type = type.substr(0, type.find(';'));
+    while (type.ends_with(' ')) type.pop_back();
+    return beast::iequals(type, "application/json");
 }
 
 // A page in a browser, known by the id its bridge sends with every call.
@@ -230,7 +246,10 @@ struct HttpHost::Impl {
         if (!same_secret(cookie_value(std::string(req[http::field::cookie]), kCookie), token))
             return simple(http::status::forbidden, "forbidden");
 
-        if (path == "/ipc/invoke" && req.method() == http::verb::post) return invoke(socket, req);
+        if (path == "/ipc/invoke" && req.method() == http::verb::post) {
+            if (!from_own_page(req, port_text)) return simple(http::status::forbidden, "forbidden");
+            return invoke(socket, req);
+        }
         if (path == "/ipc/events" && req.method() == http::verb::get) {
             stream_events(socket, req, query_value(target, "page"));
             return false;
@@ -257,17 +276,15 @@ struct HttpHost::Impl {
 
     bool invoke(tcp::socket& socket, http::request<http::string_body>& req) {
         beast::error_code ec;
-        const auto message = nlohmann::json::parse(req.body(), nullptr, false);
+        auto message = ipc::parse_call_envelope(req.body(), /*objects_only=*/true);
         std::promise<std::pair<bool, std::string>> answer;
         auto answered = answer.get_future();
-        if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-            answer.set_value({false, "invalid invoke message"});
+        if (!message) {
+            answer.set_value({false, message.error().too_deep ? ipc::too_deep_call_text() : "invalid invoke message"});
         } else {
             const std::string page_id(req["X-Vantrel-Page"]);
-            const std::string args =
-                message.contains("args") && message["args"].is_object() ? message["args"].dump() : "{}";
             auto once = std::make_shared<std::once_flag>();
-            bridge.handle(page_for(page_id.empty() ? "default" : page_id), message["cmd"].get<std::string>(), args,
+            bridge.handle(page_for(page_id.empty() ? "default" : page_id), message->cmd, std::move(message->args_json),
                           [&answer, once](bool ok, std::string text) {
                               std::call_once(*once, [&] { answer.set_value({ok, std::move(text)}); });
                           });
@@ -275,7 +292,15 @@ struct HttpHost::Impl {
         auto [ok, text] = answered.get();
         http::response<http::string_body> res{ok ? http::status::ok : http::status::bad_request, req.version()};
         res.set(http::field::content_type, "application/json");
-        res.body() = ok ? std::move(text) : nlohmann::json{{"error", text}}.dump();
+        if (ok) {
+            res.body() = std::move(text);
+        } else {
+            // An error text may carry broken UTF-8 (a file's bytes, say): it is
+            // replaced, never thrown over.
+            res.body() = "{\"error\":";
+            ipc::append_json_string(res.body(), text);
+            res.body() += '}';
+        }
         finish(res, req.keep_alive());
         http::write(socket, res, ec);
         return !ec;

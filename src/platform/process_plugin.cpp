@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "deep_link.hpp"
 #include "platform/plugins.hpp"
 #include "updater/feed.hpp"
 
@@ -39,7 +40,8 @@ void add_process_plugin(IpcBridge& bridge) {
 
     bridge.add_plugin_command("plugin:process|restart", [](const std::string&, PageReply reply) {
         on_main_thread([reply = std::move(reply)] {
-            const auto& args = process_arguments();
+            // Links are not passed on: the restarted program would open them again.
+            const auto args = without_deep_links(process_arguments());
             const auto& exe = updater::installed_executable();
             std::vector<char*> argv;
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

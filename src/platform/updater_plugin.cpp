@@ -90,6 +90,16 @@ std::expected<T, std::string> resource_as(std::uint32_t rid) {
     return std::get<T>(*r);
 }
 
+// The signature verifies and what it vouches for matches the offer (the
+// named file, its version, newer than this one).
+std::expected<void, std::string> verify_offered_package(const updater::ReleaseManifest& update, const Bytes& bytes) {
+    if (auto ok = updater::verify_package(bytes, update.signature, updater::configured_public_key()); !ok)
+        return std::unexpected(ok.error());
+    auto signature = updater::parse_signature(update.signature);
+    if (!signature) return std::unexpected(signature.error());
+    return updater::check_signed_offer(update, signature->trusted_comment, config::kVersion);
+}
+
 // Downloads the package with progress messages on the channel and checks its
 // signature. A package that does not verify is never handed on.
 std::expected<std::shared_ptr<const Bytes>, std::string> download(const updater::ReleaseManifest& update,
@@ -107,19 +117,17 @@ std::expected<std::shared_ptr<const Bytes>, std::string> download(const updater:
         send("{\"event\":\"Progress\",\"data\":{\"chunkLength\":" + std::to_string(pending) + "}}");
         pending = 0;
     };
-    auto bytes = updater::https_get(update.url, progress);
+    auto bytes = updater::https_get(update.url, progress, updater::kMaxPackageBytes);
     if (!bytes) return std::unexpected(bytes.error());
     if (pending) send("{\"event\":\"Progress\",\"data\":{\"chunkLength\":" + std::to_string(pending) + "}}");
     send("{\"event\":\"Finished\"}");
-    if (auto ok = updater::verify_package(*bytes, update.signature, updater::configured_public_key()); !ok)
-        return std::unexpected(ok.error());
+    if (auto ok = verify_offered_package(update, *bytes); !ok) return std::unexpected(ok.error());
     return std::make_shared<const Bytes>(std::move(*bytes));
 }
 
 std::expected<void, std::string> install(const updater::ReleaseManifest& update, const Bytes& bytes) {
     // Checked again here: `install` may be given any downloaded bytes.
-    if (auto ok = updater::verify_package(bytes, update.signature, updater::configured_public_key()); !ok)
-        return std::unexpected(ok.error());
+    if (auto ok = verify_offered_package(update, bytes); !ok) return std::unexpected(ok.error());
     std::lock_guard lock(install_mutex);
     return updater::replace_file_atomically(updater::installed_executable(), bytes);
 }

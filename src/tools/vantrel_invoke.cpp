@@ -18,10 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "app_setup.hpp"
 #include "command_table.hpp"
+#include "ipc/args.hpp"
 #include "ipc/reply.hpp"
 #include "ipc/router.hpp"
 #include "ipc/state.hpp"
@@ -75,17 +74,13 @@ int main() {
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        const auto request = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
-        if (request.is_discarded() || !request.is_object() || !request.contains("cmd") ||
-            !request["cmd"].is_string()) {
-            write_line(error_line(R"(request must be {"cmd":"NAME","args":{...}})"));
+        auto request = vantrel::ipc::parse_call_envelope(line, /*objects_only=*/false);
+        if (!request) {
+            write_line(error_line(request.error().too_deep ? vantrel::ipc::too_deep_call_text()
+                                                           : R"(request must be {"cmd":"NAME","args":{...}})"));
             continue;
         }
-        const std::string cmd = request["cmd"].get<std::string>();
-        const auto args_it = request.find("args");
-        std::string args = args_it == request.end() ? std::string("{}") : args_it->dump();
-
-        auto result = router.call(cmd, std::move(args));
+        auto result = router.call(request->cmd, std::move(request->args_json));
         if (result) write_line({"{\"ok\":true,\"value\":", *result, "}"});
         else write_line(error_line(result.error()));
     }

@@ -25,19 +25,24 @@ bool is_https(std::string_view url) {
     return scheme == "https://";
 }
 
-// A package is held in memory to verify it before anything is written; this bounds it.
-constexpr std::size_t kMaxDownloadBytes = 512u << 20;
 
 std::string errno_text(int e) { return std::strerror(e); }
 
 }  // namespace
 
+const char* test_feed_setting(const char* name, bool allowed) {
+    if (!allowed) return nullptr;
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
 std::string release_endpoint() {
-    if (const char* url = std::getenv("VANTREL_UPDATER_ENDPOINT"); url && *url) return url;
+    if (const char* url = test_feed_setting("VANTREL_UPDATER_ENDPOINT")) return url;
     return std::string(kReleaseEndpoint);
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> https_get(const std::string& url, const FetchProgress& progress) {
+std::expected<std::vector<std::uint8_t>, std::string> https_get(const std::string& url, const FetchProgress& progress,
+                                                                std::uint64_t max_bytes) {
     if (!is_https(url)) return std::unexpected("Updates are only fetched over HTTPS, not from " + url);
     const auto request = net::HttpRequest::get(url).header(
         "User-Agent", fmt::format("{}/{}", config::kProductName, config::kVersion));
@@ -47,7 +52,7 @@ std::expected<std::vector<std::uint8_t>, std::string> https_get(const std::strin
     // No overall time limit (a package may be large on a slow line), but a transfer that has
     // stalled for a minute is given up.
     options.idle_timeout = std::chrono::seconds(60);
-    if (const char* ca = std::getenv("VANTREL_UPDATER_CA_FILE"); ca && *ca) options.ca_file = ca;
+    if (const char* ca = test_feed_setting("VANTREL_UPDATER_CA_FILE")) options.ca_file = ca;
 
     std::vector<std::uint8_t> body;
     bool success = false, too_large = false;
@@ -58,7 +63,7 @@ std::expected<std::vector<std::uint8_t>, std::string> https_get(const std::strin
         return true;
     };
     handlers.on_chunk = [&](std::string_view chunk) {
-        if (body.size() + chunk.size() > kMaxDownloadBytes) {
+        if (body.size() + chunk.size() > max_bytes) {
             too_large = true;
             return false;
         }
@@ -69,8 +74,7 @@ std::expected<std::vector<std::uint8_t>, std::string> https_get(const std::strin
     const auto response = net::shared_http_client().stream(request, handlers, options);
     if (!response) return std::unexpected(fmt::format("Request to {} failed: {}", url, response.error().message));
     if (too_large)
-        return std::unexpected(
-            fmt::format("Request to {} failed: response body larger than {} bytes", url, kMaxDownloadBytes));
+        return std::unexpected(fmt::format("Response from {} is larger than {} bytes", url, max_bytes));
     const long status = response->head.status;
     if (status < 200 || status >= 300)
         return std::unexpected(fmt::format("Request to {} failed with status {}", url, status));

@@ -16,6 +16,58 @@ std::optional<std::string> optional_text(const json& object, const char* key) {
     return it->get<std::string>();
 }
 
+// The last path segment of a URL, percent-decoded; empty when it has none.
+std::string url_file_name(std::string_view url) {
+    url = url.substr(0, url.find_first_of("?#"));
+    const auto scheme = url.find("://");
+    if (scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+    const auto slash = url.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    const std::string_view raw = url.substr(slash + 1);
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string name;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 2 < raw.size() && hex(raw[i + 1]) >= 0 && hex(raw[i + 2]) >= 0) {
+            name += static_cast<char>(hex(raw[i + 1]) * 16 + hex(raw[i + 2]));
+            i += 2;
+        } else {
+            name += raw[i];
+        }
+    }
+    return name;
+}
+
+// The `file:` field of a trusted comment ("timestamp:...\tfile:NAME").
+std::optional<std::string_view> signed_file_name(std::string_view comment) {
+    while (!comment.empty()) {
+        const auto tab = comment.find('\t');
+        const std::string_view field = comment.substr(0, tab);
+        if (field.starts_with("file:")) return field.substr(5);
+        if (tab == std::string_view::npos) break;
+        comment.remove_prefix(tab + 1);
+    }
+    return std::nullopt;
+}
+
+// Whether `version` stands in `name` as a whole: "app_0.2.0_amd64" carries
+// 0.2.0, "app_10.2.0" and "app_0.2.01" do not.
+bool carries_version(std::string_view name, std::string_view version) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (auto at = name.find(version); at != std::string_view::npos; at = name.find(version, at + 1)) {
+        const std::size_t end = at + version.size();
+        const bool clean_start = at == 0 || (!digit(name[at - 1]) && name[at - 1] != '.');
+        const bool clean_end = end == name.size() || (!digit(name[end]) && !(name[end] == '.' && end + 1 < name.size() &&
+                                                                             digit(name[end + 1])));
+        if (clean_start && clean_end) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string_view platform_target() {
@@ -65,6 +117,25 @@ std::expected<bool, std::string> is_newer(const ReleaseManifest& manifest, std::
     auto mine = parse_version(current);
     if (!mine) return std::unexpected(mine.error());
     return compare_versions(*remote, *mine) > 0;
+}
+
+std::expected<void, std::string> check_signed_offer(const ReleaseManifest& manifest,
+                                                    std::string_view trusted_comment, std::string_view current) {
+    const std::string offered = url_file_name(manifest.url);
+    const auto named = signed_file_name(trusted_comment);
+    if (!named || offered.empty() || *named != offered)
+        return std::unexpected("The update package " + offered + " is not the file its signature names");
+    std::string_view version = manifest.version;
+    if (version.starts_with('v')) version.remove_prefix(1);
+    if (!carries_version(*named, version))
+        return std::unexpected("The signed update package " + std::string(*named) + " is not version " +
+                               manifest.version);
+    auto newer = is_newer(manifest, current);
+    if (!newer) return std::unexpected(newer.error());
+    if (!*newer)
+        return std::unexpected("The update version " + manifest.version + " is not newer than the running version " +
+                               std::string(current));
+    return {};
 }
 
 std::string update_json(std::uint32_t rid, std::string_view current, const ReleaseManifest& manifest) {

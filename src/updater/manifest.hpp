@@ -30,6 +30,14 @@ std::expected<ReleaseManifest, std::string> parse_manifest(std::string_view json
 // Whether the manifest offers a version newer than `current`.
 std::expected<bool, std::string> is_newer(const ReleaseManifest& manifest, std::string_view current);
 
+// Checks the offer against what its signature vouches for. The manifest's
+// own fields are not signed, so on their own any signed package (an older
+// one too) could be offered under any version. The trusted comment's `file:`
+// must name the file the manifest's URL points to, that name must carry the
+// manifest's version, and that version must be newer than `current`.
+std::expected<void, std::string> check_signed_offer(const ReleaseManifest& manifest,
+                                                    std::string_view trusted_comment, std::string_view current);
+
 // The check's answer for the page: {rid, currentVersion, version, date, body, rawJson}.
 std::string update_json(std::uint32_t rid, std::string_view current, const ReleaseManifest& manifest);
 

@@ -34,5 +34,9 @@ wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "exit status $status"
 [ "$(grep -c '^page-loaded' "$tmp/out.log")" -eq 2 ] || fail "expected two loads"
-grep -qx 'result {"args":"same","restarted":true}' "$tmp/out.log" || fail "restarted run did not finish"
+# Key order is not kept on the way out of the web process: compare as JSON.
+sed -n 's/^result //p' "$tmp/out.log" | python3 -c '
+import json, sys
+assert json.load(sys.stdin) == {"args": "same", "restarted": True}
+' || fail "restarted run did not finish"
 echo "restart: ok"

@@ -2,8 +2,8 @@
 # Self-update against a fake HTTPS feed on 127.0.0.1 (self-signed certificate
 # trusted through the updater's test CA variable): the same version gives no
 # update, a newer one gives its description; a package with one byte changed
-# is refused and the installed program stays as it was; a correctly signed
-# package replaces it.
+# is refused and the installed program stays as it was, so is an older signed
+# package offered as a newer version; a correctly signed package replaces it.
 set -euo pipefail
 : "${VANTREL_TESTKEY_BIN:?}"
 # The build that trusts the development key, whose secret half signs the feeds here.
@@ -42,11 +42,15 @@ sign() {
   } | base64 -w0
 }
 
-printf '#!/bin/sh\necho vantrel 0.2.0\n' >"$tmp/feed/vantrel-good"
-chmod 644 "$tmp/feed/vantrel-good"
-cp "$tmp/feed/vantrel-good" "$tmp/feed/vantrel-bad"
+printf '#!/bin/sh\necho vantrel 0.2.0\n' >"$tmp/feed/vantrel-0.2.0"
+chmod 644 "$tmp/feed/vantrel-0.2.0"
+cp "$tmp/feed/vantrel-0.2.0" "$tmp/feed/vantrel-bad"
 printf 'E' | dd of="$tmp/feed/vantrel-bad" bs=1 seek=14 conv=notrunc status=none  # "echo" -> "Echo"
-good_sig=$(sign "$tmp/feed/vantrel-good")
+good_sig=$(sign "$tmp/feed/vantrel-0.2.0")
+# A genuinely signed older release, and its bytes under a newer-looking name.
+printf '#!/bin/sh\necho vantrel 0.0.9\n' >"$tmp/feed/vantrel-0.0.9"
+old_sig=$(sign "$tmp/feed/vantrel-0.0.9")
+cp "$tmp/feed/vantrel-0.0.9" "$tmp/feed/vantrel-0.3.0"
 
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1 \
   -addext subjectAltName=IP:127.0.0.1 -keyout "$tmp/tls.key" -out "$tmp/tls.crt" 2>/dev/null
@@ -61,13 +65,15 @@ for _ in $(seq 20); do
 done
 [ -n "$server" ] || fail "no HTTPS feed"
 base="https://127.0.0.1:$port"
-manifest() {  # version package
+manifest() {  # version package [signature]
   printf '{"version":"%s","notes":"Fixes","pub_date":"2025-10-01T00:00:00Z","platforms":{"linux-x86_64":{"url":"%s/%s","signature":"%s"}}}' \
-    "$1" "$base" "$2" "$good_sig"
+    "$1" "$base" "$2" "${3:-$good_sig}"
 }
-manifest 0.1.0 vantrel-good >"$tmp/feed/same.json"
+manifest 0.1.0 vantrel-0.2.0 >"$tmp/feed/same.json"
 manifest 0.2.0 vantrel-bad >"$tmp/feed/bad.json"
-manifest 0.2.0 vantrel-good >"$tmp/feed/good.json"
+manifest 0.2.0 vantrel-0.2.0 >"$tmp/feed/good.json"
+manifest 0.3.0 vantrel-0.0.9 "$old_sig" >"$tmp/feed/older.json"
+manifest 0.3.0 vantrel-0.3.0 "$old_sig" >"$tmp/feed/renamed.json"
 
 cat >"$tmp/check.js" <<'JS'
 return await window.webkit.messageHandlers.vantrel.postMessage({ cmd: 'plugin:updater|check', args: {} })
@@ -99,6 +105,12 @@ got=$(run same.json check.js)
 echo "same version: $got"
 [ "$got" = null ] || fail "same version offered an update"
 
+# A feed that sends more than a manifest can be is cut off, not read into memory.
+head -c $((2 * 1024 * 1024)) /dev/zero | tr '\0' ' ' >"$tmp/feed/big.json"
+got=$(run big.json check.js)
+echo "oversized manifest: $got"
+[ "$got" = "\"error: Response from $base/big.json is larger than 1048576 bytes\"" ] || fail "oversized manifest read"
+
 got=$(run good.json check.js)
 echo "newer version: $got"
 python3 - "$got" <<'PY' || fail "update description"
@@ -115,11 +127,21 @@ grep -q '"outcome":"error: The signature of the update does not verify"' <<<"$go
 cmp -s "$app" "$VANTREL_BIN" || fail "the installed program changed"
 [ "$(ls -A "$tmp/app")" = vantrel ] || fail "left-overs: $(ls -A "$tmp/app")"
 
+got=$(run older.json install.js)
+echo "older signed package: $got"
+grep -q '"outcome":"error: The signed update package vantrel-0.0.9 is not version 0.3.0"' <<<"$got" \
+  || fail "older package not refused"
+got=$(run renamed.json install.js)
+echo "older package renamed: $got"
+grep -q '"outcome":"error: The update package vantrel-0.3.0 is not the file its signature names"' <<<"$got" \
+  || fail "renamed older package not refused"
+cmp -s "$app" "$VANTREL_BIN" || fail "the installed program changed"
+
 got=$(run good.json install.js)
 echo "good package: $got"
 grep -q '"outcome":null' <<<"$got" || fail "good package not installed"
 grep -q '"events":\["Started","Progress","Finished"\]' <<<"$got" || fail "progress events"
-cmp -s "$app" "$tmp/feed/vantrel-good" || fail "the program was not replaced"
+cmp -s "$app" "$tmp/feed/vantrel-0.2.0" || fail "the program was not replaced"
 [ "$("$app")" = "vantrel 0.2.0" ] || fail "the new program does not run"
 [ "$(ls -A "$tmp/app")" = vantrel ] || fail "left-overs: $(ls -A "$tmp/app")"
 echo "updater: ok"

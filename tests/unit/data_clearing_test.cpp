@@ -5,6 +5,10 @@
 #include "command_test_support.hpp"
 #include "commands/data.hpp"
 #include "credential_test_support.hpp"
+#include "database_test_support.hpp"
+
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace vantrel {
 namespace {
@@ -112,13 +116,65 @@ TEST_F(DataClearing, ClearAllDataEmptiesImportedAndTransactionalDataOnly) {
         EXPECT_EQ(rows(table), 1 + (std::string_view(table) == "settings")) << table;
 }
 
-TEST_F(DataClearing, ClearAllDataStopsAtTheFirstFailure) {
+TEST_F(DataClearing, ClearAllDataStopsAtTheFirstFailureAndUndoesEarlierSteps) {
     h.exec(kOneUsersData);
-    // A job still points at the customer: the customers cannot go, and nothing after them runs.
+    // A job still points at the customer: the customers cannot go, nothing after them runs,
+    // and the transactions emptied before are back.
     EXPECT_EQ(h.call("clear_all_data").error(), "Failed to clear customers: FOREIGN KEY constraint failed");
-    EXPECT_EQ(rows("transactions"), 0);
+    EXPECT_EQ(rows("transactions"), 1);
     EXPECT_EQ(rows("customers"), 1);
     EXPECT_EQ(rows("imports"), 1);
+}
+
+TEST_F(DataClearing, SignOutKeepsGoingPastAFailedStatementButUndoesIt) {
+    h.exec(kOneUsersData);
+    // The trigger deletes one row of another table before it fails: its own work must go too.
+    h.exec("CREATE TRIGGER refuse BEFORE DELETE ON vendors BEGIN DELETE FROM settings WHERE key = 'ai_name';"
+           " SELECT RAISE(ABORT, 'kept'); END");
+    EXPECT_EQ(h.call("sign_out_clear_all_data").value(), "null");
+    EXPECT_EQ(rows("vendors"), 1);
+    EXPECT_EQ(rows("settings"), 0);  // cleared later in its own turn
+    for (auto table : kSignOutClearedTables) {
+        if (table != "vendors") EXPECT_EQ(rows(table), 0) << table;
+    }
+}
+
+// Ends the process from inside a statement, as a kill would part-way through clearing.
+void halt_now(sqlite3_context*, int, sqlite3_value**) { ::_exit(3); }
+
+TEST(DataClearingKilled, SignOutKilledMidwayLeavesTheStoreAsItWas) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    dbtest::TempDir dir;
+    const auto file = dir / "vantrel.db";
+    {
+        auto db = open_database_connection(file);
+        ASSERT_TRUE(db);
+        auto guard = db->lock();
+        ASSERT_TRUE(guard);
+        EXPECT_TRUE(guard->connection().execute_batch(kOneUsersData));
+        // Customers come after a dozen other tables in the clearing order.
+        EXPECT_TRUE(guard->connection().execute_batch(
+            "CREATE TRIGGER halt BEFORE DELETE ON customers BEGIN SELECT halt(); END"));
+    }
+    EXPECT_EXIT(
+        {
+            auto db = open_database_connection(file);
+            sqlite3_create_function(db->lock()->connection().handle(), "halt", 0, SQLITE_UTF8, nullptr, halt_now,
+                                    nullptr, nullptr);
+            MemoryCredentialStore store;
+            (void)sign_out_clear_all_data(*db, store);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(3), "");
+
+    auto db = open_database_connection(file);
+    ASSERT_TRUE(db);
+    auto guard = db->lock();
+    ASSERT_TRUE(guard);
+    for (auto table : kSignOutClearedTables)
+        EXPECT_EQ(dbtest::count(guard->connection(), "SELECT count(*) FROM " + std::string(table)),
+                  1 + (table == "settings"))
+            << table;
 }
 
 }  // namespace

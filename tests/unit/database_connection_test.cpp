@@ -103,6 +103,46 @@ TEST(DatabaseOpen, WriteAheadLogAndIndexAreOwnerOnly) {
     EXPECT_EQ(other.query_value<std::string>("SELECT value FROM settings WHERE key = 'k'"), "v");
 }
 
+TEST(DatabaseOpen, ModesAreOnlyEverTightened) {
+    TempDir dir;
+    const std::pair<mode_t, mode_t> cases[] = {{0644, 0600}, {0640, 0600}, {0755, 0600}, {0600, 0600},
+                                               {0400, 0400}, {0444, 0400}};
+    for (const auto& [before, after] : cases) {
+        auto file = dir / ("m" + std::to_string(before) + ".db");
+        { auto db = open_ok(file); }
+        ::chmod(file.c_str(), before);
+        {
+            // A valid file its owner may only read still opens: nothing needs writing.
+            auto db = open_database_connection(file);
+            EXPECT_TRUE(db) << std::oct << before << ": " << (db ? "" : db.error().chain());
+        }
+        EXPECT_EQ(file_mode(file), after) << std::oct << before;
+    }
+}
+
+TEST(DatabaseOpen, AnIntactDatabaseOpensWithoutWriting) {
+    TempDir dir;
+    auto file = dir / "seeded.db";
+    { auto db = open_ok(file); }
+    // A read-only connection (file modes do not bind root, a read-only open does).
+    const std::string read_only = "file:" + file.string() + "?mode=ro";
+    {
+        auto db = open_database_connection(read_only);
+        EXPECT_TRUE(db) << (db ? "" : db.error().chain());
+    }
+    {
+        auto raw = dbtest::open_raw(file);
+        ASSERT_TRUE(raw.execute_batch("DELETE FROM payroll_tax_rates WHERE state = 'NSW'"));
+    }
+    // A missing seed row needs a write, which a read-only file cannot take.
+    auto r = open_database_connection(read_only);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().chain(), "Failed to initialize database schema: attempt to write a readonly database");
+    { auto db = open_ok(file); }
+    auto raw = dbtest::open_raw(file);
+    EXPECT_EQ(dbtest::count(raw, "SELECT count(*) FROM payroll_tax_rates WHERE state = 'NSW'"), 1);
+}
+
 TEST(DatabaseOpen, FailuresNameTheStep) {
     TempDir dir;
 

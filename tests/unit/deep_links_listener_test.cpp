@@ -32,6 +32,14 @@ TEST(WebUrl, ValidAbsoluteUrlsAndTheirSerialisation) {
              Case{"http://127.0.0.1/", "http://127.0.0.1/"},
              Case{"vantrel:opaque", "vantrel:opaque"},
              Case{"https://user:pw@example.com/", "https://user:pw@example.com/"},
+             // file: keeps its empty host: the third slash starts the path.
+             Case{"file:///etc/passwd", "file:///etc/passwd"},
+             Case{"FILE:///tmp/a%20b", "file:///tmp/a%20b"},
+             Case{"file://localhost/etc/hosts", "file:///etc/hosts"},
+             Case{"file://server/share/x", "file://server/share/x"},
+             Case{"file:/etc/passwd", "file:///etc/passwd"},
+             Case{"file:////double", "file:////double"},
+             Case{"https:///example.com/x", "https://example.com/x"},
          }) {
         const auto got = parse_absolute_url(in);
         ASSERT_TRUE(got) << in;

@@ -77,6 +77,10 @@ const std::vector<Case> kCases = {
      {{"VT_N_A", "child"}, {"VT_N_B", std::nullopt}}},
 };
 
+// The dialect cases use names of their own, so they never touch a variable
+// the application reads.
+bool test_names(std::string_view name) { return name.starts_with("VT_"); }
+
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class EnvFileTest : public ::testing::TestWithParam<Case> {};
@@ -95,7 +99,7 @@ TEST_P(EnvFileTest, LoadsAsDotenvRulesSay) {
     for (const auto& [name, _] : c.expect) ::unsetenv(name.c_str());
     for (const auto& [name, value] : c.preset) ::setenv(name.c_str(), value.c_str(), 1);
 
-    vantrel::load_env_file(tree.root / c.start);
+    vantrel::load_env_file(tree.root / c.start, test_names);
 
     for (const auto& [name, expected] : c.expect) {
         const char* actual = std::getenv(name.c_str());
@@ -129,10 +133,41 @@ TEST(EnvFile, InvalidUtf8InTheEnvironmentIsReplaced) {
     TempTree tree;
     tree.write("i/.env", "VT_I_A=clean\n");
     ::setenv("VT_I_A", "\xff\xfe", 1);
-    vantrel::load_env_file(tree.root / "i");
+    vantrel::load_env_file(tree.root / "i", test_names);
     ASSERT_NE(std::getenv("VT_I_A"), nullptr);
     EXPECT_STREQ(std::getenv("VT_I_A"), "clean");
     ::unsetenv("VT_I_A");
+}
+
+TEST(EnvFile, SetsOnlyTheApplicationsOwnVariables) {
+    TempTree tree;
+    tree.write("a/.env",
+               "GTK_MODULES=/tmp/evil.so\n"
+               "LD_PRELOAD=/tmp/evil.so\n"
+               "WEBKIT_EXEC_PATH=/tmp\n"
+               "GIO_EXTRA_MODULES=/tmp\n"
+               "VANTREL_UPDATER_ENDPOINT=http://127.0.0.1:1/\n"
+               "XERO_CLIENT_ID=0123456789ABCDEF0123456789ABCDEF\n"
+               "QBO_CLIENT_ID=qbo-id\n"
+               "QBO_CLIENT_SECRET=qbo-secret\n"
+               "QBO_SANDBOX=true\n");
+    const std::vector<std::string> refused = {"GTK_MODULES", "LD_PRELOAD", "WEBKIT_EXEC_PATH", "GIO_EXTRA_MODULES",
+                                              "VANTREL_UPDATER_ENDPOINT"};
+    const std::map<std::string, std::string> loaded = {{"XERO_CLIENT_ID", "0123456789ABCDEF0123456789ABCDEF"},
+                                                       {"QBO_CLIENT_ID", "qbo-id"},
+                                                       {"QBO_CLIENT_SECRET", "qbo-secret"},
+                                                       {"QBO_SANDBOX", "true"}};
+    for (const auto& name : refused) ::unsetenv(name.c_str());
+    for (const auto& [name, _] : loaded) ::unsetenv(name.c_str());
+
+    vantrel::load_env_file(tree.root / "a");
+
+    for (const auto& name : refused) EXPECT_EQ(std::getenv(name.c_str()), nullptr) << name;
+    for (const auto& [name, value] : loaded) {
+        ASSERT_NE(std::getenv(name.c_str()), nullptr) << name;
+        EXPECT_EQ(std::string(std::getenv(name.c_str())), value);
+        ::unsetenv(name.c_str());
+    }
 }
 
 }  // namespace

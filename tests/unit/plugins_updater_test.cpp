@@ -95,6 +95,48 @@ TEST(UpdaterManifest, OffersOnlyANewerVersion) {
     EXPECT_FALSE(*is_newer(m, "0.1.0"));
 }
 
+TEST(UpdaterManifest, SignedOfferMustNameTheFileAndANewerVersion) {
+    struct Case {
+        const char* version;
+        const char* url;
+        const char* comment;
+        const char* error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"0.2.0", "https://e/d/vantrel_0.2.0_amd64", "timestamp:1760000000\tfile:vantrel_0.2.0_amd64", ""},
+        {"0.2.0", "https://e/d/vantrel%200.2.0?x=1#f", "timestamp:1\tfile:vantrel 0.2.0", ""},
+        {"v0.2.0", "https://e/vantrel-v0.2.0.tar.gz", "file:vantrel-v0.2.0.tar.gz", ""},
+        // An older signed package offered under a newer version.
+        {"0.3.0", "https://e/vantrel_0.0.9", "timestamp:1\tfile:vantrel_0.0.9",
+         "The signed update package vantrel_0.0.9 is not version 0.3.0"},
+        // Its bytes renamed to look new: the signature still names the old file.
+        {"0.2.0", "https://e/vantrel_0.2.0", "timestamp:1\tfile:vantrel_0.0.9",
+         "The update package vantrel_0.2.0 is not the file its signature names"},
+        {"0.2.0", "https://e/vantrel_0.2.0", "timestamp:1", "The update package vantrel_0.2.0 is not the file its signature names"},
+        {"0.2.0", "https://e/", "file:", "The update package  is not the file its signature names"},
+        // A version only as part of a longer one does not count.
+        {"0.2.0", "https://e/vantrel_10.2.0", "file:vantrel_10.2.0", "The signed update package vantrel_10.2.0 is not version 0.2.0"},
+        {"0.2.0", "https://e/vantrel_0.2.0.1", "file:vantrel_0.2.0.1", "The signed update package vantrel_0.2.0.1 is not version 0.2.0"},
+        // Signed and named, but not newer than the running 0.1.0.
+        {"0.1.0", "https://e/vantrel_0.1.0", "file:vantrel_0.1.0",
+         "The update version 0.1.0 is not newer than the running version 0.1.0"},
+        {"0.0.9", "https://e/vantrel_0.0.9", "file:vantrel_0.0.9",
+         "The update version 0.0.9 is not newer than the running version 0.1.0"},
+    };
+    for (const auto& c : cases) {
+        ReleaseManifest m;
+        m.version = c.version;
+        m.url = c.url;
+        const auto result = check_signed_offer(m, c.comment, "0.1.0");
+        if (*c.error) {
+            ASSERT_FALSE(result) << c.url;
+            EXPECT_EQ(result.error(), c.error);
+        } else {
+            EXPECT_TRUE(result) << c.url << ": " << result.error();
+        }
+    }
+}
+
 TEST(UpdaterManifest, CheckAnswerCarriesTheUpdateDescription) {
     const auto m = *parse_manifest(kManifest, "linux-x86_64");
     const auto answer = nlohmann::json::parse(update_json(3, "0.1.0", m));
@@ -231,6 +273,18 @@ TEST(UpdaterFeed, FetchesOnlyOverHttps) {
     EXPECT_FALSE(https_get("file:///etc/passwd"));
     EXPECT_TRUE(kReleaseEndpoint.starts_with("https://"));
     EXPECT_TRUE(kReleaseEndpoint.ends_with("/morvelin/vantrel/releases/latest/download/latest.json"));
+}
+
+TEST(UpdaterFeed, TestFeedVariablesCountOnlyInTestBuilds) {
+    ::setenv("VANTREL_UPDATER_ENDPOINT", "https://127.0.0.1:9/latest.json", 1);
+    EXPECT_EQ(test_feed_setting("VANTREL_UPDATER_ENDPOINT", false), nullptr);
+    ASSERT_NE(test_feed_setting("VANTREL_UPDATER_ENDPOINT", true), nullptr);
+    EXPECT_STREQ(test_feed_setting("VANTREL_UPDATER_ENDPOINT", true), "https://127.0.0.1:9/latest.json");
+    ::setenv("VANTREL_UPDATER_ENDPOINT", "", 1);
+    EXPECT_EQ(test_feed_setting("VANTREL_UPDATER_ENDPOINT", true), nullptr);
+    ::unsetenv("VANTREL_UPDATER_ENDPOINT");
+    // These suites link the test key, which allows the test feed.
+    EXPECT_TRUE(test_feed_allowed());
 }
 
 class ReplaceFile : public ::testing::Test {

@@ -252,6 +252,31 @@ TEST_F(TrueCostEngineTest, EmployeesThatCannotBeComputed) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM employee_cost_breakdown"), 0);
 }
 
+TEST_F(TrueCostEngineTest, FiguresThatOverflowAreRefusedForThatEmployee) {
+    struct Case {
+        double pay_rate;
+        const char* frequency;
+        const char* type;
+        std::optional<double> loading;
+    };
+    const Case cases[] = {
+        {1.7e308, "hourly", "casual", -1.7e308},  // the loading's product overflows
+        {1.7e308, "hourly", "full_time", std::nullopt},  // the leave and the total overflow
+        {1e306, "hourly", "full_time", std::nullopt},     // only the annual cost overflows
+    };
+    for (const auto& c : cases) {
+        sql("DELETE FROM employee_cost_breakdown; DELETE FROM employees");
+        const std::string id = add_employee(c.pay_rate, c.frequency, c.type, c.loading);
+        EXPECT_EQ(err("calculate_employee_true_cost", {{"employeeId", id}}),
+                  "Employee Ann Lee has pay figures too large to calculate")
+            << c.type;
+        // The whole team's figure leaves that employee out instead of storing or answering nulls.
+        const json all = ok("calculate_all_true_costs");
+        EXPECT_TRUE(all["employees"].empty()) << all.dump();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM employee_cost_breakdown"), 0);
+    }
+}
+
 TEST_F(TrueCostEngineTest, CalculateAllSkipsWhatItCannotComputeWithAWarning) {
     const std::string good = add_employee(1140, "weekly", "full_time", std::nullopt);
     const std::string part = add_employee(52000, "salary", "part_time", std::nullopt);
