@@ -443,4 +443,33 @@ describe("dashboard and onboarding in Chromium", { skip: missing ?? false }, () 
       await host.stop();
     }
   });
+
+  it("the detail chart of small sums reads whole thousands on its axis, each once", async (t) => {
+    await hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(host);
+    try {
+      const calls = [["get_employees", {}], ["get_payroll_runs", {}], ["get_vendors", {}], ["get_bank_accounts", {}]];
+      [300, 900, 1400, 1650].forEach((amount, i) => {
+        calls.push(["create_transaction", { date: dateMonthsBack(3 - i), transactionType: "income", amount }]);
+      });
+      if (!(await runOrSkip(t, page, calls))) return;
+      await openDashboard(page, host);
+      await page.locator('[data-metric="revenue"]').click();
+      const dialog = page.getByRole("dialog", { name: "Revenue" });
+      await dialog.locator(".recharts-area-area").waitFor();
+      // The chart draws its tick labels in a layer of their own, a pass after the axis itself.
+      const values = dialog.locator(".recharts-yAxis-tick-labels .recharts-cartesian-axis-tick-value");
+      await values.first().waitFor();
+      const ticks = await values.allTextContents();
+      assert.deepEqual(ticks, ["$0k", "$1k", "$2k"]);
+      if (screenshotDir) {
+        mkdirSync(screenshotDir, { recursive: true });
+        await dialog.screenshot({ path: join(screenshotDir, "dashboard-detail-small.png") });
+      }
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
 });
