@@ -1,9 +1,11 @@
 /* Baseline for the start-up benchmark: the least a WebKitGTK window needs to
  * show a page of the same size as ours. It serves the files of a folder from
  * a custom scheme (no compression, no policy, no bridge) and prints
- * "page-loaded" when the page has loaded.
+ * "page-loaded" when the page has loaded. Given a script, it then runs it in
+ * the page as the body of an async function, as the application's
+ * --test-script does, and prints "result <json>" with its answer.
  *
- *   bare-webview <folder-with-index.html>
+ *   bare-webview <folder-with-index.html> [script.js]
  */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -11,6 +13,7 @@
 #include <string.h>
 
 static const char* root;
+static gchar* probe;
 
 static const char* mime_for(const char* path) {
     const char* dot = strrchr(path, '.');
@@ -49,21 +52,42 @@ static void serve(WebKitURISchemeRequest* request, gpointer data) {
     g_object_unref(stream);
 }
 
+static void on_probe_done(GObject* view, GAsyncResult* result, gpointer data) {
+    (void)data;
+    GError* error = NULL;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (!value) {
+        printf("error %s\n", error ? error->message : "unknown");
+        g_clear_error(&error);
+    } else {
+        char* json = jsc_value_to_json(value, 0);
+        printf("result %s\n", json ? json : "null");
+        g_free(json);
+        g_object_unref(value);
+    }
+    fflush(stdout);
+}
+
 static void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-    (void)view;
     (void)data;
     if (event == WEBKIT_LOAD_FINISHED) {
         printf("page-loaded\n");
         fflush(stdout);
+        if (probe)
+            webkit_web_view_call_async_javascript_function(view, probe, -1, NULL, NULL, NULL, NULL, on_probe_done, NULL);
     }
 }
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: bare-webview <folder>\n");
+        fprintf(stderr, "usage: bare-webview <folder> [script.js]\n");
         return 2;
     }
     root = argv[1];
+    if (argc > 2 && !g_file_get_contents(argv[2], &probe, NULL, NULL)) {
+        fprintf(stderr, "cannot read %s\n", argv[2]);
+        return 2;
+    }
     g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
     gtk_init(&argc, &argv);
     WebKitWebContext* context = webkit_web_context_new();

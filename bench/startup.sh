@@ -1,22 +1,44 @@
 #!/usr/bin/env bash
-# Start-up benchmark: process start → page load, and the memory of the whole
-# process tree (UI, web and network processes) once the page has loaded.
+# Start-up benchmark: the application against a bare WebKitGTK window (bench/bare_webview.c) that
+# shows the same built page from a custom scheme.
 #
-#   bench/startup.sh [runs]
+#   bench/startup.sh [pairs]        (default 20)
 #
-# It measures the application, then a bare WebKitGTK window (bench/bare_webview.c)
-# that loads the same built page from a custom scheme, and prints both with the
-# application's overhead in percent.
+# Each launch gives: launch → page loaded (the load-finished signal), launch → sign-in screen
+# painted (the mark the page leaves once the frame showing it has been drawn, read by
+# bench/startup_probe.js), and the memory (PSS, RSS) of the whole process tree (UI, web and network
+# processes) a second after the load. The two programs are launched in pairs, back to back, the
+# order alternating from pair to pair, so that a change in the machine's load weighs on both
+# alike; one warm-up pair (cold caches, the keyring daemon's activation) runs first and is left
+# out. The report gives each pair, then the median and spread of the paired ratios app / bare,
+# and the machine's load average before and after, since a loaded machine spreads the figures.
 #
-# Without a display it re-runs itself under Xvfb with a private session bus.
+# Without a display it re-runs itself under Xvfb with a private session bus; what those print
+# (and the keyring daemon the bus starts) stays out of the report and is shown only on failure.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-runs=${1:-5}
+pairs=${1:-20}
 build=${VANTREL_BUILD_DIR:-$here/build}
+probe=$here/bench/startup_probe.js
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1200x24" dbus-run-session -- "$0" "$runs" 2> >(grep -v '^dbus-daemon' >&2)
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  status=0
+  VANTREL_STARTUP_REPORT=$scratch/report xvfb-run -a -s "-screen 0 1600x1200x24" \
+    dbus-run-session -- "$0" "$pairs" >"$scratch/log" 2>&1 || status=$?
+  cat "$scratch/report" 2>/dev/null || true
+  if [ "$status" -ne 0 ]; then
+    echo "startup.sh failed (status $status); its last lines:" >&2
+    tail -n 20 "$scratch/log" >&2
+  fi
+  exit "$status"
 fi
+
+# The report goes to its own file descriptor, apart from anything the programs or services print.
+if [ -n "${VANTREL_STARTUP_REPORT:-}" ]; then exec 4>"$VANTREL_STARTUP_REPORT"; else exec 4>&1; fi
+say() { printf "$@" >&4; }
+fail() { say 'error: %s\n' "$*"; echo "error: $*" >&2; exit 1; }
 
 tree_pids() {  # the process and all its descendants
   local pid=$1
@@ -34,37 +56,81 @@ tree_kib() {  # sum of one smaps_rollup field over the tree
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-export XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" NO_AT_BRIDGE=1
-measure() {  # measure LABEL COMMAND... → one line per run, then the medians
-  local label=$1; shift
-  local loads=() psss=() rsss=()
-  for i in $(seq "$runs"); do
-  fifo="$tmp/out.$label.$i"; mkfifo "$fifo"
+export XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config" NO_AT_BRIDGE=1
+
+app=("$build/vantrel" --report-load --test-script "$probe")
+bare=("$build/bench/bare-webview" "$build/frontend-dist" "$probe")
+[ -x "${app[0]}" ] && [ -x "${bare[0]}" ] || fail "build first: ${app[0]} and ${bare[0]} are needed"
+
+# launch NAME → sets NAME_load NAME_paint (ms from launch), NAME_pss NAME_rss (KiB)
+launch() {
+  local name=$1 fifo line start loaded painted pid
+  local -n cmd=$name
+  fifo="$tmp/out.$RANDOM.$RANDOM"
+  mkfifo "$fifo"
   start=$(date +%s%N)
-  "$@" >"$fifo" 2>/dev/null &
+  "${cmd[@]}" >"$fifo" 2>/dev/null &
   pid=$!
   exec 3<"$fifo"
   line=""
   while read -r -t 60 line <&3; do [[ $line == page-loaded* ]] && break; done
-  end=$(date +%s%N)
-  [[ $line == page-loaded* ]] || { echo "run $i: the page did not load"; kill "$pid"; exit 1; }
-  sleep 1  # let the web process settle before reading its memory
-  rss=$(tree_kib Rss "$pid"); pss=$(tree_kib Pss "$pid"); procs=$(tree_pids "$pid" | wc -l)
-  loads+=($(( (end - start) / 1000000 ))); rsss+=("$rss"); psss+=("$pss")
-  printf '%-8s %-4s %10d %10.1f %10.1f %6d\n' "$label" "$i" "${loads[-1]}" \
-    "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" "$(awk -v k="$pss" 'BEGIN { print k / 1024 }')" "$procs"
-  kill "$pid"; wait "$pid" 2>/dev/null || true
+  loaded=$(date +%s%N)
+  [[ $line == page-loaded* ]] || { kill "$pid" 2>/dev/null; fail "$name: the page did not load"; }
+  sleep 1  # let the web process settle before reading its memory (the probe holds the app open)
+  kill -0 "$pid" 2>/dev/null || fail "$name: exited before its memory was read"
+  printf -v "${name}_rss" '%s' "$(tree_kib Rss "$pid")"
+  printf -v "${name}_pss" '%s' "$(tree_kib Pss "$pid")"
+  while read -r -t 60 line <&3; do [[ $line == result* || $line == error* ]] && break; done
+  painted=${line#result }
+  [[ $line == result* && $painted =~ ^[0-9.]+$ ]] || { kill "$pid" 2>/dev/null; fail "$name: no sign-in paint ($line)"; }
+  printf -v "${name}_load" '%s' $(( (loaded - start) / 1000000 ))
+  printf -v "${name}_paint" '%s' "$(awk -v p="$painted" -v s="$start" 'BEGIN { printf "%d", p - s / 1e6 }')"
+  kill "$pid" 2>/dev/null || true  # the application ends by itself once the probe has answered
+  wait "$pid" 2>/dev/null || true
   exec 3<&-
-  done
-  median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-  eval "${label}_load=$(median "${loads[@]}") ${label}_rss=$(median "${rsss[@]}") ${label}_pss=$(median "${psss[@]}")"
+  rm -f "$fifo"
 }
 
-printf '%-8s %-4s %10s %10s %10s %6s\n' program run load_ms rss_mib pss_mib procs
-measure app "$build/vantrel" --report-load
-measure bare "$build/bench/bare-webview" "$build/frontend-dist"
-pct() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.1f%%", (a - b) * 100 / b }'; }
-echo
-echo "median load: app ${app_load} ms, bare ${bare_load} ms ($(pct "$app_load" "$bare_load"))"
-echo "median PSS:  app $((app_pss / 1024)) MiB, bare $((bare_pss / 1024)) MiB ($(pct "$app_pss" "$bare_pss"))"
-echo "median RSS:  app $((app_rss / 1024)) MiB, bare $((bare_rss / 1024)) MiB ($(pct "$app_rss" "$bare_rss"))"
+pair() {  # pair N: both programs, app first on odd pairs
+  if (( $1 % 2 )); then launch app; launch bare; else launch bare; launch app; fi
+}
+
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+# stats VALUES... → "median [p10 – p90] min – max" (nearest rank)
+stats() {
+  printf '%s\n' "$@" | sort -g | awk '
+    { v[NR] = $1 }
+    function rank(p,  r) { r = int(p * NR + 0.999999); return v[r < 1 ? 1 : r] }
+    END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+          printf "%.3f  [%.3f – %.3f]  %.3f – %.3f", m, rank(0.1), rank(0.9), v[1], v[NR] }'
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+pair 0  # warm-up, left out
+
+say '%-5s %-9s %9s %9s %10s %10s %8s %8s\n' pair first app_load bare_load app_paint bare_paint app_pss bare_pss
+say '%-5s %-9s %9s %9s %10s %10s %8s %8s\n' "" "" ms ms ms ms MiB MiB
+r_load=() r_paint=() r_pss=() r_rss=() a_load=() b_load=() a_paint=() b_paint=() a_pss=() b_pss=()
+for n in $(seq "$pairs"); do
+  pair "$n"
+  say '%-5s %-9s %9d %9d %10d %10d %8.1f %8.1f\n' "$n" "$( (( n % 2 )) && echo app || echo bare)" \
+    "$app_load" "$bare_load" "$app_paint" "$bare_paint" \
+    "$(mib "$app_pss")" "$(mib "$bare_pss")"
+  r_load+=("$(ratio "$app_load" "$bare_load")"); r_paint+=("$(ratio "$app_paint" "$bare_paint")")
+  r_pss+=("$(ratio "$app_pss" "$bare_pss")"); r_rss+=("$(ratio "$app_rss" "$bare_rss")")
+  a_load+=("$app_load") b_load+=("$bare_load") a_paint+=("$app_paint") b_paint+=("$bare_paint")
+  a_pss+=("$app_pss") b_pss+=("$bare_pss")
+done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+say '\npaired ratio app / bare over %d pairs: median  [p10 – p90]  min – max\n' "$pairs"
+say '  launch → page loaded       %s\n' "$(stats "${r_load[@]}")"
+say '  launch → sign-in painted   %s\n' "$(stats "${r_paint[@]}")"
+say '  tree PSS after load        %s\n' "$(stats "${r_pss[@]}")"
+say '  tree RSS after load        %s\n' "$(stats "${r_rss[@]}")"
+say '\nmedians: page loaded app %s ms, bare %s ms; sign-in painted app %s ms, bare %s ms; PSS app %s MiB, bare %s MiB\n' \
+  "$(median "${a_load[@]}")" "$(median "${b_load[@]}")" "$(median "${a_paint[@]}")" "$(median "${b_paint[@]}")" \
+  "$(mib "$(median "${a_pss[@]}")")" "$(mib "$(median "${b_pss[@]}")")"
+say 'load average (1, 5, 15 min) on %d CPUs: before %s, after %s\n' "$(nproc)" "$load_before" "$load_after"

@@ -16,11 +16,6 @@ CredentialError CredentialError::no_storage_access(std::string_view cause) {
     return {CredentialErrorKind::NoStorageAccess, fmt::format("Couldn't access platform secure storage: {}", cause)};
 }
 
-CredentialError CredentialError::too_long(std::string_view attribute, std::size_t limit) {
-    return {CredentialErrorKind::TooLong,
-            fmt::format("Attribute '{}' is longer than platform limit of {} chars", attribute, limit)};
-}
-
 CredentialError CredentialError::invalid(std::string_view attribute, std::string_view reason) {
     return {CredentialErrorKind::Invalid, fmt::format("Attribute {} is invalid: {}", attribute, reason)};
 }
@@ -33,15 +28,6 @@ CredentialError CredentialError::ambiguous(std::size_t count, std::string_view w
     return {CredentialErrorKind::Ambiguous, fmt::format("Entry is matched by {} credentials: {}", count, which)};
 }
 
-std::size_t utf16_byte_length(std::string_view text) {
-    std::size_t units = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) == 0x80) continue;  // continuation byte: counted with its lead byte
-        units += c >= 0xF0 ? 2 : 1;        // four-byte sequences need a surrogate pair
-    }
-    return units * 2;
-}
-
 CredentialResult<CredentialEntry> CredentialEntry::open(CredentialStore& store, std::string_view service,
                                                         std::string_view user) {
     if (service.empty()) return std::unexpected(CredentialError::invalid("service", "cannot be empty"));
@@ -50,8 +36,6 @@ CredentialResult<CredentialEntry> CredentialEntry::open(CredentialStore& store, 
 }
 
 CredentialResult<void> CredentialEntry::set_password(std::string_view secret) const {
-    if (utf16_byte_length(secret) > kMaxSecretUtf16Bytes)
-        return std::unexpected(CredentialError::too_long("password encoded as UTF-16", kMaxSecretUtf16Bytes));
     return store_->set_secret(service_, user_, secret);
 }
 

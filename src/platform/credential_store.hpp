@@ -26,17 +26,12 @@ inline constexpr std::string_view kUserQboClientId = "qbo_client_id";
 inline constexpr std::string_view kUserQboClientSecret = "qbo_client_secret";
 inline constexpr std::string_view kUserMasterSecret = "master_secret";  // under kWorkerKeysService
 
-// A secret longer than this, counted in UTF-16 bytes, is refused on every platform, so that a
-// secret stored on one never fails on another.
-inline constexpr std::size_t kMaxSecretUtf16Bytes = 2560;
-
 // ---- failures ---------------------------------------------------------------------------------
 
 enum class CredentialErrorKind {
     NoEntry,          // nothing stored under (service, user)
     PlatformFailure,  // the store answered with an error
     NoStorageAccess,  // the store cannot be reached, or is locked
-    TooLong,          // an attribute or the secret exceeds the store's limit
     Invalid,          // an attribute cannot address an entry
     BadEncoding,      // the stored secret is not UTF-8 text
     Ambiguous,        // several credentials match one entry
@@ -52,7 +47,6 @@ struct CredentialError {
     static CredentialError no_entry();
     static CredentialError platform_failure(std::string_view cause);
     static CredentialError no_storage_access(std::string_view cause);
-    static CredentialError too_long(std::string_view attribute, std::size_t limit);
     static CredentialError invalid(std::string_view attribute, std::string_view reason);
     static CredentialError bad_encoding();
     static CredentialError ambiguous(std::size_t count, std::string_view which);
@@ -64,7 +58,9 @@ using CredentialResult = std::expected<T, CredentialError>;
 // ---- the store --------------------------------------------------------------------------------
 
 // One backend. Implementations are thread-safe. Callers go through CredentialEntry, which checks
-// the attributes and the secret's size first, so every backend refuses the same inputs alike.
+// the attributes first, so every backend refuses the same inputs alike. The secret's size is the
+// backend's own business: the Secret Service has no limit of its own, and a secret the daemon or
+// the bus cannot take comes back as the daemon's error.
 class CredentialStore {
 public:
     virtual ~CredentialStore() = default;
@@ -100,8 +96,5 @@ private:
 // The user's Secret Service (GNOME Keyring, KWallet, KeePassXC, ...) over the session bus.
 // Created once at start-up and registered as managed state `CredentialStore`.
 std::shared_ptr<CredentialStore> make_secret_service_credential_store();
-
-// The number of bytes `text` (UTF-8) takes in UTF-16.
-std::size_t utf16_byte_length(std::string_view text);
 
 }  // namespace vantrel

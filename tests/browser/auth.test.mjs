@@ -164,6 +164,29 @@ describe("sign-in, sign-up and password reset in Chromium", { skip: missing ?? f
     });
   }
 
+  it("a sign-in whose token pair runs to several kilobytes is stored whole and opens the app", async (t) => {
+    await start("/login");
+    try {
+      if (!(await need(t, page, signInCommands))) return;
+      const email = uniqueEmail();
+      // Profile data travels inside the access token, so a rich profile makes a long token.
+      const note = "Café owner since 2009 🥐 ".repeat(150);
+      await hook("users", { email, password: "password123", user_metadata: { full_name: "Ann Lee", note } });
+      await page.getByLabel("Email").fill(email);
+      await page.getByLabel("Password", { exact: true }).fill("password123");
+      await page.getByRole("button", { name: "Sign In" }).click();
+      await waitForPath(page, "/onboarding");
+      const stored = await must(page, "get_auth_tokens");
+      assert.ok(stored.access_token.length > 5000, `access token of ${stored.access_token.length} characters`);
+      const user = await fetch(`${suite.standin.url}/auth/v1/user`, {
+        headers: { apikey: suite.standin.anonKey, Authorization: `Bearer ${stored.access_token}` },
+      }).then((r) => r.json());
+      assert.equal(user.user_metadata.note, note);
+    } finally {
+      await stop();
+    }
+  });
+
   it("sign-up and reset check the passwords: mismatch before length, 8 then 6 characters", async (t) => {
     await start("/signup");
     try {

@@ -78,6 +78,54 @@ async function openDashboard(page, host) {
   await page.locator(".skeleton-page").waitFor({ state: "detached", timeout: 15000 });
 }
 
+/**
+ * The step labels' text boxes, left to right, and whether the bar fits its own box; read in the
+ * page from the text itself, so a label that spills out of its column counts with its full width.
+ */
+function stepBarLayout(page) {
+  return page.locator(".step-indicator").evaluate((bar) => {
+    const labels = [...bar.querySelectorAll(".step-indicator__label")].map((label) => {
+      const range = document.createRange();
+      range.selectNodeContents(label);
+      const r = range.getBoundingClientRect();
+      return { text: label.textContent, left: r.left, right: r.right };
+    });
+    return { labels, overflows: bar.scrollWidth > bar.clientWidth, right: bar.getBoundingClientRect().right };
+  });
+}
+
+async function assertLabelsApart(page, width, expectedLabels) {
+  const { labels, overflows, right } = await stepBarLayout(page);
+  assert.deepEqual(labels.map((l) => l.text), expectedLabels);
+  assert.equal(overflows, false, `step bar overflows at ${width} px`);
+  assert.ok(right <= width, `step bar ends at ${right} px in a ${width} px window`);
+  for (let i = 1; i < labels.length; i++) {
+    const gap = labels[i].left - labels[i - 1].right;
+    assert.ok(gap >= 8, `"${labels[i - 1].text}" and "${labels[i].text}" are ${gap.toFixed(1)} px apart at ${width} px`);
+  }
+}
+
+/** The share of an element's pixels, as drawn, that are strongly coloured (not grey, black or white). */
+async function colouredShare(page, locator) {
+  const png = (await locator.screenshot()).toString("base64");
+  return page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = `data:image/png;base64,${data}`;
+    await img.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = img.width;
+    canvas.height = img.height;
+    const ctx = canvas.getContext("2d");
+    ctx.drawImage(img, 0, 0);
+    const { data: px } = ctx.getImageData(0, 0, img.width, img.height);
+    let coloured = 0;
+    for (let i = 0; i < px.length; i += 4) {
+      if (Math.max(px[i], px[i + 1], px[i + 2]) - Math.min(px[i], px[i + 1], px[i + 2]) > 80) coloured++;
+    }
+    return coloured / (px.length / 4);
+  }, png);
+}
+
 describe("dashboard and onboarding in Chromium", { skip: missing ?? false }, () => {
   before(async () => {
     suite = await startSuite();
@@ -326,6 +374,99 @@ describe("dashboard and onboarding in Chromium", { skip: missing ?? false }, () 
       await must(page, "plugin:event|emit", { event: "xero-auth-error", payload: "State mismatch — possible CSRF. Try again." });
       await page.getByText("State mismatch — possible CSRF. Try again.").waitFor();
       await page.getByRole("button", { name: /Connect to Xero/ }).waitFor();
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+  it("the step bar keeps its labels apart down to the 1024 px window, with three steps and four", async (t) => {
+    await hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(host, { onboarding: null });
+    try {
+      if (!(await runOrSkip(t, page, [["get_business", {}], ["save_setting", { key: "probe", value: "1" }]]))) return;
+      await page.goto(`${host.origin}/onboarding`);
+      await waitOrReport(page, page.getByRole("radio", { name: /Australia/ }));
+      const three = ["Country", "Meet Kavel", "Data Source"];
+      const four = ["Country", "Award", "Meet Kavel", "Data Source"];
+      for (const width of [1024, 1280]) {
+        await page.setViewportSize({ width, height: 800 });
+        await assertLabelsApart(page, width, three);
+      }
+      await page.getByRole("radio", { name: /Australia/ }).click();
+      await page.locator(".step-indicator__step").nth(3).waitFor();
+      if (screenshotDir) {
+        mkdirSync(screenshotDir, { recursive: true });
+        await page.screenshot({ path: join(screenshotDir, "onboarding-country.png") });
+      }
+      for (const width of [1024, 1280]) {
+        await page.setViewportSize({ width, height: 800 });
+        await assertLabelsApart(page, width, four);
+      }
+      // The current step's label is bold, so the widest pair is "Meet Kavel" beside "Data Source".
+      await page.setViewportSize({ width: 1024, height: 800 });
+      await page.getByRole("button", { name: "Continue" }).click();
+      await page.getByRole("heading", { name: "Which Fair Work Award applies?" }).waitFor();
+      await page.getByRole("button", { name: /Something else/ }).click();
+      await page.getByRole("button", { name: "Continue" }).click();
+      await page.getByRole("heading", { name: "Meet Kavel, your AI business advisor" }).waitFor();
+      await assertLabelsApart(page, 1024, four);
+      if (screenshotDir) await page.screenshot({ path: join(screenshotDir, "onboarding-meet-1024.png") });
+      await page.getByRole("button", { name: "Continue" }).click();
+      await page.getByRole("heading", { name: "Connect your accounting software" }).waitFor();
+      await assertLabelsApart(page, 1024, four);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("the country cards draw their flags in colour", async () => {
+    await hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(host, { onboarding: null });
+    try {
+      await page.goto(`${host.origin}/onboarding`);
+      await waitOrReport(page, page.getByRole("radio", { name: /New Zealand/ }));
+      for (const name of ["Australia", "New Zealand"]) {
+        const flag = page.getByRole("radio", { name: new RegExp(name) }).locator(".country-card__flag");
+        // A missing glyph draws a grey box or bare letters; a flag is mostly blue and red.
+        const share = await colouredShare(page, flag);
+        assert.ok(share > 0.2, `${name}: ${(share * 100).toFixed(1)}% of the flag's pixels are coloured`);
+      }
+      if (screenshotDir) {
+        mkdirSync(screenshotDir, { recursive: true });
+        await page.locator(".country-cards").screenshot({ path: join(screenshotDir, "onboarding-flags.png") });
+      }
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("the detail chart of small sums reads whole thousands on its axis, each once", async (t) => {
+    await hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(host);
+    try {
+      const calls = [["get_employees", {}], ["get_payroll_runs", {}], ["get_vendors", {}], ["get_bank_accounts", {}]];
+      [300, 900, 1400, 1650].forEach((amount, i) => {
+        calls.push(["create_transaction", { date: dateMonthsBack(3 - i), transactionType: "income", amount }]);
+      });
+      if (!(await runOrSkip(t, page, calls))) return;
+      await openDashboard(page, host);
+      await page.locator('[data-metric="revenue"]').click();
+      const dialog = page.getByRole("dialog", { name: "Revenue" });
+      await dialog.locator(".recharts-area-area").waitFor();
+      // The chart draws its tick labels in a layer of their own, a pass after the axis itself.
+      const values = dialog.locator(".recharts-yAxis-tick-labels .recharts-cartesian-axis-tick-value");
+      await values.first().waitFor();
+      const ticks = await values.allTextContents();
+      assert.deepEqual(ticks, ["$0k", "$1k", "$2k"]);
+      if (screenshotDir) {
+        mkdirSync(screenshotDir, { recursive: true });
+        await dialog.screenshot({ path: join(screenshotDir, "dashboard-detail-small.png") });
+      }
     } finally {
       await context.close();
       await host.stop();

@@ -86,17 +86,18 @@ TEST_F(AuthTokenCommands, RoundTripsInMemory) {
     run_round_trips(h);
 }
 
+// A token with many claims makes a pair of several kilobytes; it is stored and read back whole.
+TEST(AuthTokenCommandsLong, ALongPairIsStoredWhole) {
+    Harness h(std::make_shared<MemoryCredentialStore>());
+    const std::string long_token(6000, 'x');
+    ASSERT_EQ(h.call("store_auth_tokens", R"({"accessToken":")" + long_token + R"(","refreshToken":"r2"})").value(), "null");
+    EXPECT_EQ(h.call("get_auth_tokens").value(), R"({"access_token":")" + long_token + R"(","refresh_token":"r2"})");
+}
+
 TEST(AuthTokenFailures, StoreFailuresKeepTheEarlierPair) {
     auto store = std::make_shared<MemoryCredentialStore>();
     Harness h(store);
     ASSERT_EQ(h.call("store_auth_tokens", R"({"accessToken":"a1","refreshToken":"r1"})").value(), "null");
-
-    // A pair longer than any platform's store holds is refused, and the earlier pair stays.
-    const std::string long_token(1300, 'x');
-    EXPECT_EQ(h.call("store_auth_tokens", R"({"accessToken":")" + long_token + R"(","refreshToken":"r2"})").error(),
-              "Failed to store auth tokens: Attribute 'password encoded as UTF-16' is longer than platform limit of "
-              "2560 chars");
-    EXPECT_EQ(h.call("get_auth_tokens").value(), R"({"access_token":"a1","refresh_token":"r1"})");
 
     const auto boom = CredentialError::platform_failure("boom");
     store->fail(Op::set, std::string(kUserSupabaseTokens), boom);

@@ -15,28 +15,16 @@ namespace {
 
 using credtest::MemoryCredentialStore;
 
-TEST(CredentialStore, SecretsAreMeasuredInUtf16Bytes) {
-    EXPECT_EQ(utf16_byte_length(""), 0u);
-    EXPECT_EQ(utf16_byte_length("abc"), 6u);
-    EXPECT_EQ(utf16_byte_length("é"), 2u);       // two UTF-8 bytes, one UTF-16 unit
-    EXPECT_EQ(utf16_byte_length("€"), 2u);       // three UTF-8 bytes, one unit
-    EXPECT_EQ(utf16_byte_length("😀"), 4u);      // four UTF-8 bytes, a surrogate pair
-}
-
-TEST(CredentialStore, EntriesRefuseWhatNoPlatformCanHold) {
+TEST(CredentialStore, EntriesCheckTheirAttributesButNotTheSecretsSize) {
     MemoryCredentialStore store;
-    auto entry = CredentialEntry::open(store, kCredentialService, "limit");
+    auto entry = CredentialEntry::open(store, kCredentialService, "long");
     ASSERT_TRUE(entry);
-    EXPECT_TRUE(entry->set_password(std::string(1280, 'a')));
-    std::string emoji;
-    for (int i = 0; i < 640; ++i) emoji += "😀";
-    EXPECT_TRUE(entry->set_password(emoji));
-
-    auto too_long = entry->set_password(std::string(1281, 'a'));
-    ASSERT_FALSE(too_long);
-    EXPECT_EQ(too_long.error().kind, CredentialErrorKind::TooLong);
-    EXPECT_EQ(too_long.error().text(), "Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars");
-    EXPECT_EQ(store.peek(kCredentialService, "limit"), emoji);  // the earlier secret stays
+    // Far past the 2,560 UTF-16 bytes another platform's store holds: the Secret Service has no
+    // such limit, and a long token pair must not make sign-in fail.
+    std::string long_secret(4000, 'a');
+    for (int i = 0; i < 700; ++i) long_secret += "😀";
+    ASSERT_TRUE(entry->set_password(long_secret));
+    EXPECT_EQ(store.peek(kCredentialService, "long"), long_secret);
 
     EXPECT_EQ(CredentialEntry::open(store, kCredentialService, "").error().text(),
               "Attribute user is invalid: cannot be empty");
@@ -71,6 +59,11 @@ TEST(SecretServiceStore, SetGetReplaceDeleteAgainstTheKeyring) {
     EXPECT_EQ(entry->get_password().value(), "second");
     ASSERT_TRUE(entry->set_password(""));
     EXPECT_EQ(entry->get_password().value(), "");
+    // A long token pair (64 KiB, with characters outside the basic plane) goes through the daemon whole.
+    std::string long_secret;
+    while (long_secret.size() < 64 * 1024) long_secret += "eyJhbGciOiJIUzI1NiJ9.😀ü.";
+    ASSERT_TRUE(entry->set_password(long_secret));
+    EXPECT_EQ(entry->get_password().value(), long_secret);
 
     // Another user of the same service is another entry.
     auto other = CredentialEntry::open(store, kCredentialService, "round_trip_other");

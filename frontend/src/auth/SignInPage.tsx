@@ -1,5 +1,6 @@
-import { useState, type FormEvent } from "react";
+import { useEffect, useState, type FormEvent } from "react";
 import { Link } from "react-router-dom";
+import { markPainted } from "../app/paintMark";
 import { AuthFrame, BusyButton, ErrorBox, Field, PasswordField, useToggle } from "./AuthUI";
 import { signIn } from "./flows";
 import { failureText } from "./rules";
@@ -10,6 +11,7 @@ export function SignInPage({ reload = () => window.location.reload() }: { reload
   const [showPassword, toggleShowPassword] = useToggle();
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
+  useEffect(() => markPainted("sign-in"), []);
 
   const submit = async (e: FormEvent) => {
     e.preventDefault();

@@ -1,7 +1,7 @@
 import { X } from "lucide-react";
 import { Area, AreaChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { ChangeLine } from "./ChangeLine";
-import { chartColors, chartRows, seriesKeyForMetric, thousandsTick } from "./display";
+import { chartColors, chartRows, seriesKeyForMetric, thousandsAxis, thousandsTick } from "./display";
 import { formatMoney, type DashboardMetrics } from "./figures";
 import { findMetric, formatMetricValue, isGoodChange, metricChange } from "./metrics";
 
@@ -17,6 +17,7 @@ export function MetricDetailView({ metricId, metrics, onClose, onViewDetails }: 
   const change = metricChange(entry, metrics);
   const series = seriesKeyForMetric(entry.id);
   const rows = chartRows(entry.id, metrics.monthlyData);
+  const axis = series && rows ? thousandsAxis(rows.map((r) => r[series])) : null;
   return (
     <div className="modal-backdrop" onClick={onClose}>
       <div
@@ -43,6 +44,10 @@ export function MetricDetailView({ metricId, metrics, onClose, onViewDetails }: 
                 <CartesianGrid strokeDasharray="3 3" stroke={chartColors.grid} />
                 <XAxis dataKey="label" tick={{ fontSize: 11, fill: "#79716a" }} tickLine={false} axisLine={{ stroke: chartColors.grid }} />
                 <YAxis
+                  type="number"
+                  domain={axis?.domain}
+                  ticks={axis?.ticks}
+                  interval={0}
                   tickFormatter={thousandsTick}
                   tick={{ fontSize: 11, fill: "#79716a" }}
                   tickLine={false}

@@ -7,6 +7,7 @@ import {
   greeting,
   seriesKeyForMetric,
   syncButtonLabel,
+  thousandsAxis,
   thousandsTick,
 } from "./display";
 
@@ -100,5 +101,37 @@ describe("detail chart", () => {
 
   it.each([[12500, "$13k"], [0, "$0k"], [999, "$1k"], [-2500, "$-2k"]])("tick %d is %s", (v, t) => {
     expect(thousandsTick(v)).toBe(t);
+  });
+
+  it.each<[string, number[], number[]]>([
+    // Values under a few thousand dollars: whole thousands, never "$0k, $0k, $1k, $1k".
+    ["a few hundred", [120, 450, 900], [0, 1000]],
+    ["just over a thousand", [300, 1400, 1650], [0, 1000, 2000]],
+    ["exactly on a thousand", [0, 3000], [0, 1000, 2000, 3000]],
+    ["nothing but zero", [0, 0], [0, 1000]],
+    ["no rows", [], [0, 1000]],
+    ["a loss below zero", [-2500, 800], [-3000, -2000, -1000, 0, 1000]],
+    ["only losses", [-400, -1200], [-2000, -1000, 0]],
+    ["too many thousands for one each", [12500, 3000], [0, 5000, 10000, 15000]],
+    ["large sums", [1_234_567], [0, 500_000, 1_000_000, 1_500_000]],
+    ["unreadable figures are left out", [Number.NaN, Number.POSITIVE_INFINITY, 700], [0, 1000]],
+  ])("%s", (_, values, ticks) => {
+    const axis = thousandsAxis(values);
+    expect(axis.ticks).toEqual(ticks);
+    expect(axis.domain).toEqual([ticks[0], ticks[ticks.length - 1]]);
+    const labels = axis.ticks.map(thousandsTick);
+    expect(new Set(labels).size).toBe(labels.length);
+  });
+
+  it("keeps every value inside the axis and at most six ticks, whatever the size", () => {
+    for (const top of [1, 999, 1001, 5999, 6001, 49_999, 123_456, 9.9e7, 1e15]) {
+      for (const values of [[0, top], [-top, top / 3], [-top]]) {
+        const { domain, ticks } = thousandsAxis(values);
+        expect(domain[0]).toBeLessThanOrEqual(Math.min(0, ...values));
+        expect(domain[1]).toBeGreaterThanOrEqual(Math.max(0, ...values));
+        expect(ticks.length).toBeLessThanOrEqual(6);
+        expect(ticks.every((t) => t % 1000 === 0)).toBe(true);
+      }
+    }
   });
 });

@@ -58,6 +58,38 @@ export function thousandsTick(value: number): string {
   return `$${Math.round(value / 1000)}k`;
 }
 
+export interface ThousandsAxis {
+  domain: [number, number];
+  ticks: number[];
+}
+
+/**
+ * The detail chart's vertical axis. Ticks sit on whole thousands (a step of 1, 2 or 5 times a
+ * power of ten thousands, at most five steps) and the domain is widened to the next tick either
+ * side of the values and of zero: every tick then reads exactly in "$Xk", and no two read alike,
+ * which ticks chosen by the chart for values of a few hundred dollars would ($0k, $0k, $1k, ...).
+ */
+export function thousandsAxis(values: readonly number[]): ThousandsAxis {
+  let lo = 0;
+  let hi = 0;
+  for (const v of values) {
+    if (!Number.isFinite(v)) continue;
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
+  }
+  let step = 1000;
+  search: for (let scale = 1000; Number.isFinite(scale); scale *= 10) {
+    for (const m of [1, 2, 5]) {
+      step = m * scale;
+      if (Math.ceil(hi / step) - Math.floor(lo / step) <= 5) break search;
+    }
+  }
+  const first = Math.floor(lo / step);
+  const last = Math.max(Math.ceil(hi / step), first + 1); // all zero: still one step tall
+  const ticks = Array.from({ length: last - first + 1 }, (_, i) => (first + i) * step);
+  return { domain: [ticks[0], ticks[ticks.length - 1]], ticks };
+}
+
 export const chartColors = { line: "#4a433c", fill: "#f7f5f2", grid: "#eeebe6" } as const;
 
 export type AlertColor = "red" | "orange" | "green";
