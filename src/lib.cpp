@@ -17,6 +17,7 @@
 #include "app_config.hpp"
 #include "app_setup.hpp"
 #include "command_table.hpp"
+#include "compliance/expiry_monitor.hpp"
 #include "deep_link_listener.hpp"
 #include "env_file.hpp"
 #include "ipc/router.hpp"
@@ -128,12 +129,13 @@ std::expected<void, std::string> setup_app(platform::AppHandle& app) {
     auto states = std::make_shared<ipc::StateRegistry>();
     auto data_dir = setup_backend(*states);
     if (!data_dir) return std::unexpected(data_dir.error());
-    router = std::make_unique<ipc::Router>(command_table(), std::move(states), std::make_shared<WindowEvents>(app),
-                                           *data_dir);
+    router = std::make_unique<ipc::Router>(command_table(), states, std::make_shared<WindowEvents>(app), *data_dir);
     // Opened deep links go to the page from now on; earlier ones are gone.
     app.listen_deep_links([&app](std::string_view payload) {
         on_deep_link_opened(payload, [&app](std::string_view event, std::string_view json) { app.emit(event, json); });
     });
+    // Last step: the expiry check runs once, a few seconds in, whatever the page is doing.
+    spawn_compliance_expiry_monitor(std::move(states), router->app());
     return {};
 }
 
