@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 #include <memory>
@@ -97,7 +98,16 @@ bool test_hooks = false;
 
 // Test builds of a run (--test-script) get one extra command that sends
 // events from a thread of its own, as long-running commands do.
+// Test runs start the expiry check when their page is listening (below), so that a page that
+// loads slower than the check's wait does not miss its event.
+std::shared_ptr<const ipc::StateRegistry> deferred_monitor_states;
+
 bool dispatch_test_hook(std::string_view name, const std::string& args_json, platform::PageReply& reply) {
+    if (test_hooks && name == "test_start_compliance_monitor" && router && deferred_monitor_states) {
+        spawn_compliance_expiry_monitor(std::exchange(deferred_monitor_states, nullptr), router->app());
+        reply(true, "null");
+        return true;
+    }
     if (!test_hooks || name != "test_emit_from_worker" || !app_handle) return false;
     const auto args = nlohmann::json::parse(args_json, nullptr, false);
     const std::string event = args.value("event", "test-event");
@@ -135,7 +145,8 @@ std::expected<void, std::string> setup_app(platform::AppHandle& app) {
         on_deep_link_opened(payload, [&app](std::string_view event, std::string_view json) { app.emit(event, json); });
     });
     // Last step: the expiry check runs once, a few seconds in, whatever the page is doing.
-    spawn_compliance_expiry_monitor(std::move(states), router->app());
+    if (test_hooks) deferred_monitor_states = std::move(states);
+    else spawn_compliance_expiry_monitor(std::move(states), router->app());
     return {};
 }
 

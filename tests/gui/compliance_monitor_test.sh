@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The expiry check that runs once after start-up, in the real window: with one expired and two
 # soon-expiring documents the page receives `wardel-stats-updated` with the figures and a real
-# notification daemon (dunst on the private session bus) shows the expired-documents notice.
+# notification daemon (dunst on the private session bus) shows the expired-documents notice. A
+# test run starts the check once its page listens (test hook), so a slow page load cannot miss it.
 set -euo pipefail
 : "${VANTREL_BIN:?}" "${VANTREL_BINARY_DIR:?}"
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (run the test command, which provides Xvfb)"; exit 1; }
@@ -43,6 +44,9 @@ const listen = (event, handler) => window.webkit.messageHandlers.vantrel.postMes
 });
 await listen('wardel-stats-updated', STATS);
 await listen('deep-link-received', LINK);
+// A test run starts the check (with its usual wait) once the page listens; a normal start does it
+// in the setup hook.
+await window.webkit.messageHandlers.vantrel.postMessage({ cmd: 'test_start_compliance_monitor', args: {} });
 await Promise.race([finished, new Promise((resolve) => setTimeout(resolve, 60000))]);
 return got;
 JS
@@ -75,6 +79,13 @@ wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "the application ended with $status"
 cat "$tmp/out.log"
-grep -qx 'result {"stats":\[{"total_documents":3,"expiring_soon":0,"expiring_very_soon":2,"expired":1,"compliance_score":0}\],"link":true}' \
-  "$tmp/out.log" || fail "the page received $(grep '^result' "$tmp/out.log")"
+# (The result line's keys come back sorted; the payload's own key order is checked by the unit tests.)
+python3 - "$tmp/out.log" <<'PY' || fail "the page received $(grep '^result' "$tmp/out.log")"
+import json, sys
+line = next(l for l in open(sys.argv[1]) if l.startswith("result "))
+got = json.loads(line[len("result "):])
+assert got["link"] is True
+assert got["stats"] == [{"total_documents": 3, "expiring_soon": 0, "expiring_very_soon": 2, "expired": 1,
+                         "compliance_score": 0}], got
+PY
 echo "compliance monitor: ok"
