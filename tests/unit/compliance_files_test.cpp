@@ -134,6 +134,42 @@ TEST(ComplianceFiles, CreationStoresTheFileUnderIdAndLastNameComponent) {
     EXPECT_EQ(h.stored().size(), cases.size());  // no temporary file is left behind
 }
 
+std::string zeros(std::size_t n) {
+    std::string out = "[";
+    out.reserve(2 * n + 2);
+    for (std::size_t i = 0; i < n; ++i) out += i ? ",0" : "0";
+    return out + "]";
+}
+
+// Exactly 10 MiB is stored; one byte more is refused before anything is written, and the size
+// is looked at before the type.
+TEST(ComplianceFiles, TenMebibytesIsTheLimit) {
+    Harness h;
+    auto input = [&](const char* type) {
+        return json{{"user_id", h.business}, {"name", "n"}, {"category", "c"}, {"file_type", type}}.dump();
+    };
+    auto largest = h.router->call("create_compliance_document",
+                                  R"({"input":)" + input("application/pdf") + R"(,"fileData":)" + zeros(10485760) + "}");
+    ASSERT_TRUE(largest) << largest.error();
+    const json doc = json::parse(*largest);
+    EXPECT_EQ(doc["file_size"], 10485760);
+    EXPECT_EQ(fs::file_size(doc["file_path"].get<std::string>()), 10485760u);
+
+    const std::string over = zeros(10485761);
+    EXPECT_EQ(h.router->call("create_compliance_document",
+                             R"({"input":)" + input("application/zip") + R"(,"fileData":)" + over + "}")
+                  .error(),
+              "File size exceeds 10MB limit");
+    EXPECT_EQ(h.router->call("replace_compliance_document_file",
+                             R"({"id":")" + doc["id"].get<std::string>() + R"(","fileData":)" + over +
+                                 R"(,"fileName":"b.pdf","fileType":"application/zip"})")
+                  .error(),
+              "File size exceeds 10MB limit");
+    EXPECT_EQ(h.stored().size(), 1u);
+    EXPECT_EQ(h.ok("get_all_compliance_documents").size(), 1u);
+    EXPECT_EQ(fs::file_size(doc["file_path"].get<std::string>()), 10485760u);
+}
+
 TEST(ComplianceFiles, AFailedInsertLeavesNoFile) {
     Harness h;
     json input = {{"user_id", "no-such-business"}, {"name", "n"}, {"category", "c"}, {"file_name", "a.pdf"}};

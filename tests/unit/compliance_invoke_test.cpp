@@ -277,31 +277,14 @@ TEST(ComplianceInvoke, CsvBytes) {
     EXPECT_EQ(s.ok("export_compliance_csv").get<std::string>(), expected);
 }
 
-std::string zeros(std::size_t n) {
-    std::string out = "[";
-    out.reserve(2 * n + 2);
-    for (std::size_t i = 0; i < n; ++i) out += i ? ",0" : "0";
-    return out + "]";
-}
-
-TEST(ComplianceInvoke, FileSizeLimitAndTypes) {
+TEST(ComplianceInvoke, FileTypes) {
     dbtest::TempDir home;
     InvokeSession s(home.path(), kNoon);
     const std::string business = make_business(s);
     const fs::path folder = compliancetest::data_folder(home.path()) / "compliance_documents";
 
-    // Exactly 10 MiB is stored; one byte more is refused before anything is written.
-    const json big = create(s, business, {{"file_name", "scan.pdf"}, {"file_type", "application/pdf"}},
-                            zeros(10485760));
-    ASSERT_EQ(big["ok"], true);
-    EXPECT_EQ(big["value"]["file_size"], 10485760);
-    EXPECT_EQ(fs::file_size(big["value"]["file_path"].get<std::string>()), 10485760u);
-    const json too_big = create(s, business, {{"file_name", "x.exe"}, {"file_type", "application/zip"}},
-                                zeros(10485761));
-    EXPECT_EQ(too_big["error"], "File size exceeds 10MB limit");
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
-    EXPECT_EQ(s.ok("get_all_compliance_documents").size(), 1u);
-
+    // (The 10 MiB boundary is in compliance_files_test: the same dispatcher, without shipping
+    // twenty megabytes of JSON through a pipe twice.)
     struct Case {
         json type;
         const char* error;  // nullptr: accepted
