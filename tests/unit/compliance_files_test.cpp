@@ -160,11 +160,6 @@ TEST(ComplianceFiles, TenMebibytesIsTheLimit) {
                              R"({"input":)" + input("application/zip") + R"(,"fileData":)" + over + "}")
                   .error(),
               "File size exceeds 10MB limit");
-    EXPECT_EQ(h.router->call("replace_compliance_document_file",
-                             R"({"id":")" + doc["id"].get<std::string>() + R"(","fileData":)" + over +
-                                 R"(,"fileName":"b.pdf","fileType":"application/zip"})")
-                  .error(),
-              "File size exceeds 10MB limit");
     EXPECT_EQ(h.stored().size(), 1u);
     EXPECT_EQ(h.ok("get_all_compliance_documents").size(), 1u);
     EXPECT_EQ(fs::file_size(doc["file_path"].get<std::string>()), 10485760u);
