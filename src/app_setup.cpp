@@ -12,7 +12,9 @@
 #include "database/connection.hpp"
 #include "ipc/state.hpp"
 #include "platform/credential_store.hpp"
+#include "platform/desktop_services.hpp"
 #include "quickbooks/auth_state.hpp"
+#include "services/clock.hpp"
 #include "xero/auth_state.hpp"
 
 namespace vantrel {
@@ -53,6 +55,11 @@ std::expected<std::filesystem::path, std::string> setup_backend(ipc::StateRegist
     states.manage(std::make_shared<QboAuthState>());
     // The desktop's keyring, where secrets live instead of the database.
     states.manage<CredentialStore>(make_secret_service_credential_store());
+    // The date the expiry states count from, the desktop's notifications and default handlers.
+    // A clock registered earlier (a test host's fixed one) stays.
+    states.manage<Clock>(std::make_shared<SystemClock>());
+    states.manage<Notifier>(platform::make_desktop_notifier());
+    states.manage<Opener>(platform::make_desktop_opener());
 
     if (auto seeded = seed_knowledge_packs(); !seeded)
         std::fprintf(stderr, "Warning: Failed to initialize knowledge packs: %s\n", seeded.error().c_str());

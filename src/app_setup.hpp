@@ -17,7 +17,7 @@ std::expected<std::filesystem::path, std::string> app_data_dir();
 // hook and the headless tools, in this order: the data folder (created 0700
 // with its parents), `vantrel.db` opened there, the managed states
 // (DatabaseConnection, ApiKeyCache, XeroAuthState, QboAuthState, then the
-// credential store) and the
+// credential store, Clock, Notifier and Opener) and the
 // knowledge packs (a failure there only warns). Answers the data folder, or
 // the failing step's text ("Failed to get app data directory: {}", "Failed to
 // create app data directory: {}", "Failed to initialize database: {}" with

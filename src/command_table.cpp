@@ -31,9 +31,12 @@
 #include "commands/auth.hpp"
 #include "commands/data.hpp"
 #include "commands/settings.hpp"
+#include "commands/wardel.hpp"
 #include "database/connection.hpp"
 #include "deep_link.hpp"
 #include "platform/credential_store.hpp"
+#include "services/clock.hpp"
+#include "services/opener.hpp"
 
 namespace vantrel {
 
@@ -50,6 +53,15 @@ std::string greet(std::string name) {
 namespace {
 
 AuthDeepLink handle_deeplink(std::string url) { return parse_auth_deep_link(url); }
+
+// Scans of licences and police checks go with the rest of the user's data.
+std::expected<void, std::string> sign_out_clear_all_data_and_files(DatabaseConnection& db, CredentialStore& store,
+                                                                   const ipc::AppHandle& app) {
+    auto cleared = sign_out_clear_all_data(db, store);
+    if (!cleared) return cleared;
+    remove_stored_compliance_files(app);
+    return {};
+}
 
 const std::vector<ipc::CommandEntry>& table() {
     static const std::vector<ipc::CommandEntry> entries = {
@@ -75,7 +87,7 @@ const std::vector<ipc::CommandEntry>& table() {
 
         // Data clearing
         command("clear_all_data", clear_all_data, state<DatabaseConnection>("db")),
-        command("sign_out_clear_all_data", sign_out_clear_all_data, state<DatabaseConnection>("db"), state<CredentialStore>("keychain")),
+        command("sign_out_clear_all_data", sign_out_clear_all_data_and_files, state<DatabaseConnection>("db"), state<CredentialStore>("keychain"), app_handle),
         command("migrate_add_supabase_columns", migrate_add_supabase_columns, state<DatabaseConnection>("db")),
 
         // Business records: profile and organisation link, customers, transactions, vendors, bank
@@ -150,6 +162,37 @@ const std::vector<ipc::CommandEntry>& table() {
 
         // Data imports
         command("import_file", import_file, arg<std::string>("filePath"), state<DatabaseConnection>("db")),
+
+        // Compliance documents: register, stored files, categories, export, expiry tracking
+        command("create_compliance_document", create_compliance_document, arg<CreateComplianceDocumentInput>("input"),
+                arg<std::optional<std::vector<std::uint8_t>>>("fileData"), app_handle, state<DatabaseConnection>("db"),
+                state<Clock>("clock")),
+        command("get_compliance_document", get_compliance_document, arg<std::string>("id"), state<DatabaseConnection>("db")),
+        command("get_all_compliance_documents", get_all_compliance_documents, state<DatabaseConnection>("db")),
+        command("update_compliance_document", update_compliance_document, arg<UpdateComplianceDocumentInput>("input"),
+                state<DatabaseConnection>("db"), state<Clock>("clock")),
+        command("delete_compliance_document", delete_compliance_document, arg<std::string>("id"), state<DatabaseConnection>("db")),
+        command("replace_compliance_document_file", replace_compliance_document_file, arg<std::string>("id"),
+                arg<std::vector<std::uint8_t>>("fileData"), arg<std::string>("fileName"), arg<std::string>("fileType"),
+                app_handle, state<DatabaseConnection>("db"), state<Clock>("clock")),
+        command("open_compliance_document_file", open_compliance_document_file, arg<std::string>("id"),
+                state<DatabaseConnection>("db"), state<Opener>("opener")),
+        command("get_compliance_documents_by_status", get_compliance_documents_by_status, arg<std::string>("status"),
+                state<DatabaseConnection>("db")),
+        command("get_compliance_documents_by_category", get_compliance_documents_by_category, arg<std::string>("category"),
+                state<DatabaseConnection>("db")),
+        command("search_compliance_documents", search_compliance_documents, arg<std::string>("query"),
+                state<DatabaseConnection>("db")),
+        command("get_compliance_dashboard_stats", get_compliance_dashboard_stats, state<DatabaseConnection>("db")),
+        command("get_compliance_categories", get_compliance_categories, arg<std::optional<std::string>>("industry"),
+                state<DatabaseConnection>("db")),
+        command("create_custom_compliance_category", create_custom_compliance_category, arg<std::string>("category"),
+                arg<std::string>("subcategory"), arg<std::optional<std::string>>("description"),
+                arg<std::optional<std::int32_t>>("typicalValidityMonths"), state<DatabaseConnection>("db"),
+                state<Clock>("clock")),
+        command("check_expiring_compliance_documents", check_expiring_compliance_documents,
+                state<DatabaseConnection>("db"), state<Clock>("clock")),
+        command("export_compliance_csv", export_compliance_csv, state<DatabaseConnection>("db")),
     };
     return entries;
 }

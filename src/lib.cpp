@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "app_config.hpp"
 #include "app_setup.hpp"
 #include "command_table.hpp"
+#include "compliance/expiry_monitor.hpp"
 #include "deep_link_listener.hpp"
 #include "env_file.hpp"
 #include "ipc/router.hpp"
@@ -96,7 +98,16 @@ bool test_hooks = false;
 
 // Test builds of a run (--test-script) get one extra command that sends
 // events from a thread of its own, as long-running commands do.
+// Test runs start the expiry check when their page is listening (below), so that a page that
+// loads slower than the check's wait does not miss its event.
+std::shared_ptr<const ipc::StateRegistry> deferred_monitor_states;
+
 bool dispatch_test_hook(std::string_view name, const std::string& args_json, platform::PageReply& reply) {
+    if (test_hooks && name == "test_start_compliance_monitor" && router && deferred_monitor_states) {
+        spawn_compliance_expiry_monitor(std::exchange(deferred_monitor_states, nullptr), router->app());
+        reply(true, "null");
+        return true;
+    }
     if (!test_hooks || name != "test_emit_from_worker" || !app_handle) return false;
     const auto args = nlohmann::json::parse(args_json, nullptr, false);
     const std::string event = args.value("event", "test-event");
@@ -128,12 +139,14 @@ std::expected<void, std::string> setup_app(platform::AppHandle& app) {
     auto states = std::make_shared<ipc::StateRegistry>();
     auto data_dir = setup_backend(*states);
     if (!data_dir) return std::unexpected(data_dir.error());
-    router = std::make_unique<ipc::Router>(command_table(), std::move(states), std::make_shared<WindowEvents>(app),
-                                           *data_dir);
+    router = std::make_unique<ipc::Router>(command_table(), states, std::make_shared<WindowEvents>(app), *data_dir);
     // Opened deep links go to the page from now on; earlier ones are gone.
     app.listen_deep_links([&app](std::string_view payload) {
         on_deep_link_opened(payload, [&app](std::string_view event, std::string_view json) { app.emit(event, json); });
     });
+    // Last step: the expiry check runs once, a few seconds in, whatever the page is doing.
+    if (test_hooks) deferred_monitor_states = std::move(states);
+    else spawn_compliance_expiry_monitor(std::move(states), router->app());
     return {};
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,11 @@
 #include <string_view>
 
 #include "app_setup.hpp"
+#ifdef VANTREL_TEST_CLOCK
+#include <ctime>
+
+#include "services/clock.hpp"
+#endif
 #include "command_table.hpp"
 #include "ipc/args.hpp"
 #include "ipc/reply.hpp"
@@ -61,8 +67,28 @@ std::string error_line(std::string_view text) {
 
 }  // namespace
 
+#ifdef VANTREL_TEST_CLOCK
+// Test builds only: VANTREL_TEST_NOW ("YYYY-MM-DDTHH:MM:SSZ") pins the clock the commands see.
+bool pin_test_clock(vantrel::ipc::StateRegistry& states) {
+    const char* text = std::getenv("VANTREL_TEST_NOW");
+    if (!text) return true;
+    std::tm tm{};
+    const char* end = strptime(text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    if (!end || *end) return false;
+    const auto at = std::chrono::system_clock::from_time_t(timegm(&tm));
+    states.manage<vantrel::Clock>(std::make_shared<vantrel::FixedClock>(at));
+    return true;
+}
+#endif
+
 int main() {
     auto states = std::make_shared<vantrel::ipc::StateRegistry>();
+#ifdef VANTREL_TEST_CLOCK
+    if (!pin_test_clock(*states)) {
+        std::fprintf(stderr, "VANTREL_TEST_NOW must read YYYY-MM-DDTHH:MM:SSZ\n");
+        return 2;
+    }
+#endif
     auto data_dir = vantrel::setup_backend(*states);
     if (!data_dir) {
         std::fprintf(stderr, "Failed to setup app: %s\n", data_dir.error().c_str());

@@ -1,0 +1,116 @@
+#pragma once
+// The compliance register (tables `compliance_documents` and `compliance_categories`): documents
+// with their stored files, the category catalogue, expiry states, the CSV export and the dashboard
+// figures. Database failures come back as the database's own text.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ipc/inputs.hpp"
+#include "records/compliance.hpp"
+
+namespace vantrel {
+
+class Clock;
+class DatabaseConnection;
+class Opener;
+namespace ipc {
+class AppHandle;
+}
+
+// ---- expiry states -------------------------------------------------------------------------
+
+// Today as the register counts it: the UTC calendar date, whatever the local zone.
+std::chrono::sys_days utc_today(const Clock& clock);
+
+// "%Y-%m-%d" with a four-digit year.
+std::string format_calendar_date(std::chrono::sys_days day);
+
+// A "%Y-%m-%d" text (year of up to four digits, month and day of one or two, nothing after) that
+// names a real date.
+std::optional<std::chrono::sys_days> parse_calendar_date(std::string_view text);
+
+// "no_expiry" without a date; "valid" for a text that is not a date; else by the days left:
+// below 0 "expired", up to 30 "expiring_very_soon", up to 90 "expiring_soon", beyond "valid".
+std::string expiry_status(const std::optional<std::string>& expiry_date, std::chrono::sys_days today);
+
+// ---- register ------------------------------------------------------------------------------
+
+// Stores a new document, with its file when bytes are given (at most 10 MiB, of an allowed type),
+// and answers the row as stored. A file whose row cannot be stored is removed again.
+std::expected<ComplianceDocument, std::string> create_compliance_document(
+    CreateComplianceDocumentInput input, std::optional<std::vector<std::uint8_t>> file_data,
+    const ipc::AppHandle& app, DatabaseConnection& db, const Clock& clock);
+
+// Sets the given fields, the status when an expiry date is given, and `updated_at`.
+std::expected<ComplianceDocument, std::string> update_compliance_document(UpdateComplianceDocumentInput input,
+                                                                          DatabaseConnection& db,
+                                                                          const Clock& clock);
+
+std::expected<std::optional<ComplianceDocument>, std::string> get_compliance_document(std::string id,
+                                                                                      DatabaseConnection& db);
+// Lists by expiry date, documents without one last.
+std::expected<std::vector<ComplianceDocument>, std::string> get_all_compliance_documents(DatabaseConnection& db);
+std::expected<std::vector<ComplianceDocument>, std::string> get_compliance_documents_by_status(
+    std::string status, DatabaseConnection& db);
+std::expected<std::vector<ComplianceDocument>, std::string> get_compliance_documents_by_category(
+    std::string category, DatabaseConnection& db);
+// Name, subcategory, notes or holder containing the query (SQLite LIKE: `%` and `_` are wildcards).
+std::expected<std::vector<ComplianceDocument>, std::string> search_compliance_documents(std::string query,
+                                                                                        DatabaseConnection& db);
+
+// ---- stored files --------------------------------------------------------------------------
+
+// Replaces the document's file; the old file goes once the new one is recorded. An unknown id
+// answers "Query returned no rows" and writes nothing.
+std::expected<ComplianceDocument, std::string> replace_compliance_document_file(
+    std::string id, std::vector<std::uint8_t> file_data, std::string file_name, std::string file_type,
+    const ipc::AppHandle& app, DatabaseConnection& db, const Clock& clock);
+
+// Hands the stored file to the desktop's default application.
+std::expected<void, std::string> open_compliance_document_file(std::string id, DatabaseConnection& db,
+                                                               Opener& opener);
+
+// Removes the stored file (a failure there is ignored) and the row.
+std::expected<void, std::string> delete_compliance_document(std::string id, DatabaseConnection& db);
+
+// Removes every stored document file, keeping the folder; errors are ignored.
+void remove_stored_compliance_files(const ipc::AppHandle& app);
+
+// ---- categories and export -----------------------------------------------------------------
+
+// The catalogue by category, then subcategory; with an industry, the rows of that industry and
+// those that apply to all.
+std::expected<std::vector<ComplianceCategory>, std::string> get_compliance_categories(
+    std::optional<std::string> industry, DatabaseConnection& db);
+
+std::expected<ComplianceCategory, std::string> create_custom_compliance_category(
+    std::string category, std::string subcategory, std::optional<std::string> description,
+    std::optional<std::int32_t> typical_validity_months, DatabaseConnection& db, const Clock& clock);
+
+// The register as CSV text (LF line ends, every field quoted), by category, then name.
+std::expected<std::string, std::string> export_compliance_csv(DatabaseConnection& db);
+
+// ---- expiry tracking -----------------------------------------------------------------------
+
+// Moves stored statuses to today's (towards more urgency; beyond 90 days back to "valid") and
+// lists the documents that need attention, by expiry date.
+std::expected<std::vector<ComplianceDocument>, std::string> check_expiring_compliance_documents(
+    DatabaseConnection& db, const Clock& clock);
+
+// Counts the stored statuses; the score is the share in good standing, in percent to one place.
+std::expected<ComplianceDashboardStats, std::string> get_compliance_dashboard_stats(DatabaseConnection& db);
+
+// The notification the monitor shows for these counts, if any: expired documents first.
+struct ExpiryNotice {
+    std::string title;
+    std::string body;
+};
+std::optional<ExpiryNotice> expiry_notice(int expired, int expiring_very_soon);
+
+}  // namespace vantrel
