@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, 116> kAllowed = {
     "plugin:app|name",
     "plugin:app|register_listener",
     "plugin:app|remove_listener",
-    "plugin:app|tauri_version",
+    "plugin:app|runtime_version",
     "plugin:app|version",
     "plugin:dialog|ask",
     "plugin:dialog|confirm",

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { BrowserRouter } from "react-router-dom";
 import { listen, invoke } from "../ipc/core";
+import { reportFirstPaint } from "../ipc/paint";
 import { CommandClient } from "../lib/commandClient";
 import type { AuthDeepLink } from "../lib/types";
 import { keepConfirmationLink } from "../auth/links";
@@ -67,6 +68,10 @@ export function AppRoot() {
   }, [refreshSettings]);
 
   const table = chooseRouteTable({ sessionResolved, signedIn, onboardingResolved, onboarded });
+  // The spinner is not a screen: the host's start-up picture waits for the real one.
+  useEffect(() => {
+    if (table !== "checking") void reportFirstPaint();
+  }, [table]);
   if (table === "checking") return <FullWindowSpinner />;
   return (
     <BrowserRouter key={table}>
