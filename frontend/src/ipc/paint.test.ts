@@ -27,8 +27,10 @@ describe("reportFirstPaint", () => {
     window.webkit = { messageHandlers: { [PAINT_CHANNEL]: { postMessage } } };
     const frame = manualFrames();
 
-    const done = reportFirstPaint();
-    void reportFirstPaint();
+    const root = document.createElement("div");
+    root.textContent = "Welcome back";
+    const done = reportFirstPaint(root);
+    void reportFirstPaint(root);
     await new Promise((r) => setTimeout(r, 0));
     await frame();
     expect(postMessage).not.toHaveBeenCalled();
@@ -38,9 +40,29 @@ describe("reportFirstPaint", () => {
     expect(postMessage).toHaveBeenCalledWith(FIRST_PAINT_MESSAGE);
   });
 
+  it("waits for the root to show text before counting frames", async () => {
+    const postMessage = vi.fn(async () => undefined);
+    window.webkit = { messageHandlers: { [PAINT_CHANNEL]: { postMessage } } };
+    const frame = manualFrames();
+    const root = document.createElement("div");
+    root.appendChild(document.createElement("div")); // a redirect's empty first pass
+
+    const done = reportFirstPaint(root);
+    await frame();
+    await frame();
+    expect(postMessage).not.toHaveBeenCalled();
+
+    root.firstElementChild!.textContent = "Welcome back";
+    await new Promise((r) => setTimeout(r, 0));
+    await frame();
+    await frame();
+    await done;
+    expect(postMessage).toHaveBeenCalledWith(FIRST_PAINT_MESSAGE);
+  });
+
   it("does nothing without the host's channel", async () => {
     const frame = manualFrames();
-    const done = reportFirstPaint();
+    const done = reportFirstPaint(null);
     await new Promise((r) => setTimeout(r, 0));
     await frame();
     await frame();

@@ -14,14 +14,30 @@ function nextFrame(): Promise<void> {
   return new Promise((resolve) => requestAnimationFrame(() => resolve()));
 }
 
+// Resolves once `root` shows text: a route that only redirects renders
+// nothing on its first pass, and that empty frame is no screen.
+function contentIn(root: HTMLElement): Promise<void> {
+  const shows = () => (root.textContent ?? "").trim() !== "";
+  if (shows()) return Promise.resolve();
+  return new Promise((resolve) => {
+    const observer = new MutationObserver(() => {
+      if (!shows()) return;
+      observer.disconnect();
+      resolve();
+    });
+    observer.observe(root, { childList: true, subtree: true, characterData: true });
+  });
+}
+
 /**
- * Reports the first paint once per page: after the typefaces are in and two
- * animation frames have passed (the first runs before the frame is drawn,
- * the second after it has been).
+ * Reports the first paint once per page: after the root shows text, the
+ * typefaces are in and two animation frames have passed (the first runs
+ * before the frame is drawn, the second after it has been).
  */
-export async function reportFirstPaint(): Promise<void> {
+export async function reportFirstPaint(root: HTMLElement | null = document.getElementById("root")): Promise<void> {
   if (reported) return;
   reported = true;
+  if (root) await contentIn(root);
   await document.fonts?.ready;
   await nextFrame();
   await nextFrame();
