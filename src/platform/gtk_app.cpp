@@ -199,8 +199,9 @@ void take_screenshot(Host& host) {
 }
 
 // The page reports its first real frame once; only our own page is heard.
-void on_paint_message(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+void on_paint_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     auto* host = static_cast<Host*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!host->options.screenshot_path || !is_own_page(webkit_web_view_get_uri(host->view))) return;
     if (!jsc_value_is_string(value)) return;
     char* text = jsc_value_to_string(value);
@@ -339,7 +340,7 @@ WebKitWebView* create_web_view(Host& host) {
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, nullptr);
     g_signal_connect(content, (std::string("script-message-with-reply-received::") + kChannel).c_str(),
                      G_CALLBACK(on_page_message), &host);
-    webkit_user_content_manager_register_script_message_handler(content, kPaintChannel, nullptr);
+    webkit_user_content_manager_register_script_message_handler(content, kPaintChannel);
     g_signal_connect(content, (std::string("script-message-received::") + kPaintChannel).c_str(),
                      G_CALLBACK(on_paint_message), &host);
 

@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { BrowserRouter } from "react-router-dom";
-import { listen, invoke } from "../ipc/core";
+import { listenTo } from "../ipc/events";
 import { reportFirstPaint } from "../ipc/paint";
 import { CommandClient } from "../lib/commandClient";
-import type { AuthDeepLink } from "../lib/types";
+import { SessionCommands } from "../lib/sessionCommands";
 import { keepConfirmationLink } from "../auth/links";
 import { AppLayout } from "../layout/AppLayout";
 import { restoreSession } from "../session/session";
@@ -43,8 +43,8 @@ export function AppRoot() {
   const signedInRef = useRef(signedIn);
   signedInRef.current = signedIn;
   useEffect(() => {
-    const pending = listen<string>("deep-link-received", (event) => {
-      invoke<AuthDeepLink>("handle_deeplink", { url: event.payload }).then(
+    const pending = listenTo("deep-link-received", (event) => {
+      SessionCommands.handleDeeplink(event.payload).then(
         (link) => {
           if (!shouldOpenEmailConfirmation(link, signedInRef.current, window.location.pathname)) return;
           // The confirmation screen of the new page handles this same link.
