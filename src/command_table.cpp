@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <vector>
 
 #include "commands/migrations.hpp"
@@ -43,6 +44,7 @@ namespace vantrel {
 using ipc::app_handle;
 using ipc::arg;
 using ipc::command;
+using ipc::host_command;
 using ipc::state;
 using ipc::sync_command;
 
@@ -193,12 +195,126 @@ const std::vector<ipc::CommandEntry>& table() {
         command("check_expiring_compliance_documents", check_expiring_compliance_documents,
                 state<DatabaseConnection>("db"), state<Clock>("clock")),
         command("export_compliance_csv", export_compliance_csv, state<DatabaseConnection>("db")),
+
+        // Served by the window host: its own identity, events and window state, and its plug-ins
+        // (opener, dialog, notification, updater, process). Granted to the main window's page
+        // unless marked refused.
+        host_command("plugin:app|name"),
+        host_command("plugin:app|version"),
+        host_command("plugin:app|identifier"),
+        host_command("plugin:app|runtime_version"),
+        host_command("plugin:app|bundle_type"),
+        host_command("plugin:event|listen"),
+        host_command("plugin:event|unlisten"),
+        host_command("plugin:event|emit"),
+        host_command("plugin:event|emit_to"),
+        host_command("plugin:window|title"),
+        host_command("plugin:window|inner_size"),
+        host_command("plugin:window|outer_size"),
+        host_command("plugin:window|inner_position"),
+        host_command("plugin:window|outer_position"),
+        host_command("plugin:window|scale_factor"),
+        host_command("plugin:window|is_maximized"),
+        host_command("plugin:window|is_minimized"),
+        host_command("plugin:window|is_fullscreen"),
+        host_command("plugin:window|is_focused"),
+        host_command("plugin:window|is_visible"),
+        host_command("plugin:window|is_resizable"),
+        host_command("plugin:window|is_decorated"),
+        host_command("plugin:window|is_maximizable"),
+        host_command("plugin:window|is_minimizable"),
+        host_command("plugin:window|is_closable"),
+        host_command("plugin:window|is_enabled"),
+        host_command("plugin:window|is_always_on_top"),
+        host_command("plugin:window|internal_toggle_maximize"),
+        host_command("plugin:resources|close"),
+        host_command("plugin:opener|open_url"),
+        host_command("plugin:opener|reveal_item_in_dir"),
+        host_command("plugin:dialog|ask"),
+        host_command("plugin:dialog|confirm"),
+        host_command("plugin:dialog|message"),
+        host_command("plugin:dialog|open"),
+        host_command("plugin:dialog|save"),
+        host_command("plugin:notification|batch"),
+        host_command("plugin:notification|cancel"),
+        host_command("plugin:notification|check_permissions"),
+        host_command("plugin:notification|create_channel"),
+        host_command("plugin:notification|delete_channel"),
+        host_command("plugin:notification|get_active"),
+        host_command("plugin:notification|get_pending"),
+        host_command("plugin:notification|is_permission_granted"),
+        host_command("plugin:notification|list_channels"),
+        host_command("plugin:notification|notify"),
+        host_command("plugin:notification|permission_state"),
+        host_command("plugin:notification|register_action_types"),
+        host_command("plugin:notification|register_listener"),
+        host_command("plugin:notification|remove_active"),
+        host_command("plugin:notification|request_permission"),
+        host_command("plugin:notification|show"),
+        host_command("plugin:updater|check"),
+        host_command("plugin:updater|download"),
+        host_command("plugin:updater|download_and_install"),
+        host_command("plugin:updater|install"),
+        host_command("plugin:process|restart"),
+        // Ending the process is the host's own business, never the page's.
+        host_command("plugin:process|exit", ipc::PageGrant::refused),
     };
     return entries;
 }
 
+// Application commands the page will call that are not built yet. The page's
+// client may name these (a call answers "Command <name> not found" until the
+// command is built); a built command leaves this list.
+constexpr std::string_view kPlanned[] = {
+    // Assistants: the local model, the knowledge pack and conversations
+    "check_ollama_installed",
+    "install_ollama",
+    "start_ollama",
+    "get_ollama_status",
+    "get_system_info",
+    "pull_ollama_model",
+    "load_knowledge_pack",
+    "get_pack_metadata",
+    "debug_context_plan",
+    "chat_with_kavel",
+    "chat_with_kavel_local",
+    "dorro_chat",
+    "initialize_dorro",
+    "download_dorro_model",
+    "get_dorro_history",
+    "save_dorro_message",
+    "get_or_create_conversation",
+    "save_message",
+    "get_messages",
+    "clear_conversation",
+    "delete_conversation",
+    // Accounting connections
+    "start_xero_auth",
+    "handle_xero_callback",
+    "disconnect_xero",
+    "get_xero_connection_status",
+    "refresh_xero_token",
+    "xero_sync_now",
+    "xero_sync_entity",
+    "start_qbo_auth",
+    "handle_qbo_callback",
+    "disconnect_qbo",
+    "get_qbo_connection_status",
+    "refresh_qbo_token",
+    "qbo_sync_now",
+    "qbo_sync_entity",
+    // File imports
+    "get_imports",
+    "get_import_preview",
+    "detect_columns",
+    "normalize_import",
+    "delete_import",
+};
+
 }  // namespace
 
 std::span<const ipc::CommandEntry> command_table() { return table(); }
+
+std::span<const std::string_view> planned_commands() { return kPlanned; }
 
 }  // namespace vantrel

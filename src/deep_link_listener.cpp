@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "event_table.hpp"
 #include "ipc/reply.hpp"
 #include "web_url.hpp"
 
@@ -36,7 +37,7 @@ void on_deep_link_opened(std::string_view payload_json, const DeepLinkEmit& emit
         }
         std::string payload;
         ipc::append_json_string(payload, url);
-        emit("deep-link-received", payload);
+        emit(events::kDeepLinkReceived, payload);
     }
 }
 

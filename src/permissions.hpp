@@ -3,15 +3,29 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "ipc/command.hpp"
 
 // What the page may call of the host's own and the plug-ins' commands. The
-// table is fixed at build time; the application's own commands are not
-// subject to it.
+// grants are derived from the command table (its granted host commands) and
+// one reviewed list of granted commands not built yet; the application's own
+// commands are not subject to them.
 namespace vantrel::permissions {
 
 // Every "plugin:<group>|<command>" the page of window `main` may call, in
 // byte order.
 std::span<const std::string_view> allowed_plugin_commands();
+
+// The reviewed list of granted host commands that are not built yet.
+std::span<const std::string_view> granted_not_built();
+
+// What is wrong with a set of grants against a command table and a not-built
+// list: a name declared twice, a listed name that is built, a grant naming a
+// command that is neither. Empty when all is well.
+std::vector<std::string> grant_problems(std::span<const ipc::CommandEntry> table,
+                                        std::span<const std::string_view> not_built,
+                                        std::span<const std::string_view> grants);
 
 // True when `name` is a plug-in command ("plugin:" prefix, at least 7 bytes).
 bool is_plugin_command(std::string_view name);

@@ -23,6 +23,7 @@
 #include "ipc/args.hpp"
 #include "ipc/events.hpp"
 #include "ipc/record.hpp"
+#include "ipc/shape.hpp"
 #include "ipc/state.hpp"
 
 namespace vantrel::ipc {
@@ -181,18 +182,69 @@ struct is_arg_param<ArgParam<T>> : std::true_type {};
 enum class Dispatch : unsigned char {
     task,  // runs on a worker thread; the router returns at once
     sync,  // answered on the caller's thread before the router returns
+    host,  // served by the window host itself (its plug-ins), never by the router
+};
+
+// Whether the page of the main window may call a host command. The
+// application's own commands are always open to our own page.
+enum class PageGrant : unsigned char {
+    granted,
+    refused,
 };
 
 struct CommandEntry {
     std::string_view name;
     Dispatch dispatch = Dispatch::task;
     bool takes_args = true;  // false: whatever the page passed is released unread
-    std::function<void(Call&)> handler;
+    std::function<void(Call&)> handler;  // empty for host commands
+    PageGrant grant = PageGrant::granted;
+    // The page's view of the command; records met go into the catalog.
+    std::function<CommandShape(TypeCatalog&)> describe;
 };
+
+namespace detail {
+
+template <class P>
+struct param_value;
+template <class T>
+struct param_value<ArgParam<T>> {
+    using type = T;
+};
+template <class T>
+struct param_value<StateParam<T>> {
+    using type = std::reference_wrapper<T>;
+};
+template <>
+struct param_value<AppParam> {
+    using type = std::reference_wrapper<const AppHandle>;
+};
+
+template <class R>
+struct reply_value {
+    using type = R;
+};
+template <class T, class E>
+struct reply_value<std::expected<T, E>> {
+    using type = T;
+};
+
+template <class T>
+void add_arg_shape(std::vector<FieldShape>& args, TypeCatalog& catalog, const ArgParam<T>& p) {
+    if constexpr (is_optional_v<T>)
+        args.push_back({std::string(p.key), type_of<typename T::value_type>(catalog), true});
+    else
+        args.push_back({std::string(p.key), type_of<T>(catalog), false});
+}
+template <class P>
+void add_arg_shape(std::vector<FieldShape>&, TypeCatalog&, const P&) {}
+
+}  // namespace detail
 
 template <class Body, class... Params>
 CommandEntry make_command(std::string_view name, Dispatch dispatch, Body body, Params... params) {
     constexpr bool takes_args = (detail::is_arg_param<Params>::value || ...);
+    using Result = std::invoke_result_t<Body&, typename detail::param_value<Params>::type&&...>;
+    using ReplyValue = typename detail::reply_value<std::remove_cvref_t<Result>>::type;
     return CommandEntry{
         name, dispatch, takes_args,
         [body = std::move(body), params = std::tuple<Params...>(params...)](Call& call) mutable {
@@ -201,6 +253,13 @@ CommandEntry make_command(std::string_view name, Dispatch dispatch, Body body, P
             } catch (const std::exception& e) {
                 call.responder().err(std::string("Internal error: ") + e.what());
             }
+        },
+        PageGrant::granted,
+        [params = std::tuple<Params...>(params...)](TypeCatalog& catalog) {
+            CommandShape shape;
+            std::apply([&](const auto&... p) { (detail::add_arg_shape(shape.args, catalog, p), ...); }, params);
+            shape.reply = type_of<ReplyValue>(catalog);
+            return shape;
         }};
 }
 
@@ -214,6 +273,14 @@ CommandEntry command(std::string_view name, Body body, Params... params) {
 template <class Body, class... Params>
 CommandEntry sync_command(std::string_view name, Body body, Params... params) {
     return make_command(name, Dispatch::sync, std::move(body), params...);
+}
+
+// A "plugin:<group>|<command>" the window host serves; its body is bound by
+// the host, which refuses to register a name that is not declared here.
+inline CommandEntry host_command(std::string_view name, PageGrant grant = PageGrant::granted) {
+    return CommandEntry{name, Dispatch::host, true, {}, grant, [](TypeCatalog&) {
+                            return CommandShape{{}, "unknown", true};
+                        }};
 }
 
 }  // namespace vantrel::ipc

@@ -15,7 +15,7 @@ Router::Router(std::span<const CommandEntry> table, std::shared_ptr<const StateR
       app_(std::move(events), std::move(data_dir), &pool_) {
     by_name_.reserve(table.size());
     for (const auto& entry : table)
-        if (!by_name_.emplace(entry.name, &entry).second)
+        if (entry.dispatch != Dispatch::host && !by_name_.emplace(entry.name, &entry).second)
             throw std::logic_error(fmt::format("command {} is in the table twice", entry.name));
 }
 

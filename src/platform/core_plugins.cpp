@@ -19,7 +19,7 @@ void add_core_plugin_commands(IpcBridge& bridge) {
     bridge.add_plugin_command("plugin:app|name", constant_text(config::kProductName));
     bridge.add_plugin_command("plugin:app|version", constant_text(config::kVersion));
     bridge.add_plugin_command("plugin:app|identifier", constant_text(config::kIdentifier));
-    bridge.add_plugin_command("plugin:app|tauri_version", constant_text(config::kVersion));
+    bridge.add_plugin_command("plugin:app|runtime_version", constant_text(config::kVersion));
     bridge.add_plugin_command("plugin:app|bundle_type", [](const std::string&, PageReply reply) {
         reply(true, "null");
     });

@@ -35,6 +35,10 @@ constexpr const char* kOrigin = "app://localhost/";
 const auto process_start = std::chrono::steady_clock::now();
 
 constexpr const char* kChannel = "vantrel";
+// One-way channel on which the page reports its first real frame.
+constexpr const char* kPaintChannel = "vantrelPaint";
+constexpr std::string_view kFirstPaintMessage = "first-paint";
+constexpr guint kPaintDeadlineSeconds = 60;
 
 struct Host;
 
@@ -94,6 +98,7 @@ struct Host {
     WebKitWebView* view = nullptr;
     RunOptions options;
     bool load_reported = false;
+    bool screenshot_started = false;
     std::unique_ptr<IpcBridge> bridge;
     std::shared_ptr<WebViewPage> page;
 
@@ -230,21 +235,49 @@ void set_default_icon() {
     g_object_unref(loader);
 }
 
-gboolean take_screenshot(gpointer data) {
+[[noreturn]] void screenshot_failed(const Host& host, const char* reason) {
+    std::fprintf(stderr, "Failed to save screenshot to %s: %s\n", host.options.screenshot_path->c_str(), reason);
+    exit_now(1);
+}
+
+// The picture is drawn by the web view itself from the frame the page has
+// just reported, so it cannot catch the window before its first paint.
+void take_screenshot(Host& host) {
+    if (host.screenshot_started) return;
+    host.screenshot_started = true;
+    webkit_web_view_get_snapshot(
+        host.view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        +[](GObject* view, GAsyncResult* result, gpointer data) {
+            auto* host = static_cast<Host*>(data);
+            GError* error = nullptr;
+            cairo_surface_t* shot = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+            if (!shot) screenshot_failed(*host, error ? error->message : "the page could not be drawn");
+            const cairo_status_t status = cairo_surface_write_to_png(shot, host->options.screenshot_path->c_str());
+            cairo_surface_destroy(shot);
+            if (status != CAIRO_STATUS_SUCCESS) screenshot_failed(*host, cairo_status_to_string(status));
+            std::printf("screenshot %s\n", host->options.screenshot_path->c_str());
+            exit_now(0);
+        },
+        &host);
+}
+
+// The page reports its first real frame once; only our own page is heard.
+void on_paint_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     auto* host = static_cast<Host*>(data);
-    GdkWindow* gdk_window = gtk_widget_get_window(host->window);
-    const int width = gtk_widget_get_allocated_width(host->window);
-    const int height = gtk_widget_get_allocated_height(host->window);
-    GdkPixbuf* shot = gdk_window ? gdk_pixbuf_get_from_window(gdk_window, 0, 0, width, height) : nullptr;
-    GError* error = nullptr;
-    if (!shot || !gdk_pixbuf_save(shot, host->options.screenshot_path->c_str(), "png", &error, nullptr)) {
-        std::fprintf(stderr, "Failed to save screenshot to %s: %s\n", host->options.screenshot_path->c_str(),
-                     error ? error->message : "the window could not be read");
-        exit_now(1);
-    }
-    g_object_unref(shot);
-    std::printf("screenshot %s\n", host->options.screenshot_path->c_str());
-    exit_now(0);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!host->options.screenshot_path || !is_own_page(webkit_web_view_get_uri(host->view))) return;
+    if (!jsc_value_is_string(value)) return;
+    char* text = jsc_value_to_string(value);
+    const bool first_paint = text && std::string_view(text) == kFirstPaintMessage;
+    g_free(text);
+    if (first_paint) take_screenshot(*host);
+}
+
+// A page that never paints must not leave a headless run hanging.
+gboolean on_paint_overdue(gpointer data) {
+    auto* host = static_cast<Host*>(data);
+    if (!host->screenshot_started) screenshot_failed(*host, "the page did not report its first paint");
+    return G_SOURCE_REMOVE;
 }
 
 void run_test_script(Host& host) {
@@ -282,8 +315,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         std::fflush(stdout);
     }
     if (host->options.test_script) run_test_script(*host);
-    // Give the page a few frames to paint before the picture is taken.
-    if (host->options.screenshot_path) g_timeout_add(1500, take_screenshot, host);
+    // The picture itself waits for the page's first-paint report.
+    if (host->options.screenshot_path) g_timeout_add_seconds(kPaintDeadlineSeconds, on_paint_overdue, host);
 }
 
 // A page call: {cmd, args} from the page's bridge. Answered from the main
@@ -369,6 +402,9 @@ WebKitWebView* create_web_view(Host& host) {
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, nullptr);
     g_signal_connect(content, (std::string("script-message-with-reply-received::") + kChannel).c_str(),
                      G_CALLBACK(on_page_message), &host);
+    webkit_user_content_manager_register_script_message_handler(content, kPaintChannel);
+    g_signal_connect(content, (std::string("script-message-received::") + kPaintChannel).c_str(),
+                     G_CALLBACK(on_paint_message), &host);
 
     // The plug-ins' page scripts run in our own page only, before its code.
     const char* const own_pages[] = {"app://localhost/*", nullptr};

@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <stdexcept>
+
+#include "command_table.hpp"
 #include "ipc/router.hpp"
 #include "permissions.hpp"
 
@@ -16,6 +20,12 @@ using nlohmann::json;
 IpcBridge::IpcBridge(InvokeHandler app_commands) : app_commands_(std::move(app_commands)) {}
 
 void IpcBridge::add_plugin_command(std::string name, PluginCommand command) {
+    // The command table is the one list: a body for an undeclared name is a slip.
+    const auto table = command_table();
+    if (std::none_of(table.begin(), table.end(), [&](const ipc::CommandEntry& e) {
+            return e.dispatch == ipc::Dispatch::host && e.name == name;
+        }))
+        throw std::logic_error("host command " + name + " is not declared in the command table");
     plugins_[std::move(name)] = std::move(command);
 }
 

@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { CircleCheck, Mail } from "lucide-react";
-import { invoke, listen } from "../ipc/core";
+import { listenTo } from "../ipc/events";
+import { SessionCommands } from "../lib/sessionCommands";
 import type { AuthDeepLink } from "../lib/types";
 import { Spinner } from "../ui/Spinner";
 import { AuthFrame, ErrorBox } from "./AuthUI";
@@ -44,7 +45,7 @@ export function EmailConfirmationPage({
       if (running.current || finished.current) return;
       running.current = true;
       try {
-        const link = await invoke<AuthDeepLink>("handle_deeplink", { url });
+        const link = await SessionCommands.handleDeeplink(url);
         const decision = confirmationDecision(link);
         if (decision === "ignore") return;
         if (open) setStatus("confirming");
@@ -62,7 +63,7 @@ export function EmailConfirmationPage({
       }
     };
 
-    const pending = listen<string>("deep-link-received", (event) => void handle(event.payload));
+    const pending = listenTo("deep-link-received", (event) => void handle(event.payload));
     // The link that made the root load this screen comes along once.
     const kept = takeConfirmationLink();
     if (kept !== null) void handle(kept);

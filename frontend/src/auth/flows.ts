@@ -3,8 +3,8 @@
 // the service's error (with its message), our own Error, or a command's plain
 // error text. Steps already done are not undone.
 import type { Session, SupabaseClient } from "@supabase/supabase-js";
-import { invoke } from "../ipc/core";
 import { CommandClient } from "../lib/commandClient";
+import { SessionCommands } from "../lib/sessionCommands";
 import type { AuthDeepLink } from "../lib/types";
 import { authClient, authRedirectUrl } from "../session/authClient";
 import { pendingBusinessName } from "./rules";
@@ -18,7 +18,7 @@ interface Organization {
 }
 
 const storeTokens = (session: Pick<Session, "access_token" | "refresh_token">) =>
-  invoke("store_auth_tokens", { accessToken: session.access_token, refreshToken: session.refresh_token });
+  SessionCommands.storeAuthTokens(session.access_token, session.refresh_token);
 
 const asOrganization = (value: unknown): Organization | null => {
   const org = Array.isArray(value) ? value[0] : value;
@@ -63,11 +63,11 @@ export async function signIn(email: string, password: string, client: Client = a
   const session = data.session;
   const userId = session.user.id;
   await storeTokens(session);
-  await invoke("sign_out_clear_all_data");
-  await invoke("migrate_add_supabase_columns");
+  await CommandClient.signOutClearAllData();
+  await CommandClient.migrateAddSupabaseColumns();
   const org = await findOrganization(userId, client);
   if (org) {
-    await invoke("create_business_with_org", {
+    await CommandClient.createBusinessWithOrg({
       supabaseOrgId: org.id,
       supabaseUserId: userId,
       name: org.name,
@@ -90,11 +90,11 @@ export async function completeSignup(
   businessName: string,
   client: Client = authClient,
 ): Promise<void> {
-  await invoke("sign_out_clear_all_data");
+  await CommandClient.signOutClearAllData();
   const { data: orgId, error } = await client.rpc("create_org_with_owner", { org_name: businessName });
   if (error) throw error;
-  await invoke("migrate_add_supabase_columns");
-  await invoke("create_business_with_org", {
+  await CommandClient.migrateAddSupabaseColumns();
+  await CommandClient.createBusinessWithOrg({
     supabaseOrgId: orgId,
     supabaseUserId: userId,
     name: businessName,

@@ -7,8 +7,8 @@
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { useEffect } from "react";
 import { useNavigate } from "react-router-dom";
-import { invoke, listen } from "../ipc/core";
-import type { AuthDeepLink } from "../lib/types";
+import { listenTo } from "../ipc/events";
+import { SessionCommands } from "../lib/sessionCommands";
 import { authClient } from "../session/authClient";
 import { isUsableRecoveryLink } from "./rules";
 
@@ -54,10 +54,10 @@ export async function endRecoverySession(client: SupabaseClient = authClient): P
 export function RecoveryLinks({ client = authClient }: { client?: SupabaseClient }) {
   const navigate = useNavigate();
   useEffect(() => {
-    const pending = listen<string>("deep-link-received", (event) => {
+    const pending = listenTo("deep-link-received", (event) => {
       void (async () => {
         try {
-          const link = await invoke<AuthDeepLink>("handle_deeplink", { url: event.payload });
+          const link = await SessionCommands.handleDeeplink(event.payload);
           if (!isUsableRecoveryLink(link)) return;
           const { data, error } = await client.auth.setSession({
             access_token: link.access_token!,

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
-import { createChannel, invoke } from "../ipc/core";
+import { createChannel } from "../ipc/core";
+import { SessionCommands } from "../lib/sessionCommands";
 import type { UpdateInfo } from "../lib/types";
 
 export const updateCheckDelayMs = 5000;
@@ -15,7 +16,7 @@ export function useUpdateCheck() {
 
   useEffect(() => {
     const timer = window.setTimeout(() => {
-      invoke<UpdateInfo | null>("plugin:updater|check", {}).then(
+      SessionCommands.checkForUpdate().then(
         (found) => {
           if (!found) return;
           setUpdate(found);
@@ -33,10 +34,10 @@ export function useUpdateCheck() {
     setError(null);
     try {
       // Progress is not shown: the channel exists only because the command needs one.
-      await invoke("plugin:updater|download_and_install", { onEvent: createChannel(), rid: update.rid });
+      await SessionCommands.downloadAndInstallUpdate(update.rid, createChannel());
       setDownloading(false);
       setInstalled(true);
-      await invoke("plugin:process|restart", {});
+      await SessionCommands.restartApp();
     } catch (reason) {
       setDownloading(false);
       setError(typeof reason === "string" && reason ? reason : "Update failed");

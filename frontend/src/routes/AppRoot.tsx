@@ -1,8 +1,9 @@
 import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
 import { BrowserRouter } from "react-router-dom";
-import { listen, invoke } from "../ipc/core";
+import { listenTo } from "../ipc/events";
+import { reportFirstPaint } from "../ipc/paint";
 import { CommandClient } from "../lib/commandClient";
-import type { AuthDeepLink } from "../lib/types";
+import { SessionCommands } from "../lib/sessionCommands";
 import { keepConfirmationLink } from "../auth/links";
 import { restoreSession } from "../session/session";
 import { useAssistantSettings } from "../session/stores";
@@ -44,8 +45,8 @@ export function AppRoot() {
   const signedInRef = useRef(signedIn);
   signedInRef.current = signedIn;
   useEffect(() => {
-    const pending = listen<string>("deep-link-received", (event) => {
-      invoke<AuthDeepLink>("handle_deeplink", { url: event.payload }).then(
+    const pending = listenTo("deep-link-received", (event) => {
+      SessionCommands.handleDeeplink(event.payload).then(
         (link) => {
           if (!shouldOpenEmailConfirmation(link, signedInRef.current, window.location.pathname)) return;
           // The confirmation screen of the new page handles this same link.
@@ -69,6 +70,10 @@ export function AppRoot() {
   }, [refreshSettings]);
 
   const table = chooseRouteTable({ sessionResolved, signedIn, onboardingResolved, onboarded });
+  // The spinner is not a screen: the host's start-up picture waits for the real one.
+  useEffect(() => {
+    if (table !== "checking") void reportFirstPaint();
+  }, [table]);
   if (table === "checking") return <FullWindowSpinner />;
   return (
     <BrowserRouter key={table}>

@@ -1,0 +1,158 @@
+#include "command_manifest.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+#include "command_table.hpp"
+#include "event_table.hpp"
+#include "records/business.hpp"
+#include "records/compliance.hpp"
+#include "records/connections.hpp"
+#include "records/conversations.hpp"
+#include "records/credentials.hpp"
+#include "records/imports.hpp"
+#include "records/workforce.hpp"
+#include "ipc/shape.hpp"
+#include "permissions.hpp"
+
+namespace vantrel {
+namespace {
+
+using nlohmann::ordered_json;
+
+struct Described {
+    const ipc::CommandEntry* entry;
+    ipc::CommandShape shape;
+};
+
+struct DescribedEvent {
+    std::string_view name;
+    std::string payload;
+};
+
+struct Manifest {
+    std::vector<Described> commands;
+    std::vector<DescribedEvent> events;
+    ipc::TypeCatalog catalog;
+};
+
+// Records the page receives or sends that no built command uses yet still
+// belong to its declarations.
+template <class... Records>
+void describe_records(ipc::TypeCatalog& catalog) {
+    (ipc::type_of<Records>(catalog), ...);
+}
+
+Manifest describe_table() {
+    Manifest m;
+    for (const auto& entry : command_table()) m.commands.push_back({&entry, entry.describe(m.catalog)});
+    for (const auto& e : events::event_table()) m.events.push_back({e.name, e.payload(m.catalog)});
+    describe_records<Business, Customer, Vendor, Transaction, BankAccount, DataSource, HealthScore, KpiSnapshot,
+                     ComplianceDocument, ComplianceCategory, ComplianceDashboardStats, AuthUrlResponse,
+                     XeroConnectionInfo, QboConnectionInfo, QboSyncResult, Conversation, Message, DorroHistoryEntry,
+                     ApiKeyStatus, AuthTokens, ImportRecord, ImportPreview, ImportResult, ColumnDetection, Employee,
+                     PayrollRun, PayrollLineItem, TrueCostBreakdown, TrueCostSummary>(m.catalog);
+    return m;
+}
+
+std::string_view kind_of(const ipc::CommandEntry& entry) {
+    switch (entry.dispatch) {
+        case ipc::Dispatch::sync: return "sync";
+        case ipc::Dispatch::host: return "host";
+        case ipc::Dispatch::task: break;
+    }
+    return "task";
+}
+
+ordered_json fields_json(const std::vector<ipc::FieldShape>& fields) {
+    ordered_json out = ordered_json::array();
+    for (const auto& f : fields) out.push_back({{"key", f.key}, {"type", f.type}, {"optional", f.optional}});
+    return out;
+}
+
+std::string ts_string(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
+
+// A property name as written in a declaration: bare when it is an identifier.
+std::string ts_key(std::string_view key) {
+    const bool plain = !key.empty() && !std::isdigit(static_cast<unsigned char>(key[0])) &&
+                       std::all_of(key.begin(), key.end(), [](char c) {
+                           return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+                       });
+    return plain ? std::string(key) : ts_string(key);
+}
+
+// `{ key: type; other?: type | null }`; optional values may be absent or null.
+std::string object_type(const std::vector<ipc::FieldShape>& fields, std::string_view indent) {
+    if (fields.empty()) return "Record<string, never>";
+    std::string out = "{\n";
+    for (const auto& f : fields) {
+        out += std::string(indent) + "  " + ts_key(f.key) + (f.optional ? "?: " : ": ") + f.type;
+        if (f.optional) out += " | null";
+        out += ";\n";
+    }
+    return out + std::string(indent) + "}";
+}
+
+}  // namespace
+
+std::string command_manifest_json() {
+    Manifest m = describe_table();
+    ordered_json out;
+    ordered_json commands = ordered_json::array();
+    for (const auto& [entry, shape] : m.commands) {
+        ordered_json c = {{"name", entry->name}, {"kind", kind_of(*entry)}};
+        if (shape.args_unchecked) c["args"] = nullptr;
+        else c["args"] = fields_json(shape.args);
+        c["reply"] = shape.reply;
+        commands.push_back(std::move(c));
+    }
+    out["commands"] = std::move(commands);
+    ordered_json records = ordered_json::array();
+    for (const auto& r : m.catalog.records()) records.push_back({{"name", r.name}, {"fields", fields_json(r.fields)}});
+    out["records"] = std::move(records);
+    ordered_json events = ordered_json::array();
+    for (const auto& e : m.events) events.push_back({{"name", e.name}, {"payload", e.payload}});
+    out["events"] = std::move(events);
+    out["grants"] = ordered_json::array();
+    for (const auto name : permissions::allowed_plugin_commands()) out["grants"].push_back(name);
+    out["planned"] = ordered_json::array();
+    for (const auto name : planned_commands()) out["planned"].push_back(name);
+    return out.dump(2) + "\n";
+}
+
+std::string command_manifest_typescript() {
+    Manifest m = describe_table();
+    std::string out =
+        "// Written by vantrel-manifest from the back end's command table; edit the table, not this file:\n"
+        "//   ninja -C build page-declarations\n\n";
+    for (const auto& r : m.catalog.records())
+        out += "export interface " + r.name + " " + object_type(r.fields, "") + "\n\n";
+
+    out += "/** Each built command's argument object. */\nexport interface CommandArgs {\n";
+    for (const auto& [entry, shape] : m.commands)
+        out += "  " + ts_string(entry->name) + ": " +
+               (shape.args_unchecked ? std::string("Record<string, unknown>") : object_type(shape.args, "  ")) +
+               ";\n";
+    out += "}\n\n/** Each built command's reply. */\nexport interface CommandReplies {\n";
+    for (const auto& [entry, shape] : m.commands) out += "  " + ts_string(entry->name) + ": " + shape.reply + ";\n";
+    out += "}\n\nexport type BuiltCommand = keyof CommandArgs;\n\n";
+
+    out += "/** Each event the back end sends, with its payload. */\nexport interface EventPayloads {\n";
+    for (const auto& e : m.events) out += "  " + ts_string(e.name) + ": " + e.payload + ";\n";
+    out += "}\n\nexport type EventName = keyof EventPayloads;\n\n";
+
+    out += "/** Application commands the page may name that are not built yet. */\nexport const PLANNED_COMMANDS = [\n";
+    for (const auto name : planned_commands()) out += "  " + ts_string(name) + ",\n";
+    out += "] as const;\n\nexport type PlannedCommand = (typeof PLANNED_COMMANDS)[number];\n\n";
+
+    out += "/** Host commands the main window's page is granted (some not built yet). */\nexport const PAGE_GRANTS = [\n";
+    for (const auto name : permissions::allowed_plugin_commands()) out += "  " + ts_string(name) + ",\n";
+    out += "] as const;\n\nexport type GrantedHostCommand = (typeof PAGE_GRANTS)[number];\n";
+    return out;
+}
+
+}  // namespace vantrel

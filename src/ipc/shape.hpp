@@ -1,0 +1,118 @@
+#pragma once
+// What a command looks like from the page: its argument keys in order, each
+// with its type and whether it may be left out, and the type of its reply.
+// Types are written in TypeScript notation, since the page is their reader;
+// records are named and described once each in a TypeCatalog.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "ipc/record.hpp"
+
+namespace vantrel::ipc {
+
+struct FieldShape {
+    std::string key;
+    std::string type;       // of the value when present
+    bool optional = false;  // may be absent or null
+};
+
+struct RecordShape {
+    std::string name;
+    std::vector<FieldShape> fields;  // declaration order
+};
+
+struct CommandShape {
+    std::vector<FieldShape> args;  // declared order
+    std::string reply;
+    bool args_unchecked = false;  // the body reads its own arguments (host commands)
+};
+
+// The records met while describing types, each once, in the order first met.
+class TypeCatalog {
+public:
+    bool has(std::string_view name) const {
+        for (const auto& r : records_)
+            if (r.name == name) return true;
+        return false;
+    }
+    // Reserves the name before the fields are described, so a record that
+    // refers to itself ends.
+    std::size_t reserve(std::string_view name) {
+        records_.push_back({std::string(name), {}});
+        return records_.size() - 1;
+    }
+    void set_fields(std::size_t index, std::vector<FieldShape> fields) { records_[index].fields = std::move(fields); }
+    const std::vector<RecordShape>& records() const noexcept { return records_; }
+
+private:
+    std::vector<RecordShape> records_;
+};
+
+template <class T>
+std::string type_of(TypeCatalog& catalog);
+
+namespace detail {
+
+inline std::string element_type(std::string inner) {
+    return inner.find(" | ") == std::string::npos ? inner + "[]" : "(" + inner + ")[]";
+}
+
+template <Record R>
+std::string record_type(TypeCatalog& catalog) {
+    const std::string_view name = record_decl<R>.name;
+    if (catalog.has(name)) return std::string(name);
+    const std::size_t slot = catalog.reserve(name);
+    std::vector<FieldShape> fields;
+    for_each_field<R>([&](std::size_t, const auto& f) {
+        using Value = typename std::remove_cvref_t<decltype(f)>::value_type;
+        if constexpr (is_optional_v<Value>)
+            fields.push_back({std::string(f.key), type_of<typename Value::value_type>(catalog), true});
+        else
+            fields.push_back({std::string(f.key), type_of<Value>(catalog), false});
+    });
+    catalog.set_fields(slot, std::move(fields));
+    return std::string(name);
+}
+
+}  // namespace detail
+
+// The page's view of a C++ value type, as write_json writes it and
+// decode_json reads it.
+template <class T>
+std::string type_of(TypeCatalog& catalog) {
+    using V = std::remove_cvref_t<T>;
+    if constexpr (std::is_void_v<V> || std::is_same_v<V, std::monostate> || std::is_same_v<V, std::nullopt_t>) {
+        return "null";
+    } else if constexpr (std::is_same_v<V, bool>) {
+        return "boolean";
+    } else if constexpr (std::is_arithmetic_v<V>) {
+        return "number";
+    } else if constexpr (std::is_convertible_v<const V&, std::string_view>) {
+        return "string";
+    } else if constexpr (std::is_same_v<V, RawJson>) {
+        return "unknown";
+    } else if constexpr (is_optional_v<V>) {
+        return type_of<typename V::value_type>(catalog) + " | null";
+    } else if constexpr (Record<V>) {
+        return detail::record_type<V>(catalog);
+    } else if constexpr (detail::is_vector<V>::value) {
+        return detail::element_type(type_of<typename V::value_type>(catalog));
+    } else if constexpr (detail::is_pair<V>::value) {
+        return "[" + type_of<typename V::first_type>(catalog) + ", " + type_of<typename V::second_type>(catalog) +
+               "]";
+    } else if constexpr (detail::is_string_map<V>::value) {
+        return "Record<string, " + type_of<typename V::mapped_type>(catalog) + ">";
+    } else {
+        return "unknown";
+    }
+}
+
+}  // namespace vantrel::ipc

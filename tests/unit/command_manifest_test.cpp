@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command_manifest.hpp"
+#include "command_table.hpp"
+#include "permissions.hpp"
+#include "platform/ipc_bridge.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+json manifest() { return json::parse(vantrel::command_manifest_json()); }
+
+const json& find_named(const json& list, std::string_view name) {
+    for (const auto& item : list)
+        if (item["name"] == name) return item;
+    static const json none;
+    return none;
+}
+
+TEST(CommandManifest, ListsEveryTableCommandInOrder) {
+    const auto m = manifest();
+    const auto table = vantrel::command_table();
+    ASSERT_EQ(m["commands"].size(), table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(m["commands"][i]["name"], table[i].name);
+}
+
+struct ShapeCase {
+    const char* command;
+    const char* args;  // [{"key","type","optional"}] or null
+    const char* reply;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.command; }
+
+class CommandShapeTest : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(CommandShapeTest, ArgumentsInDeclaredOrderAndReply) {
+    const auto& c = GetParam();
+    const auto m = manifest();
+    const auto& entry = find_named(m["commands"], c.command);
+    ASSERT_FALSE(entry.is_null()) << c.command;
+    EXPECT_EQ(entry["args"], json::parse(c.args));
+    EXPECT_EQ(entry["reply"], c.reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandShapeTest,
+    ::testing::Values(
+        ShapeCase{"greet", R"([{"key":"name","type":"string","optional":false}])", "string"},
+        ShapeCase{"get_transactions", R"([{"key":"limit","type":"number","optional":true}])", "Transaction[]"},
+        ShapeCase{"create_transaction",
+                  R"([{"key":"date","type":"string","optional":false},
+                      {"key":"transactionType","type":"string","optional":false},
+                      {"key":"amount","type":"number","optional":false},
+                      {"key":"description","type":"string","optional":true},
+                      {"key":"category","type":"string","optional":true}])",
+                  "Transaction"},
+        ShapeCase{"create_vendor", R"([{"key":"input","type":"CreateVendorInput","optional":false}])", "Vendor"},
+        ShapeCase{"get_api_key", "[]", "[string, string]"},
+        ShapeCase{"delete_vendor", R"([{"key":"id","type":"string","optional":false}])", "null"},
+        ShapeCase{"plugin:dialog|confirm", "null", "unknown"}));
+
+TEST(CommandManifest, DescribesEachRecordOnceWithItsFields) {
+    const auto m = manifest();
+    std::vector<std::string> names;
+    for (const auto& r : m["records"]) names.push_back(r["name"]);
+    auto sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+
+    const auto& vendor_input = find_named(m["records"], "CreateVendorInput");
+    ASSERT_FALSE(vendor_input.is_null());
+    EXPECT_EQ(vendor_input["fields"][0], json::parse(R"({"key":"vendor_name","type":"string","optional":false})"));
+}
+
+TEST(PageGrants, DerivedFromTheTableAndTheReviewedList) {
+    using namespace vantrel::permissions;
+    EXPECT_TRUE(grant_problems(vantrel::command_table(), granted_not_built(), allowed_plugin_commands()).empty());
+    // The host's own exit is declared but never granted.
+    const auto grants = allowed_plugin_commands();
+    EXPECT_FALSE(std::binary_search(grants.begin(), grants.end(), "plugin:process|exit"));
+    EXPECT_TRUE(std::binary_search(grants.begin(), grants.end(), "plugin:process|restart"));
+}
+
+TEST(PageGrants, ProblemsAreNamed) {
+    using namespace vantrel::permissions;
+    const auto table = vantrel::command_table();
+    const std::array<std::string_view, 1> not_built = {"plugin:menu|new"};
+
+    const std::array<std::string_view, 2> unknown = {"plugin:dialog|open", "plugin:nowhere|at_all"};
+    EXPECT_EQ(grant_problems(table, not_built, unknown),
+              std::vector<std::string>{"grant names an unknown command: plugin:nowhere|at_all"});
+
+    const std::array<std::string_view, 2> stale = {"plugin:menu|new", "plugin:dialog|open"};
+    EXPECT_EQ(grant_problems(table, stale, std::span<const std::string_view>{}),
+              std::vector<std::string>{"built but still listed as not built: plugin:dialog|open"});
+
+    const std::array<std::string_view, 1> app_name = {"get_customers"};
+    const auto problems = grant_problems(table, app_name, std::span<const std::string_view>{});
+    EXPECT_NE(std::find(problems.begin(), problems.end(), "not a host command: get_customers"), problems.end());
+}
+
+TEST(PageGrants, PlannedCommandsAreNotBuilt) {
+    const auto table = vantrel::command_table();
+    for (const auto name : vantrel::planned_commands())
+        EXPECT_TRUE(std::none_of(table.begin(), table.end(), [&](const auto& e) { return e.name == name; }))
+            << name << " is built: take it off the planned list";
+}
+
+TEST(PageGrants, HostRefusesABodyForAnUndeclaredCommand) {
+    vantrel::platform::IpcBridge bridge(nullptr);
+    const auto body = [](const std::string&, vantrel::platform::PageReply reply) { reply(true, "null"); };
+    EXPECT_NO_THROW(bridge.add_plugin_command("plugin:dialog|ask", body));
+    EXPECT_THROW(bridge.add_plugin_command("plugin:dialog|ask_twice", body), std::logic_error);
+}
+
+TEST(CommandManifest, PageDeclarationsAreCurrent) {
+    const auto path = std::filesystem::path(VANTREL_TEST_FIXTURES) / "../../frontend/src/ipc/commands.generated.ts";
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_TRUE(text.str() == vantrel::command_manifest_typescript())
+        << "the page's declarations are out of date: run ninja -C build page-declarations";
+}
+
+}  // namespace
