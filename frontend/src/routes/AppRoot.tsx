@@ -11,8 +11,12 @@ import { AuthGuard } from "./AuthGuard";
 import { chooseRouteTable, isOnboarded, shouldOpenEmailConfirmation } from "./routing";
 import { OnboardingRoutes, SignedInRoutes, SignedOutRoutes } from "./tables";
 
-// The signed-in shell arrives with the first signed-in screen, not with sign-in.
-const AppLayout = lazy(async () => ({ default: (await import("../layout/AppLayout")).AppLayout }));
+// The signed-in shell is fetched after sign-in, not with the sign-in screen,
+// together with the dashboard it lands on, so the two appear together.
+const AppLayout = lazy(async () => {
+  const [layout] = await Promise.all([import("../layout/AppLayout"), import("../dashboard/DashboardPage")]);
+  return { default: layout.AppLayout };
+});
 
 export function AppRoot() {
   const [sessionResolved, setSessionResolved] = useState(false);
