@@ -1,6 +1,7 @@
-import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { BrowserRouter } from "react-router-dom";
 import { listen, invoke } from "../ipc/core";
+import { AppLayout } from "../layout/AppLayout";
 import { CommandClient } from "../lib/commandClient";
 import type { AuthDeepLink } from "../lib/types";
 import { keepConfirmationLink } from "../auth/links";
@@ -10,13 +11,6 @@ import { FullWindowSpinner } from "../ui/Spinner";
 import { AuthGuard } from "./AuthGuard";
 import { chooseRouteTable, isOnboarded, shouldOpenEmailConfirmation } from "./routing";
 import { OnboardingRoutes, SignedInRoutes, SignedOutRoutes } from "./tables";
-
-// The signed-in shell is fetched after sign-in, not with the sign-in screen,
-// together with the dashboard it lands on, so the two appear together.
-const AppLayout = lazy(async () => {
-  const [layout] = await Promise.all([import("../layout/AppLayout"), import("../dashboard/DashboardPage")]);
-  return { default: layout.AppLayout };
-});
 
 export function AppRoot() {
   const [sessionResolved, setSessionResolved] = useState(false);
@@ -80,9 +74,7 @@ export function AppRoot() {
         <SignedInRoutes
           shell={
             <AuthGuard>
-              <Suspense fallback={<FullWindowSpinner />}>
-                <AppLayout />
-              </Suspense>
+              <AppLayout />
             </AuthGuard>
           }
         />
