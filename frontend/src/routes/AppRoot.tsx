@@ -1,7 +1,8 @@
-import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { BrowserRouter } from "react-router-dom";
 import { listenTo } from "../ipc/events";
 import { reportFirstPaint } from "../ipc/paint";
+import { AppLayout } from "../layout/AppLayout";
 import { CommandClient } from "../lib/commandClient";
 import { SessionCommands } from "../lib/sessionCommands";
 import { keepConfirmationLink } from "../auth/links";
@@ -11,9 +12,6 @@ import { FullWindowSpinner } from "../ui/Spinner";
 import { AuthGuard } from "./AuthGuard";
 import { chooseRouteTable, isOnboarded, shouldOpenEmailConfirmation } from "./routing";
 import { OnboardingRoutes, SignedInRoutes, SignedOutRoutes } from "./tables";
-
-// The signed-in shell arrives with the first signed-in screen, not with sign-in.
-const AppLayout = lazy(async () => ({ default: (await import("../layout/AppLayout")).AppLayout }));
 
 export function AppRoot() {
   const [sessionResolved, setSessionResolved] = useState(false);
@@ -81,9 +79,7 @@ export function AppRoot() {
         <SignedInRoutes
           shell={
             <AuthGuard>
-              <Suspense fallback={<FullWindowSpinner />}>
-                <AppLayout />
-              </Suspense>
+              <AppLayout />
             </AuthGuard>
           }
         />
