@@ -150,17 +150,6 @@ export interface HealthScore {
   created_at: string;
 }
 
-export interface KpiSnapshot {
-  id: string;
-  snapshot_date: string;
-  period_type: string;
-  kpi_name: string;
-  kpi_value: number;
-  kpi_category?: string | null;
-  metadata_json?: string | null;
-  created_at: string;
-}
-
 export interface DataSource {
   id: string;
   source_type: string;
@@ -354,29 +343,30 @@ export interface LaborCostCalculation {
   total_annual_cost: number;
 }
 
-export interface XeroConnectionInfo {
-  tenant_id: string;
-  tenant_name: string;
-  organization_id?: string | null;
+export interface ImportPreview {
+  id: string;
+  filename: string;
+  upload_date: string;
+  row_count: number;
+  column_names: string[];
+  sample_rows: string[][];
+  normalized: boolean;
 }
 
-export interface QboConnectionInfo {
-  realm_id: string;
-  company_name: string;
-}
-
-export interface InstallProgress {
-  status: string;
-  completed?: number | null;
-  total?: number | null;
-}
-
-export interface ComplianceDashboardStats {
-  total_documents: number;
-  expiring_soon: number;
-  expiring_very_soon: number;
-  expired: number;
-  compliance_score: number;
+export interface CreateComplianceDocumentInput {
+  user_id: string;
+  name: string;
+  category: string;
+  subcategory?: string | null;
+  issuing_authority?: string | null;
+  document_number?: string | null;
+  holder_name?: string | null;
+  issue_date?: string | null;
+  expiry_date?: string | null;
+  notes?: string | null;
+  reminder_days?: string | null;
+  file_name?: string | null;
+  file_type?: string | null;
 }
 
 export interface ComplianceDocument {
@@ -401,6 +391,28 @@ export interface ComplianceDocument {
   updated_at: string;
 }
 
+export interface UpdateComplianceDocumentInput {
+  id: string;
+  name?: string | null;
+  category?: string | null;
+  subcategory?: string | null;
+  issuing_authority?: string | null;
+  document_number?: string | null;
+  holder_name?: string | null;
+  issue_date?: string | null;
+  expiry_date?: string | null;
+  notes?: string | null;
+  reminder_days?: string | null;
+}
+
+export interface ComplianceDashboardStats {
+  total_documents: number;
+  expiring_soon: number;
+  expiring_very_soon: number;
+  expired: number;
+  compliance_score: number;
+}
+
 export interface ComplianceCategory {
   id: string;
   category: string;
@@ -409,6 +421,34 @@ export interface ComplianceCategory {
   description?: string | null;
   typical_validity_months?: number | null;
   is_custom: boolean;
+  created_at: string;
+}
+
+export interface XeroConnectionInfo {
+  tenant_id: string;
+  tenant_name: string;
+  organization_id?: string | null;
+}
+
+export interface QboConnectionInfo {
+  realm_id: string;
+  company_name: string;
+}
+
+export interface InstallProgress {
+  status: string;
+  completed?: number | null;
+  total?: number | null;
+}
+
+export interface KpiSnapshot {
+  id: string;
+  snapshot_date: string;
+  period_type: string;
+  kpi_name: string;
+  kpi_value: number;
+  kpi_category?: string | null;
+  metadata_json?: string | null;
   created_at: string;
 }
 
@@ -454,16 +494,6 @@ export interface ImportRecord {
   upload_date: string;
   row_count: number;
   column_names: string[];
-}
-
-export interface ImportPreview {
-  id: string;
-  filename: string;
-  upload_date: string;
-  row_count: number;
-  column_names: string[];
-  sample_rows: string[][];
-  normalized: boolean;
 }
 
 export interface ImportResult {
@@ -645,6 +675,53 @@ export interface CommandArgs {
   "delete_labor_cost_calculation": {
     id: string;
   };
+  "import_file": {
+    filePath: string;
+  };
+  "create_compliance_document": {
+    input: CreateComplianceDocumentInput;
+    fileData?: number[] | null;
+  };
+  "get_compliance_document": {
+    id: string;
+  };
+  "get_all_compliance_documents": Record<string, never>;
+  "update_compliance_document": {
+    input: UpdateComplianceDocumentInput;
+  };
+  "delete_compliance_document": {
+    id: string;
+  };
+  "replace_compliance_document_file": {
+    id: string;
+    fileData: number[];
+    fileName: string;
+    fileType: string;
+  };
+  "open_compliance_document_file": {
+    id: string;
+  };
+  "get_compliance_documents_by_status": {
+    status: string;
+  };
+  "get_compliance_documents_by_category": {
+    category: string;
+  };
+  "search_compliance_documents": {
+    query: string;
+  };
+  "get_compliance_dashboard_stats": Record<string, never>;
+  "get_compliance_categories": {
+    industry?: string | null;
+  };
+  "create_custom_compliance_category": {
+    category: string;
+    subcategory: string;
+    description?: string | null;
+    typicalValidityMonths?: number | null;
+  };
+  "check_expiring_compliance_documents": Record<string, never>;
+  "export_compliance_csv": Record<string, never>;
   "plugin:app|name": Record<string, unknown>;
   "plugin:app|version": Record<string, unknown>;
   "plugin:app|identifier": Record<string, unknown>;
@@ -729,24 +806,24 @@ export interface CommandReplies {
   "create_business_with_org": string;
   "get_business_by_org_id": Business | null;
   "create_customer": Customer;
-  "get_customers": Customer[];
+  "get_customers": unknown;
   "create_transaction": Transaction;
-  "get_transactions": Transaction[];
+  "get_transactions": unknown;
   "create_vendor": Vendor;
   "get_vendor": Vendor | null;
-  "get_vendors": Vendor[];
+  "get_vendors": unknown;
   "update_vendor": Vendor;
   "delete_vendor": null;
   "create_bank_account": BankAccount;
   "get_bank_account": BankAccount | null;
-  "get_bank_accounts": BankAccount[];
+  "get_bank_accounts": unknown;
   "update_bank_account": BankAccount;
   "delete_bank_account": null;
   "create_health_score": HealthScore;
-  "get_health_scores": HealthScore[];
-  "get_kpi_snapshots": KpiSnapshot[];
+  "get_health_scores": unknown;
+  "get_kpi_snapshots": unknown;
   "create_data_source": DataSource;
-  "get_data_sources": DataSource[];
+  "get_data_sources": unknown;
   "get_employees": Employee[];
   "get_employee": Employee | null;
   "create_employee": Employee;
@@ -763,6 +840,22 @@ export interface CommandReplies {
   "save_labor_cost_calculation": string;
   "load_labor_cost_calculations": LaborCostCalculation[];
   "delete_labor_cost_calculation": null;
+  "import_file": ImportPreview;
+  "create_compliance_document": ComplianceDocument;
+  "get_compliance_document": ComplianceDocument | null;
+  "get_all_compliance_documents": ComplianceDocument[];
+  "update_compliance_document": ComplianceDocument;
+  "delete_compliance_document": null;
+  "replace_compliance_document_file": ComplianceDocument;
+  "open_compliance_document_file": null;
+  "get_compliance_documents_by_status": ComplianceDocument[];
+  "get_compliance_documents_by_category": ComplianceDocument[];
+  "search_compliance_documents": ComplianceDocument[];
+  "get_compliance_dashboard_stats": ComplianceDashboardStats;
+  "get_compliance_categories": ComplianceCategory[];
+  "create_custom_compliance_category": ComplianceCategory;
+  "check_expiring_compliance_documents": ComplianceDocument[];
+  "export_compliance_csv": string;
   "plugin:app|name": unknown;
   "plugin:app|version": unknown;
   "plugin:app|identifier": unknown;
@@ -884,27 +977,11 @@ export const PLANNED_COMMANDS = [
   "refresh_qbo_token",
   "qbo_sync_now",
   "qbo_sync_entity",
-  "import_file",
   "get_imports",
   "get_import_preview",
   "detect_columns",
   "normalize_import",
   "delete_import",
-  "create_compliance_document",
-  "get_all_compliance_documents",
-  "get_compliance_document",
-  "get_compliance_documents_by_status",
-  "get_compliance_documents_by_category",
-  "search_compliance_documents",
-  "update_compliance_document",
-  "replace_compliance_document_file",
-  "delete_compliance_document",
-  "open_compliance_document_file",
-  "check_expiring_compliance_documents",
-  "export_compliance_csv",
-  "get_compliance_categories",
-  "create_custom_compliance_category",
-  "get_compliance_dashboard_stats",
 ] as const;
 
 export type PlannedCommand = (typeof PLANNED_COMMANDS)[number];
