@@ -145,6 +145,14 @@ template <class T>
 struct is_json_list : std::false_type {};
 template <class R>
 struct is_json_list<JsonList<R>> : std::true_type {};
+template <class T>
+struct json_list_element;
+template <class R>
+struct json_list_element<JsonList<R>> {
+    using type = R;
+};
+template <class T>
+using json_list_element_t = typename json_list_element<T>::type;
 }  // namespace detail
 
 template <Record R>

@@ -105,6 +105,8 @@ std::string type_of(TypeCatalog& catalog) {
         return detail::record_type<V>(catalog);
     } else if constexpr (detail::is_vector<V>::value) {
         return detail::element_type(type_of<typename V::value_type>(catalog));
+    } else if constexpr (detail::is_json_list<V>::value) {
+        return detail::element_type(type_of<detail::json_list_element_t<V>>(catalog));
     } else if constexpr (detail::is_pair<V>::value) {
         return "[" + type_of<typename V::first_type>(catalog) + ", " + type_of<typename V::second_type>(catalog) +
                "]";

@@ -150,6 +150,17 @@ export interface HealthScore {
   created_at: string;
 }
 
+export interface KpiSnapshot {
+  id: string;
+  snapshot_date: string;
+  period_type: string;
+  kpi_name: string;
+  kpi_value: number;
+  kpi_category?: string | null;
+  metadata_json?: string | null;
+  created_at: string;
+}
+
 export interface DataSource {
   id: string;
   source_type: string;
@@ -439,17 +450,6 @@ export interface InstallProgress {
   status: string;
   completed?: number | null;
   total?: number | null;
-}
-
-export interface KpiSnapshot {
-  id: string;
-  snapshot_date: string;
-  period_type: string;
-  kpi_name: string;
-  kpi_value: number;
-  kpi_category?: string | null;
-  metadata_json?: string | null;
-  created_at: string;
 }
 
 export interface AuthUrlResponse {
@@ -806,24 +806,24 @@ export interface CommandReplies {
   "create_business_with_org": string;
   "get_business_by_org_id": Business | null;
   "create_customer": Customer;
-  "get_customers": unknown;
+  "get_customers": Customer[];
   "create_transaction": Transaction;
-  "get_transactions": unknown;
+  "get_transactions": Transaction[];
   "create_vendor": Vendor;
   "get_vendor": Vendor | null;
-  "get_vendors": unknown;
+  "get_vendors": Vendor[];
   "update_vendor": Vendor;
   "delete_vendor": null;
   "create_bank_account": BankAccount;
   "get_bank_account": BankAccount | null;
-  "get_bank_accounts": unknown;
+  "get_bank_accounts": BankAccount[];
   "update_bank_account": BankAccount;
   "delete_bank_account": null;
   "create_health_score": HealthScore;
-  "get_health_scores": unknown;
-  "get_kpi_snapshots": unknown;
+  "get_health_scores": HealthScore[];
+  "get_kpi_snapshots": KpiSnapshot[];
   "create_data_source": DataSource;
-  "get_data_sources": unknown;
+  "get_data_sources": DataSource[];
   "get_employees": Employee[];
   "get_employee": Employee | null;
   "create_employee": Employee;

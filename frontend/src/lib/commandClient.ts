@@ -3,7 +3,7 @@
 // labour-cost methods convert the record form); failures reach the caller as
 // the command's error text.
 import { command } from "../ipc/commands";
-import type { CommandArgs } from "../ipc/commands.generated";
+import type { CommandArgs, CreateComplianceDocumentInput, UpdateComplianceDocumentInput } from "../ipc/commands.generated";
 import { laborCostFromRecord, laborCostToRecord } from "./laborCost";
 import type {
   ApiKeyStatus,
@@ -16,7 +16,6 @@ import type {
   XeroConnectionInfo,
 } from "./types";
 
-type Args = Record<string, unknown>;
 type Bytes = Uint8Array | ArrayLike<number>;
 
 const byteValues = (bytes: Bytes): number[] => Array.from(bytes);
@@ -149,9 +148,9 @@ export const CommandClient = {
   // Compliance documents
   getAllComplianceDocuments: <T = unknown[]>() => command("get_all_compliance_documents")<T>({}),
   getComplianceDocument: <T = unknown>(id: string) => command("get_compliance_document")<T>({ id }),
-  createComplianceDocument: <T = unknown>(input: Args, bytes?: Bytes | null) =>
+  createComplianceDocument: <T = unknown>(input: CreateComplianceDocumentInput, bytes?: Bytes | null) =>
     command("create_compliance_document")<T>({ input, fileData: bytes ? byteValues(bytes) : null }),
-  updateComplianceDocument: <T = unknown>(input: Args) => command("update_compliance_document")<T>({ input }),
+  updateComplianceDocument: <T = unknown>(input: UpdateComplianceDocumentInput) => command("update_compliance_document")<T>({ input }),
   replaceComplianceDocumentFile: <T = unknown>(id: string, bytes: Bytes, fileName: string, fileType: string) =>
     command("replace_compliance_document_file")<T>({ id, fileData: byteValues(bytes), fileName, fileType }),
   deleteComplianceDocument: (id: string) => command("delete_compliance_document")<null>({ id }),
