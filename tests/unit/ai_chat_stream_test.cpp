@@ -217,6 +217,20 @@ TEST(CloudChatStream, SilentServerEndsWithStreamErrorAfterIdleLimit) {
     EXPECT_TRUE(events[1].starts_with("kavel-stream-error \"Stream error: ")) << events[1];
 }
 
+TEST(CloudChatStream, OversizedRepliesAreBounded) {
+    ModelFakes fakes;
+    // A "line" that never ends is cut off rather than held in memory.
+    fakes.server.on("POST", "/v1/chat/completions",
+                    Reply::sse({openai_delta("ok"), "data: " + std::string(2u << 20, 'x')}));
+    EXPECT_EQ(cloud("openai"), (Events{"kavel-stream \"ok\"",
+                                       "kavel-stream-error \"Stream error: a line of the answer is too long\""}));
+    // An error page is quoted only up to 64 KiB.
+    fakes.server.on("POST", "/v1/chat/completions", Reply::text(500, std::string(1u << 20, 'e')));
+    const Events events = cloud("openai");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], "kavel-stream-error \"OpenAI error (500 Internal Server Error): " + std::string(64u << 10, 'e') + "\"");
+}
+
 TEST(CloudChatStream, NothingListeningIsANetworkError) {
     int port = 0;
     {
