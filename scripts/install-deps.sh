@@ -10,7 +10,7 @@ packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev
   libsqlite3-dev libcurl4-openssl-dev libssl-dev
   libsecret-1-dev gnome-keyring libnotify-dev dunst
-  libboost-dev nlohmann-json3-dev libfmt-dev
+  libboost-dev nlohmann-json3-dev libfmt-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libbrotli-dev libfreexl-dev libzip-dev libpugixml-dev libexpat1-dev
   xvfb xauth x11-utils libx11-dev libxtst-dev openssl python3 imagemagick dbus dbus-x11 at-spi2-core

@@ -29,6 +29,9 @@
 #include "commands/imports.hpp"
 #include "database/connection.hpp"
 #include "commands/api_key.hpp"
+#include "commands/chat.hpp"
+#include "commands/conversations.hpp"
+#include "ai/context_plan.hpp"
 #include "commands/auth.hpp"
 #include "commands/data.hpp"
 #include "commands/settings.hpp"
@@ -81,6 +84,16 @@ const std::vector<ipc::CommandEntry>& table() {
         command("delete_api_key", delete_api_key, state<ApiKeyCache>("cache"), state<DatabaseConnection>("db"), state<CredentialStore>("keychain")),
         command("get_api_key_status", get_api_key_status, state<DatabaseConnection>("db")),
         command("verify_api_key", verify_api_key, arg<std::string>("provider"), arg<std::string>("key")),
+
+        // Analyst chat: answers stream as events; the history is stored per worker
+        command("chat_with_kavel", chat_with_kavel, arg<std::vector<ChatMessage>>("messages"), state<DatabaseConnection>("db"), state<ApiKeyCache>("keyCache"), state<CredentialStore>("keychain"), app_handle),
+        command("chat_with_kavel_local", chat_with_kavel_local, arg<std::vector<ChatMessage>>("messages"), state<DatabaseConnection>("db"), app_handle),
+        command("debug_context_plan", debug_context_plan, arg<std::string>("query"), arg<std::string>("mode"), arg<std::optional<std::string>>("industry")),
+        command("get_or_create_conversation", get_or_create_conversation, arg<std::string>("workerId"), state<DatabaseConnection>("db")),
+        command("save_message", save_message, arg<std::string>("conversationId"), arg<std::string>("role"), arg<std::string>("content"), state<DatabaseConnection>("db")),
+        command("get_messages", get_messages, arg<std::string>("conversationId"), arg<std::optional<std::int64_t>>("limit"), arg<std::optional<std::int64_t>>("offset"), state<DatabaseConnection>("db")),
+        command("clear_conversation", clear_conversation, arg<std::string>("conversationId"), state<DatabaseConnection>("db")),
+        command("delete_conversation", delete_conversation, arg<std::string>("conversationId"), state<DatabaseConnection>("db")),
 
         // Sign-in tokens
         command("store_auth_tokens", store_auth_tokens, arg<std::string>("accessToken"), arg<std::string>("refreshToken"), state<CredentialStore>("keychain")),

@@ -16,7 +16,9 @@
 namespace vantrel::cmdtest {
 
 struct Harness {
-    explicit Harness(std::shared_ptr<CredentialStore> credential_store) : store(std::move(credential_store)) {
+    explicit Harness(std::shared_ptr<CredentialStore> credential_store,
+                     std::shared_ptr<ipc::EventSink> events = std::make_shared<ipc::NullEventSink>())
+        : store(std::move(credential_store)) {
         auto opened = open_database_connection(":memory:");
         if (!opened) throw std::runtime_error(opened.error().chain());
         db = std::make_shared<DatabaseConnection>(std::move(*opened));
@@ -24,8 +26,7 @@ struct Harness {
         states->manage(db);
         states->manage(cache);
         states->manage<CredentialStore>(store);
-        router = std::make_unique<ipc::Router>(command_table(), std::move(states),
-                                               std::make_shared<ipc::NullEventSink>());
+        router = std::make_unique<ipc::Router>(command_table(), std::move(states), std::move(events));
     }
 
     std::expected<std::string, std::string> call(std::string_view name, std::string args = "{}") {

@@ -1,0 +1,34 @@
+#pragma once
+// The knowledge text of an analyst request: the packs its plan names, each as a headed section.
+// Packs come from a `KnowledgePackSource`; until a store of packs is installed the source answers
+// that no pack exists, and the prompt goes out without a knowledge part.
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "ai/context_plan.hpp"
+
+namespace vantrel {
+
+class KnowledgePackSource {
+public:
+    virtual ~KnowledgePackSource() = default;
+    // The pack's text, or why it cannot be had.
+    virtual std::expected<std::string, std::string> load(std::string_view worker_id, std::string_view pack_name) = 0;
+};
+
+// Holds no packs.
+class NoKnowledgePacks final : public KnowledgePackSource {
+public:
+    std::expected<std::string, std::string> load(std::string_view worker_id, std::string_view pack_name) override;
+};
+
+// The process's source of packs.
+KnowledgePackSource& knowledge_pack_source();
+
+// Core, frameworks and benchmarks in plan order, joined by a blank line; empty when none loaded.
+// A pack that cannot be loaded costs only its own section (a warning goes to standard error).
+std::string build_knowledge_context(const ContextPlan& plan, std::string_view worker_id, KnowledgePackSource& packs);
+
+}  // namespace vantrel

@@ -1,0 +1,83 @@
+#include "commands/chat.hpp"
+
+#include <fmt/format.h>
+
+#include <optional>
+#include <utility>
+
+#include "ai/business_context.hpp"
+#include "ai/chat_stream.hpp"
+#include "ai/context_plan.hpp"
+#include "ai/knowledge.hpp"
+#include "ai/persona.hpp"
+#include "commands/api_key.hpp"
+#include "database/connection.hpp"
+#include "ipc/events.hpp"
+#include "net/http_client.hpp"
+
+namespace vantrel {
+
+std::expected<std::string, std::string> get_local_model(DatabaseConnection& db) {
+    return db.with_lock([](Connection& conn) -> std::expected<std::string, std::string> {
+        auto value = conn.query_optional("SELECT value FROM settings WHERE key = 'local_model'",
+                                         [](Row& row) { return row.get<std::optional<std::string>>(0); });
+        if (!value) return std::unexpected(database_error(value.error()));
+        if (*value && **value) return std::move(***value);
+        return std::string(kDefaultLocalModel);
+    });
+}
+
+std::string latest_user_query(const std::vector<ChatMessage>& history) {
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        if (it->role == "user") return it->content;
+    return {};
+}
+
+std::string assemble_system_prompt(std::string_view knowledge, std::string_view business_context) {
+    if (knowledge.empty())
+        return fmt::format("{}\n\nHere is the user's business data:\n{}", kKavelPersonaPrompt, business_context);
+    return fmt::format("{}\n\n{}\n\nHere is the user's business data:\n{}", kKavelPersonaPrompt, knowledge,
+                       business_context);
+}
+
+std::expected<std::string, std::string> build_kavel_system_prompt(const std::vector<ChatMessage>& history,
+                                                                  std::string_view mode, DatabaseConnection& db,
+                                                                  KnowledgePackSource& packs) {
+    auto context = build_business_context(db);
+    if (!context) return std::unexpected(context.error());
+    const ContextPlan plan = debug_context_plan(latest_user_query(history), std::string(mode), context->industry);
+    const std::string knowledge = build_knowledge_context(plan, kKavelWorkerId, packs);
+    return assemble_system_prompt(knowledge, context->text);
+}
+
+std::expected<void, std::string> chat_with_kavel(std::vector<ChatMessage> messages, DatabaseConnection& db,
+                                                 ApiKeyCache& cache, CredentialStore& store,
+                                                 const ipc::AppHandle& app) {
+    auto credentials = get_api_credentials(cache, store);
+    if (!credentials) return std::unexpected(credentials.error());
+    auto prompt = build_kavel_system_prompt(messages, "cloud", db, knowledge_pack_source());
+    if (!prompt) return std::unexpected(prompt.error());
+
+    CloudChatTask task{std::move(credentials->api_key), std::move(credentials->provider), std::move(*prompt),
+                       std::move(messages)};
+    app.spawn([app, task = std::move(task)]() mutable {
+        stream_cloud_chat(app, std::move(task), net::shared_http_client());
+    });
+    return {};
+}
+
+std::expected<void, std::string> chat_with_kavel_local(std::vector<ChatMessage> messages, DatabaseConnection& db,
+                                                       const ipc::AppHandle& app) {
+    auto prompt = build_kavel_system_prompt(messages, "local", db, knowledge_pack_source());
+    if (!prompt) return std::unexpected(prompt.error());
+    auto model = get_local_model(db);
+    if (!model) return std::unexpected(model.error());
+
+    LocalChatTask task{std::move(*model), std::move(*prompt), std::move(messages)};
+    app.spawn([app, task = std::move(task)]() mutable {
+        stream_local_chat(app, std::move(task), net::shared_http_client());
+    });
+    return {};
+}
+
+}  // namespace vantrel
