@@ -126,6 +126,7 @@ describe("compliance screen in Chromium", { skip: missing ?? false }, () => {
       const bytes = Buffer.from("%PDF-1.4\n% a small test file\n%%EOF\n");
       await dialog.getByTestId("file-input").setInputFiles({ name: "rsa.pdf", mimeType: "application/pdf", buffer: bytes });
       await dialog.getByText("rsa.pdf").waitFor();
+      await shot(page, "wardel-dialog");
       await save.click();
       await dialog.waitFor({ state: "detached" });
 
@@ -247,6 +248,10 @@ describe("compliance screen in Chromium", { skip: missing ?? false }, () => {
       assert.match(want.split("\n")[0], /Name/);
 
       await page.getByRole("button", { name: "Calendar view" }).click();
+      // This month's grid carries the dot of the document due in ten days, unless that is next month.
+      const due = page.locator(`[data-date="${utcDay(10)}"] .dot`);
+      if (utcDay(10).slice(0, 7) === utcDay(0).slice(0, 7)) assert.equal(await due.getAttribute("title"), "RSA - Ben");
+      await shot(page, "wardel-calendar-monthly");
       await page.getByRole("button", { name: "Yearly" }).click();
       await shot(page, "wardel-calendar-yearly");
     } finally {
