@@ -42,13 +42,13 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", disable
         onKeyDown={(e) => e.key === "Enter" && commit()}
       />
       {value && !disabled && (
-        <button type="button" className="btn btn--ghost btn--tiny" aria-label="Clear date" onClick={() => onChange("")}>
+        <button type="button" className="btn btn--ghost btn--icon btn--tiny" aria-label="Clear date" onClick={() => onChange("")}>
           <X size={14} />
         </button>
       )}
       <button
         type="button"
-        className="btn btn--ghost btn--tiny"
+        className="btn btn--ghost btn--icon btn--tiny"
         aria-label="Pick a date"
         disabled={disabled}
         onClick={() => picker.current?.showPicker?.()}
