@@ -4,6 +4,10 @@
 //       waits until at least <min dialogs> dialogs are shown, focuses the top
 //       one (the newest, which holds the keyboard), presses <key> (an X keysym
 //       name such as Return or Escape) and waits until that dialog has gone
+//   x11-dialog-key type <min dialogs> <text> [seconds]
+//       as press, but types <text> (lower-case letters, digits, "/", ".", "-",
+//       "_") into the file chooser's location entry (Ctrl+L) and then Return,
+//       as a user typing a path
 //   x11-dialog-key count   → how many dialogs are shown
 // A dialog is a viewable top-level window that is transient for another.
 
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,6 +49,29 @@ bool shown(Display* dpy, Window w) {
 
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
+void tap(Display* dpy, KeySym sym, bool shift = false) {
+    const KeyCode shift_code = XKeysymToKeycode(dpy, XK_Shift_L);
+    if (shift) XTestFakeKeyEvent(dpy, shift_code, True, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(dpy, sym);
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(dpy, shift_code, False, CurrentTime);
+    XFlush(dpy);
+    // Paces the keys like a fast typist, so the chooser's location entry has
+    // appeared before the rest of the path arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+}
+
+KeySym keysym_of(char c) {
+    switch (c) {
+        case '/': return XStringToKeysym("slash");
+        case '.': return XStringToKeysym("period");
+        case '-': return XStringToKeysym("minus");
+        case '_': return XStringToKeysym("underscore");
+        default: return XStringToKeysym(std::string(1, c).c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,9 +85,10 @@ int main(int argc, char** argv) {
         std::printf("%zu\n", dialogs(dpy).size());
         return 0;
     }
-    if (std::strcmp(argv[1], "press") != 0 || argc < 4) return 2;
+    const bool typing = std::strcmp(argv[1], "type") == 0;
+    if ((!typing && std::strcmp(argv[1], "press") != 0) || argc < 4) return 2;
     const std::size_t want = std::strtoul(argv[2], nullptr, 10);
-    const KeySym sym = XStringToKeysym(argv[3]);
+    const KeySym sym = typing ? XStringToKeysym("Return") : XStringToKeysym(argv[3]);
     const double seconds = argc > 4 ? std::atof(argv[4]) : 30.0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     Window target = 0;
@@ -79,6 +108,16 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     XSetInputFocus(dpy, target, RevertToParent, CurrentTime);
     XSync(dpy, False);
+    if (typing) {
+        // Ctrl+L opens the chooser's location entry, which then holds the keyboard.
+        const KeyCode ctrl = XKeysymToKeycode(dpy, XK_Control_L);
+        XTestFakeKeyEvent(dpy, ctrl, True, CurrentTime);
+        tap(dpy, XStringToKeysym("l"));
+        XTestFakeKeyEvent(dpy, ctrl, False, CurrentTime);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (const char* c = argv[3]; *c; ++c) tap(dpy, keysym_of(*c), *c == '_');
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     const KeyCode code = XKeysymToKeycode(dpy, sym);
     XTestFakeKeyEvent(dpy, code, True, CurrentTime);
     XTestFakeKeyEvent(dpy, code, False, CurrentTime);

@@ -8,7 +8,7 @@ import {
 import { initialsOf, metadataName } from "../account/profile";
 import { listen } from "../ipc/core";
 import { CommandClient } from "../lib/commandClient";
-import type { QboConnectionInfo, XeroConnectionInfo } from "../lib/types";
+import type { ComplianceDashboardStats, QboConnectionInfo, XeroConnectionInfo } from "../lib/types";
 import { authClient } from "../session/authClient";
 import { useAssistantSettings, useComplianceStats } from "../session/stores";
 import { HelpPanel } from "./HelpPanel";
@@ -104,6 +104,8 @@ export function AppLayout() {
         setQbo(e.payload);
         setXero(null);
       }),
+      // The expiry monitor's figures after its start-up refresh of the statuses.
+      listen<ComplianceDashboardStats>("wardel-stats-updated", (e) => useComplianceStats.getState().setStats(e.payload)),
     ];
     return () => {
       for (const s of subscriptions) void s.then((unlisten) => unlisten()).catch(() => {});

@@ -39,6 +39,7 @@ interface ComplianceStatsState {
   loaded: boolean;
   refresh: () => Promise<void>;
   refreshStats: () => Promise<void>;
+  setStats: (stats: ComplianceDashboardStats) => void;
 }
 
 export const useComplianceStats = create<ComplianceStatsState>()((set, get) => ({
@@ -55,6 +56,7 @@ export const useComplianceStats = create<ComplianceStatsState>()((set, get) => (
       // The badge keeps what it had.
     }
   },
+  setStats: (stats) => set({ stats, loaded: true }),
 }));
 
 interface DataStatusState {

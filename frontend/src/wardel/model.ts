@@ -1,0 +1,324 @@
+// Pure figures and texts of the compliance screen: labels, colours, the list's
+// filter and sorts, days-left wording, calendar grouping and the dialog's
+// proposals. Nothing here renders or calls the back end.
+
+export interface ComplianceDocument {
+  id: string;
+  user_id: string;
+  name: string;
+  category: string;
+  subcategory: string | null;
+  issuing_authority: string | null;
+  document_number: string | null;
+  holder_name: string | null;
+  issue_date: string | null;
+  expiry_date: string | null;
+  status: string;
+  file_path: string | null;
+  file_name: string | null;
+  file_size: number | null;
+  file_type: string | null;
+  notes: string | null;
+  reminder_days: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+export interface ComplianceCategory {
+  id: string;
+  category: string;
+  subcategory: string;
+  industry: string | null;
+  description: string | null;
+  typical_validity_months: number | null;
+  is_custom: boolean;
+  created_at: string;
+}
+
+export const CATEGORIES: ReadonlyArray<{ key: string; label: string }> = [
+  { key: "staff", label: "Staff" },
+  { key: "business", label: "Business" },
+  { key: "insurance", label: "Insurance" },
+  { key: "equipment", label: "Equipment" },
+  { key: "property", label: "Property" },
+];
+
+export const INDUSTRIES: ReadonlyArray<{ key: string; label: string }> = [
+  { key: "hospitality", label: "Hospitality / Food & Beverage" },
+  { key: "trades", label: "Trades / Construction" },
+  { key: "professional_services", label: "Professional Services" },
+  { key: "retail", label: "Retail" },
+  { key: "other", label: "Other / General" },
+];
+
+const STATUSES: Record<string, { label: string; color: string }> = {
+  valid: { label: "Valid", color: "#10b981" },
+  expiring_soon: { label: "Expiring Soon", color: "#f59e0b" },
+  expiring_very_soon: { label: "Expiring Very Soon", color: "#ea580c" },
+  expired: { label: "Expired", color: "#ef4444" },
+  no_expiry: { label: "No Expiry", color: "#6b7280" },
+};
+
+/** An unknown status shows itself, in grey. */
+export function statusLook(status: string): { label: string; color: string; background: string } {
+  const known = STATUSES[status] ?? { label: status, color: "#6b7280" };
+  return { ...known, background: `${known.color}15` };
+}
+
+export const categoryText = (key: string): string => (key ? key[0].toUpperCase() + key.slice(1) : key);
+
+export type SortKey = "expiry_asc" | "expiry_desc" | "name_asc" | "name_desc" | "status";
+
+export const SORTS: ReadonlyArray<{ key: SortKey; label: string }> = [
+  { key: "expiry_asc", label: "Expiry (soonest)" },
+  { key: "expiry_desc", label: "Expiry (latest)" },
+  { key: "name_asc", label: "Name (A-Z)" },
+  { key: "name_desc", label: "Name (Z-A)" },
+  { key: "status", label: "Status (urgency)" },
+];
+
+const URGENCY: Record<string, number> = { expired: 0, expiring_very_soon: 1, expiring_soon: 2, valid: 3, no_expiry: 4 };
+const urgency = (status: string): number => URGENCY[status] ?? 5;
+
+/** Undated documents go last in both expiry orders. */
+function byExpiry(direction: 1 | -1) {
+  return (a: ComplianceDocument, b: ComplianceDocument): number => {
+    if (!a.expiry_date || !b.expiry_date) return (a.expiry_date ? 0 : 1) - (b.expiry_date ? 0 : 1);
+    return a.expiry_date < b.expiry_date ? -direction : a.expiry_date > b.expiry_date ? direction : 0;
+  };
+}
+
+const collator = new Intl.Collator();
+const COMPARE: Record<SortKey, (a: ComplianceDocument, b: ComplianceDocument) => number> = {
+  expiry_asc: byExpiry(1),
+  expiry_desc: byExpiry(-1),
+  name_asc: (a, b) => collator.compare(a.name, b.name),
+  name_desc: (a, b) => collator.compare(b.name, a.name),
+  status: (a, b) => urgency(a.status) - urgency(b.status),
+};
+
+/** The list view: category, then search, then a stable sort. */
+export function visibleDocuments(
+  documents: readonly ComplianceDocument[],
+  search: string,
+  category: string,
+  sort: SortKey,
+): ComplianceDocument[] {
+  const needle = search.toLowerCase();
+  const searching = search.trim() !== "";
+  const kept = documents.filter((d) => {
+    if (category !== "all" && d.category !== category) return false;
+    if (!searching) return true;
+    return [d.name, d.subcategory, d.holder_name, d.notes].some((f) => (f ?? "").toLowerCase().includes(needle));
+  });
+  // Array.prototype.sort is stable, so equal documents keep the back end's order.
+  return kept.sort(COMPARE[sort]);
+}
+
+export const needsAction = (d: ComplianceDocument): boolean => d.status === "expired" || d.status === "expiring_very_soon";
+
+export const actionList = (documents: readonly ComplianceDocument[]): ComplianceDocument[] =>
+  documents.filter(needsAction).slice(0, 5);
+
+export const showingText = (shown: number, total: number): string =>
+  `Showing ${shown} of ${total} ${total === 1 ? "document" : "documents"}`;
+
+const pad = (n: number): string => String(n).padStart(2, "0");
+export const isoDate = (d: Date): string => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+export const utcIsoDate = (d: Date): string => `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
+
+/** "YYYY-MM-DD" (one- or two-digit month and day) as a local calendar date, or null. */
+export function parseIsoDate(text: string): Date | null {
+  const m = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(text);
+  if (!m) return null;
+  const d = new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
+  return d.getMonth() === Number(m[2]) - 1 ? d : null;
+}
+
+/** Whole calendar days from today's local date to the expiry date. */
+export function daysLeft(expiry: string, today: Date): number | null {
+  const due = parseIsoDate(expiry);
+  if (!due) return null;
+  const start = Date.UTC(today.getFullYear(), today.getMonth(), today.getDate());
+  return Math.round((Date.UTC(due.getFullYear(), due.getMonth(), due.getDate()) - start) / 86400000);
+}
+
+export function daysLeftText(days: number | null): string | null {
+  if (days === null || days > 90) return null;
+  if (days === 0) return "Expires today";
+  if (days > 0) return `${days} ${days === 1 ? "day" : "days"} left`;
+  const ago = -days;
+  return `Expired ${ago} ${ago === 1 ? "day" : "days"} ago`;
+}
+
+export const SHORT_MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
+
+/** "5 Jun 2025" on cards, "5 June 2025" in the detail panel; "-" when there is no date. */
+export function formatDate(text: string | null | undefined, month: "short" | "long"): string {
+  if (!text) return "-";
+  const date = parseIsoDate(text.slice(0, 10));
+  if (!date) return text;
+  // A fixed table: engines disagree on en-AU's short names ("Jun" or "June").
+  if (month === "short") return `${date.getDate()} ${SHORT_MONTHS[date.getMonth()]} ${date.getFullYear()}`;
+  return date.toLocaleDateString("en-AU", { day: "numeric", month, year: "numeric" });
+}
+
+export function fileSizeText(bytes: number | null | undefined): string | null {
+  if (!bytes) return null;
+  if (bytes > 1048576) return `${(bytes / 1048576).toFixed(1)} MB`;
+  return `${Math.round(bytes / 1024)} KB`;
+}
+
+/** The issue date plus whole calendar months; a missing day rolls into the next month. */
+export function addMonths(issue: string, months: number): string | null {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(issue);
+  if (!m) return null;
+  // Date's own overflow rolls 29 Feb + 12 months into 1 Mar, as wanted.
+  return isoDate(new Date(Number(m[1]), Number(m[2]) - 1 + months, Number(m[3])));
+}
+
+export type ScoreTone = "green" | "amber" | "red";
+export const scoreTone = (score: number): ScoreTone => (score >= 80 ? "green" : score >= 50 ? "amber" : "red");
+
+export const exportFileName = (now: Date): string => `wardel-export-${utcIsoDate(now)}.csv`;
+
+/** Documents per exact expiry text; the calendar looks its days up by "YYYY-MM-DD". */
+export function byExpiryDay(documents: readonly ComplianceDocument[]): Map<string, ComplianceDocument[]> {
+  const days = new Map<string, ComplianceDocument[]>();
+  for (const d of documents) {
+    if (!d.expiry_date) continue;
+    days.set(d.expiry_date, [...(days.get(d.expiry_date) ?? []), d]);
+  }
+  return days;
+}
+
+export function byExpiryMonth(documents: readonly ComplianceDocument[]): Map<string, ComplianceDocument[]> {
+  const months = new Map<string, ComplianceDocument[]>();
+  for (const d of documents) {
+    if (!d.expiry_date) continue;
+    const key = d.expiry_date.slice(0, 7);
+    months.set(key, [...(months.get(key) ?? []), d]);
+  }
+  return months;
+}
+
+/** The colour of a day's dot in the yearly view: its most urgent document's status. */
+export function mostUrgentStatus(documents: readonly ComplianceDocument[]): string {
+  for (const status of ["expired", "expiring_very_soon", "expiring_soon"]) {
+    if (documents.some((d) => d.status === status)) return status;
+  }
+  return "valid";
+}
+
+/** Shares of the month bar: expired, very soon, soon and every other document. */
+export function monthSplit(documents: readonly ComplianceDocument[]): [number, number, number, number] {
+  const count = (s: string) => documents.filter((d) => d.status === s).length;
+  const expired = count("expired");
+  const verySoon = count("expiring_very_soon");
+  const soon = count("expiring_soon");
+  return [expired, verySoon, soon, documents.length - expired - verySoon - soon];
+}
+
+/** Weeks of a month starting on Sunday; null pads the days outside it. */
+export function monthGrid(year: number, month: number): (number | null)[][] {
+  const first = new Date(year, month, 1).getDay();
+  const length = new Date(year, month + 1, 0).getDate();
+  const cells: (number | null)[] = [...Array(first).fill(null), ...Array.from({ length }, (_, i) => i + 1)];
+  while (cells.length % 7) cells.push(null);
+  const weeks: (number | null)[][] = [];
+  for (let i = 0; i < cells.length; i += 7) weeks.push(cells.slice(i, i + 7));
+  return weeks;
+}
+
+export const dayKey = (year: number, month: number, day: number): string => `${year}-${pad(month + 1)}-${pad(day)}`;
+
+export interface DocumentFields {
+  name: string;
+  category: string;
+  subcategory: string;
+  issuing_authority: string;
+  document_number: string;
+  holder_name: string;
+  issue_date: string;
+  expiry_date: string;
+  notes: string;
+  reminder_days: string;
+}
+
+const OPTIONAL_FIELDS = [
+  "subcategory", "issuing_authority", "document_number", "holder_name", "issue_date", "expiry_date", "notes",
+  "reminder_days",
+] as const;
+
+export function emptyFields(): DocumentFields {
+  return {
+    name: "", category: "staff", subcategory: "", issuing_authority: "", document_number: "", holder_name: "",
+    issue_date: "", expiry_date: "", notes: "", reminder_days: "90,30,14,7",
+  };
+}
+
+export function fieldsOf(doc: ComplianceDocument): DocumentFields {
+  return {
+    name: doc.name,
+    category: doc.category,
+    subcategory: doc.subcategory ?? "",
+    issuing_authority: doc.issuing_authority ?? "",
+    document_number: doc.document_number ?? "",
+    holder_name: doc.holder_name ?? "",
+    issue_date: doc.issue_date ?? "",
+    expiry_date: doc.expiry_date ?? "",
+    notes: doc.notes ?? "",
+    reminder_days: doc.reminder_days ?? "90,30,14,7",
+  };
+}
+
+/** An empty field is left out, so editing never clears what is stored. */
+function optionalOf(fields: DocumentFields): Record<string, string> {
+  const out: Record<string, string> = {};
+  for (const key of OPTIONAL_FIELDS) if (fields[key] !== "") out[key] = fields[key];
+  return out;
+}
+
+export function updateInput(id: string, fields: DocumentFields): Record<string, string> {
+  return { id, name: fields.name.trim(), category: fields.category, ...optionalOf(fields) };
+}
+
+export function createInput(
+  userId: string,
+  fields: DocumentFields,
+  file: { name: string; type: string } | null,
+): Record<string, string> {
+  const input: Record<string, string> = { user_id: userId, name: fields.name.trim(), category: fields.category, ...optionalOf(fields) };
+  if (file) {
+    input.file_name = file.name;
+    input.file_type = file.type;
+  }
+  return input;
+}
+
+/**
+ * The fields after choosing a type: the name follows the type while it is
+ * empty or still the previous type, and a typical validity proposes an
+ * expiry from the issue date when none is set.
+ */
+export function chooseType(
+  fields: DocumentFields,
+  type: string,
+  catalogue: readonly ComplianceCategory[],
+): DocumentFields {
+  const next = { ...fields, subcategory: type };
+  if (fields.name === "" || fields.name === fields.subcategory) next.name = type;
+  const row = catalogue.find((c) => c.category === fields.category && c.subcategory === type);
+  const months = row?.typical_validity_months;
+  if (months != null && fields.expiry_date === "" && fields.issue_date !== "") {
+    next.expiry_date = addMonths(fields.issue_date, months) ?? "";
+  }
+  return next;
+}
+
+/** The first-run preview: the first eight types, and how many more. */
+export function previewChips(rows: readonly ComplianceCategory[]): { chips: string[]; more: number } {
+  return { chips: rows.slice(0, 8).map((r) => r.subcategory), more: Math.max(0, rows.length - 8) };
+}
+
+export const scoreText = (score: number): string => `${score}%`;
