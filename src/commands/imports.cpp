@@ -283,6 +283,21 @@ std::expected<ImportResult, std::string> normalize_import(std::string import_id,
 std::expected<ImportResult, std::string> normalize_import_rows(const std::string& import_id,
                                                                const ColumnMapping& mapping, Connection& conn) {
     using Fail = std::unexpected<std::string>;
+    // A large import's rows and new index entries outgrow SQLite's default page cache and would
+    // go back and forth to the file; the run gets a bigger cache, given back when it ends.
+    struct CacheSize {
+        Connection& conn;
+        std::optional<std::int64_t> previous;
+        explicit CacheSize(Connection& c) : conn(c) {
+            if (auto v = conn.query_value<std::int64_t>("PRAGMA cache_size"); v && *v > -65536) {
+                previous = *v;
+                (void)conn.execute_batch("PRAGMA cache_size = -65536");
+            }
+        }
+        ~CacheSize() {
+            if (previous) (void)conn.execute_batch(fmt::format("PRAGMA cache_size = {}", *previous));
+        }
+    } cache_size(conn);
     auto tx = conn.transaction();
     if (!tx) return Fail("Failed to begin transaction: " + tx.error().text());
 
@@ -370,6 +385,15 @@ std::expected<ImportResult, std::string> normalize_import_rows(const std::string
         "WHERE id = ?4");
     if (!update_customer) return Fail("Failed to update customer: " + update_customer.error().text());
 
+    // Totals of the customers this run creates, written once each after the last row: their
+    // starting state is known (0, 0, no dates), so adding up here gives what one UPDATE a row would.
+    struct NewCustomerTotals {
+        double lifetime_value = 0.0;
+        std::int64_t transaction_count = 0;
+        std::string first_date, last_date;
+    };
+    std::unordered_map<std::string, NewCustomerTotals> created;
+
     ImportResult result{.transactions_created = 0, .customers_created = 0, .import_id = import_id};
     for (const auto& row : rows) {
         // 7.1 date: a workbook keeps dates as serial day numbers, which become their dates.
@@ -398,6 +422,7 @@ std::expected<ImportResult, std::string> normalize_import_rows(const std::string
                     if (auto r = insert_customer->execute(id, name, now, now); !r)
                         return Fail("Failed to create customer: " + r.error().text());
                     customers.emplace(std::move(key), id);
+                    created.emplace(id, NewCustomerTotals{});
                     ++result.customers_created;
                     customer_id = std::move(id);
                 }
@@ -419,10 +444,34 @@ std::expected<ImportResult, std::string> normalize_import_rows(const std::string
             return Fail("Failed to create transaction: " + r.error().text());
         // 7.12
         if (customer_id) {
-            if (auto r = update_customer->execute(stored_amount, date, now, *customer_id); !r)
+            if (auto it = created.find(*customer_id); it != created.end()) {
+                // Text comparison by bytes, as SQLite compares the dates.
+                auto& t = it->second;
+                t.lifetime_value += stored_amount;
+                if (t.transaction_count++ == 0) {
+                    t.first_date = t.last_date = date;
+                } else {
+                    if (date < t.first_date) t.first_date = date;
+                    if (date > t.last_date) t.last_date = date;
+                }
+            } else if (auto r = update_customer->execute(stored_amount, date, now, *customer_id); !r) {
                 return Fail("Failed to update customer: " + r.error().text());
+            }
         }
         ++result.transactions_created;
+    }
+
+    if (!created.empty()) {
+        auto totals = conn.prepare(
+            "UPDATE customers SET lifetime_value = ?1, transaction_count = ?2, first_transaction_date = ?3,\n"
+            "    last_transaction_date = ?4, updated_at = ?5\n"
+            "WHERE id = ?6");
+        if (!totals) return Fail("Failed to update customer: " + totals.error().text());
+        for (const auto& [id, t] : created) {
+            if (t.transaction_count == 0) continue;
+            if (auto r = totals->execute(t.lifetime_value, t.transaction_count, t.first_date, t.last_date, now, id); !r)
+                return Fail("Failed to update customer: " + r.error().text());
+        }
     }
 
     // 8.

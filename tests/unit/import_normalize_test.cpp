@@ -340,17 +340,20 @@ TEST_F(ImportsFixture, EmptyImportIsMarkedAndItsMappingSaved) {
 TEST_F(ImportsFixture, CustomersMatchByUnicodeLowerCaseAndTotalsCompareAsText) {
     h.exec("INSERT INTO customers (id, name, first_transaction_date, last_transaction_date, lifetime_value, "
            "transaction_count, created_at, updated_at) VALUES ('c1', 'ÉCOLE Zoë', '2024-03-01', '2024-05-01', 10, 1, 't', 't')");
-    ASSERT_TRUE(insert_import(*h.db, "u", "u.csv", "2024-01-01T00:00:00+00:00", 5, R"(["d","who","amt","what","amt2"])",
+    ASSERT_TRUE(insert_import(*h.db, "u", "u.csv", "2024-01-01T00:00:00+00:00", 6, R"(["d","who","amt","what","amt2"])",
                               R"([["2024-04-01","école zoë\u00a0","-50","a","7"],)"
                               R"(["2024-04-02"," ","5","b","8"],)"
                               R"(["2024-04-03","New One","5","c","9"],)"
                               R"(["2024-04-04","NEW ONE","5","d"],)"
-                              R"(["2099-01-01","École Zoë","5","e","1"]])"));
+                              R"(["2099-01-01","École Zoë","5","e","1"],)"
+                              R"(["2024-04-02","new one","5","f","2"]])"));
+    const auto cache = h.count("PRAGMA cache_size");
     // Two amount columns: the later one counts; a row without it has amount 0.
     const json result = normalize("u", {{"d", "date"}, {"who", "customer"}, {"amt", "amount"}, {"what", "service"},
                                         {"amt2", "amount"}});
-    EXPECT_EQ(result["transactions_created"], 5);
+    EXPECT_EQ(result["transactions_created"], 6);
     EXPECT_EQ(result["customers_created"], 1);
+    EXPECT_EQ(h.count("PRAGMA cache_size"), cache);  // the run's larger cache is given back
     auto guard = h.db->lock();
     auto customers = (*guard)->query_map(
         "SELECT name, lifetime_value, transaction_count, first_transaction_date, last_transaction_date FROM customers ORDER BY name",
@@ -358,7 +361,7 @@ TEST_F(ImportsFixture, CustomersMatchByUnicodeLowerCaseAndTotalsCompareAsText) {
             return fmt::format("{}|{}|{}|{}|{}", r.get<std::string>(0), r.get<double>(1), r.get<std::int64_t>(2),
                                r.get<std::string>(3), r.get<std::string>(4));
         });
-    EXPECT_EQ(*customers, (std::vector<std::string>{"New One|9|2|2024-04-03|2024-04-04",
+    EXPECT_EQ(*customers, (std::vector<std::string>{"New One|11|3|2024-04-02|2024-04-04",
                                                     "ÉCOLE Zoë|18|3|2024-03-01|2099-01-01"}));
 }
 
