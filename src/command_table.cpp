@@ -177,6 +177,12 @@ const std::vector<ipc::CommandEntry>& table() {
 
         // Data imports
         command("import_file", import_file, arg<std::string>("filePath"), state<DatabaseConnection>("db")),
+        command("get_imports", get_imports, state<DatabaseConnection>("db")),
+        command("get_import_preview", get_import_preview, arg<std::string>("importId"), state<DatabaseConnection>("db")),
+        command("detect_columns", detect_columns, arg<std::string>("importId"), state<DatabaseConnection>("db")),
+        command("normalize_import", normalize_import, arg<std::string>("importId"), arg<ColumnMapping>("mapping"),
+                state<DatabaseConnection>("db")),
+        command("delete_import", delete_import, arg<std::string>("importId"), state<DatabaseConnection>("db")),
 
         // Compliance documents: register, stored files, categories, export, expiry tracking
         command("create_compliance_document", create_compliance_document, arg<CreateComplianceDocumentInput>("input"),
@@ -308,12 +314,6 @@ constexpr std::string_view kPlanned[] = {
     "refresh_qbo_token",
     "qbo_sync_now",
     "qbo_sync_entity",
-    // File imports
-    "get_imports",
-    "get_import_preview",
-    "detect_columns",
-    "normalize_import",
-    "delete_import",
 };
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "records/imports.hpp"
 
 namespace vantrel {
 
+class Connection;
 class DatabaseConnection;
 
 // Reads the file at `filePath` (CSV, xlsx or xls by its extension in any letter case), stores the
@@ -29,5 +32,32 @@ std::string import_extension(const std::string& path);
 
 // The last component of a path, "unknown" when there is none or it is not UTF-8.
 std::string import_filename(const std::string& path);
+
+// The stored imports, newest first, without their rows.
+std::expected<std::vector<ImportRecord>, std::string> get_imports(DatabaseConnection& db);
+
+// One stored import with its first five rows and whether it has been normalised.
+std::expected<ImportPreview, std::string> get_import_preview(std::string import_id, DatabaseConnection& db);
+
+// Removes the import and the transactions it produced; customers and remembered roles stay.
+std::expected<void, std::string> delete_import(std::string import_id, DatabaseConnection& db);
+
+// A proposed role for every column of a stored import: the role remembered for the same set of
+// column names, else a guess from the header and the first ten values. Writes nothing.
+std::expected<std::vector<ColumnDetection>, std::string> detect_columns(std::string import_id,
+                                                                        DatabaseConnection& db);
+
+// Column name to role, as the owner confirmed it.
+using ColumnMapping = std::map<std::string, std::string>;
+
+// Turns the rows of a stored import into transactions and customers, marks it normalised and
+// remembers the mapping for its column set. All of it is one SQL transaction: a run that fails
+// leaves the database as it was.
+std::expected<ImportResult, std::string> normalize_import(std::string import_id, ColumnMapping mapping,
+                                                          DatabaseConnection& db);
+
+// The body of normalize_import, on a connection whose lock the caller holds.
+std::expected<ImportResult, std::string> normalize_import_rows(const std::string& import_id,
+                                                               const ColumnMapping& mapping, Connection& conn);
 
 }  // namespace vantrel

@@ -1,0 +1,32 @@
+#pragma once
+// Proposing a role for each column of an imported table from its header and first values.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel::import {
+
+struct RoleGuess {
+    std::string role;
+    double confidence = 0.0;
+};
+
+// The non-empty cells of one column in the first `row_limit` rows, in row order.
+std::vector<std::string> sample_column_values(const std::vector<std::vector<std::string>>& rows,
+                                              std::size_t column, std::size_t row_limit);
+
+// Header keywords first, then the shape of the samples; "ignore" with 0.3 when nothing fits.
+RoleGuess detect_column_role(std::string_view header, const std::vector<std::string>& samples);
+
+// How many samples contain a payment word (paid, unpaid, pending, ...), in any letter case.
+std::size_t count_payment_status_values(const std::vector<std::string>& samples);
+
+// 6 to 25 bytes once trimmed, a "/", "-" or "." and at least four ASCII digits.
+bool is_date_like(std::string_view sample);
+
+// A number once currency signs, a leading minus run and thousands separators are taken off.
+bool is_number_like(std::string_view sample);
+
+}  // namespace vantrel::import

@@ -1,0 +1,547 @@
+// Column roles and normalisation of stored imports: the text rules as tables, detection and
+// normalisation through the command router on imports of fixture files, the headless tool over a
+// year of bookkeeping, and the list, preview, deletion and clearing of imports.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "command_test_support.hpp"
+#include "commands/imports.hpp"
+#include "credential_test_support.hpp"
+#include "database_test_support.hpp"
+#include "import/cell_values.hpp"
+#include "import/column_roles.hpp"
+#include "import/text_rules.hpp"
+
+namespace vantrel {
+namespace {
+
+using json = nlohmann::json;
+
+std::string fixture(const std::string& name) { return std::string(VANTREL_TEST_FIXTURES) + "/imports/" + name; }
+
+// ---------------------------------------------------------------------------------------------
+// Text rules
+// ---------------------------------------------------------------------------------------------
+
+TEST(ImportTextRules, ColumnHashIsSipHash13OfTheSortedNames) {
+    // Reference values: CPython's SipHash-1-3 with a zero key (PYTHONHASHSEED=0) over the same bytes.
+    const std::vector<std::tuple<std::vector<std::string>, std::string>> cases = {
+        {{"Date", "Amount"}, "fefa54d12159214d"},
+        {{"Amount", "Date"}, "fefa54d12159214d"},
+        {{"date", "Amount"}, "d023339666c7a4ca"},
+        {{"Date", "Amount", "Client"}, "d8b393308f8eafee"},
+        {std::vector<std::string>{}, "30406ea523c53def"},
+        {{"naïve", "Zoë"}, "387cbdf0fad26e07"},
+    };
+    for (const auto& [names, key] : cases) EXPECT_EQ(import::column_hash(names), key) << json(names).dump();
+    // Duplicates count: a repeated name is another set.
+    EXPECT_NE(import::column_hash({"Date", "Date"}), import::column_hash({"Date"}));
+}
+
+TEST(ImportTextRules, LowerCaseAndTrimAreUnicode) {
+    const std::vector<std::pair<std::string, std::string>> lower = {
+        {"ACME Pty", "acme pty"},
+        {"ÉCOLE ÜBER", "école über"},
+        {"ΟΔΟΣ", "οδος"},
+        {"ΣΑΣ ΑΣ", "σας ας"},
+        {"İ", "i\xCC\x87"},
+        {"\xFF" "A", "\xFF" "a"},  // a stray byte stays as it is
+    };
+    for (const auto& [in, out] : lower) EXPECT_EQ(import::lower_case(in), out) << in;
+    const std::vector<std::pair<std::string, std::string>> trim = {
+        {"  Acme \t", "Acme"},
+        {"\xC2\xA0" "Acme\xE3\x80\x80", "Acme"},  // no-break space, ideographic space
+        {"\xE2\x80\x83 \n", ""},
+        {"A B", "A B"},
+    };
+    for (const auto& [in, out] : trim) EXPECT_EQ(import::trim_unicode(in), out) << in;
+}
+
+TEST(ImportCellValues, NormalizeDate) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"2024-03-05T10:15:00Z", "2024-03-05"},
+        {"  2024-03-05 ", "2024-03-05"},
+        {"2024/3/5", "2024-03-05"},
+        {"2024.12.25", "2024-12-25"},
+        {"3/4/2024", "2024-03-04"},      // month first
+        {"12/11/2024", "2024-12-11"},    // both could be months: month first
+        {"15/04/2024", "2024-04-15"},    // cannot be month first: read day first
+        {"31/12/2024", "2024-12-31"},
+        {"15/13/2024", "2024-15-13"},    // neither reading is a date: kept in the month-first order
+        {"05.03.24", "05.03.24"},
+        {"March 5 2024", "March 5 2024"},
+        {"5/2024", "5/2024"},
+        {"   ", ""},
+        {"2024-1-5", "2024-01-05"},       // fewer than ten bytes: split and padded
+        {"2024-001-05x", "2024-001-0"},
+        {"2024-03-0\xC3\xA9", "2024-03-0"},  // the cut moves back to the start of "é"
+        {"2024/123/5", "2024-123-05"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(import::normalize_date(in), out) << in;
+}
+
+TEST(ImportCellValues, SerialDayDate) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"45292", "2024-01-01"}, {"45292.5", "2024-01-01"}, {" 45293 ", "2024-01-02"},
+        {"1", "1900-01-01"},     {"59", "1900-02-28"},      {"61", "1900-03-01"},
+        {"2958465", "9999-12-31"}, {"60", std::nullopt},    {"0", std::nullopt},
+        {"2958466", std::nullopt}, {"-5", std::nullopt},    {"45292.", std::nullopt},
+        {"4.5e4", std::nullopt},   {"2024-01-01", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(import::serial_day_date(in), out) << in;
+}
+
+TEST(ImportCellValues, ParseAmount) {
+    const std::vector<std::pair<std::string, std::optional<double>>> cases = {
+        {"$1,234.50", 1234.5},
+        {"(250.00)", -250.0},
+        {"-75", -75.0},
+        {" 75 ", 75.0},
+        {"\xE2\x82\xAC" "1.234,56", 1.23456},
+        {"\xC2\xA3" "12", 12.0},
+        {"$ 12", 12.0},
+        {"+5", 5.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1e3", 1000.0},
+        {"1e-999", 0.0},
+        {"N/A", std::nullopt},
+        {"", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1e", std::nullopt},
+        {"0x10", std::nullopt},
+        // Not finite: no amount, rather than infinity or not-a-number in every total.
+        {"inf", std::nullopt},
+        {"-Infinity", std::nullopt},
+        {"NaN", std::nullopt},
+        {"1e999", std::nullopt},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(import::parse_amount(in), out) << in;
+}
+
+TEST(ImportColumnRoles, SampleShapes) {
+    const std::vector<std::tuple<std::string, bool, bool>> cases = {
+        // sample, date-like, number-like
+        {"2024-01-01", true, false},
+        {"1500.00", true, true},
+        {"99.95", false, true},
+        {"12/3", false, false},
+        {"$1,200.50", true, true},
+        {"\xC2\xA3" "300", false, true},
+        {"-45", false, true},
+        {"(20)", false, false},
+        {"$ 12", false, false},
+        {"-$5", false, false},
+        {"--$5", false, false},
+        {"$$-5", false, true},
+        {"nan", false, true},
+        {"a-1234-b-0123456789-012345", false, false},  // 26 bytes
+    };
+    for (const auto& [s, date, number] : cases) {
+        EXPECT_EQ(import::is_date_like(s), date) << s;
+        EXPECT_EQ(import::is_number_like(s), number) << s;
+    }
+    EXPECT_EQ(import::count_payment_status_values({"PAID", "Unpaid", "x", "Part paid", "Refunded in part"}), 4u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands through the router
+// ---------------------------------------------------------------------------------------------
+
+struct ImportsFixture : ::testing::Test {
+    cmdtest::Harness h{std::make_shared<credtest::MemoryCredentialStore>()};
+
+    std::string import(const std::string& name) {
+        auto reply = h.call("import_file", json{{"filePath", fixture(name)}}.dump());
+        if (!reply) throw std::runtime_error(reply.error());
+        return json::parse(*reply)["id"];
+    }
+    json call(std::string_view name, const json& args) {
+        auto reply = h.call(name, args.dump());
+        if (!reply) throw std::runtime_error(std::string(name) + ": " + reply.error());
+        return json::parse(*reply);
+    }
+    // The reply's text as the page receives it (key order included).
+    std::string raw(std::string_view name, const json& args) {
+        auto reply = h.call(name, args.dump());
+        if (!reply) throw std::runtime_error(std::string(name) + ": " + reply.error());
+        return *reply;
+    }
+    std::string error(std::string_view name, const json& args) {
+        auto reply = h.call(name, args.dump());
+        return reply ? "" : reply.error();
+    }
+    json normalize(const std::string& id, const json& mapping) {
+        return call("normalize_import", {{"importId", id}, {"mapping", mapping}});
+    }
+    // Every row of every table, each value quoted: equal dumps are equal databases.
+    std::string dump() {
+        auto guard = h.db->lock();
+        auto tables = (*guard)->query_map(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name",
+            [](Row& r) { return r.get<std::string>(0); });
+        std::string out;
+        for (const auto& table : *tables) {
+            auto columns = (*guard)->query_map("SELECT name FROM pragma_table_info(?1)",
+                                               [](Row& r) { return r.get<std::string>(0); }, table);
+            std::string select;
+            for (const auto& c : *columns) select += fmt::format("{}quote(\"{}\")", select.empty() ? "" : " || '|' || ", c);
+            auto rows = (*guard)->query_map(fmt::format("SELECT {} FROM \"{}\" ORDER BY 1", select, table),
+                                            [](Row& r) { return r.get<std::string>(0); });
+            out += table + "\n";
+            for (const auto& row : *rows) out += "  " + row + "\n";
+        }
+        return out;
+    }
+};
+
+std::map<std::string, std::pair<std::string, double>> roles_of(const json& detections) {
+    std::map<std::string, std::pair<std::string, double>> out;
+    for (const auto& d : detections) out[d["column_name"]] = {d["detected_role"], d["confidence"]};
+    return out;
+}
+
+TEST_F(ImportsFixture, DetectionByHeaderThenByShape) {
+    const std::string reply = raw("detect_columns", {{"importId", import("roles.csv")}});
+    const json detections = json::parse(reply);
+    // One entry a column, in the file's order, keys in the record's order.
+    ASSERT_EQ(detections.size(), 16u);
+    EXPECT_EQ(reply.substr(1, reply.find('}')),
+              R"({"column_name":"Invoice Date","detected_role":"date","confidence":0.9,)"
+              R"("sample_values":["2024-01-02","2024-01-03","2024-01-04","2024-01-05"]})");
+    const std::map<std::string, std::pair<std::string, double>> expected = {
+        {"Invoice Date", {"date", 0.9}},
+        {"Due", {"date", 0.9}},
+        {"Holiday Pay", {"date", 0.9}},         // "day" before "pay"
+        {"Payment Status", {"amount", 0.9}},    // "payment" before "status"
+        {"Product Name", {"customer", 0.85}},   // "name" before "product"
+        {"Description", {"service", 0.8}},
+        {"Internet Plan", {"amount", 0.9}},     // "net"
+        {"Ref", {"date", 0.8}},                 // 3 of 4 date-like
+        {"Figures", {"date", 0.8}},             // 1500.00 and the like are date-like too
+        {"Figures Short", {"amount", 0.6}},     // 99.95 is too short for a date
+        {"Money", {"ignore", 0.3}},             // (20) is no number: 3 of 4 is not enough
+        {"Notes", {"ignore", 0.3}},             // no samples
+        {"Stage", {"payment_status", 0.8}},
+        {"Type", {"category", 0.85}},
+        {"Client", {"customer", 0.85}},
+        {"Qty", {"amount", 0.6}},
+    };
+    EXPECT_EQ(roles_of(detections), expected);
+    EXPECT_EQ(detections[11]["sample_values"], json::array());
+    EXPECT_EQ(detections[8]["sample_values"].size(), 3u);  // the empty cell is no sample
+}
+
+TEST_F(ImportsFixture, DetectionSharesMustExceedTheirThresholds) {
+    const json detections = call("detect_columns", {{"importId", import("thresholds.csv")}});
+    const std::map<std::string, std::pair<std::string, double>> expected = {
+        {"A", {"ignore", 0.3}}, {"B", {"ignore", 0.3}}, {"C", {"ignore", 0.3}}, {"D", {"date", 0.8}}};
+    EXPECT_EQ(roles_of(detections), expected);
+    for (const auto& d : detections) EXPECT_EQ(d["sample_values"].size(), 10u);  // row 11 is never sampled
+}
+
+TEST_F(ImportsFixture, DetectionOfShortRowsBrokenJsonAndMissingImports) {
+    ASSERT_TRUE(insert_import(*h.db, "short", "s.csv", "2024-01-01T00:00:00+00:00", 2, R"(["Client","Total"])",
+                              R"([["Acme"],["Birch","12"]])"));
+    const json d = call("detect_columns", {{"importId", "short"}});
+    EXPECT_EQ(d[0]["sample_values"], json::parse(R"(["Acme","Birch"])"));
+    EXPECT_EQ(d[1]["sample_values"], json::parse(R"(["12"])"));
+
+    ASSERT_TRUE(insert_import(*h.db, "broken", "b.csv", "2024-01-01T00:00:00+00:00", 1, R"({"a":1})", "[[1]]"));
+    EXPECT_EQ(call("detect_columns", {{"importId", "broken"}}), json::array());
+
+    EXPECT_EQ(error("detect_columns", {{"importId", "nope"}}), "Import not found: Query returned no rows");
+    EXPECT_EQ(error("normalize_import", {{"importId", "nope"}, {"mapping", json::object()}}),
+              "Import not found: Query returned no rows");
+}
+
+TEST_F(ImportsFixture, ConfirmedRolesAreProposedForTheSameColumnSet) {
+    const std::string first = import("ledger_2024.csv");
+    // A partial mapping: the columns it leaves out go back to the heuristic.
+    normalize(first, {{"Date", "date"}, {"Amount", "amount"}, {"Client", "ignore"}, {"Status", "notes"}});
+    const json again = call("detect_columns", {{"importId", import("ledger_2024.csv")}});
+    const std::map<std::string, std::pair<std::string, double>> expected = {
+        {"Date", {"date", 1.0}},        {"Amount", {"amount", 1.0}},  {"Client", {"ignore", 1.0}},
+        {"Status", {"notes", 1.0}},     {"Service", {"service", 0.8}}, {"Category", {"category", 0.85}},
+    };
+    EXPECT_EQ(roles_of(again), expected);
+    EXPECT_EQ(again[0]["confidence"].dump(), "1.0");
+    // The stored row: keyed by the column set, columns in file order, timestamps of the run.
+    auto guard = h.db->lock();
+    auto key = (*guard)->query_value<std::string>("SELECT column_hash FROM column_mappings");
+    EXPECT_EQ(*key, import::column_hash({"Status", "Amount", "Category", "Service", "Client", "Date"}));
+    auto names = (*guard)->query_value<std::string>("SELECT column_names FROM column_mappings");
+    EXPECT_EQ(*names, R"(["Date","Client","Service","Category","Amount","Status"])");
+}
+
+TEST_F(ImportsFixture, NormalisingTwiceIsRefusedAndChangesNothing) {
+    const std::string id = import("cells.csv");
+    normalize(id, {{"Date", "date"}, {"Amount", "amount"}, {"Service", "service"}});
+    const std::string before = dump();
+    EXPECT_EQ(error("normalize_import", {{"importId", id}, {"mapping", {{"Date", "date"}}}}),
+              "This import has already been normalized");
+    EXPECT_EQ(dump(), before);
+}
+
+TEST_F(ImportsFixture, AFailureAtAnyRowLeavesTheDatabaseAsItWas) {
+    h.exec("INSERT INTO customers (id, name, created_at, updated_at) VALUES ('c0', 'Birch & Co', 't', 't')");
+    const std::string id = import("ledger_2024.csv");
+    const json mapping = {{"Date", "date"}, {"Client", "customer"}, {"Service", "service"},
+                          {"Category", "category"}, {"Amount", "amount"}, {"Status", "payment_status"}};
+    const std::string before = dump();
+    // Row 1 fails on its first statement; row 20 after customers, transactions and totals were written.
+    for (int failing_row : {1, 20}) {
+        h.exec(fmt::format("CREATE TEMP TRIGGER fail_at BEFORE INSERT ON transactions "
+                           "WHEN (SELECT COUNT(*) FROM transactions WHERE import_id IS NOT NULL) >= {} "
+                           "BEGIN SELECT RAISE(ABORT, 'forced failure'); END",
+                           failing_row - 1));
+        EXPECT_EQ(error("normalize_import", {{"importId", id}, {"mapping", mapping}}),
+                  "Failed to create transaction: forced failure");
+        h.exec("DROP TRIGGER fail_at");
+        EXPECT_EQ(dump(), before) << "row " << failing_row;
+    }
+    // The import is still unmarked, so the run can be made again.
+    EXPECT_EQ(normalize(id, mapping)["transactions_created"], 38);
+}
+
+TEST_F(ImportsFixture, RowsWithoutDatesOrRoles) {
+    // Only "ignore": one transaction dated with the run's time, every later row its duplicate.
+    const std::string id = import("roles.csv");
+    const std::string result = raw("normalize_import", {{"importId", id}, {"mapping", {{"Invoice Date", "ignore"}, {"Client", "ignore"}, {"Elsewhere", "amount"}}}});
+    EXPECT_EQ(result, fmt::format(R"({{"transactions_created":1,"customers_created":0,"import_id":"{}"}})", id));
+    auto guard = h.db->lock();
+    auto row = (*guard)->query_row(
+        "SELECT date = created_at, type, amount, description IS NULL FROM transactions",
+        [](Row& r) { return std::tuple(r.get<std::int64_t>(0), r.get<std::string>(1), r.get<double>(2), r.get<std::int64_t>(3)); });
+    EXPECT_EQ(*row, std::tuple(std::int64_t{1}, std::string("income"), 0.0, std::int64_t{1}));
+    // The mapping is saved as it came, the column this import lacks included.
+    auto saved = (*guard)->query_value<std::string>("SELECT mapping_json FROM column_mappings");
+    EXPECT_EQ(json::parse(*saved), json({{"Invoice Date", "ignore"}, {"Client", "ignore"}, {"Elsewhere", "amount"}}));
+}
+
+TEST_F(ImportsFixture, EmptyImportIsMarkedAndItsMappingSaved) {
+    ASSERT_TRUE(insert_import(*h.db, "e", "e.csv", "2024-01-01T00:00:00+00:00", 0, R"(["a"])", "[]"));
+    EXPECT_EQ(normalize("e", {{"a", "date"}})["transactions_created"], 0);
+    EXPECT_EQ(h.count("SELECT normalized FROM imports"), 1);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM column_mappings"), 1);
+}
+
+TEST_F(ImportsFixture, CustomersMatchByUnicodeLowerCaseAndTotalsCompareAsText) {
+    h.exec("INSERT INTO customers (id, name, first_transaction_date, last_transaction_date, lifetime_value, "
+           "transaction_count, created_at, updated_at) VALUES ('c1', 'ÉCOLE Zoë', '2024-03-01', '2024-05-01', 10, 1, 't', 't')");
+    ASSERT_TRUE(insert_import(*h.db, "u", "u.csv", "2024-01-01T00:00:00+00:00", 6, R"(["d","who","amt","what","amt2"])",
+                              R"([["2024-04-01","école zoë\u00a0","-50","a","7"],)"
+                              R"(["2024-04-02"," ","5","b","8"],)"
+                              R"(["2024-04-03","New One","5","c","9"],)"
+                              R"(["2024-04-04","NEW ONE","5","d"],)"
+                              R"(["2099-01-01","École Zoë","5","e","1"],)"
+                              R"(["2024-04-02","new one","5","f","2"]])"));
+    const auto cache = h.count("PRAGMA cache_size");
+    // Two amount columns: the later one counts; a row without it has amount 0.
+    const json result = normalize("u", {{"d", "date"}, {"who", "customer"}, {"amt", "amount"}, {"what", "service"},
+                                        {"amt2", "amount"}});
+    EXPECT_EQ(result["transactions_created"], 6);
+    EXPECT_EQ(result["customers_created"], 1);
+    EXPECT_EQ(h.count("PRAGMA cache_size"), cache);  // the run's larger cache is given back
+    auto guard = h.db->lock();
+    auto customers = (*guard)->query_map(
+        "SELECT name, lifetime_value, transaction_count, first_transaction_date, last_transaction_date FROM customers ORDER BY name",
+        [](Row& r) {
+            return fmt::format("{}|{}|{}|{}|{}", r.get<std::string>(0), r.get<double>(1), r.get<std::int64_t>(2),
+                               r.get<std::string>(3), r.get<std::string>(4));
+        });
+    EXPECT_EQ(*customers, (std::vector<std::string>{"New One|11|3|2024-04-02|2024-04-04",
+                                                    "ÉCOLE Zoë|18|3|2024-03-01|2099-01-01"}));
+}
+
+TEST_F(ImportsFixture, ListPreviewDeleteAndClear) {
+    EXPECT_EQ(call("get_imports", json::object()), json::array());
+    const std::string older = import("many_rows.csv");
+    const std::string newer = import("ledger_2024.csv");
+    // Stored a second apart by their creation times.
+    h.exec(fmt::format("UPDATE imports SET created_at = '2024-01-01T00:00:01+00:00' WHERE id = '{}';"
+                       "UPDATE imports SET created_at = '2024-01-01T00:00:00+00:00' WHERE id = '{}'", newer, older));
+    ASSERT_TRUE(insert_import(*h.db, "odd", "odd.csv", "2023-01-01T00:00:00+00:00", 7, "[1,2]", "not json"));
+    h.exec("UPDATE imports SET created_at = '2000-01-01' WHERE id = 'odd'");
+    const std::string listed = raw("get_imports", json::object());
+    const json list = json::parse(listed);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0]["id"], newer);
+    EXPECT_EQ(list[1]["id"], older);
+    EXPECT_TRUE(listed.ends_with(
+              R"({"id":"odd","filename":"odd.csv","upload_date":"2023-01-01T00:00:00+00:00","row_count":7,"column_names":[]}])")) << listed;
+
+    const json odd = call("get_import_preview", {{"importId", "odd"}});
+    EXPECT_EQ(odd["column_names"], json::array());
+    EXPECT_EQ(odd["sample_rows"], json::array());
+    EXPECT_EQ(odd["row_count"], 7);
+    EXPECT_EQ(call("get_import_preview", {{"importId", older}})["sample_rows"].size(), 5u);
+    EXPECT_EQ(call("get_import_preview", {{"importId", import("quoted.csv")}})["sample_rows"].size(), 2u);
+    EXPECT_EQ(error("get_import_preview", {{"importId", "nope"}}), "Import not found: Query returned no rows");
+    h.exec("UPDATE imports SET normalized = 'yes' WHERE id = 'odd'");
+    EXPECT_EQ(call("get_import_preview", {{"importId", "odd"}})["normalized"], false);
+
+    // Deleting a normalised import takes exactly its own transactions; customers keep their totals.
+    normalize(newer, {{"Date", "date"}, {"Client", "customer"}, {"Amount", "amount"}, {"Service", "service"}});
+    const std::string other = import("cells.csv");
+    normalize(other, {{"Date", "date"}, {"Amount", "amount"}, {"Service", "service"}});
+    h.exec("INSERT INTO transactions (id, date, type, amount, created_at) VALUES ('hand', '2024-01-01', 'income', 5, 't')");
+    h.exec("INSERT INTO vendors (id, vendor_name) VALUES ('v', 'Vendor')");
+    const auto customers_before = h.count("SELECT SUM(transaction_count) FROM customers");
+    const auto others = h.count("SELECT COUNT(*) FROM transactions") - 38;
+    EXPECT_EQ(call("delete_import", {{"importId", newer}}), nullptr);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM transactions"), others);
+    EXPECT_EQ(h.count(fmt::format("SELECT COUNT(*) FROM transactions WHERE import_id = '{}'", other)), others - 1);
+    EXPECT_EQ(h.count("SELECT SUM(transaction_count) FROM customers"), customers_before);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM column_mappings"), 2);
+    const std::string before = dump();
+    EXPECT_EQ(call("delete_import", {{"importId", "nope"}}), nullptr);
+    EXPECT_EQ(dump(), before);
+
+    EXPECT_EQ(call("clear_all_data", json::object()), nullptr);
+    for (const char* table : {"transactions", "customers", "imports", "column_mappings"})
+        EXPECT_EQ(h.count(fmt::format("SELECT COUNT(*) FROM {}", table)), 0) << table;
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM vendors"), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The headless tool over a database file
+// ---------------------------------------------------------------------------------------------
+
+struct Invoke {
+    dbtest::TempDir dir;
+
+    std::vector<json> run(const std::vector<json>& requests) {
+        const auto input = dir / "requests.jsonl";
+        const auto output = dir / "replies.jsonl";
+        {
+            std::ofstream f(input);
+            for (const auto& r : requests) f << r.dump() << "\n";
+        }
+        const std::string command =
+            fmt::format("env HOME='{0}' XDG_DATA_HOME='{0}/data' '{1}' < '{2}' > '{3}' 2>/dev/null",
+                        dir.path().string(), VANTREL_BINARY_DIR "/vantrel-invoke", input.string(), output.string());
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("vantrel-invoke failed");
+        std::vector<json> replies;
+        std::ifstream f(output);
+        for (std::string line; std::getline(f, line);) replies.push_back(json::parse(line));
+        return replies;
+    }
+    // Imports the file, then proposes roles, takes them as the mapping and normalises.
+    std::pair<std::string, json> import_and_normalize(const std::string& name) {
+        auto imported = run({{{"cmd", "import_file"}, {"args", {{"filePath", fixture(name)}}}}});
+        const std::string id = imported.at(0).at("value").at("id");
+        auto detected = run({{{"cmd", "detect_columns"}, {"args", {{"importId", id}}}}});
+        json mapping = json::object();
+        for (const auto& d : detected.at(0).at("value")) mapping[d["column_name"].get<std::string>()] = d["detected_role"];
+        auto normalized = run({{{"cmd", "normalize_import"}, {"args", {{"importId", id}, {"mapping", mapping}}}}});
+        return {id, normalized.at(0)};
+    }
+    DatabaseConnection database() {
+        auto db = open_database_connection(dir / "data/com.morvelin.vantrel-app/vantrel.db");
+        if (!db) throw std::runtime_error(db.error().chain());
+        return std::move(*db);
+    }
+};
+
+TEST(ImportsInvoke, DateAndAmountCellsAsStored) {
+    Invoke tool;
+    const auto [id, reply] = tool.import_and_normalize("cells.csv");
+    ASSERT_EQ(reply["ok"], true) << reply.dump();
+    // "blank" has the same date (empty), type and amount as nothing else; every row is kept.
+    EXPECT_EQ(reply["value"]["transactions_created"], 17);
+    const std::map<std::string, std::tuple<std::string, std::string, double>> expected = {
+        {"iso-time", {"2024-03-05", "income", 1}},
+        {"year-first", {"2024-03-05", "income", 2}},
+        {"month-first", {"2024-03-04", "income", 3}},
+        {"day-first", {"2024-04-15", "income", 4}},
+        {"short-year", {"05.03.24", "income", 5}},
+        {"words", {"March 5 2024", "income", 6}},
+        {"blank", {"", "income", 7}},
+        {"dollars", {"2024-01-01", "income", 1234.5}},
+        {"brackets", {"2024-01-01", "expense", 250}},
+        {"minus", {"2024-01-01", "expense", 75}},
+        {"plain", {"2024-01-01", "income", 75}},
+        {"euro", {"2024-01-01", "income", 1.23456}},
+        {"not-a-number", {"2024-01-01", "income", 0}},
+        {"empty-amount", {"2024-01-01", "income", 0}},
+        {"infinite", {"2024-01-01", "income", 0}},
+        {"nan", {"2024-01-01", "income", 0}},
+        {"overflow", {"2024-01-01", "income", 0}},
+    };
+    auto db = tool.database();
+    auto guard = db.lock();
+    auto rows = (*guard)->query_map("SELECT description, date, type, amount FROM transactions", [](Row& r) {
+        return std::pair(r.get<std::string>(0), std::tuple(r.get<std::string>(1), r.get<std::string>(2), r.get<double>(3)));
+    });
+    ASSERT_TRUE(rows) << rows.error().text();
+    EXPECT_EQ(std::map(rows->begin(), rows->end()), expected);
+}
+
+TEST(ImportsInvoke, WorkbookSerialDatesBecomeDates) {
+    Invoke tool;
+    const auto [id, reply] = tool.import_and_normalize("serial_dates.xlsx");
+    ASSERT_EQ(reply["ok"], true) << reply.dump();
+    auto preview = tool.run({{{"cmd", "get_import_preview"}, {"args", {{"importId", id}}}}});
+    // The stored import keeps the cells' text.
+    EXPECT_EQ(preview[0]["value"]["sample_rows"][1][0], "45292.5");
+    EXPECT_EQ(preview[0]["value"]["normalized"], true);
+    auto db = tool.database();
+    auto guard = db.lock();
+    auto rows = (*guard)->query_map("SELECT description, date FROM transactions ORDER BY description",
+                                    [](Row& r) { return r.get<std::string>(0) + " " + r.get<std::string>(1); });
+    EXPECT_EQ(*rows, (std::vector<std::string>{"fraction 2024-01-01", "text 2024-04-15", "whole 2024-01-01"}));
+}
+
+// A year of a small firm's books: two customers billed monthly, rent, a refund of a sale on the
+// day of the sale, a partial refund and one row entered twice. Every figure is worked out by hand.
+TEST(ImportsInvoke, AYearOfBookkeeping) {
+    Invoke tool;
+    const auto [id, reply] = tool.import_and_normalize("ledger_2024.csv");
+    ASSERT_EQ(reply["ok"], true) << reply.dump();
+    // 39 rows, one of them a repeat.
+    EXPECT_EQ(reply["value"], json({{"transactions_created", 38}, {"customers_created", 2}, {"import_id", id}}));
+
+    auto db = tool.database();
+    auto guard = db.lock();
+    auto totals = (*guard)->query_map(
+        "SELECT type, COUNT(*), SUM(amount) FROM transactions GROUP BY type ORDER BY type",
+        [](Row& r) { return fmt::format("{} {} {}", r.get<std::string>(0), r.get<std::int64_t>(1), r.get<double>(2)); });
+    EXPECT_EQ(*totals, (std::vector<std::string>{"expense 14 7400", "income 24 24000"}));
+    auto customers = (*guard)->query_map(
+        "SELECT name, lifetime_value, transaction_count, first_transaction_date, last_transaction_date "
+        "FROM customers ORDER BY name",
+        [](Row& r) {
+            return fmt::format("{}|{}|{}|{}|{}", r.get<std::string>(0), r.get<double>(1), r.get<std::int64_t>(2),
+                               r.get<std::string>(3), r.get<std::string>(4));
+        });
+    EXPECT_EQ(*customers, (std::vector<std::string>{"Acme Pty Ltd|15600|13|2024-01-05|2024-12-05",
+                                                    "Birch & Co|9800|13|2024-01-15|2024-12-15"}));
+    auto march = (*guard)->query_map(
+        "SELECT date, type, amount, description, category, payment_status FROM transactions "
+        "WHERE date LIKE '2024-03-%' ORDER BY date, type",
+        [](Row& r) {
+            return fmt::format("{} {} {} {} {} {}", r.get<std::string>(0), r.get<std::string>(1), r.get<double>(2),
+                               r.get<std::string>(3), r.get<std::string>(4), r.get<std::string>(5));
+        });
+    EXPECT_EQ(*march, (std::vector<std::string>{
+                          "2024-03-05 expense 1200 Consulting Services Refunded",
+                          "2024-03-05 income 1200 Consulting Services Paid",
+                          "2024-03-15 income 800 Design Services Pending",
+                          "2024-03-20 expense 500 Rent Overheads Paid",
+                      }));
+}
+
+}  // namespace
+}  // namespace vantrel
