@@ -14,6 +14,39 @@ export interface ApiKeyStatus {
   masked_key?: string | null;
 }
 
+export interface ChatMessage {
+  role: string;
+  content: string;
+}
+
+export interface ContextPlan {
+  core_pack: string;
+  framework_packs: string[];
+  benchmark_pack?: string | null;
+  estimated_tokens: number;
+  mode: string;
+  classification_topic: string;
+  confidence: number;
+  requires_two_pass: boolean;
+}
+
+export interface Conversation {
+  id: string;
+  worker_id?: string | null;
+  title?: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+export interface Message {
+  id: string;
+  conversation_id: string;
+  role: string;
+  content: string;
+  metadata_json?: string | null;
+  created_at: string;
+}
+
 export interface AuthTokens {
   access_token: string;
   refresh_token: string;
@@ -364,6 +397,27 @@ export interface ImportPreview {
   normalized: boolean;
 }
 
+export interface ImportRecord {
+  id: string;
+  filename: string;
+  upload_date: string;
+  row_count: number;
+  column_names: string[];
+}
+
+export interface ColumnDetection {
+  column_name: string;
+  detected_role: string;
+  confidence: number;
+  sample_values: string[];
+}
+
+export interface ImportResult {
+  transactions_created: number;
+  customers_created: number;
+  import_id: string;
+}
+
 export interface CreateComplianceDocumentInput {
   user_id: string;
   name: string;
@@ -466,47 +520,9 @@ export interface QboSyncResult {
   errors: string[];
 }
 
-export interface Conversation {
-  id: string;
-  worker_id?: string | null;
-  title?: string | null;
-  created_at: string;
-  updated_at: string;
-}
-
-export interface Message {
-  id: string;
-  conversation_id: string;
-  role: string;
-  content: string;
-  metadata_json?: string | null;
-  created_at: string;
-}
-
 export interface DorroHistoryEntry {
   role: string;
   content: string;
-}
-
-export interface ImportRecord {
-  id: string;
-  filename: string;
-  upload_date: string;
-  row_count: number;
-  column_names: string[];
-}
-
-export interface ImportResult {
-  transactions_created: number;
-  customers_created: number;
-  import_id: string;
-}
-
-export interface ColumnDetection {
-  column_name: string;
-  detected_role: string;
-  confidence: number;
-  sample_values: string[];
 }
 
 /** Each built command's argument object. */
@@ -535,6 +551,36 @@ export interface CommandArgs {
   "verify_api_key": {
     provider: string;
     key: string;
+  };
+  "chat_with_kavel": {
+    messages: ChatMessage[];
+  };
+  "chat_with_kavel_local": {
+    messages: ChatMessage[];
+  };
+  "debug_context_plan": {
+    query: string;
+    mode: string;
+    industry?: string | null;
+  };
+  "get_or_create_conversation": {
+    workerId: string;
+  };
+  "save_message": {
+    conversationId: string;
+    role: string;
+    content: string;
+  };
+  "get_messages": {
+    conversationId: string;
+    limit?: number | null;
+    offset?: number | null;
+  };
+  "clear_conversation": {
+    conversationId: string;
+  };
+  "delete_conversation": {
+    conversationId: string;
   };
   "store_auth_tokens": {
     accessToken: string;
@@ -678,6 +724,20 @@ export interface CommandArgs {
   "import_file": {
     filePath: string;
   };
+  "get_imports": Record<string, never>;
+  "get_import_preview": {
+    importId: string;
+  };
+  "detect_columns": {
+    importId: string;
+  };
+  "normalize_import": {
+    importId: string;
+    mapping: Record<string, string>;
+  };
+  "delete_import": {
+    importId: string;
+  };
   "create_compliance_document": {
     input: CreateComplianceDocumentInput;
     fileData?: number[] | null;
@@ -794,6 +854,14 @@ export interface CommandReplies {
   "delete_api_key": null;
   "get_api_key_status": ApiKeyStatus;
   "verify_api_key": string;
+  "chat_with_kavel": null;
+  "chat_with_kavel_local": null;
+  "debug_context_plan": ContextPlan;
+  "get_or_create_conversation": Conversation;
+  "save_message": Message;
+  "get_messages": Message[];
+  "clear_conversation": null;
+  "delete_conversation": null;
   "store_auth_tokens": null;
   "get_auth_tokens": AuthTokens | null;
   "delete_auth_tokens": null;
@@ -841,6 +909,11 @@ export interface CommandReplies {
   "load_labor_cost_calculations": LaborCostCalculation[];
   "delete_labor_cost_calculation": null;
   "import_file": ImportPreview;
+  "get_imports": ImportRecord[];
+  "get_import_preview": ImportPreview;
+  "detect_columns": ColumnDetection[];
+  "normalize_import": ImportResult;
+  "delete_import": null;
   "create_compliance_document": ComplianceDocument;
   "get_compliance_document": ComplianceDocument | null;
   "get_all_compliance_documents": ComplianceDocument[];
@@ -950,19 +1023,11 @@ export const PLANNED_COMMANDS = [
   "pull_ollama_model",
   "load_knowledge_pack",
   "get_pack_metadata",
-  "debug_context_plan",
-  "chat_with_kavel",
-  "chat_with_kavel_local",
   "dorro_chat",
   "initialize_dorro",
   "download_dorro_model",
   "get_dorro_history",
   "save_dorro_message",
-  "get_or_create_conversation",
-  "save_message",
-  "get_messages",
-  "clear_conversation",
-  "delete_conversation",
   "start_xero_auth",
   "handle_xero_callback",
   "disconnect_xero",
@@ -977,11 +1042,6 @@ export const PLANNED_COMMANDS = [
   "refresh_qbo_token",
   "qbo_sync_now",
   "qbo_sync_entity",
-  "get_imports",
-  "get_import_preview",
-  "detect_columns",
-  "normalize_import",
-  "delete_import",
 ] as const;
 
 export type PlannedCommand = (typeof PLANNED_COMMANDS)[number];

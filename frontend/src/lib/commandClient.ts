@@ -81,7 +81,7 @@ export const CommandClient = {
   loadKnowledgePack: <T = string>(workerId: string, packName: string) =>
     command("load_knowledge_pack")<T>({ workerId, packName }),
   getPackMetadata: <T = unknown>(workerId: string) => command("get_pack_metadata")<T>({ workerId }),
-  debugContextPlan: <T = unknown>(query: string, mode?: string, industry?: string | null) =>
+  debugContextPlan: <T = unknown>(query: string, mode: string, industry?: string | null) =>
     command("debug_context_plan")<T>({ query, mode, industry }),
 
   // Workforce

@@ -1,6 +1,7 @@
 // Pure figures and texts of the compliance screen: labels, colours, the list's
 // filter and sorts, days-left wording, calendar grouping and the dialog's
 // proposals. Nothing here renders or calls the back end.
+import type { CreateComplianceDocumentInput, UpdateComplianceDocumentInput } from "../ipc/commands.generated";
 
 export interface ComplianceDocument {
   id: string;
@@ -279,7 +280,7 @@ function optionalOf(fields: DocumentFields): Record<string, string> {
   return out;
 }
 
-export function updateInput(id: string, fields: DocumentFields): Record<string, string> {
+export function updateInput(id: string, fields: DocumentFields): UpdateComplianceDocumentInput {
   return { id, name: fields.name.trim(), category: fields.category, ...optionalOf(fields) };
 }
 
@@ -287,8 +288,8 @@ export function createInput(
   userId: string,
   fields: DocumentFields,
   file: { name: string; type: string } | null,
-): Record<string, string> {
-  const input: Record<string, string> = { user_id: userId, name: fields.name.trim(), category: fields.category, ...optionalOf(fields) };
+): CreateComplianceDocumentInput {
+  const input: CreateComplianceDocumentInput = { user_id: userId, name: fields.name.trim(), category: fields.category, ...optionalOf(fields) };
   if (file) {
     input.file_name = file.name;
     input.file_type = file.type;
