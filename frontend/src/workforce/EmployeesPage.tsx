@@ -12,7 +12,7 @@ import {
   employmentTypeLabel, formOfEmployee, loadingFractionText, loadingPercentText, payRateText, statusLabel, statusTone,
   tabTitle, visibleEmployees, withEmploymentType, type Employee, type EmployeeForm, type StatusTab,
 } from "./employees";
-import "./workforce.css";
+import "../ui/recordScreen.css";
 
 type DialogState = { mode: "add" } | { mode: "edit"; employee: Employee } | null;
 
@@ -169,7 +169,7 @@ export function EmployeesPage() {
                     <span className="records__sub records__loading">+{Math.round(e.casual_loading_rate * 100)}%</span>
                   )}
                 </td>
-                <td className="records__number">{payRateText(e.pay_rate, e.pay_frequency)}</td>
+                <td className="records__tabular">{payRateText(e.pay_rate, e.pay_frequency)}</td>
                 <td><span className={`badge badge--${statusTone(e.status)}`}>{statusLabel(e.status)}</span></td>
                 <td>
                   <div className="records__row-actions">
@@ -226,8 +226,8 @@ function EmployeeDialog({ mode, form, setForm, saving, onSave, onClose }: {
     </label>
   );
   return (
-    <div className="modal-backdrop" onMouseDown={onClose}>
-      <div className="modal records__dialog" role="dialog" aria-modal="true" aria-labelledby="employee-dialog-title" onMouseDown={(e) => e.stopPropagation()}>
+    <div className="modal-backdrop">
+      <div className="modal records__dialog" role="dialog" aria-modal="true" aria-labelledby="employee-dialog-title">
         <div className="modal__header">
           <h2 id="employee-dialog-title" className="modal__title">{title}</h2>
           <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={onClose}>
