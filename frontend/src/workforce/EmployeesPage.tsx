@@ -166,7 +166,7 @@ export function EmployeesPage() {
                 <td>
                   <span className={`badge ${e.employment_type === "casual" ? "badge--amber" : ""}`}>{employmentTypeLabel(e.employment_type)}</span>
                   {e.employment_type === "casual" && !!e.casual_loading_rate && (
-                    <span className="records__sub records__loading">+{Math.round(e.casual_loading_rate * 100)}%</span>
+                    <>{" "}<span className="records__sub records__loading">+{Math.round(e.casual_loading_rate * 100)}%</span></>
                   )}
                 </td>
                 <td className="records__tabular">{payRateText(e.pay_rate, e.pay_frequency)}</td>
