@@ -170,7 +170,7 @@ function AccountDialog({ mode, form, setForm, saving, onSave, onClose }: {
           </label>
           <label className="field">
             <span className="field__label">Account Type</span>
-            <select className="input" value={form.account_type} onChange={set("account_type")}>
+            <select className="input" aria-label="Account Type" value={form.account_type} onChange={set("account_type")}>
               {ACCOUNT_TYPES.map((t) => <option key={t.value} value={t.value}>{t.label}</option>)}
               {!ACCOUNT_TYPES.some((t) => t.value === form.account_type) && <option value={form.account_type}>{storedWordsLabel(form.account_type)}</option>}
             </select>

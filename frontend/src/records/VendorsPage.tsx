@@ -200,7 +200,7 @@ function VendorDialog({ mode, form, setForm, saving, onSave, onClose }: {
           </label>
           <label className="field records__wide">
             <span className="field__label">Type</span>
-            <select className="input" value={form.vendor_type} onChange={set("vendor_type")}>
+            <select className="input" aria-label="Type" value={form.vendor_type} onChange={set("vendor_type")}>
               {types.map((t) => <option key={t.value} value={t.value}>{t.label}</option>)}
             </select>
           </label>

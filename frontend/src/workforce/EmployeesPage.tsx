@@ -243,7 +243,7 @@ function EmployeeDialog({ mode, form, setForm, saving, onSave, onClose }: {
           {text("Department", "department")}
           <label className="field">
             <span className="field__label">Employment Type</span>
-            <select className="input" value={form.employment_type} onChange={(e) => { const v = e.target.value; setForm((f) => withEmploymentType(f, v)); }}>
+            <select className="input" aria-label="Employment Type" value={form.employment_type} onChange={(e) => { const v = e.target.value; setForm((f) => withEmploymentType(f, v)); }}>
               {EMPLOYMENT_TYPES.map((t) => <option key={t.value} value={t.value}>{t.label}</option>)}
             </select>
           </label>
@@ -281,14 +281,14 @@ function EmployeeDialog({ mode, form, setForm, saving, onSave, onClose }: {
           </label>
           <label className="field">
             <span className="field__label">Pay Frequency</span>
-            <select className="input" value={form.pay_frequency} onChange={set("pay_frequency")}>
+            <select className="input" aria-label="Pay Frequency" value={form.pay_frequency} onChange={set("pay_frequency")}>
               {PAY_FREQUENCIES.map((p) => <option key={p.value} value={p.value}>{p.label}</option>)}
             </select>
           </label>
           {mode === "edit" && (
             <label className="field">
               <span className="field__label">Status</span>
-              <select className="input" value={form.status} onChange={set("status")}>
+              <select className="input" aria-label="Status" value={form.status} onChange={set("status")}>
                 {EMPLOYEE_STATUSES.map((s) => <option key={s.value} value={s.value}>{s.label}</option>)}
               </select>
             </label>

@@ -158,7 +158,7 @@ export function PayrollRunPage() {
             <div className="records__form">
               <label className="field records__wide">
                 <span className="field__label">Employee *</span>
-                <select className="input" value={form.employee_id} onChange={set("employee_id")}>
+                <select className="input" aria-label="Employee *" value={form.employee_id} onChange={set("employee_id")}>
                   <option value="">Select employee...</option>
                   {employees.map((e) => <option key={e.id} value={e.id}>{employeeOption(e)}</option>)}
                 </select>
