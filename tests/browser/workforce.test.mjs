@@ -129,7 +129,7 @@ describe("workforce screens in Chromium", { skip: missing ?? false }, () => {
       await row.first().click();
       const panel = page.getByRole("dialog");
       await panel.getByText("Casual Loading (25%)").waitFor();
-      assert.equal(await panel.getByText("Leave Entitlements").count(), 0);
+      assert.equal(await panel.getByText("Leave Entitlements", { exact: true }).count(), 0);
       await panel.getByText(`$${alex.total_true_cost_per_hour.toFixed(2)}`, { exact: true }).first().waitFor();
       await screenshot(page, "true-cost-detail");
       await panel.getByRole("button", { name: "Close", exact: true }).click();

@@ -258,7 +258,7 @@ function EmployeeDialog({ mode, form, setForm, saving, onSave, onClose }: {
           </div>
           <label className="field">
             <span className="field__label">Award Level</span>
-            <input className="input" value={form.award_level} placeholder="e.g. Level 3, MA000009" onChange={set("award_level")} />
+            <input className="input" aria-label="Award Level" value={form.award_level} placeholder="e.g. Level 3, MA000009" onChange={set("award_level")} />
             <span className="field__help">Fair Work award classification level</span>
           </label>
           {form.employment_type === "casual" && (
@@ -266,6 +266,7 @@ function EmployeeDialog({ mode, form, setForm, saving, onSave, onClose }: {
               <span className="field__label">Casual Loading (%)</span>
               <input
                 className="input"
+                aria-label="Casual Loading (%)"
                 type="number"
                 step="0.01"
                 placeholder="25"
