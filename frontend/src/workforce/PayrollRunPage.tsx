@@ -7,6 +7,7 @@ import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
 import { recordMoney } from "../records/records";
 import { paths } from "../routes/manifest";
+import "../analysis/analysis.css";
 import "../ui/recordScreen.css";
 import type { Employee } from "./employees";
 import {
