@@ -1,6 +1,202 @@
-import { Landmark } from "lucide-react";
-import { ScreenPlaceholder } from "../ui/ScreenPlaceholder";
+// The bank accounts kept by hand: one card each, the active accounts' total
+// in the heading, and the add / edit dialog and delete.
+import { ArrowLeft, Pencil, Plus, Star, Trash2, X } from "lucide-react";
+import { useEffect, useState } from "react";
+import { Link } from "react-router-dom";
+import { SkeletonListPage } from "../layout/Skeleton";
+import { CommandClient } from "../lib/commandClient";
+import { paths } from "../routes/manifest";
+import "../ui/recordScreen.css";
+import {
+  ACCOUNT_TYPES, accountFormOf, accountInput, activeBalanceTotal, emptyAccountForm, lastFourDigits, recordMoney, storedWordsLabel,
+  type AccountForm, type BankAccount,
+} from "./records";
+
+type DialogState = { mode: "add" } | { mode: "edit"; account: BankAccount } | null;
 
 export function BankAccountsPage() {
-  return <ScreenPlaceholder title="Bank Accounts" subtitle="Balances across your accounts." icon={<Landmark size={22} />} />;
+  const [accounts, setAccounts] = useState<BankAccount[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [dialog, setDialog] = useState<DialogState>(null);
+  const [form, setForm] = useState<AccountForm>(emptyAccountForm);
+  const [saving, setSaving] = useState(false);
+
+  const reload = async () => {
+    try {
+      setAccounts(await CommandClient.getBankAccounts<BankAccount[]>());
+    } catch {
+      /* kept as it was */
+    }
+  };
+
+  useEffect(() => {
+    let live = true;
+    CommandClient.getBankAccounts<BankAccount[]>()
+      .then((list) => live && setAccounts(list))
+      .catch(() => undefined)
+      .finally(() => live && setLoading(false));
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  if (loading) return <SkeletonListPage rows={4} />;
+
+  const save = async () => {
+    if (!dialog || form.account_name.trim() === "") return;
+    setSaving(true);
+    try {
+      if (dialog.mode === "add") await CommandClient.createBankAccount(accountInput(form));
+      else await CommandClient.updateBankAccount(accountInput(form, dialog.account.id));
+    } catch {
+      setSaving(false);
+      return;
+    }
+    // Stored: close even if the reload fails, so the account is not added twice.
+    await reload();
+    setSaving(false);
+    setDialog(null);
+  };
+
+  const remove = async (a: BankAccount) => {
+    if (!window.confirm(`Delete account "${a.account_name}"?`)) return;
+    try {
+      await CommandClient.deleteBankAccount(a.id);
+    } catch {
+      return;
+    }
+    await reload();
+  };
+
+  return (
+    <div className="screen records">
+      <header className="records__header">
+        <Link className="btn btn--ghost btn--icon" to={paths.expenses} aria-label="Back">
+          <ArrowLeft size={18} />
+        </Link>
+        <div className="records__heading">
+          <h1 className="screen__title">Bank Accounts</h1>
+          <p className="screen__subtitle" data-testid="accounts-summary">
+            {accounts.length} accounts · Total: {recordMoney(activeBalanceTotal(accounts))}
+          </p>
+        </div>
+        <div className="records__actions">
+          <button type="button" className="btn btn--primary" onClick={() => { setForm(emptyAccountForm()); setDialog({ mode: "add" }); }}>
+            <Plus size={16} />
+            Add Account
+          </button>
+        </div>
+      </header>
+
+      {accounts.length === 0 ? (
+        <div className="card"><p className="records__empty">No bank accounts yet. Add your first account to get started.</p></div>
+      ) : (
+        <div className="account-grid">
+          {accounts.map((a) => (
+            <article key={a.id} className={`card account-card ${a.is_active ? "" : "account-card--inactive"}`} data-testid="account-card">
+              <div className="account-card__head">
+                <h2 className="account-card__name">
+                  {a.is_primary && <Star size={15} className="account-card__star" aria-label="Primary" />}
+                  {a.account_name}
+                </h2>
+                <div className="records__row-actions">
+                  <button type="button" className="btn btn--ghost btn--icon" title="Edit" aria-label="Edit"
+                    onClick={() => { setForm(accountFormOf(a)); setDialog({ mode: "edit", account: a }); }}>
+                    <Pencil size={16} />
+                  </button>
+                  <button type="button" className="btn btn--ghost btn--icon" title="Delete" aria-label="Delete" onClick={() => remove(a)}>
+                    <Trash2 size={16} />
+                  </button>
+                </div>
+              </div>
+              {a.bank_name && <div className="records__sub">{a.bank_name}</div>}
+              {a.account_number_last4 && <div className="records__sub records__mono">****{a.account_number_last4}</div>}
+              <div className="account-card__balance">{recordMoney(a.current_balance)}</div>
+              <div className="account-card__tags">
+                <span className="badge">{storedWordsLabel(a.account_type || "account")}</span>
+                {a.currency && <span className="records__sub">{a.currency}</span>}
+                {!a.is_active && <span className="badge badge--red">Inactive</span>}
+              </div>
+            </article>
+          ))}
+        </div>
+      )}
+
+      {dialog && (
+        <AccountDialog mode={dialog.mode} form={form} setForm={setForm} saving={saving} onSave={save} onClose={() => setDialog(null)} />
+      )}
+    </div>
+  );
+}
+
+function AccountDialog({ mode, form, setForm, saving, onSave, onClose }: {
+  mode: "add" | "edit";
+  form: AccountForm;
+  setForm: (update: (f: AccountForm) => AccountForm) => void;
+  saving: boolean;
+  onSave: () => void;
+  onClose: () => void;
+}) {
+  const set = (key: "account_name" | "bank_name" | "account_type" | "current_balance") => (e: { target: { value: string } }) => {
+    const value = e.target.value;
+    setForm((f) => ({ ...f, [key]: value }));
+  };
+  return (
+    <div className="modal-backdrop">
+      <div className="modal records__dialog" role="dialog" aria-modal="true" aria-labelledby="account-dialog-title">
+        <div className="modal__header">
+          <h2 id="account-dialog-title" className="modal__title">{mode === "add" ? "Add Bank Account" : "Edit Bank Account"}</h2>
+          <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={onClose}>
+            <X size={18} />
+          </button>
+        </div>
+        <div className="records__form">
+          <label className="field records__wide">
+            <span className="field__label">Account Name *</span>
+            <input className="input" value={form.account_name} placeholder="e.g. Business Cheque Account" onChange={set("account_name")} />
+          </label>
+          <label className="field">
+            <span className="field__label">Bank Name</span>
+            <input className="input" value={form.bank_name} placeholder="e.g. ANZ" onChange={set("bank_name")} />
+          </label>
+          <label className="field">
+            <span className="field__label">Last 4 Digits</span>
+            <input
+              className="input"
+              value={form.account_number_last4}
+              placeholder="1234"
+              onChange={(e) => { const v = lastFourDigits(e.target.value); setForm((f) => ({ ...f, account_number_last4: v })); }}
+            />
+          </label>
+          <label className="field">
+            <span className="field__label">Account Type</span>
+            <select className="input" aria-label="Account Type" value={form.account_type} onChange={set("account_type")}>
+              {ACCOUNT_TYPES.map((t) => <option key={t.value} value={t.value}>{t.label}</option>)}
+              {!ACCOUNT_TYPES.some((t) => t.value === form.account_type) && <option value={form.account_type}>{storedWordsLabel(form.account_type)}</option>}
+            </select>
+          </label>
+          <label className="field">
+            <span className="field__label">Current Balance</span>
+            <input className="input" type="number" step="0.01" placeholder="0.00" value={form.current_balance} onChange={set("current_balance")} />
+          </label>
+          <label className="records__check records__wide">
+            <input type="checkbox" checked={form.is_primary} onChange={(e) => { const v = e.target.checked; setForm((f) => ({ ...f, is_primary: v })); }} />
+            Primary account
+          </label>
+          {mode === "edit" && (
+            <label className="records__check records__wide">
+              <input type="checkbox" checked={form.is_active} onChange={(e) => { const v = e.target.checked; setForm((f) => ({ ...f, is_active: v })); }} />
+              Active
+            </label>
+          )}
+        </div>
+        <div className="modal__actions">
+          <button type="button" className="btn btn--secondary" onClick={onClose}>Cancel</button>
+          <button type="button" className="btn btn--primary" disabled={saving || form.account_name.trim() === ""} onClick={onSave}>
+            {saving ? "Saving..." : mode === "add" ? "Add Account" : "Save Changes"}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
 }

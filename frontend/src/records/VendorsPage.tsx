@@ -1,6 +1,233 @@
-import { Store } from "lucide-react";
-import { ScreenPlaceholder } from "../ui/ScreenPlaceholder";
+// The vendor list kept by hand, with a search, the add / edit dialog, delete
+// and bringing contacts in from Xero when it is linked.
+import { ArrowLeft, Pencil, Plus, RefreshCw, Search, Trash2, X } from "lucide-react";
+import { useEffect, useState } from "react";
+import { Link } from "react-router-dom";
+import { SkeletonListPage } from "../layout/Skeleton";
+import { CommandClient } from "../lib/commandClient";
+import { paths } from "../routes/manifest";
+import "../ui/recordScreen.css";
+import {
+  VENDOR_TYPES, emptyVendorForm, recordMoney, searchVendors, storedWordsLabel, vendorFormOf, vendorInput, type Vendor, type VendorForm,
+} from "./records";
+
+type DialogState = { mode: "add" } | { mode: "edit"; vendor: Vendor } | null;
 
 export function VendorsPage() {
-  return <ScreenPlaceholder title="Vendors" subtitle="The businesses you buy from." icon={<Store size={22} />} />;
+  const [vendors, setVendors] = useState<Vendor[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [xeroLinked, setXeroLinked] = useState(false);
+  const [search, setSearch] = useState("");
+  const [dialog, setDialog] = useState<DialogState>(null);
+  const [form, setForm] = useState<VendorForm>(emptyVendorForm);
+  const [saving, setSaving] = useState(false);
+  const [syncing, setSyncing] = useState(false);
+
+  // A reload that fails after a change keeps the list on screen as it was.
+  const reload = async () => {
+    try {
+      setVendors(await CommandClient.getVendors<Vendor[]>());
+    } catch {
+      /* kept as it was */
+    }
+  };
+
+  useEffect(() => {
+    let live = true;
+    CommandClient.getVendors<Vendor[]>()
+      .then((list) => live && setVendors(list))
+      .catch(() => undefined)
+      .finally(() => live && setLoading(false));
+    CommandClient.getXeroConnectionStatus()
+      .then((info) => live && setXeroLinked(info !== null && info !== undefined))
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  if (loading) return <SkeletonListPage />;
+
+  const save = async () => {
+    if (!dialog || form.vendor_name.trim() === "") return;
+    setSaving(true);
+    try {
+      if (dialog.mode === "add") await CommandClient.createVendor(vendorInput(form));
+      else await CommandClient.updateVendor(vendorInput(form, dialog.vendor.id));
+    } catch {
+      setSaving(false);
+      return;
+    }
+    // Once stored, the dialog closes even if the reload fails, so a second
+    // press cannot store the same vendor twice.
+    await reload();
+    setSaving(false);
+    setDialog(null);
+  };
+
+  const remove = async (v: Vendor) => {
+    if (!window.confirm(`Delete vendor "${v.vendor_name}"?`)) return;
+    try {
+      await CommandClient.deleteVendor(v.id);
+    } catch {
+      return;
+    }
+    await reload();
+  };
+
+  const importContacts = async () => {
+    setSyncing(true);
+    try {
+      await CommandClient.xeroSyncEntity("contacts");
+      await reload();
+    } catch {
+      /* the button comes back; nothing reloads */
+    } finally {
+      setSyncing(false);
+    }
+  };
+
+  const rows = searchVendors(vendors, search);
+  return (
+    <div className="screen records">
+      <header className="records__header">
+        <Link className="btn btn--ghost btn--icon" to={paths.expenses} aria-label="Back">
+          <ArrowLeft size={18} />
+        </Link>
+        <div className="records__heading">
+          <h1 className="screen__title">Vendors</h1>
+          <p className="screen__subtitle" data-testid="vendors-count">{vendors.length} vendors</p>
+        </div>
+        <div className="records__actions">
+          {xeroLinked && (
+            <button type="button" className="btn btn--secondary" disabled={syncing} onClick={importContacts}>
+              <RefreshCw size={16} className={syncing ? "spin" : ""} />
+              {syncing ? "Syncing..." : "Import from Xero"}
+            </button>
+          )}
+          <button type="button" className="btn btn--primary" onClick={() => { setForm(emptyVendorForm()); setDialog({ mode: "add" }); }}>
+            <Plus size={16} />
+            Add Vendor
+          </button>
+        </div>
+      </header>
+
+      <div className="records__tools">
+        <label className="records__search">
+          <Search size={16} aria-hidden="true" />
+          <input className="input" placeholder="Search vendors..." value={search} onChange={(e) => setSearch(e.target.value)} />
+        </label>
+      </div>
+
+      <div className="card records__table-card">
+        <table className="records__table" aria-label="Vendors">
+          <thead>
+            <tr>
+              {["Name", "Type", "Contact", "Total Spend", "Terms", "Actions"].map((h) => (
+                <th key={h} scope="col" className={h === "Total Spend" ? "records__number" : undefined}>{h}</th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {rows.map((v) => (
+              <tr key={v.id}>
+                <td>
+                  <div className="records__main">{v.vendor_name}</div>
+                  {v.address && <div className="records__sub records__one-line">{v.address}</div>}
+                </td>
+                <td>{v.vendor_type ? <span className="badge">{storedWordsLabel(v.vendor_type)}</span> : "-"}</td>
+                <td>{v.email || v.phone || "-"}</td>
+                <td className="records__number records__mono">{recordMoney(v.total_spend)}</td>
+                <td>{v.payment_terms || "-"}</td>
+                <td>
+                  <div className="records__row-actions">
+                    <button type="button" className="btn btn--ghost btn--icon" title="Edit" aria-label="Edit"
+                      onClick={() => { setForm(vendorFormOf(v)); setDialog({ mode: "edit", vendor: v }); }}>
+                      <Pencil size={16} />
+                    </button>
+                    <button type="button" className="btn btn--ghost btn--icon" title="Delete" aria-label="Delete" onClick={() => remove(v)}>
+                      <Trash2 size={16} />
+                    </button>
+                  </div>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+        {rows.length === 0 && (
+          <p className="records__empty">
+            {vendors.length === 0 ? "No vendors yet. Add your first vendor to get started." : "No vendors match your search."}
+          </p>
+        )}
+      </div>
+
+      {dialog && (
+        <VendorDialog mode={dialog.mode} form={form} setForm={setForm} saving={saving} onSave={save} onClose={() => setDialog(null)} />
+      )}
+    </div>
+  );
+}
+
+function VendorDialog({ mode, form, setForm, saving, onSave, onClose }: {
+  mode: "add" | "edit";
+  form: VendorForm;
+  setForm: (update: (f: VendorForm) => VendorForm) => void;
+  saving: boolean;
+  onSave: () => void;
+  onClose: () => void;
+}) {
+  const set = (key: keyof VendorForm) => (e: { target: { value: string } }) => {
+    const value = e.target.value;
+    setForm((f) => ({ ...f, [key]: value }));
+  };
+  // A stored type outside the offered three stays selectable, so saving
+  // without touching the list keeps it.
+  const types: { value: string; label: string }[] = [...VENDOR_TYPES];
+  if (!types.some((t) => t.value === form.vendor_type)) types.push({ value: form.vendor_type, label: storedWordsLabel(form.vendor_type) });
+  return (
+    <div className="modal-backdrop">
+      <div className="modal records__dialog" role="dialog" aria-modal="true" aria-labelledby="vendor-dialog-title">
+        <div className="modal__header">
+          <h2 id="vendor-dialog-title" className="modal__title">{mode === "add" ? "Add Vendor" : "Edit Vendor"}</h2>
+          <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={onClose}>
+            <X size={18} />
+          </button>
+        </div>
+        <div className="records__form">
+          <label className="field records__wide">
+            <span className="field__label">Vendor Name *</span>
+            <input className="input" value={form.vendor_name} onChange={set("vendor_name")} />
+          </label>
+          <label className="field records__wide">
+            <span className="field__label">Type</span>
+            <select className="input" aria-label="Type" value={form.vendor_type} onChange={set("vendor_type")}>
+              {types.map((t) => <option key={t.value} value={t.value}>{t.label}</option>)}
+            </select>
+          </label>
+          <label className="field">
+            <span className="field__label">Email</span>
+            <input className="input" type="email" value={form.email} onChange={set("email")} />
+          </label>
+          <label className="field">
+            <span className="field__label">Phone</span>
+            <input className="input" value={form.phone} onChange={set("phone")} />
+          </label>
+          <label className="field records__wide">
+            <span className="field__label">Address</span>
+            <input className="input" value={form.address} onChange={set("address")} />
+          </label>
+          <label className="field records__wide">
+            <span className="field__label">Payment Terms</span>
+            <input className="input" value={form.payment_terms} placeholder="e.g. Net 30" onChange={set("payment_terms")} />
+          </label>
+        </div>
+        <div className="modal__actions">
+          <button type="button" className="btn btn--secondary" onClick={onClose}>Cancel</button>
+          <button type="button" className="btn btn--primary" disabled={saving || form.vendor_name.trim() === ""} onClick={onSave}>
+            {saving ? "Saving..." : mode === "add" ? "Add Vendor" : "Save Changes"}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
 }

@@ -1,69 +1,224 @@
-import { CalendarDays, X } from "lucide-react";
+// The page's one date field: typed DD/MM/YYYY (or YYYY-M-D) with a month
+// calendar. It hands its caller YYYY-MM-DD text, or "" once cleared.
+import { Calendar, ChevronLeft, ChevronRight, X } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { readDateText, showDateText } from "./dateText";
+import { displayOfIso, parseIsoDate, parseTypedDate, toDisplayDate, toIsoDate } from "./dateField";
+import "./dateInput.css";
 
-interface Props {
+const weekdays = ["Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"];
+const monthNames = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"];
+
+/** The days shown for a month: whole weeks from Monday, neighbouring months' days included. */
+function monthGrid(year: number, month: number): Date[] {
+  const first = new Date(year, month, 1);
+  const lead = (first.getDay() + 6) % 7;
+  const last = new Date(year, month + 1, 0).getDate();
+  const count = Math.ceil((lead + last) / 7) * 7;
+  return Array.from({ length: count }, (_, i) => new Date(year, month, 1 - lead + i));
+}
+
+const sameDay = (a: Date | null, b: Date) =>
+  a !== null && a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
+
+export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", className = "", disabled = false, id, ariaLabel }: {
   value: string;
   onChange: (value: string) => void;
   placeholder?: string;
+  className?: string;
   disabled?: boolean;
   id?: string;
-}
+  ariaLabel?: string;
+}) {
+  const [text, setText] = useState(() => displayOfIso(value));
+  const [editing, setEditing] = useState(false);
+  const [open, setOpen] = useState(false);
+  const selected = parseIsoDate(value);
+  const [shown, setShown] = useState(() => {
+    const base = selected ?? new Date();
+    return { year: base.getFullYear(), month: base.getMonth() };
+  });
+  const box = useRef<HTMLDivElement>(null);
+  const input = useRef<HTMLInputElement>(null);
+  // The blur check runs later; it must see the latest text and value.
+  const latest = useRef({ text, value, editing });
+  latest.current = { text, value, editing };
 
-/**
- * A date shown as DD/MM/YYYY; hands over "%Y-%m-%d" text, or "" when cleared.
- * Typed text that does not read as a date is dropped when the field is left.
- */
-export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", disabled, id }: Props) {
-  const [text, setText] = useState(showDateText(value));
-  const picker = useRef<HTMLInputElement>(null);
-  useEffect(() => setText(showDateText(value)), [value]);
+  useEffect(() => {
+    if (!editing) setText(displayOfIso(value));
+  }, [value, editing]);
 
-  const commit = () => {
-    if (text.trim() === "") {
-      if (value !== "") onChange("");
-      return;
-    }
-    const read = readDateText(text);
-    if (read) onChange(read);
-    else setText(showDateText(value));
+  const showMonthOf = (iso: string) => {
+    const base = parseIsoDate(iso) ?? new Date();
+    setShown({ year: base.getFullYear(), month: base.getMonth() });
   };
 
+  const commit = () => {
+    const { text: t, value: v } = latest.current;
+    setEditing(false);
+    if (t.trim() === "") {
+      setText("");
+      onChange("");
+      return;
+    }
+    const typed = parseTypedDate(t);
+    if (typed) {
+      setText(toDisplayDate(typed));
+      onChange(toIsoDate(typed));
+    } else {
+      setText(displayOfIso(v));
+    }
+  };
+
+  useEffect(() => {
+    if (!open && !editing) return;
+    const onPress = (e: MouseEvent) => {
+      if (box.current && !box.current.contains(e.target as Node)) {
+        if (latest.current.editing) commit();
+        setOpen(false);
+      }
+    };
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === "Escape" && open) setOpen(false);
+    };
+    document.addEventListener("mousedown", onPress);
+    document.addEventListener("keydown", onKey);
+    return () => {
+      document.removeEventListener("mousedown", onPress);
+      document.removeEventListener("keydown", onKey);
+    };
+  });
+
+  const pick = (day: Date) => {
+    if (!sameDay(selected, day)) {
+      setText(toDisplayDate(day));
+      onChange(toIsoDate(day));
+    }
+    setEditing(false);
+    setOpen(false);
+  };
+
+  const step = (by: number) =>
+    setShown(({ year, month }) => {
+      const d = new Date(year, month + by, 1);
+      return { year: d.getFullYear(), month: d.getMonth() };
+    });
+
+  const today = new Date();
   return (
-    <div className="date-input">
+    <div className={`date-input ${disabled ? "date-input--disabled" : ""} ${className}`} ref={box}>
+      <button
+        type="button"
+        className="date-input__calendar-button"
+        aria-label="Open calendar"
+        tabIndex={-1}
+        disabled={disabled}
+        onClick={() => {
+          if (!open) showMonthOf(value);
+          setOpen(!open);
+        }}
+      >
+        <Calendar size={16} />
+      </button>
       <input
+        ref={input}
         id={id}
-        className="input"
+        aria-label={ariaLabel}
+        className="input date-input__text"
         value={text}
         placeholder={placeholder}
         disabled={disabled}
-        onChange={(e) => setText(e.target.value)}
-        onBlur={commit}
-        onKeyDown={(e) => e.key === "Enter" && commit()}
+        onFocus={(e) => {
+          setEditing(true);
+          showMonthOf(value);
+          setOpen(true);
+          const target = e.currentTarget;
+          requestAnimationFrame(() => target.select());
+        }}
+        onChange={(e) => {
+          const next = e.target.value;
+          setText(next);
+          setEditing(true);
+          const typed = parseTypedDate(next);
+          if (typed) {
+            onChange(toIsoDate(typed));
+            setShown({ year: typed.getFullYear(), month: typed.getMonth() });
+          }
+        }}
+        onKeyDown={(e) => {
+          if (e.key === "Enter") {
+            e.preventDefault();
+            commit();
+            setOpen(false);
+            input.current?.blur();
+          } else if (e.key === "Escape") {
+            e.preventDefault();
+            e.stopPropagation();
+            setText(displayOfIso(value));
+            setEditing(false);
+            setOpen(false);
+            input.current?.blur();
+          }
+        }}
+        onBlur={() => {
+          // A click into the calendar moves the focus for a moment; only a
+          // focus that has really left the field commits.
+          setTimeout(() => {
+            if (!latest.current.editing) return;
+            if (box.current && box.current.contains(document.activeElement)) return;
+            commit();
+          }, 150);
+        }}
       />
-      {value && !disabled && (
-        <button type="button" className="btn btn--ghost btn--icon btn--tiny" aria-label="Clear date" onClick={() => onChange("")}>
+      {value !== "" && !disabled && (
+        <button
+          type="button"
+          className="date-input__clear"
+          aria-label="Clear date"
+          tabIndex={-1}
+          onClick={() => {
+            setText("");
+            setEditing(false);
+            onChange("");
+          }}
+        >
           <X size={14} />
         </button>
       )}
-      <button
-        type="button"
-        className="btn btn--ghost btn--icon btn--tiny"
-        aria-label="Pick a date"
-        disabled={disabled}
-        onClick={() => picker.current?.showPicker?.()}
-      >
-        <CalendarDays size={14} />
-      </button>
-      <input
-        ref={picker}
-        type="date"
-        tabIndex={-1}
-        aria-hidden="true"
-        className="date-input__picker"
-        value={/^\d{4}-\d{2}-\d{2}$/.test(value) ? value : ""}
-        onChange={(e) => e.target.value && onChange(e.target.value)}
-      />
+      {open && !disabled && (
+        <div className="date-input__popup" role="dialog" aria-label="Calendar">
+          <div className="date-input__month">
+            <button type="button" className="btn btn--ghost btn--tiny" aria-label="Previous month" onClick={() => step(-1)}>
+              <ChevronLeft size={14} />
+            </button>
+            <span>{monthNames[shown.month]} {shown.year}</span>
+            <button type="button" className="btn btn--ghost btn--tiny" aria-label="Next month" onClick={() => step(1)}>
+              <ChevronRight size={14} />
+            </button>
+          </div>
+          <div className="date-input__grid">
+            {weekdays.map((w) => <span key={w} className="date-input__weekday">{w}</span>)}
+            {monthGrid(shown.year, shown.month).map((day) => {
+              const classes = ["date-input__day"];
+              if (day.getMonth() !== shown.month) classes.push("date-input__day--outside");
+              if (sameDay(selected, day)) classes.push("date-input__day--selected");
+              if (sameDay(today, day)) classes.push("date-input__day--today");
+              return (
+                <button
+                  key={day.getTime()}
+                  type="button"
+                  className={classes.join(" ")}
+                  aria-label={toDisplayDate(day)}
+                  aria-pressed={sameDay(selected, day)}
+                  onMouseDown={(e) => e.preventDefault()}
+                  onClick={() => pick(day)}
+                >
+                  {day.getDate()}
+                </button>
+              );
+            })}
+          </div>
+        </div>
+      )}
     </div>
   );
 }

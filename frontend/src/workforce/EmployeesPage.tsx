@@ -1,6 +1,307 @@
-import { Users } from "lucide-react";
-import { ScreenPlaceholder } from "../ui/ScreenPlaceholder";
+// The employee list kept by hand: tabs by status, a search, the add / edit
+// dialog and delete, and bringing employees in from Xero when it is linked.
+import { ArrowLeft, Pencil, Plus, RefreshCw, Search, Trash2, X } from "lucide-react";
+import { useEffect, useState } from "react";
+import { Link } from "react-router-dom";
+import { SkeletonListPage } from "../layout/Skeleton";
+import { CommandClient } from "../lib/commandClient";
+import { paths } from "../routes/manifest";
+import { DateInput } from "../ui/DateInput";
+import {
+  EMPLOYEE_STATUSES, EMPLOYMENT_TYPES, PAY_FREQUENCIES, STATUS_TABS, canSaveEmployee, emptyEmployeeForm, employeeInput,
+  employmentTypeLabel, formOfEmployee, loadingFractionText, loadingPercentText, payRateText, statusLabel, statusTone,
+  tabTitle, visibleEmployees, withEmploymentType, type Employee, type EmployeeForm, type StatusTab,
+} from "./employees";
+import "../ui/recordScreen.css";
+
+type DialogState = { mode: "add" } | { mode: "edit"; employee: Employee } | null;
 
 export function EmployeesPage() {
-  return <ScreenPlaceholder title="Employees" subtitle="Your team and their pay." icon={<Users size={22} />} />;
+  const [employees, setEmployees] = useState<Employee[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [xeroLinked, setXeroLinked] = useState(false);
+  const [tab, setTab] = useState<StatusTab>("active");
+  const [search, setSearch] = useState("");
+  const [dialog, setDialog] = useState<DialogState>(null);
+  const [form, setForm] = useState<EmployeeForm>(emptyEmployeeForm);
+  const [saving, setSaving] = useState(false);
+  const [importing, setImporting] = useState(false);
+
+  // A failed reload keeps the list as it was.
+  const reload = async () => {
+    try {
+      setEmployees(await CommandClient.getEmployees<Employee[]>());
+    } catch {
+      /* the list stays as it was */
+    }
+  };
+
+  useEffect(() => {
+    let live = true;
+    CommandClient.getEmployees<Employee[]>()
+      .then((list) => live && setEmployees(list))
+      .catch(() => undefined)
+      .finally(() => live && setLoading(false));
+    CommandClient.getXeroConnectionStatus()
+      .then((info) => live && setXeroLinked(info !== null && info !== undefined))
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  if (loading) return <SkeletonListPage />;
+
+  const openAdd = () => {
+    setForm(emptyEmployeeForm());
+    setDialog({ mode: "add" });
+  };
+  const openEdit = (employee: Employee) => {
+    setForm(formOfEmployee(employee));
+    setDialog({ mode: "edit", employee });
+  };
+
+  const save = async () => {
+    if (!dialog || !canSaveEmployee(form)) return;
+    setSaving(true);
+    try {
+      if (dialog.mode === "add") await CommandClient.createEmployee(employeeInput(form));
+      else await CommandClient.updateEmployee(employeeInput(form, dialog.employee.id));
+    } catch {
+      setSaving(false);
+      return;
+    }
+    await reload();
+    setSaving(false);
+    setForm(emptyEmployeeForm());
+    setDialog(null);
+  };
+
+  const remove = async (e: Employee) => {
+    if (!window.confirm(`Delete ${e.first_name} ${e.last_name}?`)) return;
+    try {
+      await CommandClient.deleteEmployee(e.id);
+    } catch {
+      return;
+    }
+    await reload();
+  };
+
+  const importFromXero = async () => {
+    setImporting(true);
+    try {
+      await CommandClient.xeroSyncEntity("employees");
+      await reload();
+    } catch {
+      /* the button comes back; the list is not reloaded */
+    } finally {
+      setImporting(false);
+    }
+  };
+
+  const rows = visibleEmployees(employees, tab, search);
+  return (
+    <div className="screen records">
+      <header className="records__header">
+        <Link className="btn btn--ghost btn--icon" to={paths.laborCosts} aria-label="Back">
+          <ArrowLeft size={18} />
+        </Link>
+        <div className="records__heading">
+          <h1 className="screen__title">Employees</h1>
+          <p className="screen__subtitle" data-testid="employees-total">{employees.length} total employees</p>
+        </div>
+        <div className="records__actions">
+          {xeroLinked && (
+            <button type="button" className="btn btn--secondary" disabled={importing} onClick={importFromXero}>
+              <RefreshCw size={16} className={importing ? "spin" : ""} />
+              {importing ? "Syncing..." : "Import from Xero"}
+            </button>
+          )}
+          <button type="button" className="btn btn--primary" onClick={openAdd}>
+            <Plus size={16} />
+            Add Employee
+          </button>
+        </div>
+      </header>
+
+      <div className="records__tools">
+        <div className="records__tabs" role="tablist">
+          {STATUS_TABS.map((t) => (
+            <button
+              key={t}
+              type="button"
+              role="tab"
+              aria-selected={tab === t}
+              className={`records__tab ${tab === t ? "records__tab--on" : ""}`}
+              onClick={() => setTab(t)}
+            >
+              {tabTitle(employees, t)}
+            </button>
+          ))}
+        </div>
+        <label className="records__search">
+          <Search size={16} aria-hidden="true" />
+          <input className="input" placeholder="Search employees..." value={search} onChange={(e) => setSearch(e.target.value)} />
+        </label>
+      </div>
+
+      <div className="card records__table-card">
+        <table className="records__table" aria-label="Employees">
+          <thead>
+            <tr>
+              {["Name", "Position", "Type", "Pay Rate", "Status", "Actions"].map((h) => <th key={h} scope="col">{h}</th>)}
+            </tr>
+          </thead>
+          <tbody>
+            {rows.map((e) => (
+              <tr key={e.id}>
+                <td>
+                  <div className="records__main">{e.first_name} {e.last_name}</div>
+                  {e.email && <div className="records__sub">{e.email}</div>}
+                </td>
+                <td>
+                  <div>{e.position || "-"}</div>
+                  {e.department && <div className="records__sub">{e.department}</div>}
+                </td>
+                <td>
+                  <span className={`badge ${e.employment_type === "casual" ? "badge--amber" : ""}`}>{employmentTypeLabel(e.employment_type)}</span>
+                  {e.employment_type === "casual" && !!e.casual_loading_rate && (
+                    <>{" "}<span className="records__sub records__loading">+{Math.round(e.casual_loading_rate * 100)}%</span></>
+                  )}
+                </td>
+                <td className="records__tabular">{payRateText(e.pay_rate, e.pay_frequency)}</td>
+                <td><span className={`badge badge--${statusTone(e.status)}`}>{statusLabel(e.status)}</span></td>
+                <td>
+                  <div className="records__row-actions">
+                    <button type="button" className="btn btn--ghost btn--icon" title="Edit" aria-label="Edit" onClick={() => openEdit(e)}>
+                      <Pencil size={16} />
+                    </button>
+                    <button type="button" className="btn btn--ghost btn--icon" title="Delete" aria-label="Delete" onClick={() => remove(e)}>
+                      <Trash2 size={16} />
+                    </button>
+                  </div>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+        {rows.length === 0 && (
+          <p className="records__empty">
+            {employees.length === 0 ? "No employees yet. Add your first employee to get started." : "No employees match your filters."}
+          </p>
+        )}
+      </div>
+
+      {dialog && (
+        <EmployeeDialog
+          mode={dialog.mode}
+          form={form}
+          setForm={setForm}
+          saving={saving}
+          onSave={save}
+          onClose={() => setDialog(null)}
+        />
+      )}
+    </div>
+  );
+}
+
+function EmployeeDialog({ mode, form, setForm, saving, onSave, onClose }: {
+  mode: "add" | "edit";
+  form: EmployeeForm;
+  setForm: (update: (f: EmployeeForm) => EmployeeForm) => void;
+  saving: boolean;
+  onSave: () => void;
+  onClose: () => void;
+}) {
+  const title = mode === "add" ? "Add Employee" : "Edit Employee";
+  const set = (key: keyof EmployeeForm) => (e: { target: { value: string } }) => {
+    const value = e.target.value;
+    setForm((f) => ({ ...f, [key]: value }));
+  };
+  const text = (label: string, key: keyof EmployeeForm, type = "text", placeholder?: string) => (
+    <label className="field">
+      <span className="field__label">{label}</span>
+      <input className="input" type={type} value={form[key]} placeholder={placeholder} onChange={set(key)} />
+    </label>
+  );
+  return (
+    <div className="modal-backdrop">
+      <div className="modal records__dialog" role="dialog" aria-modal="true" aria-labelledby="employee-dialog-title">
+        <div className="modal__header">
+          <h2 id="employee-dialog-title" className="modal__title">{title}</h2>
+          <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={onClose}>
+            <X size={18} />
+          </button>
+        </div>
+        <div className="records__form">
+          {text("First Name *", "first_name")}
+          {text("Last Name *", "last_name")}
+          {text("Email", "email", "email")}
+          {text("Phone", "phone")}
+          {text("Position", "position")}
+          {text("Department", "department")}
+          <label className="field">
+            <span className="field__label">Employment Type</span>
+            <select className="input" aria-label="Employment Type" value={form.employment_type} onChange={(e) => { const v = e.target.value; setForm((f) => withEmploymentType(f, v)); }}>
+              {EMPLOYMENT_TYPES.map((t) => <option key={t.value} value={t.value}>{t.label}</option>)}
+            </select>
+          </label>
+          <div className="field">
+            <label className="field__label" htmlFor="employee-start-date">Start Date</label>
+            <DateInput
+              id="employee-start-date"
+              value={form.start_date}
+              placeholder="Select start date"
+              onChange={(v) => setForm((f) => ({ ...f, start_date: v }))}
+            />
+          </div>
+          <label className="field">
+            <span className="field__label">Award Level</span>
+            <input className="input" aria-label="Award Level" value={form.award_level} placeholder="e.g. Level 3, MA000009" onChange={set("award_level")} />
+            <span className="field__help">Fair Work award classification level</span>
+          </label>
+          {form.employment_type === "casual" && (
+            <label className="field">
+              <span className="field__label">Casual Loading (%)</span>
+              <input
+                className="input"
+                aria-label="Casual Loading (%)"
+                type="number"
+                step="0.01"
+                placeholder="25"
+                value={loadingPercentText(form.casual_loading_rate)}
+                onChange={(e) => { const v = e.target.value; setForm((f) => ({ ...f, casual_loading_rate: loadingFractionText(v) })); }}
+              />
+              <span className="field__help">Standard casual loading is 25%</span>
+            </label>
+          )}
+          <label className="field">
+            <span className="field__label">Pay Rate ($)</span>
+            <input className="input" type="number" step="0.01" placeholder="0.00" value={form.pay_rate} onChange={set("pay_rate")} />
+          </label>
+          <label className="field">
+            <span className="field__label">Pay Frequency</span>
+            <select className="input" aria-label="Pay Frequency" value={form.pay_frequency} onChange={set("pay_frequency")}>
+              {PAY_FREQUENCIES.map((p) => <option key={p.value} value={p.value}>{p.label}</option>)}
+            </select>
+          </label>
+          {mode === "edit" && (
+            <label className="field">
+              <span className="field__label">Status</span>
+              <select className="input" aria-label="Status" value={form.status} onChange={set("status")}>
+                {EMPLOYEE_STATUSES.map((s) => <option key={s.value} value={s.value}>{s.label}</option>)}
+              </select>
+            </label>
+          )}
+        </div>
+        <div className="modal__actions">
+          <button type="button" className="btn btn--secondary" onClick={onClose}>Cancel</button>
+          <button type="button" className="btn btn--primary" disabled={saving || !canSaveEmployee(form)} onClick={onSave}>
+            {saving ? "Saving..." : mode === "add" ? "Add Employee" : "Save Changes"}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
 }

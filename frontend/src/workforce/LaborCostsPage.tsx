@@ -1,6 +1,152 @@
-import { Users } from "lucide-react";
-import { ScreenPlaceholder } from "../ui/ScreenPlaceholder";
+// The workforce-cost overview: wages against revenue, the latest pay runs and
+// the ways into the employee, true-cost and payroll screens.
+import { ArrowRight, Calculator } from "lucide-react";
+import { useEffect, useState } from "react";
+import { Link } from "react-router-dom";
+import { Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { chartStyle } from "../analysis/parts";
+import { formatMoney, formatPercent, moneyAxisTick } from "../figures/figures";
+import type { EmployeeRecord, TransactionRecord } from "../figures/records";
+import { SkeletonAnalysisPage } from "../layout/Skeleton";
+import { CommandClient } from "../lib/commandClient";
+import { paths, payrollRunPath } from "../routes/manifest";
+import "../ui/recordScreen.css";
+import { laborFigures, type PayrollRun } from "./laborCosts";
+
+interface Lists {
+  employees: EmployeeRecord[];
+  runs: PayrollRun[];
+  transactions: TransactionRecord[];
+}
 
 export function LaborCostsPage() {
-  return <ScreenPlaceholder title="Labor Costs" subtitle="What your team really costs." icon={<Users size={22} />} />;
+  const [lists, setLists] = useState<Lists | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    // Figures from part of the lists would mislead: any failure empties all three.
+    Promise.all([
+      CommandClient.getEmployees<EmployeeRecord[]>(),
+      CommandClient.getPayrollRuns<PayrollRun[]>(),
+      CommandClient.getTransactions<TransactionRecord[]>(),
+    ])
+      .then(([employees, runs, transactions]) => live && setLists({ employees, runs, transactions }))
+      .catch(() => live && setLists({ employees: [], runs: [], transactions: [] }));
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  if (!lists) return <SkeletonAnalysisPage columns={4} />;
+  const f = laborFigures(lists.employees, lists.runs, lists.transactions);
+  const heading = (
+    <div>
+      <h1 className="screen__title">Labor Costs</h1>
+      <p className="screen__subtitle">Understand your workforce costs</p>
+    </div>
+  );
+  if (f.empty) {
+    return (
+      <div className="screen records">
+        {heading}
+        <div className="card empty-state">
+          <h2 className="empty-state__title">No employee or payroll data yet</h2>
+          <p className="empty-state__text">Add employees or sync from Xero to see labor cost insights.</p>
+          <Link className="btn btn--primary" to={paths.employees}>Add Employees</Link>
+        </div>
+      </div>
+    );
+  }
+
+  return (
+    <div className="screen records">
+      {heading}
+      <section className="card panel true-cost-prompt">
+        <div>
+          <h2 className="panel__title">Do You Know Your TRUE Labor Costs?</h2>
+          <p className="records__sub">Most owners underestimate by 30-50%. See what your employees actually cost per hour.</p>
+        </div>
+        <Link className="btn btn--primary" to={paths.trueCost}>
+          <Calculator size={16} />
+          Calculate True Costs
+        </Link>
+      </section>
+
+      <div className="stat-row">
+        <Stat label="Active Employees" value={String(f.activeCount)} testId="labor-active" />
+        <Stat label="Total Gross Wages" value={formatMoney(f.totalGrossWages)} line={f.estimated ? "Estimated from pay rates" : undefined} testId="labor-wages" />
+        <Stat label="Labor Cost %" value={f.laborShare === null ? "-" : formatPercent(f.laborShare)} line={f.laborShare === null ? undefined : "of total revenue"} testId="labor-share" />
+        <Stat label="Avg Cost/Employee" value={formatMoney(f.averagePerEmployee)} testId="labor-average" />
+      </div>
+
+      {f.series.length >= 2 && (
+        <section className="card panel">
+          <h2 className="panel__title">Labor Cost % vs Revenue</h2>
+          <ResponsiveContainer width="100%" height={280}>
+            <ComposedChart data={f.series} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
+              <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} />
+              <XAxis dataKey="label" tick={chartStyle.tick} tickLine={false} />
+              <YAxis yAxisId="money" tick={chartStyle.tick} tickLine={false} axisLine={false} tickFormatter={moneyAxisTick} width={56} />
+              <YAxis yAxisId="pct" orientation="right" tick={chartStyle.tick} tickLine={false} axisLine={false} tickFormatter={(v) => `${v}%`} width={44} />
+              <Tooltip contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label}
+                formatter={(v, name) => (name === "Labor %" ? `${Number(v).toFixed(1)}%` : formatMoney(Number(v)))} />
+              <Legend />
+              <Bar isAnimationActive={false} yAxisId="money" dataKey="revenue" name="Revenue" fill={chartStyle.revenue} radius={[4, 4, 0, 0]} />
+              <Bar isAnimationActive={false} yAxisId="money" dataKey="wages" name="Wages" fill="#d9731a" radius={[4, 4, 0, 0]} />
+              <Line isAnimationActive={false} yAxisId="pct" dataKey="laborPct" name="Labor %" stroke="#6b4fa0" strokeWidth={2} dot={false} />
+            </ComposedChart>
+          </ResponsiveContainer>
+        </section>
+      )}
+
+      {f.recentRuns.length > 0 && (
+        <section className="card panel">
+          <h2 className="panel__title">Recent Payroll Runs</h2>
+          <table className="records__table" aria-label="Recent Payroll Runs">
+            <thead>
+              <tr>{["Period", "Status", "Gross Wages", "Net Pay", ""].map((h, i) => <th key={i} scope="col">{h}</th>)}</tr>
+            </thead>
+            <tbody>
+              {f.recentRuns.map((r) => (
+                <tr key={r.id}>
+                  <td>{r.pay_period_start} — {r.pay_period_end}</td>
+                  <td><span className="badge">{r.status}</span></td>
+                  <td className="records__tabular">{formatMoney(r.total_gross_wages)}</td>
+                  <td className="records__tabular">{formatMoney(r.total_net_pay)}</td>
+                  <td><Link className="btn btn--ghost btn--icon" to={payrollRunPath(r.id)} aria-label="Open pay run"><ArrowRight size={16} /></Link></td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </section>
+      )}
+
+      <div className="link-cards">
+        <Link className="card link-card" to={paths.employees}>
+          <div>
+            <div className="link-card__title">All Employees</div>
+            <div className="link-card__line">{f.activeCount} active employees</div>
+          </div>
+          <ArrowRight size={18} />
+        </Link>
+        <Link className="card link-card" to={paths.payroll}>
+          <div>
+            <div className="link-card__title">All Payroll Runs</div>
+            <div className="link-card__line">{lists.runs.length} runs</div>
+          </div>
+          <ArrowRight size={18} />
+        </Link>
+      </div>
+    </div>
+  );
+}
+
+function Stat({ label, value, line, testId }: { label: string; value: string; line?: string; testId: string }) {
+  return (
+    <div className="card stat-card" data-testid={testId}>
+      <div className="stat-card__label">{label}</div>
+      <div className="stat-card__value">{value}</div>
+      {line && <div className="stat-card__line">{line}</div>}
+    </div>
+  );
 }

@@ -1,8 +1,188 @@
-import { Wallet } from "lucide-react";
-import { useParams } from "react-router-dom";
-import { ScreenPlaceholder } from "../ui/ScreenPlaceholder";
+// One pay run: its five stored totals, its line items, and the dialog that
+// adds one employee's pay.
+import { ArrowLeft, Plus, X } from "lucide-react";
+import { useEffect, useState } from "react";
+import { Link, useParams } from "react-router-dom";
+import { SkeletonAnalysisPage } from "../layout/Skeleton";
+import { CommandClient } from "../lib/commandClient";
+import { recordMoney } from "../records/records";
+import { paths } from "../routes/manifest";
+import "../analysis/analysis.css";
+import "../ui/recordScreen.css";
+import type { Employee } from "./employees";
+import {
+  canAddLineItem, emptyLineItemForm, employeeNameOf, employeeOption, hoursText, lineItemInput, lineMoney,
+  type LineItemForm, type PayrollLineItem, type PayrollRunDetail,
+} from "./payroll";
+
+interface Loaded {
+  run: PayrollRunDetail | null;
+  items: PayrollLineItem[];
+  employees: Employee[];
+}
 
 export function PayrollRunPage() {
-  const { id } = useParams();
-  return <ScreenPlaceholder title="Pay run" subtitle={`Pay run ${id ?? ""}`.trim()} icon={<Wallet size={22} />} />;
+  const { id = "" } = useParams();
+  const [data, setData] = useState<Loaded | null>(null);
+  const [loading, setLoading] = useState(true);
+  const [open, setOpen] = useState(false);
+  const [form, setForm] = useState<LineItemForm>(emptyLineItemForm);
+  const [adding, setAdding] = useState(false);
+
+  useEffect(() => {
+    if (!id) return;
+    let live = true;
+    setLoading(true);
+    Promise.all([
+      CommandClient.getPayrollRun<PayrollRunDetail | null>(id),
+      CommandClient.getPayrollLineItems<PayrollLineItem[]>(id),
+      CommandClient.getEmployees<Employee[]>(),
+    ])
+      .then(([run, items, employees]) => live && setData({ run, items, employees: employees.filter((e) => e.status === "active") }))
+      .catch(() => live && setData(null))
+      .finally(() => live && setLoading(false));
+    return () => {
+      live = false;
+    };
+  }, [id]);
+
+  if (loading) return <SkeletonAnalysisPage columns={3} />;
+  if (!data?.run) {
+    return (
+      <div className="screen records">
+        <p className="records__empty">Payroll run not found.</p>
+      </div>
+    );
+  }
+  const { run, items, employees } = data;
+
+  const add = async () => {
+    if (!canAddLineItem(form)) return;
+    setAdding(true);
+    try {
+      await CommandClient.createPayrollLineItem(lineItemInput(id, form));
+    } catch {
+      setAdding(false);
+      return;
+    }
+    // The pay is stored now: close and clear whatever the reload does, so
+    // pressing the button again cannot record the same pay twice.
+    try {
+      const [fresh, freshItems] = await Promise.all([
+        CommandClient.getPayrollRun<PayrollRunDetail | null>(id),
+        CommandClient.getPayrollLineItems<PayrollLineItem[]>(id),
+      ]);
+      setData((d) => (d ? { ...d, run: fresh, items: freshItems } : d));
+    } catch {
+      /* the figures on screen stay until the next load */
+    }
+    setAdding(false);
+    setOpen(false);
+    setForm(emptyLineItemForm());
+  };
+
+  const set = (key: keyof LineItemForm) => (e: { target: { value: string } }) => {
+    const value = e.target.value;
+    setForm((f) => ({ ...f, [key]: value }));
+  };
+  const amount = (label: string, key: keyof LineItemForm) => (
+    <label className="field">
+      <span className="field__label">{label}</span>
+      <input className="input" type="number" step="0.01" placeholder="0.00" value={form[key]} onChange={set(key)} />
+    </label>
+  );
+
+  const cards: [string, number][] = [
+    ["Gross Wages", run.total_gross_wages],
+    ["Tax Withheld", run.total_tax_withheld],
+    ["Super", run.total_super],
+    ["Deductions", run.total_deductions],
+    ["Net Pay", run.total_net_pay],
+  ];
+  return (
+    <div className="screen records">
+      <header className="records__header">
+        <Link className="btn btn--ghost btn--icon" to={paths.payroll} aria-label="Back">
+          <ArrowLeft size={18} />
+        </Link>
+        <div className="records__heading">
+          <h1 className="screen__title">Payroll: {run.pay_period_start} — {run.pay_period_end}</h1>
+          <p className="screen__subtitle">Payment date: {run.payment_date}</p>
+        </div>
+        <div className="records__actions">
+          <button type="button" className="btn btn--primary" onClick={() => setOpen(true)}>
+            <Plus size={16} />
+            Add Employee
+          </button>
+        </div>
+      </header>
+
+      <div className="run-cards" data-testid="run-totals">
+        {cards.map(([label, value]) => (
+          <div key={label} className="card stat-card">
+            <div className="stat-card__label">{label}</div>
+            <div className="stat-card__value">{recordMoney(value)}</div>
+          </div>
+        ))}
+      </div>
+
+      <div className="card records__table-card">
+        <table className="records__table" aria-label="Line items">
+          <thead>
+            <tr>{["Employee", "Hours", "Gross", "Tax", "Super", "Net Pay"].map((h) => <th key={h} scope="col">{h}</th>)}</tr>
+          </thead>
+          <tbody>
+            {items.map((item) => (
+              <tr key={item.id}>
+                <td className="records__main">{employeeNameOf(employees, item.employee_id)}</td>
+                <td className="records__tabular">{hoursText(item.hours_worked)}</td>
+                <td className="records__tabular">{lineMoney(item.gross_wages)}</td>
+                <td className="records__tabular">{lineMoney(item.tax_withheld)}</td>
+                <td className="records__tabular">{lineMoney(item.super_contribution)}</td>
+                <td className="records__tabular">{lineMoney(item.net_pay)}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+        {items.length === 0 && <p className="records__empty">No employees added to this payroll run yet.</p>}
+      </div>
+
+      {open && (
+        <div className="modal-backdrop">
+          <div className="modal records__dialog" role="dialog" aria-modal="true" aria-labelledby="line-item-title">
+            <div className="modal__header">
+              <h2 id="line-item-title" className="modal__title">Add Employee to Payroll</h2>
+              <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={() => setOpen(false)}>
+                <X size={18} />
+              </button>
+            </div>
+            <div className="records__form">
+              <label className="field records__wide">
+                <span className="field__label">Employee *</span>
+                <select className="input" aria-label="Employee *" value={form.employee_id} onChange={set("employee_id")}>
+                  <option value="">Select employee...</option>
+                  {employees.map((e) => <option key={e.id} value={e.id}>{employeeOption(e)}</option>)}
+                </select>
+              </label>
+              <label className="field records__wide">
+                <span className="field__label">Hours Worked</span>
+                <input className="input" type="number" step="0.1" placeholder="38.0" value={form.hours_worked} onChange={set("hours_worked")} />
+              </label>
+              {amount("Gross Wages *", "gross_wages")}
+              {amount("Tax Withheld", "tax_withheld")}
+              {amount("Super", "super_contribution")}
+              {amount("Deductions", "other_deductions")}
+              {amount("Net Pay *", "net_pay")}
+            </div>
+            <div className="modal__actions">
+              <button type="button" className="btn btn--secondary" onClick={() => setOpen(false)}>Cancel</button>
+              <button type="button" className="btn btn--primary" disabled={adding || !canAddLineItem(form)} onClick={add}>
+                {adding ? "Adding..." : "Add to Payroll"}
+              </button>
+            </div>
+          </div>
+        </div>
+      )}
+    </div>
+  );
 }

@@ -1,6 +1,152 @@
-import { Wallet } from "lucide-react";
-import { ScreenPlaceholder } from "../ui/ScreenPlaceholder";
+// The pay runs recorded by hand: the list with its stored totals, a new run
+// from three dates, and delete.
+import { ArrowLeft, Eye, Plus, Trash2, X } from "lucide-react";
+import { useEffect, useState } from "react";
+import { Link, useNavigate } from "react-router-dom";
+import { SkeletonListPage } from "../layout/Skeleton";
+import { CommandClient } from "../lib/commandClient";
+import { recordMoney } from "../records/records";
+import { paths, payrollRunPath } from "../routes/manifest";
+import { DateInput } from "../ui/DateInput";
+import "../ui/recordScreen.css";
+import { statusText, type PayrollRunDetail } from "./payroll";
 
 export function PayrollRunsPage() {
-  return <ScreenPlaceholder title="Payroll" subtitle="Your pay runs." icon={<Wallet size={22} />} />;
+  const navigate = useNavigate();
+  const [runs, setRuns] = useState<PayrollRunDetail[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [open, setOpen] = useState(false);
+  const [dates, setDates] = useState({ start: "", end: "", paid: "" });
+  const [creating, setCreating] = useState(false);
+
+  const reload = async () => {
+    try {
+      setRuns(await CommandClient.getPayrollRuns<PayrollRunDetail[]>());
+    } catch {
+      /* kept as it was */
+    }
+  };
+
+  useEffect(() => {
+    let live = true;
+    CommandClient.getPayrollRuns<PayrollRunDetail[]>()
+      .then((list) => live && setRuns(list))
+      .catch(() => undefined)
+      .finally(() => live && setLoading(false));
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  if (loading) return <SkeletonListPage />;
+
+  const create = async () => {
+    if (!dates.start || !dates.end || !dates.paid) return;
+    setCreating(true);
+    let run: { id: string };
+    try {
+      run = await CommandClient.createPayrollRun<{ id: string }>({
+        pay_period_start: dates.start, pay_period_end: dates.end, payment_date: dates.paid,
+      });
+    } catch {
+      setCreating(false);
+      return;
+    }
+    await reload();
+    setCreating(false);
+    setOpen(false);
+    setDates({ start: "", end: "", paid: "" });
+    navigate(payrollRunPath(run.id));
+  };
+
+  const remove = async (r: PayrollRunDetail) => {
+    if (!window.confirm(`Delete payroll run for ${r.pay_period_start} to ${r.pay_period_end}?`)) return;
+    try {
+      await CommandClient.deletePayrollRun(r.id);
+    } catch {
+      return;
+    }
+    await reload();
+  };
+
+  return (
+    <div className="screen records">
+      <header className="records__header">
+        <Link className="btn btn--ghost btn--icon" to={paths.laborCosts} aria-label="Back">
+          <ArrowLeft size={18} />
+        </Link>
+        <div className="records__heading">
+          <h1 className="screen__title">Payroll</h1>
+          <p className="screen__subtitle" data-testid="payroll-count">{runs.length} payroll runs</p>
+        </div>
+        <div className="records__actions">
+          <button type="button" className="btn btn--primary" onClick={() => setOpen(true)}>
+            <Plus size={16} />
+            New Payroll Run
+          </button>
+        </div>
+      </header>
+
+      <div className="card records__table-card">
+        <table className="records__table" aria-label="Payroll runs">
+          <thead>
+            <tr>{["Period", "Payment Date", "Status", "Gross Wages", "Net Pay", "Actions"].map((h) => <th key={h} scope="col">{h}</th>)}</tr>
+          </thead>
+          <tbody>
+            {runs.map((r) => (
+              <tr key={r.id}>
+                <td className="records__main">{r.pay_period_start} — {r.pay_period_end}</td>
+                <td>{r.payment_date}</td>
+                <td><span className="badge">{statusText(r.status)}</span></td>
+                <td className="records__tabular">{recordMoney(r.total_gross_wages)}</td>
+                <td className="records__tabular">{recordMoney(r.total_net_pay)}</td>
+                <td>
+                  <div className="records__row-actions">
+                    <Link className="btn btn--ghost btn--icon" to={payrollRunPath(r.id)} title="View Details" aria-label="View Details">
+                      <Eye size={16} />
+                    </Link>
+                    <button type="button" className="btn btn--ghost btn--icon" title="Delete" aria-label="Delete" onClick={() => remove(r)}>
+                      <Trash2 size={16} />
+                    </button>
+                  </div>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+        {runs.length === 0 && <p className="records__empty">No payroll runs yet. Create your first payroll run to get started.</p>}
+      </div>
+
+      {open && (
+        <div className="modal-backdrop">
+          <div className="modal" role="dialog" aria-modal="true" aria-labelledby="new-run-title">
+            <div className="modal__header">
+              <h2 id="new-run-title" className="modal__title">New Payroll Run</h2>
+              <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={() => setOpen(false)}>
+                <X size={18} />
+              </button>
+            </div>
+            <div className="field">
+              <label className="field__label" htmlFor="run-start">Period Start *</label>
+              <DateInput id="run-start" value={dates.start} placeholder="Select start date" onChange={(v) => setDates((d) => ({ ...d, start: v }))} />
+            </div>
+            <div className="field">
+              <label className="field__label" htmlFor="run-end">Period End *</label>
+              <DateInput id="run-end" value={dates.end} placeholder="Select end date" onChange={(v) => setDates((d) => ({ ...d, end: v }))} />
+            </div>
+            <div className="field">
+              <label className="field__label" htmlFor="run-paid">Payment Date *</label>
+              <DateInput id="run-paid" value={dates.paid} placeholder="Select payment date" onChange={(v) => setDates((d) => ({ ...d, paid: v }))} />
+            </div>
+            <div className="modal__actions">
+              <button type="button" className="btn btn--secondary" onClick={() => setOpen(false)}>Cancel</button>
+              <button type="button" className="btn btn--primary" disabled={creating || !dates.start || !dates.end || !dates.paid} onClick={create}>
+                {creating ? "Creating..." : "Create & Add Employees"}
+              </button>
+            </div>
+          </div>
+        </div>
+      )}
+    </div>
+  );
 }

@@ -1,0 +1,190 @@
+// The employee list's labels, filters and the record its dialog sends. Kept
+// apart from the screen so they are tested without rendering.
+
+export interface Employee {
+  id: string;
+  first_name: string;
+  last_name: string;
+  email?: string | null;
+  phone?: string | null;
+  position?: string | null;
+  department?: string | null;
+  employment_type?: string | null;
+  start_date?: string | null;
+  pay_rate?: number | null;
+  pay_frequency?: string | null;
+  award_level?: string | null;
+  casual_loading_rate?: number | null;
+  status: string;
+}
+
+export const EMPLOYMENT_TYPES = [
+  { value: "full-time", label: "Full-time" },
+  { value: "part-time", label: "Part-time" },
+  { value: "casual", label: "Casual" },
+  { value: "contractor", label: "Contractor" },
+] as const;
+
+/** A fraction, as records store casual loading: 0.25 is 25 %. */
+export const DEFAULT_CASUAL_LOADING = 0.25;
+
+export const PAY_FREQUENCIES = [
+  { value: "hourly", label: "Hourly" },
+  { value: "salary", label: "Salary" },
+  { value: "daily", label: "Daily" },
+] as const;
+
+export const EMPLOYEE_STATUSES = [
+  { value: "active", label: "Active" },
+  { value: "on_leave", label: "On Leave" },
+  { value: "terminated", label: "Terminated" },
+] as const;
+
+export function employmentTypeLabel(value: string | null | undefined): string {
+  if (!value) return "-";
+  return EMPLOYMENT_TYPES.find((t) => t.value === value)?.label ?? value;
+}
+
+/** "$85000.00/yr": two decimals, no grouping, the unit by pay frequency; "-" without a rate. */
+export function payRateText(rate: number | null | undefined, frequency: string | null | undefined): string {
+  if (rate === null || rate === undefined || rate === 0) return "-";
+  const unit = frequency === "salary" ? "yr" : frequency === "daily" ? "day" : "hr";
+  return `$${rate.toFixed(2)}/${unit}`;
+}
+
+/** "on_leave" reads "On Leave". */
+export function statusLabel(status: string): string {
+  return status.replace("_", " ").replace(/(^|\s)(\S)/g, (_, space: string, c: string) => space + c.toUpperCase());
+}
+
+export type StatusTone = "green" | "yellow" | "red";
+export const statusTone = (status: string): StatusTone =>
+  status === "active" ? "green" : status === "on_leave" ? "yellow" : "red";
+
+export const STATUS_TABS = ["active", "terminated", "all"] as const;
+export type StatusTab = (typeof STATUS_TABS)[number];
+
+export function tabCount(employees: Employee[], tab: StatusTab): number {
+  return tab === "all" ? employees.length : employees.filter((e) => e.status === tab).length;
+}
+
+export function tabTitle(employees: Employee[], tab: StatusTab): string {
+  return `${tab[0].toUpperCase()}${tab.slice(1)} (${tabCount(employees, tab)})`;
+}
+
+/** The rows shown: the tab first, then the search over names, position and department. */
+export function visibleEmployees(employees: Employee[], tab: StatusTab, search: string): Employee[] {
+  const needle = search.toLowerCase();
+  return employees
+    .filter((e) => tab === "all" || e.status === tab)
+    .filter((e) => {
+      if (!search) return true;
+      return [e.first_name, e.last_name, e.position, e.department].some((f) => (f ?? "").toLowerCase().includes(needle));
+    });
+}
+
+/** The dialog's fields as typed; casual loading is held as a fraction. */
+export interface EmployeeForm {
+  first_name: string;
+  last_name: string;
+  email: string;
+  phone: string;
+  position: string;
+  department: string;
+  employment_type: string;
+  start_date: string;
+  award_level: string;
+  pay_rate: string;
+  pay_frequency: string;
+  casual_loading_rate: string;
+  status: string;
+}
+
+export const emptyEmployeeForm = (): EmployeeForm => ({
+  first_name: "",
+  last_name: "",
+  email: "",
+  phone: "",
+  position: "",
+  department: "",
+  employment_type: "full-time",
+  start_date: "",
+  award_level: "",
+  pay_rate: "",
+  pay_frequency: "hourly",
+  casual_loading_rate: "",
+  status: "active",
+});
+
+const numberText = (n: number | null | undefined) => (n === null || n === undefined ? "" : String(n));
+
+export function formOfEmployee(e: Employee): EmployeeForm {
+  return {
+    first_name: e.first_name ?? "",
+    last_name: e.last_name ?? "",
+    email: e.email ?? "",
+    phone: e.phone ?? "",
+    position: e.position ?? "",
+    department: e.department ?? "",
+    employment_type: e.employment_type ?? "full-time",
+    start_date: e.start_date ?? "",
+    award_level: e.award_level ?? "",
+    pay_rate: numberText(e.pay_rate),
+    pay_frequency: e.pay_frequency ?? "hourly",
+    casual_loading_rate: numberText(e.casual_loading_rate),
+    status: e.status,
+  };
+}
+
+/** Choosing a type: casual brings the standard loading, any other type none. */
+export const withEmploymentType = (form: EmployeeForm, type: string): EmployeeForm => ({
+  ...form,
+  employment_type: type,
+  casual_loading_rate: type === "casual" ? String(DEFAULT_CASUAL_LOADING) : "",
+});
+
+/** The loading box shows percent; the form holds the fraction. */
+export function loadingPercentText(fraction: string): string {
+  if (fraction === "") return "";
+  const n = Number(fraction);
+  return Number.isFinite(n) ? String(Math.round(n * 100 * 1e6) / 1e6) : "";
+}
+
+export function loadingFractionText(percent: string): string {
+  if (percent.trim() === "") return "";
+  const n = Number(percent);
+  return Number.isFinite(n) ? String(n / 100) : "";
+}
+
+export const canSaveEmployee = (form: EmployeeForm) => form.first_name.trim() !== "" && form.last_name.trim() !== "";
+
+/**
+ * The `input` of create_employee / update_employee. An emptied optional field
+ * is left out, so an update keeps what was stored; a number that does not
+ * read is left out too rather than sent as null.
+ */
+export function employeeInput(form: EmployeeForm, editId?: string): Record<string, unknown> {
+  const input: Record<string, unknown> = {};
+  if (editId !== undefined) input.id = editId;
+  input.first_name = form.first_name.trim();
+  input.last_name = form.last_name.trim();
+  for (const key of ["email", "phone", "position", "department", "award_level"] as const) {
+    const v = form[key].trim();
+    if (v) input[key] = v;
+  }
+  input.employment_type = form.employment_type;
+  if (form.start_date) input.start_date = form.start_date;
+  const rate = readDecimal(form.pay_rate);
+  if (rate !== null) input.pay_rate = rate;
+  input.pay_frequency = form.pay_frequency;
+  const loading = readDecimal(form.casual_loading_rate);
+  if (loading !== null) input.casual_loading_rate = loading;
+  if (editId !== undefined) input.status = form.status;
+  return input;
+}
+
+function readDecimal(text: string): number | null {
+  if (text.trim() === "") return null;
+  const n = Number(text);
+  return Number.isFinite(n) ? n : null;
+}

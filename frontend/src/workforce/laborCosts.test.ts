@@ -1,0 +1,42 @@
+import { describe, expect, it } from "vitest";
+import type { EmployeeRecord, TransactionRecord } from "../figures/records";
+import { laborFigures, type PayrollRun } from "./laborCosts";
+
+const hourly = (rate: number, status = "active"): EmployeeRecord => ({
+  status, pay_rate: rate, pay_frequency: "hourly", employment_type: "full-time", casual_loading_rate: null,
+});
+const run = (id: string, paid: string, gross: number): PayrollRun => ({
+  id, pay_period_start: paid, pay_period_end: paid, payment_date: paid, status: "draft", total_gross_wages: gross, total_net_pay: gross * 0.8,
+});
+const income = (date: string, amount: number): TransactionRecord => ({ date, type: "income", amount });
+
+describe("labour-cost overview figures", () => {
+  it("estimates a year from pay rates when no wages are recorded", () => {
+    const f = laborFigures([hourly(30), hourly(40), hourly(50, "terminated")], [], []);
+    expect(f.totalGrossWages).toBeCloseTo(138320, 6);
+    expect(f.estimated).toBe(true);
+    expect(f.laborShare).toBeNull();
+    expect(f.averagePerEmployee).toBeCloseTo(69160, 6);
+  });
+
+  it("takes recorded zero wages without a note when there is nothing to estimate", () => {
+    const f = laborFigures([{ ...hourly(0) }], [run("r", "2025-03-28", 0)], []);
+    expect([f.totalGrossWages, f.estimated, f.empty]).toEqual([0, false, false]);
+  });
+
+  it("puts pay runs into their month, even one without revenue, and keeps the last 12 months", () => {
+    const tx = [...Array.from({ length: 12 }, (_, i) => income(`2024-${String(i + 1).padStart(2, "0")}-10`, 1000)), income("2025-01-10", 1000)];
+    const f = laborFigures([], [run("a", "2025-02-14", 400), run("b", "2024-06-30", 250)], tx);
+    expect(f.series.map((p) => p.month)).toEqual([
+      "2024-03", "2024-04", "2024-05", "2024-06", "2024-07", "2024-08", "2024-09", "2024-10", "2024-11", "2024-12", "2025-01", "2025-02",
+    ]);
+    expect(f.series.find((p) => p.month === "2024-06")).toMatchObject({ wages: 250, revenue: 1000, laborPct: 25, label: "Jun 2024" });
+    expect(f.series.at(-1)).toMatchObject({ wages: 400, revenue: 0, laborPct: 0 });
+    expect(f.laborShare).toBeCloseTo(650 / 13000, 9);
+  });
+
+  it("lists the five latest runs, latest first", () => {
+    const runs = ["2025-01-05", "2025-03-05", "2024-12-05", "2025-02-05", "2025-04-05", "2024-11-05"].map((d, i) => run(String(i), d, 1));
+    expect(laborFigures([], runs, []).recentRuns.map((r) => r.payment_date)).toEqual(["2025-04-05", "2025-03-05", "2025-02-05", "2025-01-05", "2024-12-05"]);
+  });
+});

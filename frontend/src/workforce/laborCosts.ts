@@ -1,0 +1,72 @@
+// The labour-cost overview's figures, all worked in the page from the
+// employees, the pay runs and the latest transactions.
+import { aggregateByMonth, monthLabel, sumMonthlyWageEstimates } from "../figures/figures";
+import type { EmployeeRecord, TransactionRecord } from "../figures/records";
+
+export interface PayrollRun {
+  id: string;
+  pay_period_start: string;
+  pay_period_end: string;
+  payment_date: string;
+  status: string;
+  total_gross_wages: number;
+  total_net_pay: number;
+}
+
+export interface LaborPoint {
+  month: string;
+  label: string;
+  wages: number;
+  revenue: number;
+  laborPct: number;
+}
+
+export interface LaborFigures {
+  activeCount: number;
+  totalGrossWages: number;
+  estimated: boolean;
+  revenue: number;
+  /** Wages over revenue as a fraction; null without revenue. */
+  laborShare: number | null;
+  averagePerEmployee: number;
+  series: LaborPoint[];
+  recentRuns: PayrollRun[];
+  empty: boolean;
+}
+
+export function laborFigures(employees: EmployeeRecord[], runs: PayrollRun[], transactions: TransactionRecord[]): LaborFigures {
+  const active = employees.filter((e) => e.status === "active");
+  const recorded = runs.reduce((sum, r) => sum + r.total_gross_wages, 0);
+  const estimate = sumMonthlyWageEstimates(active);
+  const totalGrossWages = recorded > 0 ? recorded : 12 * estimate;
+  const months = aggregateByMonth(transactions);
+  const revenue = months.reduce((sum, m) => sum + m.revenue, 0);
+
+  const byMonth = new Map<string, { wages: number; revenue: number }>();
+  for (const m of months) byMonth.set(m.month, { wages: 0, revenue: m.revenue });
+  for (const r of runs) {
+    const key = r.payment_date.slice(0, 7);
+    const entry = byMonth.get(key) ?? { wages: 0, revenue: 0 };
+    entry.wages += r.total_gross_wages;
+    byMonth.set(key, entry);
+  }
+  const series = [...byMonth.entries()]
+    .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))
+    .slice(-12)
+    .map(([month, { wages, revenue: rev }]) => ({
+      month, label: monthLabel(month), wages, revenue: rev, laborPct: rev > 0 ? (wages / rev) * 100 : 0,
+    }));
+
+  const recentRuns = [...runs].sort((a, b) => (a.payment_date < b.payment_date ? 1 : a.payment_date > b.payment_date ? -1 : 0)).slice(0, 5);
+  return {
+    activeCount: active.length,
+    totalGrossWages,
+    estimated: recorded === 0 && estimate > 0,
+    revenue,
+    laborShare: revenue > 0 ? totalGrossWages / revenue : null,
+    averagePerEmployee: active.length > 0 ? totalGrossWages / active.length : 0,
+    series,
+    recentRuns,
+    empty: active.length === 0 && runs.length === 0,
+  };
+}

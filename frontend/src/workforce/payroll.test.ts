@@ -1,0 +1,47 @@
+import { describe, expect, it } from "vitest";
+import { recordMoney } from "../records/records";
+import { emptyLineItemForm, employeeNameOf, hoursText, lineItemInput, lineMoney, statusText } from "./payroll";
+
+describe("payroll texts", () => {
+  // Cards and the run list group digits and keep up to three decimals; line items show cents only.
+  it.each([
+    [1234.5678, "$1,234.568", "$1234.57"],
+    [1234.5, "$1,234.50", "$1234.50"],
+    [0, "$0.00", "$0.00"],
+    [2_000_000, "$2,000,000.00", "$2000000.00"],
+  ])("%d reads %s on a card and %s on a line", (n, card, line) => {
+    expect(recordMoney(n, "en-AU")).toBe(card);
+    expect(lineMoney(n)).toBe(line);
+  });
+
+  it.each([
+    [null, "-"],
+    [undefined, "-"],
+    [0, "0.0"],
+    [37.55, "37.5"],
+    [38, "38.0"],
+  ])("hours %j read %s", (hours, text) => {
+    expect(hoursText(hours)).toBe(text);
+  });
+
+  it("names a line's employee, or Unknown once they are no longer active", () => {
+    const active = [{ id: "e1", first_name: "Ann", last_name: "Lee", status: "active" }];
+    expect(employeeNameOf(active, "e1")).toBe("Ann Lee");
+    expect(employeeNameOf(active, "gone")).toBe("Unknown");
+    expect(statusText("draft")).toBe("Draft");
+  });
+});
+
+describe("the line item sent", () => {
+  it("sends 0 for empty tax, super and deductions and leaves empty hours out", () => {
+    const form = { ...emptyLineItemForm(), employee_id: "e1", gross_wages: "1200", net_pay: "950.5" };
+    expect(lineItemInput("r1", form)).toEqual({
+      payroll_run_id: "r1", employee_id: "e1", gross_wages: 1200, tax_withheld: 0, super_contribution: 0, other_deductions: 0, net_pay: 950.5,
+    });
+  });
+
+  it("sends typed hours and amounts as numbers", () => {
+    const form = { employee_id: "e1", hours_worked: "38.5", gross_wages: "1200", tax_withheld: "200", super_contribution: "138", other_deductions: "12.25", net_pay: "987.75" };
+    expect(lineItemInput("r1", form)).toMatchObject({ hours_worked: 38.5, tax_withheld: 200, super_contribution: 138, other_deductions: 12.25 });
+  });
+});

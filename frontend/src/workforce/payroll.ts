@@ -1,0 +1,69 @@
+// The payroll screens' texts and the line item their dialog sends. Every
+// total shown is one the back end stored; nothing here adds pay up.
+import type { Employee } from "./employees";
+
+export interface PayrollRunDetail {
+  id: string;
+  pay_period_start: string;
+  pay_period_end: string;
+  payment_date: string;
+  status: string;
+  total_gross_wages: number;
+  total_tax_withheld: number;
+  total_super: number;
+  total_deductions: number;
+  total_net_pay: number;
+}
+
+export interface PayrollLineItem {
+  id: string;
+  employee_id: string;
+  hours_worked?: number | null;
+  gross_wages: number;
+  tax_withheld: number;
+  super_contribution: number;
+  net_pay: number;
+}
+
+/** A line's amount: "$", two decimals, no grouping (cards use the grouped record money). */
+export const lineMoney = (n: number) => `$${n.toFixed(2)}`;
+
+export const hoursText = (hours: number | null | undefined) => (hours === null || hours === undefined ? "-" : hours.toFixed(1));
+
+export const statusText = (status: string) => (status ? status[0].toUpperCase() + status.slice(1) : status);
+
+export function employeeNameOf(employees: Employee[], id: string): string {
+  const e = employees.find((x) => x.id === id);
+  return e ? `${e.first_name} ${e.last_name}` : "Unknown";
+}
+
+export const employeeOption = (e: Employee) => `${e.first_name} ${e.last_name}${e.position ? ` - ${e.position}` : ""}`;
+
+export interface LineItemForm {
+  employee_id: string;
+  hours_worked: string;
+  gross_wages: string;
+  tax_withheld: string;
+  super_contribution: string;
+  other_deductions: string;
+  net_pay: string;
+}
+
+export const emptyLineItemForm = (): LineItemForm => ({
+  employee_id: "", hours_worked: "", gross_wages: "", tax_withheld: "", super_contribution: "", other_deductions: "", net_pay: "",
+});
+
+export const canAddLineItem = (f: LineItemForm) => f.employee_id !== "" && f.gross_wages.trim() !== "" && f.net_pay.trim() !== "";
+
+const orZero = (text: string) => (text.trim() === "" ? 0 : Number(text));
+
+export function lineItemInput(runId: string, f: LineItemForm): Record<string, unknown> {
+  const input: Record<string, unknown> = { payroll_run_id: runId, employee_id: f.employee_id };
+  if (f.hours_worked.trim() !== "") input.hours_worked = Number(f.hours_worked);
+  input.gross_wages = Number(f.gross_wages);
+  input.tax_withheld = orZero(f.tax_withheld);
+  input.super_contribution = orZero(f.super_contribution);
+  input.other_deductions = orZero(f.other_deductions);
+  input.net_pay = Number(f.net_pay);
+  return input;
+}

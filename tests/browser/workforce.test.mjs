@@ -1,0 +1,220 @@
+// Browser tests of the workforce-cost screens: the labour-cost overview, the
+// true-cost calculator with its breakdown panel, and a pay run from creation
+// through line items to its stored totals. Chromium against the real back end
+// over the loopback host; records are read back with the back end's commands.
+//
+// VANTREL_SCREENSHOT_DIR, when set, receives a screenshot of each screen with
+// data at the window's size, 1280 × 850.
+
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { missing, must, startHost, startSuite } from "./harness.mjs";
+
+const screenshotDir = process.env.VANTREL_SCREENSHOT_DIR;
+let suite;
+
+async function signedInPage(host) {
+  const context = await suite.browser.newContext({ viewport: { width: 1280, height: 850 } });
+  const page = await context.newPage();
+  await page.goto(host.url);
+  const email = `user-${Math.random().toString(36).slice(2)}@example.com`;
+  await suite.hook("users", { email, password: "password123", full_name: "Ann Lee" });
+  const pair = await suite.hook("tokens", { email });
+  for (let i = 0; i < 5 && (await must(page, "get_auth_tokens")) !== null; i++) await must(page, "delete_auth_tokens");
+  await must(page, "store_auth_tokens", { accessToken: pair.access_token, refreshToken: pair.refresh_token });
+  await must(page, "save_setting", { key: "onboarding_completed", value: "true" });
+  return { page, context };
+}
+
+async function withHost(body) {
+  await suite.hook("reset", {});
+  const host = await startHost();
+  const { page, context } = await signedInPage(host);
+  try {
+    await body(page, host);
+  } finally {
+    await context.close();
+    await host.stop();
+  }
+}
+
+async function open(page, host, path) {
+  await page.goto(`${host.origin}${path}`);
+  await page.waitForURL((u) => u.pathname === path, { timeout: 15000 });
+}
+
+async function screenshot(page, name) {
+  if (!screenshotDir) return;
+  mkdirSync(screenshotDir, { recursive: true });
+  await page.screenshot({ path: join(screenshotDir, `${name}.png`) });
+}
+
+/**
+ * Fails the next call of `cmd` with `error`, once; every other call goes
+ * through. Answers `{ sent }`, a promise that settles once the failure has gone out.
+ */
+async function failOnce(page, cmd, error) {
+  let failed = false;
+  let sent;
+  const done = new Promise((r) => (sent = r));
+  await page.route("**/ipc/invoke", async (route) => {
+    if (!failed && JSON.parse(route.request().postData() ?? "{}").cmd === cmd) {
+      failed = true;
+      await route.fulfill({ status: 500, contentType: "application/json", body: JSON.stringify({ error }) });
+      sent();
+      return;
+    }
+    await route.continue();
+  });
+  return { sent: done };
+}
+
+const dialog = (page) => page.getByRole("dialog").first();
+const field = (page, label) => dialog(page).getByLabel(label, { exact: true });
+const employee = (page, input) => must(page, "create_employee", { input });
+
+describe("workforce screens in Chromium", { skip: missing ?? false }, () => {
+  before(async () => {
+    suite = await startSuite();
+  });
+  after(async () => {
+    await suite?.close();
+  });
+
+  it("labour costs: empty, then estimated from pay rates", async () => {
+    await withHost(async (page, host) => {
+      await open(page, host, "/know-your-numbers/labor-costs");
+      await page.getByRole("heading", { name: "No employee or payroll data yet" }).waitFor({ timeout: 15000 });
+      await employee(page, { first_name: "Ann", last_name: "Lee", pay_rate: 30, pay_frequency: "hourly", employment_type: "full-time" });
+      await employee(page, { first_name: "Bo", last_name: "Ng", pay_rate: 40, pay_frequency: "hourly", employment_type: "full-time" });
+      await page.reload();
+      const wages = page.getByTestId("labor-wages");
+      await wages.waitFor({ timeout: 15000 });
+      assert.equal(await wages.locator(".stat-card__value").textContent(), "$138,320.00");
+      assert.equal(await wages.locator(".stat-card__line").textContent(), "Estimated from pay rates");
+      assert.equal(await page.getByTestId("labor-share").locator(".stat-card__value").textContent(), "-");
+      assert.equal(await page.getByTestId("labor-average").locator(".stat-card__value").textContent(), "$69,160.00");
+      await page.getByText("2 active employees", { exact: true }).waitFor();
+      await screenshot(page, "labor-costs");
+    });
+  });
+
+  it("true cost: empty, error with Try Again, figures, the breakdown panel and Recalculate", async () => {
+    await withHost(async (page, host) => {
+      await open(page, host, "/know-your-numbers/labor-costs/true-cost");
+      await page.getByText("No employees with pay rates", { exact: true }).waitFor({ timeout: 15000 });
+
+      await employee(page, { first_name: "Alexandra", last_name: "Smithers", pay_rate: 30, pay_frequency: "hourly", employment_type: "casual", casual_loading_rate: 0.25 });
+      await failOnce(page, "calculate_all_true_costs", "The database is busy");
+      await page.reload();
+      await page.getByText("Something went wrong", { exact: true }).waitFor({ timeout: 15000 });
+      await page.getByText("The database is busy", { exact: true }).waitFor();
+      await page.getByRole("button", { name: "Try Again" }).click();
+      const count = page.getByTestId("true-cost-count").locator(".stat-card__value");
+      await count.waitFor({ timeout: 15000 });
+      assert.equal(await count.textContent(), "1");
+
+      const summary = await must(page, "calculate_all_true_costs");
+      const [alex] = summary.employees;
+      const row = page.getByRole("table", { name: "Your Team's True Costs" }).locator("tbody tr");
+      assert.deepEqual(await row.first().locator("td").allInnerTexts(), [
+        "Alexandra Smithers", "Casual", "$30.00/hr", `$${alex.total_true_cost_per_hour.toFixed(2)}/hr`,
+        `+${alex.markup_percentage.toFixed(1)}%`, `$${alex.annual_cost.toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`,
+        ]);
+      assert.equal(await page.getByTestId("true-cost-business").locator(".stat-card__line").textContent(), `${summary.business_state}, Australia`);
+
+      // A casual's panel carries the loading line and no leave block.
+      await row.first().click();
+      const panel = page.getByRole("dialog");
+      await panel.getByText("Casual Loading (25%)").waitFor();
+      assert.equal(await panel.getByText("Leave Entitlements", { exact: true }).count(), 0);
+      await panel.getByText(`$${alex.total_true_cost_per_hour.toFixed(2)}`, { exact: true }).first().waitFor();
+      await screenshot(page, "true-cost-detail");
+      await panel.getByRole("button", { name: "Close", exact: true }).click();
+      await panel.waitFor({ state: "detached" });
+
+      // Recalculate takes in an employee added since; a failing one keeps the figures.
+      await employee(page, { first_name: "Bo", last_name: "Ng", pay_rate: 40, pay_frequency: "hourly", employment_type: "full-time" });
+      await page.getByRole("button", { name: "Recalculate" }).click();
+      await page.waitForFunction(() => document.querySelector('[data-testid="true-cost-count"] .stat-card__value')?.textContent === "2", null, { timeout: 15000 });
+      await page.unroute("**/ipc/invoke");
+      const { sent } = await failOnce(page, "calculate_all_true_costs", "The database is busy");
+      await page.getByRole("button", { name: "Recalculate" }).click();
+      await sent;
+      await page.waitForFunction(() => [...document.querySelectorAll("button")].some((b) => b.textContent === "Recalculate" && !b.disabled), null, { timeout: 15000 });
+      assert.equal(await count.textContent(), "2");
+      assert.equal(await page.getByText("Something went wrong").count(), 0);
+      await screenshot(page, "true-cost");
+    });
+  });
+
+  it("payroll: a run from creation through line items to its stored totals", async () => {
+    await withHost(async (page, host) => {
+      const ann = await employee(page, { first_name: "Ann", last_name: "Lee", position: "Chef" });
+      await open(page, host, "/know-your-numbers/labor-costs/payroll");
+      await page.getByText("No payroll runs yet. Create your first payroll run to get started.", { exact: true }).waitFor({ timeout: 15000 });
+
+      await page.getByRole("button", { name: "New Payroll Run" }).click();
+      const create = dialog(page).getByRole("button", { name: "Create & Add Employees" });
+      for (const [id, typed] of [["#run-start", "1/3/2025"], ["#run-end", "14.3.2025"], ["#run-paid", "2025-3-18"]]) {
+        assert.equal(await create.isDisabled(), true);
+        await dialog(page).locator(id).fill(typed);
+        await dialog(page).locator(id).press("Enter");
+      }
+      await create.click();
+      await page.waitForURL((u) => /\/know-your-numbers\/labor-costs\/payroll\/[^/]+$/.test(u.pathname), { timeout: 15000 });
+      const runId = new URL(page.url()).pathname.split("/").pop();
+      await page.getByRole("heading", { name: "Payroll: 2025-03-01 — 2025-03-14" }).waitFor({ timeout: 15000 });
+      await page.getByText("No employees added to this payroll run yet.", { exact: true }).waitFor();
+      assert.deepEqual(await page.getByTestId("run-totals").locator(".stat-card__value").allTextContents(), Array(5).fill("$0.00"));
+
+      // The add succeeds and the reload after it fails: the dialog still closes and clears.
+      await page.getByRole("button", { name: "Add Employee" }).click();
+      await field(page, "Employee *").selectOption({ label: "Ann Lee - Chef" });
+      await field(page, "Gross Wages *").fill("1234.5678");
+      await field(page, "Net Pay *").fill("1000");
+      await failOnce(page, "get_payroll_line_items", "The database is busy");
+      await dialog(page).getByRole("button", { name: "Add to Payroll" }).click();
+      await dialog(page).waitFor({ state: "detached", timeout: 15000 });
+      await page.unroute("**/ipc/invoke");
+      const stored = await must(page, "get_payroll_line_items", { payrollRunId: runId });
+      assert.equal(stored.length, 1, "the pay is stored once");
+      assert.deepEqual([stored[0].employee_id, stored[0].tax_withheld, stored[0].super_contribution, stored[0].other_deductions, stored[0].hours_worked],
+        [ann.id ?? ann, 0, 0, 0, null]);
+      await page.getByRole("button", { name: "Add Employee" }).click();
+      assert.equal(await field(page, "Gross Wages *").inputValue(), "");
+      await field(page, "Employee *").selectOption({ label: "Ann Lee - Chef" });
+      await field(page, "Hours Worked").fill("38");
+      await field(page, "Gross Wages *").fill("1000");
+      await field(page, "Tax Withheld").fill("150");
+      await field(page, "Net Pay *").fill("850");
+      await dialog(page).getByRole("button", { name: "Add to Payroll" }).click();
+      await dialog(page).waitFor({ state: "detached" });
+      const lines = page.getByRole("table", { name: "Line items" }).locator("tbody tr");
+      await page.waitForFunction(() => document.querySelectorAll('table[aria-label="Line items"] tbody tr').length === 2, null, { timeout: 15000 });
+      assert.deepEqual(await lines.nth(0).locator("td").allInnerTexts(), ["Ann Lee", "-", "$1234.57", "$0.00", "$0.00", "$1000.00"]);
+      assert.deepEqual(await lines.nth(1).locator("td").allInnerTexts(), ["Ann Lee", "38.0", "$1000.00", "$150.00", "$0.00", "$850.00"]);
+      const run = await must(page, "get_payroll_run", { id: runId });
+      const cards = await page.getByTestId("run-totals").locator(".stat-card__value").allTextContents();
+      const grouped = (n) => `$${n.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 3 })}`;
+      assert.deepEqual(cards, [run.total_gross_wages, run.total_tax_withheld, run.total_super, run.total_deductions, run.total_net_pay].map(grouped));
+      assert.equal(cards[0], "$2,234.568");
+      await screenshot(page, "payroll-run");
+
+      // The list shows the run's stored totals; deleting asks first.
+      await page.getByRole("link", { name: "Back" }).click();
+      await page.getByTestId("payroll-count").waitFor({ timeout: 15000 });
+      assert.equal(await page.getByTestId("payroll-count").textContent(), "1 payroll runs");
+      await screenshot(page, "payroll");
+      page.once("dialog", (d) => {
+        assert.equal(d.message(), "Delete payroll run for 2025-03-01 to 2025-03-14?");
+        d.accept();
+      });
+      await page.getByRole("button", { name: "Delete" }).click();
+      await page.getByText("No payroll runs yet. Create your first payroll run to get started.", { exact: true }).waitFor();
+      assert.deepEqual(await must(page, "get_payroll_runs"), []);
+    });
+  });
+});
