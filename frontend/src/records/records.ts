@@ -1,5 +1,7 @@
 // Labels, search, totals and the inputs that the vendor and bank-account
 // screens send. Kept apart from the screens so they are tested without rendering.
+import type { CreateVendorInput, UpdateVendorInput } from "../ipc/commands.generated";
+import type { CreateBankAccountInput, UpdateBankAccountInput } from "../ipc/commands.generated";
 
 export interface Vendor {
   id: string;
@@ -81,7 +83,9 @@ export const vendorFormOf = (v: Vendor): VendorForm => ({
 });
 
 /** Emptied optional fields are left out, so an update keeps what was stored. */
-export function vendorInput(form: VendorForm, editId?: string): Record<string, unknown> {
+export function vendorInput(form: VendorForm): CreateVendorInput;
+export function vendorInput(form: VendorForm, editId: string): UpdateVendorInput;
+export function vendorInput(form: VendorForm, editId?: string): CreateVendorInput | UpdateVendorInput {
   const input: Record<string, unknown> = {};
   if (editId !== undefined) input.id = editId;
   input.vendor_name = form.vendor_name.trim();
@@ -90,7 +94,7 @@ export function vendorInput(form: VendorForm, editId?: string): Record<string, u
     const v = form[key].trim();
     if (v) input[key] = v;
   }
-  return input;
+  return input as unknown as CreateVendorInput | UpdateVendorInput;
 }
 
 export interface AccountForm {
@@ -117,7 +121,9 @@ export const accountFormOf = (a: BankAccount): AccountForm => ({
   is_active: a.is_active,
 });
 
-export function accountInput(form: AccountForm, editId?: string): Record<string, unknown> {
+export function accountInput(form: AccountForm): CreateBankAccountInput;
+export function accountInput(form: AccountForm, editId: string): UpdateBankAccountInput;
+export function accountInput(form: AccountForm, editId?: string): CreateBankAccountInput | UpdateBankAccountInput {
   const input: Record<string, unknown> = {};
   if (editId !== undefined) input.id = editId;
   input.account_name = form.account_name.trim();
@@ -136,5 +142,5 @@ export function accountInput(form: AccountForm, editId?: string): Record<string,
   } else if (form.is_primary) {
     input.is_primary = true;
   }
-  return input;
+  return input as unknown as CreateBankAccountInput | UpdateBankAccountInput;
 }

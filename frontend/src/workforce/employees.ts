@@ -1,5 +1,6 @@
 // The employee list's labels, filters and the record its dialog sends. Kept
 // apart from the screen so they are tested without rendering.
+import type { CreateEmployeeInput, UpdateEmployeeInput } from "../ipc/commands.generated";
 
 export interface Employee {
   id: string;
@@ -163,7 +164,9 @@ export const canSaveEmployee = (form: EmployeeForm) => form.first_name.trim() !=
  * is left out, so an update keeps what was stored; a number that does not
  * read is left out too rather than sent as null.
  */
-export function employeeInput(form: EmployeeForm, editId?: string): Record<string, unknown> {
+export function employeeInput(form: EmployeeForm): CreateEmployeeInput;
+export function employeeInput(form: EmployeeForm, editId: string): UpdateEmployeeInput;
+export function employeeInput(form: EmployeeForm, editId?: string): CreateEmployeeInput | UpdateEmployeeInput {
   const input: Record<string, unknown> = {};
   if (editId !== undefined) input.id = editId;
   input.first_name = form.first_name.trim();
@@ -180,7 +183,7 @@ export function employeeInput(form: EmployeeForm, editId?: string): Record<strin
   const loading = readDecimal(form.casual_loading_rate);
   if (loading !== null) input.casual_loading_rate = loading;
   if (editId !== undefined) input.status = form.status;
-  return input;
+  return input as unknown as CreateEmployeeInput | UpdateEmployeeInput;
 }
 
 function readDecimal(text: string): number | null {

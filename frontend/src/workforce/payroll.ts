@@ -1,6 +1,7 @@
 // The payroll screens' texts and the line item their dialog sends. Every
 // total shown is one the back end stored; nothing here adds pay up.
 import type { Employee } from "./employees";
+import type { CreatePayrollLineItemInput } from "../ipc/commands.generated";
 
 export interface PayrollRunDetail {
   id: string;
@@ -57,7 +58,7 @@ export const canAddLineItem = (f: LineItemForm) => f.employee_id !== "" && f.gro
 
 const orZero = (text: string) => (text.trim() === "" ? 0 : Number(text));
 
-export function lineItemInput(runId: string, f: LineItemForm): Record<string, unknown> {
+export function lineItemInput(runId: string, f: LineItemForm): CreatePayrollLineItemInput {
   const input: Record<string, unknown> = { payroll_run_id: runId, employee_id: f.employee_id };
   if (f.hours_worked.trim() !== "") input.hours_worked = Number(f.hours_worked);
   input.gross_wages = Number(f.gross_wages);
@@ -65,5 +66,5 @@ export function lineItemInput(runId: string, f: LineItemForm): Record<string, un
   input.super_contribution = orZero(f.super_contribution);
   input.other_deductions = orZero(f.other_deductions);
   input.net_pay = Number(f.net_pay);
-  return input;
+  return input as unknown as CreatePayrollLineItemInput;
 }
