@@ -1,39 +1,9 @@
 // Figures of the true-cost screen and its per-employee panel, from the
 // engine's summary. Kept apart from the screen so they are tested alone.
 
-export interface TrueCostBreakdown {
-  employee_id: string;
-  employee_name: string;
-  base_hourly_rate: number;
-  employment_type: string;
-  superannuation_rate: number;
-  superannuation_per_hour: number;
-  workers_comp_rate: number;
-  workers_comp_per_hour: number;
-  payroll_tax_rate: number;
-  payroll_tax_per_hour: number;
-  payroll_tax_applies: boolean;
-  casual_loading_rate: number;
-  casual_loading_per_hour: number;
-  annual_leave_pct: number;
-  sick_leave_pct: number;
-  public_holiday_pct: number;
-  total_leave_per_hour: number;
-  payroll_processing_per_hour: number;
-  training_onboarding_per_hour: number;
-  uniform_equipment_per_hour: number;
-  total_true_cost_per_hour: number;
-  markup_percentage: number;
-  annual_cost: number;
-}
+import type { TrueCostBreakdown, TrueCostSummary } from "../ipc/commands.generated";
 
-export interface TrueCostSummary {
-  employees: TrueCostBreakdown[];
-  total_annual_cost: number;
-  average_markup_pct: number;
-  business_state: string;
-  business_industry: string;
-}
+export type { TrueCostBreakdown, TrueCostSummary };
 
 /** "professional_services" reads "professional services"; the screen capitalises it. */
 export const firstUnderscoreAsBlank = (text: string) => text.replace("_", " ");
