@@ -18,8 +18,9 @@ describe("route manifest", () => {
     for (const [, to] of legacyRedirects) expect(routed.has(to)).toBe(true);
   });
 
+  // One at a time: the test runner's module loader can fail when two screens import the same
+  // library at the same moment, which is not what this test is about.
   it("loads every screen as a component", async () => {
-    const screens = await Promise.all(signedInScreens.map((s) => s.load()));
-    for (const screen of screens) expect(typeof screen).toBe("function");
+    for (const s of signedInScreens) expect(typeof (await s.load())).toBe("function");
   }, 60_000); // the first run compiles every screen
 });
