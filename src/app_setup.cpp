@@ -11,7 +11,7 @@
 #include "commands/api_key.hpp"
 #include "database/connection.hpp"
 #include "ipc/state.hpp"
-#include "platform/credential_store.hpp"
+#include "services/credential_store.hpp"
 #include "platform/desktop_services.hpp"
 #include "quickbooks/auth_state.hpp"
 #include "services/clock.hpp"

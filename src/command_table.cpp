@@ -38,7 +38,7 @@
 #include "commands/wardel.hpp"
 #include "database/connection.hpp"
 #include "deep_link.hpp"
-#include "platform/credential_store.hpp"
+#include "services/credential_store.hpp"
 #include "services/clock.hpp"
 #include "services/opener.hpp"
 

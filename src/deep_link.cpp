@@ -130,6 +130,13 @@ std::vector<std::string> without_deep_links(const std::vector<std::string>& argu
     return kept;
 }
 
+std::vector<std::string> deep_links_in(const std::vector<std::string>& arguments) {
+    std::vector<std::string> links;
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+        if (is_deep_link_argument(arguments[i])) links.push_back(arguments[i]);
+    return links;
+}
+
 void scrub_deep_link_arguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!argv[i] || !is_deep_link_argument(argv[i])) continue;

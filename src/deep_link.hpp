@@ -28,6 +28,9 @@ AuthDeepLink parse_auth_deep_link(std::string_view url);
 // Whether a command-line argument is a link of our scheme ("vantrel:", any case).
 bool is_deep_link_argument(std::string_view argument);
 
+// The links among the command-line arguments, argv[0] excluded.
+std::vector<std::string> deep_links_in(const std::vector<std::string>& arguments);
+
 // The arguments without links (argv[0] is always kept): what a restart runs
 // with, so that a sign-in link is not opened a second time.
 std::vector<std::string> without_deep_links(const std::vector<std::string>& arguments);

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "database/connection.hpp"
-#include "platform/credential_store.hpp"
+#include "services/credential_store.hpp"
 #include "records/timestamp.hpp"
 
 namespace vantrel {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ipc/record.hpp"
-#include "platform/credential_store.hpp"
+#include "services/credential_store.hpp"
 
 namespace vantrel {
 namespace {

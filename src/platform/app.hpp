@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ipc_bridge.hpp"
+#include "ipc/page_bridge.hpp"
 
 // The window, its web view and the event loop. This header speaks plain C++
 // so that the rest of the program builds and tests without a display.

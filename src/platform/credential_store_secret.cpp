@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "platform/credential_store.hpp"
+#include "services/credential_store.hpp"
 
 namespace vantrel {
 namespace {

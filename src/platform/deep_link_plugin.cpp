@@ -11,13 +11,12 @@
 #include <mutex>
 
 #include "app_config.hpp"
+#include "deep_link.hpp"
 #include "ipc/reply.hpp"
 #include "platform/plugins.hpp"
 
 namespace vantrel::platform {
 namespace {
-
-constexpr std::string_view kScheme = "vantrel";
 
 std::mutex listeners_mutex;
 std::vector<std::function<void(std::string_view)>> listeners;
@@ -55,17 +54,6 @@ void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer) {
 }
 
 }  // namespace
-
-std::vector<std::string> deep_links_in(const std::vector<std::string>& arguments) {
-    std::vector<std::string> links;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const auto& a = arguments[i];
-        if (a.size() > kScheme.size() && a[kScheme.size()] == ':' &&
-            g_ascii_strncasecmp(a.c_str(), kScheme.data(), kScheme.size()) == 0)
-            links.push_back(a);
-    }
-    return links;
-}
 
 void start_deep_links() {
     const std::string id(config::kIdentifier);

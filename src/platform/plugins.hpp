@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ipc_bridge.hpp"
+#include "ipc/page_bridge.hpp"
 
 typedef struct _GtkWindow GtkWindow;
 
@@ -49,8 +49,5 @@ const std::vector<std::string>& process_arguments();
 void start_deep_links();
 void report_startup_deep_links();
 void subscribe_deep_links(std::function<void(std::string_view payload_json)> listener);
-
-// The links among the command-line arguments (those in the vantrel scheme).
-std::vector<std::string> deep_links_in(const std::vector<std::string>& arguments);
 
 }  // namespace vantrel::platform

@@ -17,8 +17,8 @@
 #include "lib.hpp"
 #include "ipc/state.hpp"
 #include "platform/app.hpp"
-#include "platform/http_host.hpp"
-#include "platform/ipc_bridge.hpp"
+#include "http_host.hpp"
+#include "ipc/page_bridge.hpp"
 #include "platform/plugins.hpp"
 
 namespace {

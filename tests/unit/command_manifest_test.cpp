@@ -14,7 +14,7 @@
 #include "command_manifest.hpp"
 #include "command_table.hpp"
 #include "permissions.hpp"
-#include "platform/ipc_bridge.hpp"
+#include "ipc/page_bridge.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "commands/api_key.hpp"
 #include "database/connection.hpp"
 #include "ipc/router.hpp"
-#include "platform/credential_store.hpp"
+#include "services/credential_store.hpp"
 
 namespace vantrel::cmdtest {
 

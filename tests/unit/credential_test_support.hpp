@@ -14,7 +14,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "platform/credential_store.hpp"
+#include "services/credential_store.hpp"
 
 namespace vantrel::credtest {
 

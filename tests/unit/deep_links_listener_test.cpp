@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "deep_link_listener.hpp"
-#include "platform/plugins.hpp"
+#include "deep_link.hpp"
 #include "web_url.hpp"
 
 namespace {
@@ -106,7 +106,7 @@ TEST(DeepLinkListener, AnInvalidLinkDropsTheWholeEvent) {
 }
 
 TEST(DeepLinkArguments, OnlyVantrelLinksCount) {
-    using vantrel::platform::deep_links_in;
+    using vantrel::deep_links_in;
     EXPECT_EQ(deep_links_in({"/usr/bin/vantrel", "--report-load", "vantrel://auth/callback#a=1", "VANTREL:x",
                              "https://example.com", "vantrel", "vantrelx://y"}),
               (std::vector<std::string>{"vantrel://auth/callback#a=1", "VANTREL:x"}));

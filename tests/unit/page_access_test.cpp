@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "permissions.hpp"
-#include "platform/ipc_bridge.hpp"
+#include "ipc/page_bridge.hpp"
 
 namespace {
 

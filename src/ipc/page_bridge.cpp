@@ -1,4 +1,4 @@
-#include "platform/ipc_bridge.hpp"
+#include "ipc/page_bridge.hpp"
 
 #include <nlohmann/json.hpp>
 

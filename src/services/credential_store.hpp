@@ -1,7 +1,7 @@
 #pragma once
 // The operating system's credential store, seen from the rest of the program: secrets addressed by
 // a service name and a user name, set (replacing), read and deleted. Plain C++ only; the Secret
-// Service (libsecret) implementation lives in credential_store_secret.cpp.
+// Service (libsecret) implementation lives in platform/credential_store_secret.cpp.
 //
 // Failures carry the store's own description; callers embed it in their texts ("Keychain error: {}").
 // A missing entry is its own kind, so that callers can treat it as "nothing stored" while every

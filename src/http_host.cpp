@@ -1,6 +1,6 @@
 #include <utility>  // Boost 1.74 Asio under GCC 12 needs it first
 
-#include "platform/http_host.hpp"
+#include "http_host.hpp"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>

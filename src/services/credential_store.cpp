@@ -1,4 +1,4 @@
-#include "platform/credential_store.hpp"
+#include "services/credential_store.hpp"
 
 #include <fmt/format.h>
 

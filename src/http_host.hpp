@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ipc_bridge.hpp"
+#include "ipc/page_bridge.hpp"
 
 // The same page and the same command bridge over HTTP on 127.0.0.1, for
 // browser tests: assets as the window serves them, POST /ipc/invoke for
