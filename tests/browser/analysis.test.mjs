@@ -6,27 +6,13 @@
 // VANTREL_SCREENSHOT_DIR, when set, receives a screenshot of each filled
 // screen at the window's size, 1280 × 850.
 
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { missing, must, runOrSkip, startHost, startSuite } from "./harness.mjs";
+import { missing, must, runOrSkip, startHost, startSuite, signedInPage as harnessSignedInPage, screenshot } from "./harness.mjs";
 
-const screenshotDir = process.env.VANTREL_SCREENSHOT_DIR;
 let suite;
 
-async function signedInPage(host) {
-  const context = await suite.browser.newContext({ viewport: { width: 1280, height: 850 } });
-  const page = await context.newPage();
-  await page.goto(host.url);
-  const email = `user-${Math.random().toString(36).slice(2)}@example.com`;
-  await suite.hook("users", { email, password: "password123", full_name: "Ann Lee" });
-  const pair = await suite.hook("tokens", { email });
-  for (let i = 0; i < 5 && (await must(page, "get_auth_tokens")) !== null; i++) await must(page, "delete_auth_tokens");
-  await must(page, "store_auth_tokens", { accessToken: pair.access_token, refreshToken: pair.refresh_token });
-  await must(page, "save_setting", { key: "onboarding_completed", value: "true" });
-  return { page, context };
-}
+const signedInPage = (host) => harnessSignedInPage(suite, host);
 
 const pad = (n) => String(n).padStart(2, "0");
 function dateMonthsBack(monthsBack, day) {
@@ -158,11 +144,7 @@ describe("analysis screens in Chromium", { skip: missing ?? false }, () => {
         ["migrate_add_supabase_columns", {}],
         ["create_business_with_org", { supabaseOrgId: "org-test", supabaseUserId: "user-test", name: "Corner Store", industry: "retail", country: "AU", state: null }],
       ]))) return;
-      const shot = async (name) => {
-        if (!screenshotDir) return;
-        mkdirSync(screenshotDir, { recursive: true });
-        await page.screenshot({ path: join(screenshotDir, `analysis-${name}.png`) });
-      };
+      const shot = (name) => screenshot(page, `analysis-${name}`);
       const ytd = (thisMonth, lastMonth) => thisMonth + (lastMonthInYear ? lastMonth : 0);
       const money = (n) => `$${n.toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
 

@@ -3,7 +3,7 @@
 // playwright-core, and calls of back-end commands from inside a page.
 
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -152,4 +152,29 @@ export async function needCommands(t, page, cmds) {
     }
   }
   return true;
+}
+
+/**
+ * A page of the host at 1280 x 850 signed in as a fresh user of the stand-in, with onboarding done
+ * (any pair an earlier test stored is removed first).
+ */
+export async function signedInPage(suite, host) {
+  const context = await suite.browser.newContext({ viewport: { width: 1280, height: 850 } });
+  const page = await context.newPage();
+  await page.goto(host.url);
+  const email = `user-${Math.random().toString(36).slice(2)}@example.com`;
+  await suite.hook("users", { email, password: "password123", full_name: "Ann Lee" });
+  const pair = await suite.hook("tokens", { email });
+  for (let i = 0; i < 5 && (await must(page, "get_auth_tokens")) !== null; i++) await must(page, "delete_auth_tokens");
+  await must(page, "store_auth_tokens", { accessToken: pair.access_token, refreshToken: pair.refresh_token });
+  await must(page, "save_setting", { key: "onboarding_completed", value: "true" });
+  return { page, context };
+}
+
+/** Saves a picture of the page as NAME.png in VANTREL_SCREENSHOT_DIR, when that is set. */
+export async function screenshot(page, name) {
+  const dir = process.env.VANTREL_SCREENSHOT_DIR;
+  if (!dir) return;
+  mkdirSync(dir, { recursive: true });
+  await page.screenshot({ path: join(dir, `${name}.png`) });
 }

@@ -6,27 +6,13 @@
 // VANTREL_SCREENSHOT_DIR, when set, receives a screenshot of each screen with
 // data at the window's size, 1280 × 850.
 
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { missing, must, startHost, startSuite } from "./harness.mjs";
+import { missing, must, startHost, startSuite, signedInPage as harnessSignedInPage, screenshot } from "./harness.mjs";
 
-const screenshotDir = process.env.VANTREL_SCREENSHOT_DIR;
 let suite;
 
-async function signedInPage(host) {
-  const context = await suite.browser.newContext({ viewport: { width: 1280, height: 850 } });
-  const page = await context.newPage();
-  await page.goto(host.url);
-  const email = `user-${Math.random().toString(36).slice(2)}@example.com`;
-  await suite.hook("users", { email, password: "password123", full_name: "Ann Lee" });
-  const pair = await suite.hook("tokens", { email });
-  for (let i = 0; i < 5 && (await must(page, "get_auth_tokens")) !== null; i++) await must(page, "delete_auth_tokens");
-  await must(page, "store_auth_tokens", { accessToken: pair.access_token, refreshToken: pair.refresh_token });
-  await must(page, "save_setting", { key: "onboarding_completed", value: "true" });
-  return { page, context };
-}
+const signedInPage = (host) => harnessSignedInPage(suite, host);
 
 async function withHost(body) {
   await suite.hook("reset", {});
@@ -45,11 +31,6 @@ async function open(page, host, path) {
   await page.waitForURL((u) => u.pathname === path, { timeout: 15000 });
 }
 
-async function screenshot(page, name) {
-  if (!screenshotDir) return;
-  mkdirSync(screenshotDir, { recursive: true });
-  await page.screenshot({ path: join(screenshotDir, `${name}.png`) });
-}
 
 /**
  * Fails the next call of `cmd` with `error`, once; every other call goes
