@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AccessCase{"plugin:window|set_title", "main", true, false},
                       AccessCase{"plugin:window|title", "main", true, true},
                       AccessCase{"plugin:app|runtime_version", "main", true, true},
-                      AccessCase{"plugin:app|tauri_version", "main", true, false},
+                      AccessCase{"plugin:app|engine_version", "main", true, false},
                       AccessCase{"plugin:deep-link|get_current", "main", true, false},
                       AccessCase{"plugin:updater|check", "main", true, true},
                       AccessCase{"plugin:dialog|open", "main", true, true},
