@@ -1,5 +1,6 @@
 import { X } from "lucide-react";
 import { useState } from "react";
+import { Modal } from "../ui/Modal";
 import { catalogByCategory, selectionCountText, selectionIsValid, toggleSelection, generalDefaultPins } from "./metrics";
 
 export function CustomizeDashboardDialog({ currentPinned, onSave, onClose }: {
@@ -11,53 +12,45 @@ export function CustomizeDashboardDialog({ currentPinned, onSave, onClose }: {
   const [selection, setSelection] = useState<string[]>(() => [...currentPinned]);
   const valid = selectionIsValid(selection);
   return (
-    <div className="modal-backdrop" onClick={onClose}>
-      <div
-        className="modal customize"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="customize-title"
-        onClick={(e) => e.stopPropagation()}
-      >
-        <div className="modal__header">
-          <h2 id="customize-title" className="modal__title">Customize Dashboard</h2>
-          <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={onClose}>
-            <X size={18} />
+    <Modal title="Customize Dashboard" labelledBy="customize-title" className="modal customize" onClose={onClose}>
+      <div className="modal__header">
+        <h2 id="customize-title" className="modal__title">Customize Dashboard</h2>
+        <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={onClose}>
+          <X size={18} />
+        </button>
+      </div>
+      <div className="customize__body">
+        {catalogByCategory().map((category) => (
+          <fieldset key={category.key} className="customize__group">
+            <legend className="customize__legend">{category.label}</legend>
+            {category.metrics.map((m) => (
+              <label key={m.id} className="customize__option">
+                <input
+                  type="checkbox"
+                  checked={selection.includes(m.id)}
+                  onChange={() => setSelection((s) => toggleSelection(s, m.id))}
+                />
+                <span className="customize__option-text">
+                  <span className="customize__option-name">{m.name}</span>
+                  <span className="customize__option-description">{m.description}</span>
+                </span>
+              </label>
+            ))}
+          </fieldset>
+        ))}
+      </div>
+      <div className="customize__footer">
+        <span className={`customize__count${valid ? "" : " is-invalid"}`}>{selectionCountText(selection.length)}</span>
+        <div className="customize__actions">
+          <button type="button" className="btn btn--ghost btn--small" onClick={() => setSelection([...generalDefaultPins])}>
+            Reset to defaults
+          </button>
+          <button type="button" className="btn btn--secondary btn--small" onClick={onClose}>Cancel</button>
+          <button type="button" className="btn btn--primary btn--small" disabled={!valid} onClick={() => onSave(selection)}>
+            Save
           </button>
         </div>
-        <div className="customize__body">
-          {catalogByCategory().map((category) => (
-            <fieldset key={category.key} className="customize__group">
-              <legend className="customize__legend">{category.label}</legend>
-              {category.metrics.map((m) => (
-                <label key={m.id} className="customize__option">
-                  <input
-                    type="checkbox"
-                    checked={selection.includes(m.id)}
-                    onChange={() => setSelection((s) => toggleSelection(s, m.id))}
-                  />
-                  <span className="customize__option-text">
-                    <span className="customize__option-name">{m.name}</span>
-                    <span className="customize__option-description">{m.description}</span>
-                  </span>
-                </label>
-              ))}
-            </fieldset>
-          ))}
-        </div>
-        <div className="customize__footer">
-          <span className={`customize__count${valid ? "" : " is-invalid"}`}>{selectionCountText(selection.length)}</span>
-          <div className="customize__actions">
-            <button type="button" className="btn btn--ghost btn--small" onClick={() => setSelection([...generalDefaultPins])}>
-              Reset to defaults
-            </button>
-            <button type="button" className="btn btn--secondary btn--small" onClick={onClose}>Cancel</button>
-            <button type="button" className="btn btn--primary btn--small" disabled={!valid} onClick={() => onSave(selection)}>
-              Save
-            </button>
-          </div>
-        </div>
       </div>
-    </div>
+    </Modal>
   );
 }
