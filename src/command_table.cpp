@@ -36,6 +36,7 @@
 #include "commands/data.hpp"
 #include "commands/settings.hpp"
 #include "commands/wardel.hpp"
+#include "commands/xero.hpp"
 #include "database/connection.hpp"
 #include "deep_link.hpp"
 #include "services/credential_store.hpp"
@@ -215,6 +216,15 @@ const std::vector<ipc::CommandEntry>& table() {
                 state<DatabaseConnection>("db"), state<Clock>("clock")),
         command("export_compliance_csv", export_compliance_csv, state<DatabaseConnection>("db")),
 
+        // Xero connection: authorisation with its loopback callback, status, refresh, disconnection
+        command("start_xero_auth", start_xero_auth, state<XeroAuthState>("authState"), state<DatabaseConnection>("db"),
+                state<CredentialStore>("keychain"), app_handle),
+        command("handle_xero_callback", handle_xero_callback, arg<std::string>("code"), arg<std::string>("state"),
+                state<XeroAuthState>("authState"), state<DatabaseConnection>("db"), state<CredentialStore>("keychain")),
+        command("disconnect_xero", disconnect_xero, state<DatabaseConnection>("db")),
+        command("get_xero_connection_status", get_xero_connection_status, state<DatabaseConnection>("db")),
+        command("refresh_xero_token", refresh_xero_token_command, state<DatabaseConnection>("db")),
+
         // Served by the window host: its own identity, events and window state, and its plug-ins
         // (opener, dialog, notification, updater, process). Granted to the main window's page
         // unless marked refused.
@@ -300,11 +310,6 @@ constexpr std::string_view kPlanned[] = {
     "get_dorro_history",
     "save_dorro_message",
     // Accounting connections
-    "start_xero_auth",
-    "handle_xero_callback",
-    "disconnect_xero",
-    "get_xero_connection_status",
-    "refresh_xero_token",
     "xero_sync_now",
     "xero_sync_entity",
     "start_qbo_auth",

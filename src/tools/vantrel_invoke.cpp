@@ -24,6 +24,7 @@
 #include <ctime>
 
 #include "services/clock.hpp"
+#include "xero/connection.hpp"
 #endif
 #include "command_table.hpp"
 #include "ipc/args.hpp"
@@ -79,6 +80,18 @@ bool pin_test_clock(vantrel::ipc::StateRegistry& states) {
     states.manage<vantrel::Clock>(std::make_shared<vantrel::FixedClock>(at));
     return true;
 }
+
+// Test builds only: VANTREL_TEST_XERO_URL aims Xero's hosts at a loopback fake, and
+// VANTREL_TEST_XERO_CALLBACK_WAIT_MS shortens the callback listener's wait and
+// VANTREL_TEST_XERO_CALLBACK_PORT moves it, so that tests running side by side do not collide.
+void aim_xero_at_test_fake() {
+    if (const char* url = std::getenv("VANTREL_TEST_XERO_URL"))
+        vantrel::set_xero_endpoints_for_testing(vantrel::XeroEndpoints{url, url, url});
+    if (const char* wait = std::getenv("VANTREL_TEST_XERO_CALLBACK_WAIT_MS"))
+        vantrel::set_xero_callback_wait_for_testing(std::chrono::milliseconds(std::atoll(wait)));
+    if (const char* port = std::getenv("VANTREL_TEST_XERO_CALLBACK_PORT"))
+        vantrel::set_xero_callback_port_for_testing(static_cast<std::uint16_t>(std::atoi(port)));
+}
 #endif
 
 int main() {
@@ -88,6 +101,7 @@ int main() {
         std::fprintf(stderr, "VANTREL_TEST_NOW must read YYYY-MM-DDTHH:MM:SSZ\n");
         return 2;
     }
+    aim_xero_at_test_fake();
 #endif
     auto data_dir = vantrel::setup_backend(*states);
     if (!data_dir) {

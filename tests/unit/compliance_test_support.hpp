@@ -29,7 +29,9 @@ inline std::filesystem::path fixed_clock_invoke() {
 class InvokeSession {
 public:
     // `home` holds the data folder; `now` is "YYYY-MM-DDTHH:MM:SSZ"; `tz` the zone of the process.
-    InvokeSession(const std::filesystem::path& home, const std::string& now, const std::string& tz = "UTC") {
+    // `extra_env` adds "NAME=value" entries (a fake service's address, say).
+    InvokeSession(const std::filesystem::path& home, const std::string& now, const std::string& tz = "UTC",
+                  const std::vector<std::string>& extra_env = {}) {
         int to_child[2], from_child[2];
         if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) throw std::runtime_error("pipe");
         posix_spawn_file_actions_t actions;
@@ -41,6 +43,7 @@ public:
             posix_spawn_file_actions_addclose(&actions, fd);
         std::vector<std::string> env = {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
                                         "VANTREL_TEST_NOW=" + now, "TZ=" + tz};
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
         for (char** e = environ; *e; ++e) {
             const std::string entry(*e);
             if (entry.starts_with("DBUS_SESSION_BUS_ADDRESS=") || entry.starts_with("PATH=")) env.push_back(entry);
@@ -70,6 +73,12 @@ public:
         std::string reply;
         for (int c; (c = std::fgetc(out_)) != EOF && c != '\n';) reply.push_back(static_cast<char>(c));
         return reply;
+    }
+    // The next line the host writes (an event line, say); empty at the end of its output.
+    std::string read_line() {
+        std::string text;
+        for (int c; (c = std::fgetc(out_)) != EOF && c != '\n';) text.push_back(static_cast<char>(c));
+        return text;
     }
     nlohmann::json call(const std::string& cmd, const std::string& args_json = "{}") {
         return nlohmann::json::parse(line(cmd, args_json));

@@ -489,6 +489,10 @@ export interface ComplianceCategory {
   created_at: string;
 }
 
+export interface AuthUrlResponse {
+  auth_url: string;
+}
+
 export interface XeroConnectionInfo {
   tenant_id: string;
   tenant_name: string;
@@ -504,10 +508,6 @@ export interface InstallProgress {
   status: string;
   completed?: number | null;
   total?: number | null;
-}
-
-export interface AuthUrlResponse {
-  auth_url: string;
 }
 
 export interface QboSyncResult {
@@ -782,6 +782,14 @@ export interface CommandArgs {
   };
   "check_expiring_compliance_documents": Record<string, never>;
   "export_compliance_csv": Record<string, never>;
+  "start_xero_auth": Record<string, never>;
+  "handle_xero_callback": {
+    code: string;
+    state: string;
+  };
+  "disconnect_xero": Record<string, never>;
+  "get_xero_connection_status": Record<string, never>;
+  "refresh_xero_token": Record<string, never>;
   "plugin:app|name": Record<string, unknown>;
   "plugin:app|version": Record<string, unknown>;
   "plugin:app|identifier": Record<string, unknown>;
@@ -929,6 +937,11 @@ export interface CommandReplies {
   "create_custom_compliance_category": ComplianceCategory;
   "check_expiring_compliance_documents": ComplianceDocument[];
   "export_compliance_csv": string;
+  "start_xero_auth": AuthUrlResponse;
+  "handle_xero_callback": XeroConnectionInfo;
+  "disconnect_xero": null;
+  "get_xero_connection_status": XeroConnectionInfo | null;
+  "refresh_xero_token": null;
   "plugin:app|name": unknown;
   "plugin:app|version": unknown;
   "plugin:app|identifier": unknown;
@@ -1028,11 +1041,6 @@ export const PLANNED_COMMANDS = [
   "download_dorro_model",
   "get_dorro_history",
   "save_dorro_message",
-  "start_xero_auth",
-  "handle_xero_callback",
-  "disconnect_xero",
-  "get_xero_connection_status",
-  "refresh_xero_token",
   "xero_sync_now",
   "xero_sync_entity",
   "start_qbo_auth",

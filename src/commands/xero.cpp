@@ -1,0 +1,11 @@
+#include "commands/xero.hpp"
+
+namespace vantrel {
+
+std::expected<void, std::string> refresh_xero_token_command(DatabaseConnection& db) {
+    auto token = refresh_xero_token(db);
+    if (!token) return std::unexpected(std::move(token.error()));
+    return {};
+}
+
+}  // namespace vantrel

@@ -1,0 +1,298 @@
+#include "oauth/oauth.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace vantrel::oauth {
+
+namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char b = p[i];
+        if (b < 0x80) { ++i; continue; }
+        std::size_t len;
+        std::uint32_t cp;
+        std::uint32_t min;
+        if (b >= 0xC2 && b <= 0xDF) { len = 2; cp = b & 0x1F; min = 0x80; }
+        else if (b >= 0xE0 && b <= 0xEF) { len = 3; cp = b & 0x0F; min = 0x800; }
+        else if (b >= 0xF0 && b <= 0xF4) { len = 4; cp = b & 0x07; min = 0x10000; }
+        else return false;
+        if (i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+namespace {
+
+std::string_view first_line(std::string_view request) {
+    const auto lf = request.find('\n');
+    std::string_view line = request.substr(0, lf);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+// The request target: the second piece of the first line split at runs of white space.
+std::optional<std::string_view> request_target(std::string_view request) {
+    if (request.empty()) return std::nullopt;
+    const std::string_view line = first_line(request);
+    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; };
+    std::size_t i = 0;
+    while (i < line.size() && is_space(line[i])) ++i;
+    while (i < line.size() && !is_space(line[i])) ++i;  // the method
+    while (i < line.size() && is_space(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !is_space(line[i])) ++i;
+    if (start == i) return std::nullopt;
+    return line.substr(start, i - start);
+}
+
+}  // namespace
+
+std::string random_oauth_string(std::size_t length) {
+    // Rejection sampling keeps every character equally likely: 256 = 3 * 66 + 58.
+    constexpr unsigned kLimit = 256 - 256 % kOAuthAlphabet.size();
+    std::string out;
+    out.reserve(length);
+    std::array<unsigned char, 64> buf{};
+    while (out.size() < length) {
+        if (RAND_bytes(buf.data(), static_cast<int>(buf.size())) != 1) throw std::runtime_error("no random source");
+        for (unsigned char b : buf) {
+            if (b >= kLimit) continue;
+            out.push_back(kOAuthAlphabet[b % kOAuthAlphabet.size()]);
+            if (out.size() == length) break;
+        }
+    }
+    return out;
+}
+
+std::string pkce_challenge_s256(std::string_view verifier) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest);
+    unsigned char b64[64];
+    const int n = EVP_EncodeBlock(b64, digest, SHA256_DIGEST_LENGTH);
+    std::string out(reinterpret_cast<const char*>(b64), static_cast<std::size_t>(n));
+    while (!out.empty() && out.back() == '=') out.pop_back();
+    for (char& c : out) {
+        if (c == '+') c = '-';
+        else if (c == '/') c = '_';
+    }
+    return out;
+}
+
+std::string percent_encode(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+std::string percent_decode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int hi = hex_digit(text[i + 1]);
+            const int lo = hex_digit(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+std::optional<std::string> request_path(std::string_view request) {
+    const auto target = request_target(request);
+    if (!target) return std::nullopt;
+    return std::string(target->substr(0, target->find('?')));
+}
+
+std::optional<CallbackParams> parse_callback_request(std::string_view request) {
+    const auto target = request_target(request);
+    if (!target) return std::nullopt;
+    const auto q = target->find('?');
+    if (q == std::string_view::npos) return std::nullopt;
+    std::string_view query = target->substr(q + 1);
+    query = query.substr(0, query.find('?'));
+
+    std::optional<std::string> code;
+    std::optional<std::string> state;
+    while (true) {
+        const auto amp = query.find('&');
+        const std::string_view piece = query.substr(0, amp);
+        const auto eq = piece.find('=');
+        if (eq != std::string_view::npos) {
+            const std::string_view key = piece.substr(0, eq);
+            if (key == "code" || key == "state") {
+                std::string value = percent_decode(piece.substr(eq + 1));
+                if (!is_valid_utf8(value)) value.clear();
+                (key == "code" ? code : state) = std::move(value);
+            }
+        }
+        if (amp == std::string_view::npos) break;
+        query.remove_prefix(amp + 1);
+    }
+    if (!code || !state) return std::nullopt;
+    return CallbackParams{std::move(*code), std::move(*state)};
+}
+
+std::string http_answer(int status, std::string_view content_type, std::string_view body) {
+    const char* reason = status == 200 ? "OK" : status == 400 ? "Bad Request" : status == 404 ? "Not Found" : "Error";
+    std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
+    out += "Content-Type: " + std::string(content_type) + "\r\n";
+    out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    out += body;
+    return out;
+}
+
+std::string html_escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// ---- the listening socket ------------------------------------------------------------------
+
+std::expected<LoopbackListener, std::string> LoopbackListener::bind(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+    // A listener that just closed leaves its port in TIME_WAIT; the next authorisation must still
+    // be able to bind it.
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
+        const std::string text = std::strerror(errno);
+        ::close(fd);
+        return std::unexpected(text);
+    }
+    return LoopbackListener(fd);
+}
+
+LoopbackListener& LoopbackListener::operator=(LoopbackListener&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+}
+
+void LoopbackListener::close() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+LoopbackListener::~LoopbackListener() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+LoopbackListener::Accepted LoopbackListener::accept_until(std::chrono::steady_clock::time_point deadline) {
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return {.timed_out = true};
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return {.error = std::strerror(errno)};
+        }
+        if (ready == 0) continue;
+        const int conn = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (conn >= 0) return {.fd = conn};
+        if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
+        return {.error = std::strerror(errno)};
+    }
+}
+
+std::string read_request_head(int fd, std::size_t limit, std::chrono::steady_clock::time_point deadline) {
+    std::string head;
+    char buf[4096];
+    while (head.size() < limit && head.find("\r\n\r\n") == std::string::npos &&
+           head.find("\n\n") == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        const ssize_t n = ::recv(fd, buf, std::min(sizeof buf, limit - head.size()), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        head.append(buf, static_cast<std::size_t>(n));
+    }
+    return head;
+}
+
+void write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void close_socket(int fd) {
+    if (fd < 0) return;
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
+}
+
+}  // namespace vantrel::oauth

@@ -1,0 +1,437 @@
+#include "xero/connection.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "commands/record_queries.hpp"
+#include "database/connection.hpp"
+#include "ipc/events.hpp"
+#include "ipc/reply.hpp"
+#include "net/http_client.hpp"
+#include "oauth/oauth.hpp"
+#include "records/timestamp.hpp"
+#include "services/credential_store.hpp"
+
+#ifndef VANTREL_XERO_CLIENT_ID
+// The application's own registration with Xero; release builds set their own.
+#define VANTREL_XERO_CLIENT_ID "00000000000000000000000000000000"
+#endif
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::string_view kEventAuthSuccess = "xero-auth-success";
+constexpr std::string_view kEventAuthError = "xero-auth-error";
+
+// The identity service's requests get a bound of their own, so a service that never answers
+// cannot hold a refresh or the listener's exchange for ever.
+constexpr auto kIdentityTimeout = std::chrono::seconds(60);
+// How much of a refusal's body is quoted back.
+constexpr std::size_t kMaxQuotedBody = 16u << 10;
+// A browser sends its request line at once; a connection that sends nothing is let go after this.
+constexpr auto kRequestReadLimit = std::chrono::seconds(10);
+constexpr std::size_t kRequestHeadBytes = 8192;
+// Beyond a century an expiry is no time we can store; such an answer is not a token answer.
+constexpr std::int64_t kMaxExpiresIn = 100LL * 366 * 24 * 3600;
+
+std::mutex g_settings_mutex;
+std::optional<XeroEndpoints> g_endpoints;
+std::optional<std::chrono::milliseconds> g_wait;
+std::optional<std::uint16_t> g_port;
+
+net::HttpOptions identity_options() {
+    net::HttpOptions o;
+    o.total_timeout = kIdentityTimeout;
+    return o;
+}
+
+std::string quoted_body(const net::HttpResponse& r) {
+    return r.body.size() > kMaxQuotedBody ? r.body.substr(0, kMaxQuotedBody) : r.body;
+}
+
+std::optional<std::chrono::system_clock::time_point> expiry_after(std::chrono::system_clock::time_point now,
+                                                                   std::int64_t expires_in) {
+    if (expires_in > kMaxExpiresIn || expires_in < -kMaxExpiresIn) return std::nullopt;
+    return now + std::chrono::seconds(expires_in);
+}
+
+// POSTs a token form and reads the answer. `failed` names the request in the texts.
+struct TokenTexts {
+    const char* transport;  // "Token request failed: {}"
+    const char* status;     // "Xero token exchange failed ({}): {}"
+    const char* parse;      // "Failed to parse token response: {}"
+};
+
+std::expected<XeroTokenResponse, std::string> post_token_form(const net::HeaderList& form, const TokenTexts& texts) {
+    auto request = net::HttpRequest::post(xero_endpoints().token());
+    request.header("Content-Type", "application/x-www-form-urlencoded");
+    // Keys and values written as the authorisation address encodes them.
+    std::string body;
+    for (const auto& [k, v] : form) {
+        if (!body.empty()) body += '&';
+        body += k + "=" + (k == "client_id" || k == "grant_type" ? v : oauth::percent_encode(v));
+    }
+    request.body = std::move(body);
+    auto response = net::shared_http_client().send(request, identity_options());
+    if (!response) return std::unexpected(fmt::format(fmt::runtime(texts.transport), response.error().message));
+    if (response->status < 200 || response->status > 299)
+        return std::unexpected(fmt::format(fmt::runtime(texts.status), net::http_status_text(response->status),
+                                           quoted_body(*response)));
+    auto tokens = read_xero_record<XeroTokenResponse>(response->body);
+    if (!tokens || !expiry_after(std::chrono::system_clock::now(), tokens->expires_in))
+        return std::unexpected(fmt::format(fmt::runtime(texts.parse), net::kBodyDecodeError));
+    return std::move(*tokens);
+}
+
+// ---- the callback listener -------------------------------------------------------------------
+
+std::string success_page() {
+    return R"(<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><title>Xero Connected</title><style>)"
+           R"(body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;)"
+           R"(background:#fafaf8;color:#1a1a18;font-family:-apple-system,BlinkMacSystemFont,"Segoe UI",Roboto,)"
+           R"(Helvetica,Arial,sans-serif}.card{background:#fff;border:1px solid #e5e3df;border-radius:1rem;)"
+           R"(box-shadow:0 1px 3px rgba(0,0,0,.06);padding:2.5rem 3rem;text-align:center}.icon{font-size:3rem;)"
+           R"(line-height:1;margin-bottom:1rem}h1{font-size:1.5rem;margin:0 0 .5rem}p{color:#8a8680;margin:0})"
+           R"(</style></head><body><div class="card"><div class="icon">&#x2713;</div><h1>Connected to Xero</h1>)"
+           R"(<p>You can close this tab and return to Vantrel.</p></div></body></html>)";
+}
+
+std::string failure_page(std::string_view reason) {
+    return R"(<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><title>Xero Connection Failed</title><style>)"
+           R"(body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;)"
+           R"(background:#fafaf8;color:#1a1a18;font-family:-apple-system,BlinkMacSystemFont,"Segoe UI",Roboto,)"
+           R"(Helvetica,Arial,sans-serif}.card{background:#fff;border:1px solid #e5e3df;border-radius:1rem;)"
+           R"(box-shadow:0 1px 3px rgba(0,0,0,.06);padding:2.5rem 3rem;text-align:center;max-width:32rem})"
+           R"(.icon{font-size:3rem;line-height:1;margin-bottom:1rem;color:#b42318}h1{font-size:1.5rem;margin:0 0 .5rem})"
+           R"(p{color:#8a8680;margin:0 0 .5rem}</style></head><body><div class="card"><div class="icon">&#x2717;</div>)"
+           R"(<h1>Could not connect to Xero</h1><p>)" +
+           oauth::html_escape(reason) + R"(</p><p>Return to Vantrel and try again.</p></div></body></html>)";
+}
+
+constexpr std::string_view kMissingParamsPage =
+    "<!DOCTYPE html><html><body><h2>Error</h2><p>Missing code or state parameter.</p></body></html>";
+constexpr std::string_view kNotFoundPage = "<!DOCTYPE html><html><body><h2>Not Found</h2></body></html>";
+
+void emit_error(const ipc::AppHandle& app, const std::string& message) {
+    (void)app.emit(kEventAuthError, nlohmann::json(message).dump());
+}
+
+// Serves the redirect: until the deadline it answers stray requests (a favicon, a prefetch) and
+// keeps waiting; the one callback carrying a code and a state is checked and redeemed before its
+// browser hears the outcome.
+void xero_callback_listener(oauth::LoopbackListener listener, const ipc::AppHandle& app, XeroAuthState& auth,
+                            DatabaseConnection db, CredentialStore& keychain) {
+    const auto deadline = std::chrono::steady_clock::now() + xero_callback_wait();
+    while (true) {
+        auto accepted = listener.accept_until(deadline);
+        if (accepted.timed_out) {
+            std::fputs("Xero callback listener timed out\n", stderr);
+            return;
+        }
+        if (accepted.fd < 0) {
+            std::fprintf(stderr, "Xero callback accept error: %s\n", accepted.error.c_str());
+            return;
+        }
+        const int fd = accepted.fd;
+        const auto read_deadline = std::min(deadline, std::chrono::steady_clock::now() + kRequestReadLimit);
+        const std::string head = oauth::read_request_head(fd, kRequestHeadBytes, read_deadline);
+        if (head.empty()) {
+            oauth::close_socket(fd);
+            continue;
+        }
+        const auto path = oauth::request_path(head);
+        if (!path || *path != "/callback") {
+            oauth::write_all(fd, oauth::http_answer(404, "text/html", kNotFoundPage));
+            oauth::close_socket(fd);
+            continue;
+        }
+        auto params = oauth::parse_callback_request(head);
+        if (!params) {
+            oauth::write_all(fd, oauth::http_answer(400, "text/html", kMissingParamsPage));
+            oauth::close_socket(fd);
+            continue;
+        }
+        // The one callback: nobody else is heard from now on.
+        listener.close();
+        std::optional<PendingXeroAuth> pending;
+        {
+            std::lock_guard lock(auth.mutex);
+            pending = std::exchange(auth.pending, std::nullopt);
+        }
+        std::expected<XeroConnectionInfo, std::string> outcome =
+            !pending                          ? std::unexpected(std::string("No active auth session found. Try again."))
+            : params->state != pending->state ? std::unexpected(std::string("State mismatch — possible CSRF. Try again."))
+                                              : exchange_xero_code(params->code, pending->code_verifier, db, keychain);
+        const std::string page = outcome ? success_page() : failure_page(outcome.error());
+        oauth::write_all(fd, oauth::http_answer(outcome ? 200 : 400, "text/html; charset=utf-8", page));
+        oauth::close_socket(fd);
+        if (outcome) (void)app.emit(kEventAuthSuccess, ipc::write_reply(*outcome));
+        else emit_error(app, outcome.error());
+        return;
+    }
+}
+
+std::optional<std::string> latest_token_column(DatabaseConnection& db, std::string_view column) {
+    auto guard = db.lock();
+    if (!guard) return std::nullopt;
+    auto value = guard->connection().query_value<std::string>(
+        fmt::format("SELECT {} FROM xero_tokens ORDER BY updated_at DESC LIMIT 1", column));
+    if (!value) return std::nullopt;
+    return std::move(*value);
+}
+
+}  // namespace
+
+XeroEndpoints xero_endpoints() {
+    std::lock_guard lock(g_settings_mutex);
+    return g_endpoints.value_or(XeroEndpoints{});
+}
+
+void set_xero_endpoints_for_testing(std::optional<XeroEndpoints> endpoints) {
+    std::lock_guard lock(g_settings_mutex);
+    g_endpoints = std::move(endpoints);
+}
+
+std::chrono::milliseconds xero_callback_wait() {
+    std::lock_guard lock(g_settings_mutex);
+    return g_wait.value_or(std::chrono::seconds(300));
+}
+
+void set_xero_callback_wait_for_testing(std::optional<std::chrono::milliseconds> wait) {
+    std::lock_guard lock(g_settings_mutex);
+    g_wait = wait;
+}
+
+std::uint16_t xero_callback_port() {
+    std::lock_guard lock(g_settings_mutex);
+    return g_port.value_or(kXeroCallbackPort);
+}
+
+void set_xero_callback_port_for_testing(std::optional<std::uint16_t> port) {
+    std::lock_guard lock(g_settings_mutex);
+    g_port = port;
+}
+
+std::string xero_client_id() {
+    if (const char* id = std::getenv("XERO_CLIENT_ID"); id && oauth::is_valid_utf8(id)) return id;
+    return VANTREL_XERO_CLIENT_ID;
+}
+
+std::string xero_authorization_url(std::string_view state, std::string_view code_verifier) {
+    return fmt::format(
+        "{}?response_type=code&client_id={}&redirect_uri={}&scope={}&state={}&code_challenge={}"
+        "&code_challenge_method=S256",
+        xero_endpoints().authorize(), xero_client_id(), oauth::percent_encode(kXeroRedirectUri),
+        oauth::percent_encode(kXeroScope), oauth::percent_encode(state),
+        oauth::percent_encode(oauth::pkce_challenge_s256(code_verifier)));
+}
+
+std::expected<AuthUrlResponse, std::string> start_xero_auth(XeroAuthState& auth, DatabaseConnection& db,
+                                                            CredentialStore& keychain, const ipc::AppHandle& app) {
+    std::string state = oauth::random_oauth_string(32);
+    std::string code_verifier = oauth::random_oauth_string(128);
+    std::string url = xero_authorization_url(state, code_verifier);
+    {
+        std::lock_guard lock(auth.mutex);
+        auth.pending = PendingXeroAuth{std::move(state), std::move(code_verifier)};
+    }
+    // The listener binds the port itself and keeps it for its whole wait, so nothing can slip in
+    // between a probe and the real bind.
+    auto listener = oauth::LoopbackListener::bind(xero_callback_port());
+    if (!listener)
+        return std::unexpected(fmt::format(
+            "Port {} is in use by another application. Please close it and try again.", kXeroCallbackPort));
+    app.spawn([listener = std::move(*listener), app, &auth, db, &keychain]() mutable {
+        xero_callback_listener(std::move(listener), app, auth, db, keychain);
+    });
+    return AuthUrlResponse{std::move(url)};
+}
+
+std::expected<XeroConnectionInfo, std::string> handle_xero_callback(std::string code, std::string state,
+                                                                    XeroAuthState& auth, DatabaseConnection& db,
+                                                                    CredentialStore& keychain) {
+    std::optional<PendingXeroAuth> pending;
+    {
+        std::lock_guard lock(auth.mutex);
+        pending = std::exchange(auth.pending, std::nullopt);
+    }
+    if (!pending) return std::unexpected(std::string("No active auth session found. Try again."));
+    if (state != pending->state) return std::unexpected(std::string("State mismatch — possible CSRF attack"));
+    return exchange_xero_code(code, pending->code_verifier, db, keychain);
+}
+
+std::expected<XeroConnectionInfo, std::string> exchange_xero_code(std::string_view code,
+                                                                  std::string_view code_verifier,
+                                                                  DatabaseConnection& db, CredentialStore& keychain) {
+    auto tokens = post_token_form({{"grant_type", "authorization_code"},
+                                   {"code", std::string(code)},
+                                   {"redirect_uri", std::string(kXeroRedirectUri)},
+                                   {"code_verifier", std::string(code_verifier)},
+                                   {"client_id", xero_client_id()}},
+                                  {"Token request failed: {}", "Xero token exchange failed ({}): {}",
+                                   "Failed to parse token response: {}"});
+    if (!tokens) return std::unexpected(std::move(tokens.error()));
+
+    auto request = net::HttpRequest::get(xero_endpoints().connections());
+    request.bearer(tokens->access_token);
+    auto response = net::shared_http_client().send(request, identity_options());
+    if (!response) return std::unexpected("Failed to fetch Xero connections: " + response.error().message);
+    if (response->status < 200 || response->status > 299)
+        return std::unexpected(fmt::format("Xero connections request failed ({}): {}",
+                                           net::http_status_text(response->status), quoted_body(*response)));
+    auto tenants = net::read_json_record<std::vector<XeroTenant>>(response->body);
+    if (!tenants) return std::unexpected(fmt::format("Failed to parse connections: {}", net::kBodyDecodeError));
+    if (tenants->empty()) return std::unexpected(std::string("No Xero organisations connected to this account"));
+    const XeroTenant& tenant = tenants->front();
+
+    if (auto stored = store_xero_connection(db, keychain, *tokens, tenant); !stored)
+        return std::unexpected(std::move(stored.error()));
+    return XeroConnectionInfo{tenant.tenant_id, tenant.tenant_name, tenant.id};
+}
+
+std::expected<void, std::string> store_xero_connection(DatabaseConnection& db, CredentialStore& keychain,
+                                                       const XeroTokenResponse& tokens, const XeroTenant& tenant) {
+    const auto now_tp = std::chrono::system_clock::now();
+    const auto expires_tp = expiry_after(now_tp, tokens.expires_in);
+    if (!expires_tp) return std::unexpected(fmt::format("Failed to parse token response: {}", net::kBodyDecodeError));
+    const std::string now = format_rfc3339_utc(now_tp);
+    const std::string expires_at = format_rfc3339_utc(*expires_tp);
+
+    auto stored = db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+        // The link is stored whole or not at all: a failure half-way must not leave the QuickBooks
+        // link gone and no Xero link in its place.
+        auto tx = conn.transaction();
+        if (!tx) return std::unexpected(database_error(tx.error()));
+        std::string business_id;
+        auto existing = conn.query_optional("SELECT id FROM business LIMIT 1",
+                                            [](Row& r) { return r.try_get<std::string>(0); });
+        if (existing && *existing) {
+            business_id = std::move(**existing);
+        } else {
+            business_id = new_record_id();
+            (void)conn.execute(
+                "INSERT INTO business (id, name, created_at, updated_at) VALUES (?1, 'My Business', ?2, ?3)",
+                business_id, now, now);
+        }
+        (void)conn.execute("DELETE FROM quickbooks_tokens");
+        (void)conn.execute(
+            "UPDATE business SET qb_realm_id = NULL, qb_company_name = NULL, qb_connected_at = NULL WHERE id = ?1",
+            business_id);
+        if (auto r = conn.execute("DELETE FROM xero_tokens WHERE business_id = ?1", business_id); !r)
+            return std::unexpected(database_error(r.error()));
+        if (auto r = conn.execute(
+                "INSERT INTO xero_tokens (business_id, access_token, refresh_token, expires_at, token_type, scope, "
+                "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                business_id, tokens.access_token, tokens.refresh_token, expires_at, tokens.token_type,
+                std::string(kXeroScope), now, now);
+            !r)
+            return std::unexpected(database_error(r.error()));
+        if (auto r = conn.execute(
+                "UPDATE business SET xero_tenant_id = ?1, xero_organization_id = ?2, xero_connected_at = ?3 "
+                "WHERE id = ?4",
+                tenant.tenant_id, tenant.id, now, business_id);
+            !r)
+            return std::unexpected(database_error(r.error()));
+        if (auto c = tx->commit(); !c) return std::unexpected(database_error(c.error()));
+        return {};
+    });
+    if (!stored) return stored;
+    // Only once the Xero link stands are the QuickBooks app credentials let go.
+    for (std::string_view user : {kUserQboClientId, kUserQboClientSecret}) {
+        if (auto entry = CredentialEntry::open(keychain, kCredentialService, user)) (void)entry->delete_credential();
+    }
+    return {};
+}
+
+std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& db) {
+    auto latest = db.with_lock([](Connection& conn) -> std::expected<std::pair<std::string, std::string>, std::string> {
+        auto row = conn.query_row(
+            "SELECT business_id, refresh_token FROM xero_tokens ORDER BY updated_at DESC LIMIT 1",
+            [](Row& r) { return std::pair{r.get<std::string>(0), r.get<std::string>(1)}; });
+        if (!row) return std::unexpected("No Xero tokens found: " + database_error(row.error()));
+        return std::move(*row);
+    });
+    if (!latest) return std::unexpected(std::move(latest.error()));
+    const auto& [business_id, refresh_token] = *latest;
+
+    auto tokens = post_token_form({{"grant_type", "refresh_token"},
+                                   {"refresh_token", refresh_token},
+                                   {"client_id", xero_client_id()}},
+                                  {"Token refresh request failed: {}", "Xero token refresh failed ({}): {}",
+                                   "Failed to parse refresh response: {}"});
+    if (!tokens) return std::unexpected(std::move(tokens.error()));
+
+    const auto now_tp = std::chrono::system_clock::now();
+    const std::string now = format_rfc3339_utc(now_tp);
+    const std::string expires_at = format_rfc3339_utc(*expiry_after(now_tp, tokens->expires_in));
+    auto updated = db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+        auto r = conn.execute(
+            "UPDATE xero_tokens SET access_token = ?1, refresh_token = ?2, expires_at = ?3, updated_at = ?4 "
+            "WHERE business_id = ?5",
+            tokens->access_token, tokens->refresh_token, expires_at, now, business_id);
+        if (!r) return std::unexpected(database_error(r.error()));
+        return {};
+    });
+    if (!updated) return std::unexpected(std::move(updated.error()));
+    return std::move(tokens->access_token);
+}
+
+std::expected<void, std::string> disconnect_xero(DatabaseConnection& db) {
+    // Revoking the refresh token ends the whole grant at Xero, access tokens included.
+    if (auto token = latest_token_column(db, "refresh_token")) {
+        auto request = net::HttpRequest::post(xero_endpoints().revocation());
+        request.header("Content-Type", "application/x-www-form-urlencoded");
+        request.body = "token=" + oauth::percent_encode(*token) + "&client_id=" + xero_client_id();
+        auto response = net::shared_http_client().send(request, identity_options());
+        if (!response)
+            std::fprintf(stderr, "Xero token revocation failed: %s\n", response.error().message.c_str());
+        else if (response->status < 200 || response->status > 299)
+            std::fprintf(stderr, "Xero token revocation failed: %s\n", net::http_status_text(response->status).c_str());
+    }
+    return db.with_lock([](Connection& conn) -> std::expected<void, std::string> {
+        if (auto r = conn.execute("DELETE FROM xero_tokens"); !r) return std::unexpected(database_error(r.error()));
+        if (auto r = conn.execute("UPDATE business SET xero_tenant_id = NULL, xero_organization_id = NULL, "
+                                  "xero_connected_at = NULL, last_synced_at = NULL");
+            !r)
+            return std::unexpected(database_error(r.error()));
+        return {};
+    });
+}
+
+std::expected<std::optional<XeroConnectionInfo>, std::string> get_xero_connection_status(DatabaseConnection& db) {
+    return db.with_lock([](Connection& conn) -> std::expected<std::optional<XeroConnectionInfo>, std::string> {
+        auto row = conn.query_optional(
+            "SELECT b.xero_tenant_id, b.name, b.xero_organization_id, t.expires_at FROM business b "
+            "LEFT JOIN xero_tokens t ON t.business_id = b.id WHERE b.xero_tenant_id IS NOT NULL LIMIT 1",
+            [](Row& r) {
+                return XeroConnectionInfo{r.get<std::string>(0), r.get<std::string>(1),
+                                          r.get<std::optional<std::string>>(2)};
+            });
+        if (!row) return std::optional<XeroConnectionInfo>{};
+        return std::move(*row);
+    });
+}
+
+std::expected<std::pair<std::string, std::string>, std::string> load_xero_tokens(Connection& conn) {
+    auto row = conn.query_row(
+        "SELECT t.access_token, t.expires_at, t.refresh_token, t.business_id FROM xero_tokens t "
+        "ORDER BY t.updated_at DESC LIMIT 1",
+        [](Row& r) {
+            auto access = r.get<std::string>(0);
+            (void)r.get<std::string>(1);
+            (void)r.get<std::string>(2);
+            return std::pair{std::move(access), r.get<std::string>(3)};
+        });
+    if (!row) return std::unexpected(database_error_text("No Xero tokens found — connect to Xero first"));
+    auto tenant = conn.query_value<std::string>(
+        "SELECT xero_tenant_id FROM business WHERE id = ?1 AND xero_tenant_id IS NOT NULL", row->second);
+    if (!tenant) return std::unexpected(database_error_text("No Xero tenant ID found — connect to Xero first"));
+    return std::pair{std::move(row->first), std::move(*tenant)};
+}
+
+}  // namespace vantrel

@@ -1,0 +1,109 @@
+#include "fake_xero.hpp"
+
+namespace vantrel::testsupport {
+
+namespace {
+
+int hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string decode(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') out.push_back(' ');
+        else if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2])));
+            i += 2;
+        } else out.push_back(s[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+FakeXero::FakeXero() {
+    tokens("access-1", "refresh-1", 1800);
+    tenants(R"([{"tenantId":"tenant-1","tenantName":"Harbour Cafe","id":"org-1"}])");
+    revocation_replies({Reply::text(200, "")});
+}
+
+void FakeXero::route(const std::string& method, const std::string& path) {
+    server_.on(method, path, [this, path](const Request&) { return next_reply(path); });
+}
+
+Reply FakeXero::next_reply(const std::string& path) {
+    std::lock_guard lock(*mutex_);
+    auto& s = scripts_[path];
+    if (s.replies.empty()) return Reply::text(404, "no route");
+    const std::size_t i = std::min(s.next, s.replies.size() - 1);
+    ++s.next;
+    return s.replies[i];
+}
+
+void FakeXero::tokens(const std::string& access, const std::string& refresh, long long expires_in) {
+    token_replies({Reply::json(200, R"({"id_token":"ignored","access_token":")" + access +
+                                        R"(","expires_in":)" + std::to_string(expires_in) +
+                                        R"(,"token_type":"Bearer","refresh_token":")" + refresh +
+                                        R"(","scope":"offline_access"})")});
+}
+
+void FakeXero::token_replies(std::vector<Reply> replies) {
+    {
+        std::lock_guard lock(*mutex_);
+        scripts_["/connect/token"] = {std::move(replies), 0};
+    }
+    route("POST", "/connect/token");
+}
+
+void FakeXero::tenants(const std::string& json_array) { connections_replies({Reply::json(200, json_array)}); }
+
+void FakeXero::connections_replies(std::vector<Reply> replies) {
+    {
+        std::lock_guard lock(*mutex_);
+        scripts_["/connections"] = {std::move(replies), 0};
+    }
+    route("GET", "/connections");
+}
+
+void FakeXero::revocation_replies(std::vector<Reply> replies) {
+    {
+        std::lock_guard lock(*mutex_);
+        scripts_["/connect/revocation"] = {std::move(replies), 0};
+    }
+    route("POST", "/connect/revocation");
+}
+
+void FakeXero::script(const std::string& path, std::vector<Reply> replies) {
+    {
+        std::lock_guard lock(*mutex_);
+        scripts_[path] = {std::move(replies), 0};
+    }
+    route("GET", path);
+}
+
+std::vector<Request> FakeXero::requests_to(const std::string& path) const {
+    std::vector<Request> out;
+    for (auto& r : server_.requests())
+        if (r.path == path) out.push_back(r);
+    return out;
+}
+
+std::map<std::string, std::string> FakeXero::form(const std::string& body) {
+    std::map<std::string, std::string> out;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        const auto amp = body.find('&', start);
+        const std::string piece = body.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+        const auto eq = piece.find('=');
+        if (eq != std::string::npos) out[decode(piece.substr(0, eq))] = decode(piece.substr(eq + 1));
+        if (amp == std::string::npos) break;
+        start = amp + 1;
+    }
+    return out;
+}
+
+}  // namespace vantrel::testsupport

@@ -1,0 +1,59 @@
+#pragma once
+// A fake of Xero's identity service and APIs on 127.0.0.1, speaking their wire format: the token
+// and revocation endpoints (form bodies), the connections list, and scripted answers for the
+// accounting and payroll resources (pages, 401, 429 with Retry-After, 5xx).
+//
+//   FakeXero xero;
+//   xero.tokens("at-1", "rt-1", 1800);
+//   xero.tenants(R"([{"tenantId":"t1","tenantName":"Harbour Cafe","id":"org-1"}])");
+//   xero.script("/api.xro/2.0/Contacts", {Reply::json(200, page1), Reply::json(200, page2)});
+//   ... point the code at xero.base_url() ...
+//   xero.requests_to("/connect/token")
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "fake_server.hpp"
+
+namespace vantrel::testsupport {
+
+class FakeXero {
+public:
+    FakeXero();
+
+    std::string base_url() const { return server_.base_url(); }
+    int port() const { return server_.port(); }
+    FakeServer& server() { return server_; }
+
+    // The token endpoint answers every grant with these tokens.
+    void tokens(const std::string& access, const std::string& refresh, long long expires_in);
+    // The token endpoint's next answers, in order (the last one repeats).
+    void token_replies(std::vector<Reply> replies);
+    // The connections list (a JSON array text).
+    void tenants(const std::string& json_array);
+    void connections_replies(std::vector<Reply> replies);
+    void revocation_replies(std::vector<Reply> replies);
+    // Answers of GET `path` in order; the last repeats.
+    void script(const std::string& path, std::vector<Reply> replies);
+
+    std::vector<Request> requests_to(const std::string& path) const;
+    // The fields of a form body, decoded.
+    static std::map<std::string, std::string> form(const std::string& body);
+
+private:
+    struct Script {
+        std::vector<Reply> replies;
+        std::size_t next = 0;
+    };
+    void route(const std::string& method, const std::string& path);
+    Reply next_reply(const std::string& path);
+
+    std::shared_ptr<std::mutex> mutex_ = std::make_shared<std::mutex>();
+    std::map<std::string, Script> scripts_;
+    FakeServer server_;
+};
+
+}  // namespace vantrel::testsupport
