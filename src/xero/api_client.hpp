@@ -1,0 +1,69 @@
+#pragma once
+// Reading Xero's accounting and payroll APIs: one authorised GET with its rate-limit retries, and
+// the fetchers of accounts, contacts, invoices, bank balances and payroll employees built on it.
+// No database work and no state between calls.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/http_client.hpp"
+#include "xero/connection.hpp"
+#include "xero/records.hpp"
+
+namespace vantrel {
+
+// What the API calls go through. Tests hand in a client aimed at a fake and a sleep that records
+// the waits instead of taking them.
+struct XeroApi {
+    net::HttpClient* http = nullptr;  // none: the process's shared client
+    std::optional<XeroEndpoints> endpoints;  // none: xero_endpoints()
+    std::function<void(std::chrono::seconds)> sleep;  // none: the thread sleeps
+
+    net::HttpClient& client() const { return http ? *http : net::shared_http_client(); }
+    XeroEndpoints where() const { return endpoints ? *endpoints : xero_endpoints(); }
+    void wait(std::chrono::seconds s) const;
+};
+
+inline constexpr int kXeroApiAttempts = 3;
+// A page this full may have a successor.
+inline constexpr std::size_t kXeroPageSize = 100;
+
+// One authorised GET (at most three attempts, only 429 retried); a response with status 2xx.
+std::expected<net::HttpResponse, std::string> xero_api_get(const XeroApi& api, const std::string& url,
+                                                           std::string_view access_token, std::string_view tenant_id,
+                                                           const net::HeaderList& query);
+
+// The wait a 429 asks for: the Retry-After header's whole seconds, else 5.
+std::chrono::seconds retry_after_wait(const std::optional<std::string>& header);
+
+std::expected<std::vector<XeroAccount>, std::string> fetch_xero_accounts(const XeroApi& api, std::string_view token,
+                                                                         std::string_view tenant_id);
+std::expected<std::vector<XeroContact>, std::string> fetch_xero_contacts(const XeroApi& api, std::string_view token,
+                                                                         std::string_view tenant_id);
+std::expected<std::vector<XeroInvoice>, std::string> fetch_xero_invoices(const XeroApi& api, std::string_view token,
+                                                                         std::string_view tenant_id,
+                                                                         const std::optional<std::string>& modified_since);
+// Closing balance by Xero account id, from the Bank Summary report.
+std::expected<std::map<std::string, double>, std::string> fetch_xero_bank_summary(const XeroApi& api,
+                                                                                  std::string_view token,
+                                                                                  std::string_view tenant_id);
+std::expected<std::vector<XeroPayrollEmployee>, std::string> fetch_xero_payroll_employees(const XeroApi& api,
+                                                                                         std::string_view token,
+                                                                                         std::string_view tenant_id);
+std::expected<std::optional<XeroPayrollEmployee>, std::string> fetch_xero_payroll_employee(
+    const XeroApi& api, std::string_view token, std::string_view tenant_id, std::string_view employee_id);
+
+// "$1,234.56" -> 1234.56; what is not a number reads as 0.
+double parse_amount_text(std::string_view text);
+
+// "/Date(1539561600000+0000)/" -> "2018-10-15"; other texts cut to their first ten bytes.
+std::string xero_date_to_ymd(std::string_view text);
+
+}  // namespace vantrel
