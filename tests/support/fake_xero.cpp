@@ -29,6 +29,23 @@ FakeXero::FakeXero() {
     tokens("access-1", "refresh-1", 1800);
     tenants(R"([{"tenantId":"tenant-1","tenantName":"Harbour Cafe","id":"org-1"}])");
     revocation_replies({Reply::text(200, "")});
+    server_.on("GET", "/identity/connect/authorize", [this](const Request& r) {
+        auto query = form(r.query);
+        std::string code;
+        {
+            std::lock_guard lock(*mutex_);
+            code = consent_code_;
+        }
+        if (query["response_type"] != "code" || query["code_challenge_method"] != "S256" ||
+            query["code_challenge"].size() != 43)
+            return Reply::text(400, "invalid_request");
+        return Reply::redirect(302, query["redirect_uri"] + "?code=" + code + "&scope=openid&state=" + query["state"]);
+    });
+}
+
+void FakeXero::consent_code(const std::string& code) {
+    std::lock_guard lock(*mutex_);
+    consent_code_ = code;
 }
 
 void FakeXero::route(const std::string& method, const std::string& path) {

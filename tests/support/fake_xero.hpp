@@ -1,5 +1,6 @@
 #pragma once
-// A fake of Xero's identity service and APIs on 127.0.0.1, speaking their wire format: the token
+// A fake of Xero's login, identity service and APIs on 127.0.0.1, speaking their wire format: the
+// consent page (a redirect back with a code and the state), the token
 // and revocation endpoints (form bodies), the connections list, and scripted answers for the
 // accounting and payroll resources (pages, 401, 429 with Retry-After, 5xx).
 //
@@ -28,6 +29,8 @@ public:
     int port() const { return server_.port(); }
     FakeServer& server() { return server_; }
 
+    // The consent page: redirects to the request's redirect_uri with this code and its state.
+    void consent_code(const std::string& code);
     // The token endpoint answers every grant with these tokens.
     void tokens(const std::string& access, const std::string& refresh, long long expires_in);
     // The token endpoint's next answers, in order (the last one repeats).
@@ -52,6 +55,7 @@ private:
     Reply next_reply(const std::string& path);
 
     std::shared_ptr<std::mutex> mutex_ = std::make_shared<std::mutex>();
+    std::string consent_code_ = "consent-code";
     std::map<std::string, Script> scripts_;
     FakeServer server_;
 };

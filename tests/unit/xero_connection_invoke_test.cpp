@@ -20,6 +20,7 @@
 #include "compliance_test_support.hpp"
 #include "database_test_support.hpp"
 #include "fake_xero.hpp"
+#include "net/http_client.hpp"
 #include "oauth/oauth.hpp"
 
 namespace vantrel {
@@ -181,6 +182,24 @@ TEST(XeroConnection, ARedirectIsRedeemedBeforeTheBrowserHearsAndLinksTheFirstOrg
                                        "payroll.settings offline_access"});
     EXPECT_EQ(s.column("SELECT CAST(CAST(round((julianday(expires_at) - julianday(created_at)) * 86400) AS INTEGER) AS TEXT) FROM xero_tokens"),
               std::vector<std::string>{"1800"});
+}
+
+// The whole round: the browser opens the address, the consent page sends it back to the listener.
+TEST(XeroConnection, TheConsentRedirectCompletesTheLink) {
+    Session s;
+    s.xero.consent_code("granted-1");
+    const std::string url = s.host.ok("start_xero_auth")["auth_url"];
+    net::HttpOptions no_redirects;
+    no_redirects.max_redirects = 0;
+    auto consent = net::shared_http_client().send(net::HttpRequest::get(url), no_redirects);
+    ASSERT_TRUE(consent) << consent.error().message;
+    ASSERT_EQ(consent->status, 302);
+    const std::string location = consent->header("Location").value_or("");
+    const std::string prefix = "http://localhost:63040";
+    ASSERT_TRUE(location.starts_with(prefix + "/callback?code=granted-1&")) << location;
+    EXPECT_TRUE(s.get(location.substr(prefix.size())).starts_with("HTTP/1.1 200 OK"));
+    EXPECT_EQ(s.next_event()["event"], "xero-auth-success");
+    EXPECT_EQ(FakeXero::form(s.xero.requests_to("/connect/token").at(0).body)["code"], "granted-1");
 }
 
 TEST(XeroConnection, TheListenerAnswersStrayRequestsAndKeepsWaitingForTheCallback) {
