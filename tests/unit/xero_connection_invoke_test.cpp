@@ -249,6 +249,10 @@ TEST(XeroConnection, ExchangeFailuresReachThePageAsTheirTexts) {
     const std::vector<Case> cases = {
         {"unreadable tokens", {Reply::json(200, R"({"access_token":"a","refresh_token":"r","expires_in":1.5,"token_type":"Bearer"})")},
          {Reply::json(200, "[]")}, "Failed to parse token response: error decoding response body"},
+        {"expiry beyond any date",
+         {Reply::json(200, R"({"access_token":"a","refresh_token":"r","expires_in":9223372036854775807,"token_type":"Bearer"})")},
+         {Reply::json(200, R"([{"tenantId":"t","tenantName":"n"}])")},
+         "Failed to parse token response: error decoding response body"},
         {"no organisations", {}, {Reply::json(200, "[]")}, "No Xero organisations connected to this account"},
         {"refused connections", {}, {Reply::text(403, "forbidden")}, "Xero connections request failed (403 Forbidden): forbidden"},
         {"unreadable connections", {}, {Reply::json(200, R"([{"tenantName":"x"}])")},
