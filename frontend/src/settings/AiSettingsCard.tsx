@@ -2,6 +2,8 @@
 // and downloads) or Cloud Mode (a provider and its API key).
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Check, ChevronDown, Cloud, Eye, EyeOff, KeyRound, Shield } from "lucide-react";
+import type { EventName } from "../ipc/commands.generated";
+import type { EventCallback } from "../ipc/core";
 import { listenTo } from "../ipc/events";
 import { CommandClient } from "../lib/commandClient";
 import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
@@ -27,8 +29,7 @@ export interface OllamaStatus {
 }
 
 const downloadDeps: DownloadDeps = {
-  listen: ((event: "ollama-pull-progress", handler: (e: { payload: PullProgress }) => void) =>
-    listenTo(event, handler as never)) as DownloadDeps["listen"],
+  listen: ((event: EventName, handler: EventCallback<never>) => listenTo(event, handler as EventCallback<unknown>)) as DownloadDeps["listen"],
   pull: (model) => CommandClient.pullOllamaModel(model),
 };
 

@@ -32,6 +32,8 @@ export function SettingsPage() {
         <p className="screen__subtitle">Your account, connections and how {aiName} works.</p>
       </header>
 
+      <AiSettingsCard />
+
       <section className="card settings-card" aria-labelledby="account-card-title">
         <h2 id="account-card-title" className="settings-card__title">Account</h2>
         <div className="settings-row">
@@ -61,8 +63,6 @@ export function SettingsPage() {
           </Link>
         </div>
       </section>
-
-      <AiSettingsCard />
 
       <section className="card settings-card" aria-labelledby="advanced-card-title">
         <h2 id="advanced-card-title" className="settings-card__title">Advanced</h2>
