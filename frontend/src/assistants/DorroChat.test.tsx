@@ -12,6 +12,8 @@ let replies: ((n: number) => Promise<string>) | null;
 let shown: Rendered | null = null;
 
 beforeEach(() => {
+  // As in Chromium, where the scroll methods answer a promise.
+  Element.prototype.scrollIntoView = () => Promise.resolve() as unknown as void;
   sent = [];
   replies = null;
   setTransportForTests(async (cmd, args) => {
@@ -21,6 +23,7 @@ beforeEach(() => {
   });
 });
 afterEach(() => {
+  delete (Element.prototype as { scrollIntoView?: unknown }).scrollIntoView;
   shown?.unmount();
   shown = null;
   setTransportForTests(null);

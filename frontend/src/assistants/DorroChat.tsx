@@ -27,8 +27,13 @@ export function DorroChat({ mode, onComplete, initialMessage }: {
   const inputRef = useRef<HTMLTextAreaElement>(null);
   const completion = useRef<ReturnType<typeof setTimeout> | null>(null);
 
-  useEffect(() => endRef.current?.scrollIntoView?.({ block: "end" }), [messages, busy]);
-  useEffect(() => inputRef.current?.focus(), []);
+  // Block bodies: Chromium's scroll methods may return a promise, which React would take for a clean-up.
+  useEffect(() => {
+    endRef.current?.scrollIntoView?.({ block: "end" });
+  }, [messages, busy]);
+  useEffect(() => {
+    inputRef.current?.focus();
+  }, []);
   useEffect(() => () => {
     if (completion.current) clearTimeout(completion.current);
   }, []);
