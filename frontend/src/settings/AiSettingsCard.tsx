@@ -2,7 +2,7 @@
 // and downloads) or Cloud Mode (a provider and its API key).
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Check, ChevronDown, Cloud, Eye, EyeOff, KeyRound, Shield } from "lucide-react";
-import type { EventName } from "../ipc/commands.generated";
+import type { EventName, OllamaStatus, SystemInfo } from "../ipc/commands.generated";
 import type { EventCallback } from "../ipc/core";
 import { listenTo } from "../ipc/events";
 import { CommandClient } from "../lib/commandClient";
@@ -13,20 +13,6 @@ import {
   progressView, providers, toggleProvider, type Provider, type PullProgress,
 } from "./aiSettings";
 import { startModelDownload, type DownloadDeps } from "./modelDownload";
-
-export interface SystemInfo {
-  total_ram_gb: number;
-  available_disk_gb: number;
-  can_run_private: boolean;
-  private_warning: boolean;
-  recommended_model: string | null;
-}
-
-export interface OllamaStatus {
-  installed: boolean;
-  running: boolean;
-  models: string[];
-}
 
 const downloadDeps: DownloadDeps = {
   listen: ((event: EventName, handler: EventCallback<never>) => listenTo(event, handler as EventCallback<unknown>)) as DownloadDeps["listen"],

@@ -1,5 +1,6 @@
 // What the AI settings card shows, worked out apart from the card so that
 // each rule is tested without rendering.
+import type { PullProgress } from "../ipc/commands.generated";
 
 export interface LocalModel {
   id: string;
@@ -65,12 +66,7 @@ export function advancedNote(mode: string | null, aiName: string): string {
     : `Your API key powers ${aiName}'s thinking. Your business data never leaves this device. Vantrel provides the expertise — your computer provides the privacy.`;
 }
 
-/** One progress line of a model download, as the back end relays it. */
-export interface PullProgress {
-  status: string;
-  completed: number | null;
-  total: number | null;
-}
+export type { PullProgress };
 
 export interface ProgressView {
   status: string;
