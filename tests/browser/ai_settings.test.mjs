@@ -45,7 +45,7 @@ const keyCommands = [["verify_api_key", { provider: "none", key: "" }]];
 const helpCommands = [["dorro_chat", { messages: [], mode: "x" }]];
 
 /** A signed-in page on a fresh back end; `installed` puts the stand-in runtime on its search path. */
-async function withSettings(t, { installed, need, settings = {} }, body) {
+async function withSettings(t, { installed, need, serving = false, settings = {} }, body) {
   await suite.hook("reset", {});
   const path = installed ? `${runtime.dir}:${process.env.PATH}` : process.env.PATH;
   const host = await startHost({
@@ -59,6 +59,7 @@ async function withSettings(t, { installed, need, settings = {} }, body) {
   try {
     if (!(await needCommands(t, page, need))) return;
     for (const [key, value] of Object.entries(settings)) await must(page, "save_setting", { key, value });
+    if (serving) await server.listen();
     await page.goto(`${host.origin}/settings`);
     await page.getByRole("heading", { name: "AI & Analysis" }).waitFor({ timeout: 15000 });
     await body(page, server);
@@ -138,8 +139,7 @@ describe("AI settings and help in Chromium", { skip: missing ?? false }, () => {
   });
 
   it("a model download shows its progress, then becomes the active model; a refused one shows the server's text", async (t) => {
-    await withSettings(t, { installed: true, need: runtimeCommands, settings: { ai_mode: "local", local_model: "llama3:8b" } }, async (page, server) => {
-      await server.listen();
+    await withSettings(t, { installed: true, need: runtimeCommands, serving: true, settings: { ai_mode: "local", local_model: "llama3:8b" } }, async (page, server) => {
       await page.getByText("Local AI running").waitFor({ timeout: 15000 });
       await shot(page, "settings-private-running");
 
