@@ -31,6 +31,8 @@
 #include "commands/api_key.hpp"
 #include "commands/chat.hpp"
 #include "commands/conversations.hpp"
+#include "commands/dorro.hpp"
+#include "commands/local_model.hpp"
 #include "ai/context_plan.hpp"
 #include "commands/auth.hpp"
 #include "commands/data.hpp"
@@ -95,6 +97,19 @@ const std::vector<ipc::CommandEntry>& table() {
         command("get_messages", get_messages, arg<std::string>("conversationId"), arg<std::optional<std::int64_t>>("limit"), arg<std::optional<std::int64_t>>("offset"), state<DatabaseConnection>("db")),
         command("clear_conversation", clear_conversation, arg<std::string>("conversationId"), state<DatabaseConnection>("db")),
         command("delete_conversation", delete_conversation, arg<std::string>("conversationId"), state<DatabaseConnection>("db")),
+
+        // Local model runtime and the setup and help assistant
+        command("check_ollama_installed", check_ollama_installed),
+        command("get_ollama_status", get_ollama_status),
+        command("start_ollama", start_ollama),
+        command("install_ollama", install_ollama, app_handle),
+        command("pull_ollama_model", pull_ollama_model, app_handle, arg<std::string>("model")),
+        command("get_system_info", get_system_info),
+        command("initialize_dorro", initialize_dorro, app_handle),
+        command("download_dorro_model", download_dorro_model, app_handle),
+        command("dorro_chat", dorro_chat, arg<std::vector<DorroMessage>>("messages"), arg<std::string>("mode")),
+        command("get_dorro_history", get_dorro_history, arg<std::string>("mode"), state<DatabaseConnection>("db")),
+        command("save_dorro_message", save_dorro_message, arg<std::string>("message"), arg<std::string>("role"), arg<std::string>("mode"), state<DatabaseConnection>("db")),
 
         // Sign-in tokens
         command("store_auth_tokens", store_auth_tokens, arg<std::string>("accessToken"), arg<std::string>("refreshToken"), state<CredentialStore>("keychain")),
@@ -295,20 +310,9 @@ const std::vector<ipc::CommandEntry>& table() {
 // client may name these (a call answers "Command <name> not found" until the
 // command is built); a built command leaves this list.
 constexpr std::string_view kPlanned[] = {
-    // Assistants: the local model, the knowledge pack and conversations
-    "check_ollama_installed",
-    "install_ollama",
-    "start_ollama",
-    "get_ollama_status",
-    "get_system_info",
-    "pull_ollama_model",
+    // Assistants: the knowledge packs
     "load_knowledge_pack",
     "get_pack_metadata",
-    "dorro_chat",
-    "initialize_dorro",
-    "download_dorro_model",
-    "get_dorro_history",
-    "save_dorro_message",
     // Accounting connections
     "xero_sync_now",
     "xero_sync_entity",

@@ -20,10 +20,10 @@ const std::array kEvents = {
     event<Text>(kKavelStreamError),
     event<InstallProgress>(kOllamaInstallProgress),
     event<Null>(kOllamaInstallDone),
-    event<ipc::RawJson>(kOllamaPullProgress),
+    event<PullProgress>(kOllamaPullProgress),
     event<Null>(kOllamaPullDone),
     event<Text>(kOllamaPullError),
-    event<ipc::RawJson>(kDorroDownloadProgress),
+    event<PullProgress>(kDorroDownloadProgress),
     event<Null>(kDorroDownloadComplete),
     event<ComplianceDashboardStats>(kWardelStatsUpdated),
 };

@@ -25,6 +25,14 @@ struct InstallProgress {
 };
 VANTREL_RECORD(InstallProgress, VANTREL_FIELD(status), VANTREL_FIELD(completed), VANTREL_FIELD(total));
 
+// Progress of a model download, one per line the local model server sends.
+struct PullProgress {
+    std::string status;
+    std::optional<std::uint64_t> completed;
+    std::optional<std::uint64_t> total;
+};
+VANTREL_RECORD(PullProgress, VANTREL_FIELD(status), VANTREL_FIELD(completed), VANTREL_FIELD(total));
+
 }  // namespace vantrel
 
 namespace vantrel::events {

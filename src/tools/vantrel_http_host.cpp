@@ -20,6 +20,9 @@
 #include "http_host.hpp"
 #include "ipc/page_bridge.hpp"
 #include "platform/plugins.hpp"
+#ifdef VANTREL_TEST_ENDPOINTS
+#include "commands/api_key.hpp"
+#endif
 
 namespace {
 
@@ -39,6 +42,15 @@ private:
 
 int main() {
     std::signal(SIGPIPE, SIG_IGN);
+#ifdef VANTREL_TEST_ENDPOINTS
+    // The browser tests' build only: the AI providers answer from loopback fakes.
+    {
+        vantrel::AiProviderEndpoints endpoints;
+        if (const char* url = std::getenv("VANTREL_TEST_OPENAI_URL")) endpoints.openai = url;
+        if (const char* url = std::getenv("VANTREL_TEST_ANTHROPIC_URL")) endpoints.anthropic = url;
+        vantrel::set_ai_provider_endpoints_for_testing(std::move(endpoints));
+    }
+#endif
     auto states = std::make_shared<vantrel::ipc::StateRegistry>();
     auto data_dir = vantrel::setup_backend(*states);
     if (!data_dir) {

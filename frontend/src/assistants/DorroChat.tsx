@@ -1,26 +1,19 @@
 // The setup and help assistant's conversation. Messages live only while the
-// view is shown; every send carries the whole conversation.
-import { useEffect, useRef, useState, type FormEvent } from "react";
+// view is shown; every send carries the whole conversation, greeting and
+// failed turns included.
+import { useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import { Send } from "lucide-react";
 import { CommandClient } from "../lib/commandClient";
 import type { ChatMessage } from "../lib/types";
 import { Spinner } from "../ui/Spinner";
+import {
+  dorroGreetings, failedReplyText, onboardingCompleteMarker, rejectionText, visibleText, type DorroMode,
+} from "./dorroText";
 
-export type DorroMode = "help" | "onboarding";
+export type { DorroMode } from "./dorroText";
 
-export const dorroGreetings: Record<DorroMode, string> = {
-  help: "Hi, I'm Dorro. Ask me anything about using Vantrel: connecting your data, reading your numbers, or keeping your documents in order.",
-  onboarding: "Hi, I'm Dorro. I'll help you get Vantrel set up. Where would you like to start?",
-};
-
-function replyText(reply: unknown): string {
-  if (typeof reply === "string") return reply;
-  if (reply && typeof reply === "object") {
-    const r = reply as Record<string, unknown>;
-    for (const key of ["content", "message", "response", "reply"]) if (typeof r[key] === "string") return r[key] as string;
-  }
-  return "";
-}
+/** How long the last reply stays readable before the completion hook runs. */
+const completionDelayMs = 1000;
 
 export function DorroChat({ mode, onComplete, initialMessage }: {
   mode: DorroMode;
@@ -31,12 +24,22 @@ export function DorroChat({ mode, onComplete, initialMessage }: {
   const [draft, setDraft] = useState(initialMessage ?? "");
   const [busy, setBusy] = useState(false);
   const endRef = useRef<HTMLDivElement>(null);
-  void onComplete;
+  const inputRef = useRef<HTMLTextAreaElement>(null);
+  const completion = useRef<ReturnType<typeof setTimeout> | null>(null);
 
-  useEffect(() => endRef.current?.scrollIntoView?.({ block: "end" }), [messages, busy]);
+  // Block bodies: Chromium's scroll methods may return a promise, which React would take for a clean-up.
+  useEffect(() => {
+    endRef.current?.scrollIntoView?.({ block: "end" });
+  }, [messages, busy]);
+  useEffect(() => {
+    inputRef.current?.focus();
+  }, []);
+  useEffect(() => () => {
+    if (completion.current) clearTimeout(completion.current);
+  }, []);
 
-  async function send(event: FormEvent) {
-    event.preventDefault();
+  async function send(event?: FormEvent) {
+    event?.preventDefault();
     const content = draft.trim();
     if (!content || busy) return;
     const next = [...messages, { role: "user", content }];
@@ -44,39 +47,55 @@ export function DorroChat({ mode, onComplete, initialMessage }: {
     setDraft("");
     setBusy(true);
     try {
-      const reply = await CommandClient.dorroChat<unknown>(next, mode);
-      setMessages([...next, { role: "assistant", content: replyText(reply) }]);
+      const reply = await CommandClient.dorroChat<string>(next.map(({ role, content }) => ({ role, content })), mode);
+      const text = typeof reply === "string" ? reply : "";
+      setMessages([...next, { role: "assistant", content: text }]);
+      if (onComplete && text.includes(onboardingCompleteMarker)) {
+        completion.current = setTimeout(onComplete, completionDelayMs);
+      }
     } catch (reason) {
-      const text = typeof reason === "string" ? reason : reason instanceof Error ? reason.message : "";
-      setMessages([...next, { role: "assistant", content: `Sorry, I couldn't answer that. ${text}`.trim() }]);
+      setMessages([...next, { role: "assistant", content: failedReplyText(rejectionText(reason)) }]);
     } finally {
       setBusy(false);
     }
   }
 
+  function onKeyDown(event: KeyboardEvent<HTMLTextAreaElement>) {
+    if (event.key === "Enter" && !event.shiftKey && !event.nativeEvent.isComposing) {
+      event.preventDefault();
+      void send();
+    }
+  }
+
   return (
     <div className="dorro">
-      <div className="dorro__messages">
+      <div className="dorro__messages" aria-live="polite">
         {messages.map((m, i) => (
-          <div key={i} className={`dorro__bubble dorro__bubble--${m.role === "user" ? "user" : "assistant"}`}>
-            {m.content}
+          <div
+            key={i}
+            className={`dorro__bubble dorro__bubble--${m.role === "user" ? "user" : "assistant"}`}
+            data-role={m.role}
+          >
+            {visibleText(m.content)}
           </div>
         ))}
         {busy && (
           <div className="dorro__bubble dorro__bubble--assistant dorro__bubble--thinking">
-            <Spinner size={12} /> Thinking...
+            <Spinner size={12} /> Dorro is typing...
           </div>
         )}
         <div ref={endRef} />
       </div>
-      <form className="dorro__composer" onSubmit={send}>
-        <input
-          className="input"
-          placeholder="Ask Dorro a question"
+      <form className="dorro__composer" onSubmit={(e) => void send(e)}>
+        <textarea
+          ref={inputRef}
+          className="input dorro__input"
+          rows={1}
+          placeholder="Type a message..."
           value={draft}
           onChange={(e) => setDraft(e.target.value)}
+          onKeyDown={onKeyDown}
           aria-label="Message Dorro"
-          autoFocus
         />
         <button type="submit" className="btn btn--primary btn--icon" disabled={busy || !draft.trim()} aria-label="Send">
           <Send size={16} />

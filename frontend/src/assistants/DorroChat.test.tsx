@@ -1,0 +1,110 @@
+// The help conversation: what each turn sends, what is shown, and the
+// completion hook.
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { setTransportForTests } from "../ipc/core";
+import { HelpPanel } from "../layout/HelpPanel";
+import { render, settle, type Rendered } from "../test/render";
+import { DorroChat } from "./DorroChat";
+
+let sent: { messages: { role: string; content: string }[]; mode: string }[];
+let replies: ((n: number) => Promise<string>) | null;
+let shown: Rendered | null = null;
+
+beforeEach(() => {
+  // As in Chromium, where the scroll methods answer a promise.
+  Element.prototype.scrollIntoView = () => Promise.resolve() as unknown as void;
+  sent = [];
+  replies = null;
+  setTransportForTests(async (cmd, args) => {
+    if (cmd !== "dorro_chat") throw `unexpected ${cmd}`;
+    sent.push(JSON.parse(JSON.stringify(args)));
+    return replies!(sent.length);
+  });
+});
+afterEach(() => {
+  delete (Element.prototype as { scrollIntoView?: unknown }).scrollIntoView;
+  shown?.unmount();
+  shown = null;
+  setTransportForTests(null);
+  vi.useRealTimers();
+});
+
+const input = () => document.querySelector<HTMLTextAreaElement>("textarea[aria-label='Message Dorro']")!;
+const bubbles = () => [...document.querySelectorAll(".dorro__bubble:not(.dorro__bubble--thinking)")].map((b) => b.textContent);
+
+async function typeAndPress(value: string, shiftKey = false) {
+  await act(async () => {
+    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")!.set!.call(input(), value);
+    input().dispatchEvent(new Event("input", { bubbles: true }));
+  });
+  await act(async () => {
+    input().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", shiftKey, bubbles: true }));
+  });
+  await settle();
+}
+
+const greeting = "Hi! I'm Dorro, your Vantrel assistant. How can I help you today?";
+
+describe("help conversation", () => {
+  it("sends the whole conversation in help mode and keeps a failed turn in it", async () => {
+    replies = (n) => (n === 1 ? Promise.reject("Ollama is not running. Please restart the app.") : Promise.resolve("Open Settings. [CONFIGURE_AI:type=local]"));
+    shown = await render(<HelpPanel onClose={() => {}} />);
+    expect(bubbles()).toEqual([greeting]);
+    expect(document.activeElement).toBe(input());
+
+    await typeAndPress("   ");
+    await typeAndPress("line one", true);
+    expect(sent).toHaveLength(0);
+
+    await typeAndPress("  How do I connect Xero?  ");
+    const failed = "Sorry, I ran into an issue: Ollama is not running. Please restart the app.. Could you try again?";
+    expect(bubbles()).toEqual([greeting, "How do I connect Xero?", failed]);
+    expect(sent[0]).toEqual({
+      mode: "help",
+      messages: [{ role: "assistant", content: greeting }, { role: "user", content: "How do I connect Xero?" }],
+    });
+    expect(input().value).toBe("");
+
+    await typeAndPress("And local AI?");
+    expect(sent[1].messages.map((m) => m.content)).toEqual([greeting, "How do I connect Xero?", failed, "And local AI?"]);
+    expect(bubbles().at(-1)).toBe("Open Settings.");
+  });
+
+  it("takes no second message while a reply is pending", async () => {
+    let answer!: (text: string) => void;
+    replies = () => new Promise((r) => (answer = r));
+    shown = await render(<DorroChat mode="help" />);
+    await typeAndPress("first");
+    expect(document.body.textContent).toContain("Dorro is typing...");
+    await typeAndPress("second");
+    expect(sent).toHaveLength(1);
+    await act(async () => answer("Sure."));
+    await settle();
+    expect(document.body.textContent).not.toContain("Dorro is typing...");
+    expect(bubbles().at(-1)).toBe("Sure.");
+  });
+
+  it("runs the completion hook a second after a reply that says onboarding is complete", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    replies = () => Promise.resolve("You're all set! [ONBOARDING_COMPLETE]");
+    const onComplete = vi.fn();
+    shown = await render(<DorroChat mode="onboarding" onComplete={onComplete} />);
+    expect(bubbles()[0]).toContain("First up — what country is your business based in?");
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")!.set!.call(input(), "Australia");
+      input().dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await act(async () => {
+      input().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+    });
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(bubbles().at(-1)).toBe("You're all set!");
+    await act(async () => vi.advanceTimersByTime(999));
+    expect(onComplete).not.toHaveBeenCalled();
+    await act(async () => vi.advanceTimersByTime(1));
+    expect(onComplete).toHaveBeenCalledOnce();
+  });
+});

@@ -1,0 +1,69 @@
+import { describe, expect, it } from "vitest";
+import {
+  activeKeyProviderLabel, advancedNote, errorText, keyPlaceholder, modelDescription, modelDisplayName, progressView,
+  toggleProvider,
+} from "./aiSettings";
+
+describe("model names", () => {
+  it.each([
+    ["llama3:8b", "Standard AI Model", "Balanced speed and quality for most business analysis"],
+    ["phi3:mini", "Compact AI Model", "Faster responses, optimized for lower-memory devices"],
+    ["mistral:7b", "mistral:7b", "mistral:7b"],
+    ["", "Not set", "Not set"],
+    [null, "Not set", "Not set"],
+  ])("%s reads as %s", (id, name, description) => {
+    expect(modelDisplayName(id)).toBe(name);
+    expect(modelDescription(id)).toBe(description);
+  });
+});
+
+describe("download progress", () => {
+  it.each([
+    [null, "Starting download...", null],
+    [{ status: "", completed: null, total: null }, "Starting download...", null],
+    [{ status: "pulling manifest", completed: null, total: null }, "pulling manifest", null],
+    [{ status: "pulling abc", completed: 0, total: 100 }, "pulling abc", null],
+    [{ status: "pulling abc", completed: 50, total: null }, "pulling abc", null],
+    [{ status: "pulling abc", completed: 1, total: 3 }, "pulling abc", 33],
+    [{ status: "pulling abc", completed: 2, total: 3 }, "pulling abc", 67],
+    [{ status: "pulling abc", completed: 4_000_000_000, total: 4_000_000_000 }, "pulling abc", 100],
+  ])("%j shows %s with %s percent", (progress, status, percent) => {
+    expect(progressView(progress)).toEqual({ status, percent });
+  });
+});
+
+describe("provider texts", () => {
+  it.each([
+    [null, "openai", "Anthropic"],
+    ["openai", "openai", "OpenAI"],
+    ["anthropic", "anthropic", "Anthropic"],
+    ["other", "openai", "Anthropic"],
+  ])("stored %s: toggle %s, active key %s", (stored, toggle, label) => {
+    expect(toggleProvider(stored)).toBe(toggle);
+    expect(activeKeyProviderLabel(stored)).toBe(label);
+  });
+
+  it("gives each provider its own placeholder ending in three dots", () => {
+    expect(keyPlaceholder("openai")).toMatch(/^sk-.*\.\.\.$/);
+    expect(keyPlaceholder("anthropic")).toMatch(/^sk-ant-.*\.\.\.$/);
+    expect(keyPlaceholder("openai")).not.toBe(keyPlaceholder("anthropic"));
+  });
+});
+
+describe("advanced note", () => {
+  it.each([
+    ["local", "All AI processing happens locally on your device. Your data never leaves this machine."],
+    ["cloud", "Your API key powers Ava's thinking. Your business data never leaves this device. Vantrel provides the expertise — your computer provides the privacy."],
+    [null, "Your API key powers Ava's thinking. Your business data never leaves this device. Vantrel provides the expertise — your computer provides the privacy."],
+  ])("mode %s", (mode, text) => expect(advancedNote(mode, "Ava")).toBe(text));
+});
+
+describe("error text", () => {
+  it.each([
+    ["Invalid API key. Please check and try again.", "Invalid API key. Please check and try again."],
+    [new Error("Network error: refused"), "Network error: refused"],
+    ["", "Verification failed"],
+    [undefined, "Verification failed"],
+    [{ code: 1 }, "Verification failed"],
+  ])("%j gives %s", (reason, text) => expect(errorText(reason, "Verification failed")).toBe(text));
+});

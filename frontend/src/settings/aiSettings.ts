@@ -1,0 +1,90 @@
+// What the AI settings card shows, worked out apart from the card so that
+// each rule is tested without rendering.
+import type { PullProgress } from "../ipc/commands.generated";
+
+export interface LocalModel {
+  id: string;
+  name: string;
+  description: string;
+  note: string;
+}
+
+/** The models the card offers for Private Mode, in the order shown. */
+export const localModels: readonly LocalModel[] = [
+  {
+    id: "llama3:8b",
+    name: "Standard AI Model",
+    description: "Balanced speed and quality for most business analysis",
+    note: "Recommended for 16GB+ RAM",
+  },
+  {
+    id: "phi3:mini",
+    name: "Compact AI Model",
+    description: "Faster responses, optimized for lower-memory devices",
+    note: "Recommended for 8–16GB RAM",
+  },
+];
+
+/** Used when Private Mode is chosen and the machine gave no recommendation. */
+export const fallbackModel = "llama3:8b";
+
+const modelOf = (id: string | null) => localModels.find((m) => m.id === id);
+
+export function modelDisplayName(id: string | null): string {
+  return modelOf(id)?.name ?? (id || "Not set");
+}
+
+export function modelDescription(id: string | null): string {
+  return modelOf(id)?.description ?? (id || "Not set");
+}
+
+export type Provider = "openai" | "anthropic";
+
+export const providers: readonly { value: Provider; label: string; placeholder: string }[] = [
+  { value: "openai", label: "OpenAI", placeholder: "sk-..." },
+  { value: "anthropic", label: "Anthropic", placeholder: "sk-ant-..." },
+];
+
+/** The stored provider as the toggle's value: OpenAI unless Anthropic is stored. */
+export function toggleProvider(stored: string | null): Provider {
+  return stored === "anthropic" ? "anthropic" : "openai";
+}
+
+/** The name shown beside an active key: only "openai" reads as OpenAI. */
+export function activeKeyProviderLabel(provider: string | null): string {
+  return provider === "openai" ? "OpenAI" : "Anthropic";
+}
+
+export function keyPlaceholder(provider: Provider): string {
+  return providers.find((p) => p.value === provider)!.placeholder;
+}
+
+/** The privacy note of the Advanced card. */
+export function advancedNote(mode: string | null, aiName: string): string {
+  return mode === "local"
+    ? "All AI processing happens locally on your device. Your data never leaves this machine."
+    : `Your API key powers ${aiName}'s thinking. Your business data never leaves this device. Vantrel provides the expertise — your computer provides the privacy.`;
+}
+
+export type { PullProgress };
+
+export interface ProgressView {
+  status: string;
+  /** Whole percent for the bar, or null for the spinner. */
+  percent: number | null;
+}
+
+export function progressView(progress: Partial<PullProgress> | null): ProgressView {
+  const status = progress?.status ? progress.status : "Starting download...";
+  const completed = progress?.completed ?? 0;
+  const total = progress?.total ?? 0;
+  const percent = completed && total ? Math.round((completed / total) * 100) : null;
+  return { status, percent };
+}
+
+/** A rejection's text, or the caller's fallback when it carries none. */
+export function errorText(reason: unknown, fallback: string): string {
+  if (typeof reason === "string" && reason) return reason;
+  if (reason instanceof Error && reason.message) return reason.message;
+  return fallback;
+}

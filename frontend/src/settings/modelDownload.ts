@@ -1,0 +1,60 @@
+// One model download driven from the settings card: the three download events
+// and the command's own answer, folded into one outcome. A failure can arrive
+// both as the error event and as the command's rejection; the first one wins
+// and the other is dropped, so it is reported once.
+import { errorText, type PullProgress } from "./aiSettings";
+
+type Unlisten = () => Promise<void> | void;
+
+export interface DownloadDeps {
+  listen: {
+    (event: "ollama-pull-progress", handler: (e: { payload: PullProgress }) => void): Promise<Unlisten>;
+    (event: "ollama-pull-done", handler: (e: { payload: null }) => void): Promise<Unlisten>;
+    (event: "ollama-pull-error", handler: (e: { payload: string }) => void): Promise<Unlisten>;
+  };
+  pull: (model: string) => Promise<unknown>;
+}
+
+export interface DownloadHandlers {
+  onProgress: (progress: PullProgress) => void;
+  onDone: () => void;
+  onError: (text: string) => void;
+}
+
+export const downloadFailedText = "Failed to download model";
+
+export async function startModelDownload(model: string, deps: DownloadDeps, handlers: DownloadHandlers): Promise<void> {
+  let finished = false;
+  const subscriptions: Promise<Unlisten>[] = [];
+  const unsubscribeAll = () => {
+    for (const s of subscriptions) void s.then((off) => off()).catch(() => {});
+  };
+  const finish = (outcome: () => void) => {
+    if (finished) return;
+    finished = true;
+    unsubscribeAll();
+    outcome();
+  };
+
+  subscriptions.push(
+    deps.listen("ollama-pull-progress", (e) => {
+      if (!finished) handlers.onProgress(e.payload);
+    }),
+    deps.listen("ollama-pull-done", () => finish(handlers.onDone)),
+    deps.listen("ollama-pull-error", (e) => finish(() => handlers.onError(errorText(e.payload, downloadFailedText)))),
+  );
+  // Listening before the call starts, so no early progress line is missed.
+  let listening = true;
+  try {
+    await Promise.all(subscriptions);
+  } catch {
+    listening = false;
+  }
+  try {
+    await deps.pull(model);
+    // Without the events, the command's answer is the only end the card sees.
+    if (!listening) finish(handlers.onDone);
+  } catch (reason) {
+    finish(() => handlers.onError(errorText(reason, downloadFailedText)));
+  }
+}

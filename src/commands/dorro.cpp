@@ -1,0 +1,96 @@
+#include "commands/dorro.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "ai/chat_stream.hpp"
+#include "commands/record_queries.hpp"
+#include "database/connection.hpp"
+#include "local_model/dorro_prompts.hpp"
+#include "local_model/runtime.hpp"
+#include "net/http_client.hpp"
+
+namespace vantrel {
+namespace {
+
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+}  // namespace
+
+const std::string* dorro_system_prompt(std::string_view mode) {
+    if (mode == "help") return &local_model::dorro_help_prompt();
+    if (mode == "onboarding") return &local_model::dorro_onboarding_prompt();
+    return nullptr;
+}
+
+std::string dorro_chat_request_body(const std::string& system_prompt, const std::vector<DorroMessage>& messages) {
+    json list = json::array({{{"role", "system"}, {"content", system_prompt}}});
+    for (const auto& m : messages) list.push_back({{"role", m.role}, {"content", m.content}});
+    return json{{"model", local_model::kDorroModel}, {"messages", std::move(list)}, {"stream", false}}.dump(
+        -1, ' ', false, json::error_handler_t::replace);
+}
+
+std::expected<std::string, std::string> dorro_chat_with(net::HttpClient& http, const std::string& server_url,
+                                                        const std::vector<DorroMessage>& messages,
+                                                        const std::string& mode) {
+    const std::string* prompt = dorro_system_prompt(mode);
+    if (!prompt) return std::unexpected(fmt::format("Unknown Dorro mode: {}", mode));
+
+    net::HttpRequest request = net::HttpRequest::post(server_url + "/api/chat");
+    request.json_body(dorro_chat_request_body(*prompt, messages));
+    net::HttpOptions options;
+    options.total_timeout = 120s;
+    auto reply = http.send(request, options);
+    if (!reply) {
+        if (reply.error().is_connect()) return std::unexpected(std::string("Ollama is not running. Please restart the app."));
+        return std::unexpected(fmt::format("Network error: {}", reply.error().message));
+    }
+    if (reply->status < 200 || reply->status > 299)
+        return std::unexpected(
+            fmt::format("Dorro chat error ({}): {}", net::http_status_text(reply->status), utf8_lossy(reply->body)));
+    const json body = json::parse(reply->body, nullptr, false);
+    if (body.is_discarded()) return std::unexpected(fmt::format("Failed to parse response: {}", net::kBodyDecodeError));
+    if (body.is_object()) {
+        const auto message = body.find("message");
+        if (message != body.end() && message->is_object()) {
+            const auto content = message->find("content");
+            if (content != message->end() && content->is_string()) return content->get<std::string>();
+        }
+    }
+    return std::unexpected(std::string("No content in Dorro's response"));
+}
+
+std::expected<std::string, std::string> dorro_chat(std::vector<DorroMessage> messages, std::string mode) {
+    return dorro_chat_with(net::shared_http_client(), local_model_server_url(), messages, mode);
+}
+
+std::expected<std::vector<DorroHistoryEntry>, std::string> get_dorro_history(std::string mode, DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> std::expected<std::vector<DorroHistoryEntry>, std::string> {
+        auto st = conn.prepare("SELECT role, message FROM dorro_chats WHERE mode = ?1 ORDER BY created_at ASC");
+        if (!st) return std::unexpected(database_error(st.error()));
+        if (auto bound = st->bind(mode); !bound) return std::unexpected(database_error(bound.error()));
+        std::vector<DorroHistoryEntry> entries;
+        for (;;) {
+            auto stepped = st->step();
+            if (!stepped || !*stepped) break;  // a failing step ends the list where it stands
+            const Row row = st->row();
+            auto role = row.try_get<std::string>(0);
+            auto content = row.try_get<std::string>(1);
+            if (role && content) entries.push_back({std::move(*role), std::move(*content)});
+        }
+        return entries;
+    });
+}
+
+std::expected<void, std::string> save_dorro_message(std::string message, std::string role, std::string mode,
+                                                    DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+        auto inserted =
+            conn.execute("INSERT INTO dorro_chats (message, role, mode) VALUES (?1, ?2, ?3)", message, role, mode);
+        if (!inserted) return std::unexpected(database_error(inserted.error()));
+        return {};
+    });
+}
+
+}  // namespace vantrel

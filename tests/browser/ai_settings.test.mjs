@@ -1,0 +1,262 @@
+// Browser tests of the AI settings card and the Dorro help dialog: Chromium
+// against the real back end over the loopback host, with a stand-in runtime
+// program on the back end's search path, a stand-in local model server on
+// its loopback port, and stand-in AI providers for key verification.
+//
+// The model server's port is fixed, so run these in a private network
+// namespace (tests/browser/run.sh is run that way by scripts/test.sh).
+// VANTREL_SCREENSHOT_DIR, when set, receives a picture of each state.
+
+import { mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { missing, must, needCommands, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
+import { fakeModelServer, fakeRuntimeProgram, fileAppears } from "./fake_model_server.mjs";
+
+let suite;
+let scratch;
+let runtime;
+let providers;
+
+const goodKey = "sk-good-0123456789abcdef";
+
+/** Both providers' verification endpoints: the good key passes, any other is refused. */
+function fakeProviders() {
+  const server = createServer((req, res) => {
+    req.resume();
+    req.on("end", () => {
+      const bearer = req.headers.authorization === `Bearer ${goodKey}`;
+      const header = req.headers["x-api-key"] === goodKey;
+      const ok = (req.url === "/v1/chat/completions" && bearer) || (req.url === "/v1/messages" && header);
+      res.writeHead(ok ? 200 : 401, { "Content-Type": "application/json" });
+      res.end(ok ? '{"id":"x"}' : '{"error":{"message":"invalid key"}}');
+    });
+  });
+  return new Promise((resolve) =>
+    server.listen(0, "127.0.0.1", () => resolve({ url: `http://127.0.0.1:${server.address().port}`, close: () => server.close() })),
+  );
+}
+
+const runtimeCommands = [["get_ollama_status", {}], ["get_system_info", {}]];
+const keyCommands = [["verify_api_key", { provider: "none", key: "" }]];
+const helpCommands = [["dorro_chat", { messages: [], mode: "x" }]];
+
+/** A signed-in page on a fresh back end; `installed` puts the stand-in runtime on its search path. */
+async function withSettings(t, { installed, need, serving = false, settings = {} }, body) {
+  await suite.hook("reset", {});
+  const path = installed ? `${runtime.dir}:${process.env.PATH}` : process.env.PATH;
+  const host = await startHost({
+    PATH: path,
+    VANTREL_TEST_OPENAI_URL: providers.url,
+    VANTREL_TEST_ANTHROPIC_URL: providers.url,
+  });
+  const { page, context } = await signedInPage(suite, host);
+  const server = fakeModelServer();
+  rmSync(runtime.signal, { force: true });
+  try {
+    if (!(await needCommands(t, page, need))) return;
+    for (const [key, value] of Object.entries(settings)) await must(page, "save_setting", { key, value });
+    if (serving) await server.listen();
+    await page.goto(`${host.origin}/settings`);
+    await page.getByRole("heading", { name: "AI & Analysis" }).waitFor({ timeout: 15000 });
+    await body(page, server);
+  } finally {
+    await server.close();
+    await context.close();
+    await host.stop();
+  }
+}
+
+/** A picture with `part` (default: the AI card) in the middle of the view. */
+async function shot(page, name, part = page.getByRole("region", { name: "AI & Analysis" })) {
+  await part.evaluate((el) => el.scrollIntoView({ block: "center" }));
+  await screenshot(page, name);
+}
+
+const tile = (page, name) => page.getByRole("button", { name: new RegExp(`^${name}`) });
+const setting = (page, key) => must(page, "get_setting", { key });
+const advanced = (page) => page.getByTestId("privacy-note");
+
+describe("AI settings and help in Chromium", { skip: missing ?? false }, () => {
+  before(async () => {
+    suite = await startSuite();
+    scratch = mkdtempSync(join(tmpdir(), "vantrel-ai-"));
+    runtime = fakeRuntimeProgram(join(scratch, "bin"));
+    providers = await fakeProviders();
+  });
+  after(async () => {
+    await suite?.close();
+    providers?.close();
+    if (scratch) rmSync(scratch, { recursive: true, force: true });
+  });
+
+  it("no mode saved, then Private Mode without the runtime installed changes nothing", async (t) => {
+    await withSettings(t, { installed: false, need: runtimeCommands }, async (page) => {
+      await page.getByText("Choose how Kavel processes your data").waitFor();
+      assert.equal(await page.getByTestId("local-panel").count(), 0);
+      assert.equal(await page.getByTestId("cloud-panel").count(), 0);
+      assert.match(await advanced(page).textContent(), /Your API key powers Kavel's thinking/);
+      await shot(page, "settings-no-mode");
+
+      const asked = page.waitForResponse((r) => /"cmd":"get_ollama_status"/.test(r.request().postData() ?? ""));
+      await tile(page, "Private Mode").click();
+      await asked;
+      // The tile is disabled while the switch runs and enabled again when it has given up.
+      await page.waitForFunction(() => !document.querySelector("button[aria-pressed]")?.disabled);
+      assert.equal(await tile(page, "Private Mode").getAttribute("aria-pressed"), "false");
+      assert.equal(await setting(page, "ai_mode"), null);
+      assert.equal(await page.getByTestId("local-panel").count(), 0);
+      assert.equal(await page.getByRole("alert").count(), 0);
+      await shot(page, "settings-not-installed");
+    });
+  });
+
+  it("Private Mode with the runtime installed and stopped starts it and saves the recommended model", async (t) => {
+    await withSettings(t, { installed: true, need: runtimeCommands }, async (page, server) => {
+      const info = await must(page, "get_system_info");
+      await tile(page, "Private Mode").click();
+      // `ollama serve` ran: the server comes up and the card's wait for it ends.
+      await fileAppears(runtime.signal);
+      await server.listen();
+      await page.getByText("Local AI running").waitFor({ timeout: 30000 });
+      const model = info.recommended_model ?? "llama3:8b";
+      assert.equal(await setting(page, "ai_mode"), "local");
+      assert.equal(await setting(page, "local_model"), model);
+      const names = { "llama3:8b": "Standard AI Model", "phi3:mini": "Compact AI Model" };
+      await page.getByTestId("local-panel").getByText(names[model], { exact: true }).waitFor();
+      await page.getByText(`${info.total_ram_gb}GB RAM`, { exact: true }).waitFor();
+      await page.getByText(`${info.available_disk_gb}GB disk available`, { exact: true }).waitFor();
+      assert.equal(
+        (await advanced(page).textContent()).trim(),
+        "All AI processing happens locally on your device. Your data never leaves this machine.",
+      );
+      assert.equal(server.state.chats.length, 0);
+      await shot(page, "settings-private-started");
+    });
+  });
+
+  it("a model download shows its progress, then becomes the active model; a refused one shows the server's text", async (t) => {
+    await withSettings(t, { installed: true, need: runtimeCommands, serving: true, settings: { ai_mode: "local", local_model: "llama3:8b" } }, async (page, server) => {
+      await page.getByText("Local AI running").waitFor({ timeout: 15000 });
+      await shot(page, "settings-private-running");
+
+      await page.getByRole("button", { name: "Change Model" }).click();
+      await page.getByRole("menu").waitFor();
+      await shot(page, "settings-model-menu");
+      await page.getByRole("menuitem", { name: /Compact AI Model/ }).click();
+      const pull = await server.nextPull();
+      assert.equal(pull.request.name, "phi3:mini");
+      assert.equal(await page.getByRole("button", { name: "Change Model" }).count(), 0);
+
+      pull.line({ status: "pulling manifest" });
+      await page.getByText("pulling manifest").waitFor();
+      assert.equal(await page.getByRole("progressbar").count(), 0);
+      pull.line({ status: "pulling 6a0746a1ec1a", digest: "sha256:6a07", total: 2000, completed: 500 });
+      await page.getByText("pulling 6a0746a1ec1a").waitFor();
+      assert.equal(await page.getByRole("progressbar").getAttribute("aria-valuenow"), "25");
+      await shot(page, "settings-download-progress");
+      pull.line({ status: "success" });
+      pull.end();
+      await page.getByRole("button", { name: "Change Model" }).waitFor();
+      await page.getByTestId("local-panel").getByText("Compact AI Model", { exact: true }).waitFor();
+      assert.equal(await setting(page, "local_model"), "phi3:mini");
+
+      server.state.pullStatus = 404;
+      server.state.pullBody = '{"error":"pull model manifest: file does not exist"}';
+      await page.getByRole("button", { name: "Change Model" }).click();
+      await page.getByRole("menuitem", { name: /Standard AI Model/ }).click();
+      const alert = page.getByRole("alert");
+      await alert.waitFor();
+      assert.equal(await alert.textContent(), 'Pull failed: {"error":"pull model manifest: file does not exist"}');
+      assert.equal(await alert.count(), 1);
+      assert.equal(await setting(page, "local_model"), "phi3:mini");
+      await shot(page, "settings-download-failed");
+    });
+  });
+
+  it("Cloud Mode: a refused key is not stored; a good one is verified, saved and can be removed", async (t) => {
+    await withSettings(t, { installed: false, need: keyCommands }, async (page) => {
+      await tile(page, "Cloud Mode").click();
+      await page.getByTestId("cloud-panel").waitFor();
+      assert.equal(await setting(page, "ai_mode"), "cloud");
+      const field = page.getByLabel("API Key", { exact: true });
+      assert.equal(await field.getAttribute("type"), "password");
+      assert.equal(await field.getAttribute("placeholder"), "sk-...");
+      await shot(page, "settings-cloud-empty");
+
+      await field.fill("sk-wrong");
+      await page.getByRole("button", { name: "Save & Verify" }).click();
+      await page.getByRole("alert").waitFor();
+      assert.equal(await page.getByRole("alert").textContent(), "Invalid API key. Please check and try again.");
+      assert.equal(await field.inputValue(), "sk-wrong");
+      assert.equal((await must(page, "get_api_key_status")).configured, false);
+      await shot(page, "settings-cloud-refused");
+
+      await page.getByRole("button", { name: "Anthropic", exact: true }).click();
+      assert.equal(await field.getAttribute("placeholder"), "sk-ant-...");
+      await field.fill(`  ${goodKey}  `);
+      assert.equal(await page.getByRole("alert").count(), 0);
+      await page.getByRole("button", { name: "Show API key" }).click();
+      assert.equal(await field.getAttribute("type"), "text");
+      await page.getByRole("button", { name: "Save & Verify" }).click();
+      await page.getByText("Anthropic key verified successfully").waitFor({ timeout: 30000 });
+      assert.equal(await page.getByLabel("API Key", { exact: true }).count(), 0);
+      const status = await must(page, "get_api_key_status");
+      assert.deepEqual([status.configured, status.provider], [true, "anthropic"]);
+      await page.getByText("Active key").waitFor();
+      await page.getByText(status.masked_key, { exact: true }).waitFor();
+      await shot(page, "settings-cloud-saved");
+
+      await page.getByRole("button", { name: "Remove" }).click();
+      await page.getByLabel("API Key", { exact: true }).waitFor();
+      assert.equal(await page.getByText("Active key").count(), 0);
+      assert.equal((await must(page, "get_api_key_status")).configured, false);
+    });
+  });
+
+  it("the help dialog sends the conversation in help mode, hides markers and starts afresh when reopened", async (t) => {
+    await withSettings(t, { installed: false, need: helpCommands }, async (page, server) => {
+      const open = page.getByRole("button", { name: "Open Dorro help assistant" });
+      const dialog = page.getByRole("dialog", { name: "Dorro" });
+      const input = dialog.getByPlaceholder("Type a message...");
+      const greeting = "Hi! I'm Dorro, your Vantrel assistant. How can I help you today?";
+
+      // With no server, the failure becomes Dorro's own turn.
+      await open.click();
+      await dialog.getByText("Help Assistant").waitFor();
+      assert.ok(await input.evaluate((el) => el === document.activeElement));
+      await input.fill("How do I connect Xero?");
+      await input.press("Enter");
+      const failed = "Sorry, I ran into an issue: Ollama is not running. Please restart the app.. Could you try again?";
+      await dialog.getByText(failed).waitFor({ timeout: 15000 });
+      await screenshot(page, "help-failed");
+
+      await server.listen();
+      server.state.reply = () => "Open Data Sources and choose Connect Xero. [CONFIGURE_AI:type=local]";
+      await input.fill("Thanks, and now?");
+      await dialog.getByRole("button", { name: "Send" }).click();
+      await dialog.getByText("Open Data Sources and choose Connect Xero.", { exact: true }).waitFor({ timeout: 15000 });
+      const sent = server.state.chats[0];
+      assert.equal(sent.model, "llama3.2:3b");
+      assert.equal(sent.messages[0].role, "system");
+      assert.deepEqual(sent.messages.slice(1), [
+        { role: "assistant", content: greeting },
+        { role: "user", content: "How do I connect Xero?" },
+        { role: "assistant", content: failed },
+        { role: "user", content: "Thanks, and now?" },
+      ]);
+      await screenshot(page, "help-reply");
+
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      await open.click();
+      await dialog.getByText(greeting).waitFor();
+      assert.equal(await dialog.locator(".dorro__bubble").count(), 1);
+      await dialog.getByRole("button", { name: "Close Dorro help" }).click();
+      await dialog.waitFor({ state: "detached" });
+    });
+  });
+});
