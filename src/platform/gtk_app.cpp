@@ -7,10 +7,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "assets/embedded_assets.hpp"
+#include "ipc/startup_gate.hpp"
+#include "platform/desktop_services.hpp"
 #include "platform/gtk_host.hpp"
 #include "platform/plugins.hpp"
+#include "plugins/desktop_plugins.hpp"
 
 namespace vantrel::platform {
 namespace gtk {
@@ -82,7 +86,8 @@ WebKitWebView* create_web_view(Host& host) {
     // The plug-ins' page scripts run in our own page only, before its code.
     const char* const own_pages[] = {"app://localhost/*", nullptr};
     const std::string key_script = frame_key_script();
-    for (const char* source : {key_script.c_str(), kOpenerPageScript, kDialogPageScript, kNotificationPageScript}) {
+    for (const char* source : {key_script.c_str(), plugins::kOpenerPageScript, plugins::kDialogPageScript,
+                               plugins::kNotificationPageScript}) {
         WebKitUserScript* script =
             webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
                                    own_pages, nullptr);
@@ -125,7 +130,29 @@ std::expected<void, std::string> run_application(const SetupHook& setup, InvokeH
 
     static Host host;
     host.options = options;
-    host.bridge = std::make_unique<IpcBridge>(std::move(invoke));
+    static ipc::StartupGate gate(std::move(invoke));
+    host.bridge = std::make_unique<IpcBridge>([](std::string_view name, std::string args, PageReply reply) {
+        return gate.offer(name, std::move(args), std::move(reply));
+    });
+
+    // The start-up steps (data folder, database, router) run beside the
+    // window's construction, never between the view's first load and the main
+    // loop, where they would hold up its first frames. Application commands
+    // the page sends meanwhile wait at the gate; it opens on the main thread,
+    // where page calls arrive.
+    static GtkAppHandle handle(*host.bridge);
+    std::thread([setup] {
+        if (auto ready = setup(handle); !ready) {
+            std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
+                         ready.error().c_str());
+            exit_now(101);
+        }
+        on_main_thread([] {
+            gate.open();
+            on_started(host);
+        });
+    }).detach();
+
     add_core_plugin_commands(*host.bridge);
     add_window_plugin_commands(*host.bridge, host);
 
@@ -137,10 +164,10 @@ std::expected<void, std::string> run_application(const SetupHook& setup, InvokeH
             if (host.page) host.page->deliver(channel, "", 0, payload);
         });
     };
-    add_opener_plugin(*host.bridge);
-    add_dialog_plugin(*host.bridge, plugin_host);
+    plugins::add_opener_plugin(*host.bridge, make_desktop_opener());
+    plugins::add_dialog_plugin(*host.bridge, make_gtk_dialogs(plugin_host.main_window));
     report_startup_deep_links();  // nobody listens yet: such links are dropped
-    add_notification_plugin(*host.bridge);
+    plugins::add_notification_plugin(*host.bridge, make_desktop_notifier());
     add_updater_plugin(*host.bridge, plugin_host);
     add_process_plugin(*host.bridge);
     set_default_icon();
@@ -167,14 +194,6 @@ std::expected<void, std::string> run_application(const SetupHook& setup, InvokeH
     // "/" resolves to the configured document (index.html) and keeps the
     // client-side router at its root.
     webkit_web_view_load_uri(host.view, kOrigin);
-
-    // The page may start loading, but nothing it asks of the back end is
-    // served before the hook has returned: both run on this thread.
-    GtkAppHandle handle(*host.bridge);
-    if (auto ready = setup(handle); !ready) {
-        std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", ready.error().c_str());
-        exit_now(101);
-    }
 
     gtk_main();
     exit_now(0);

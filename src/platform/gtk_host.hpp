@@ -51,6 +51,9 @@ struct Host {
     WebKitWebView* view = nullptr;
     RunOptions options;
     bool load_reported = false;
+    bool started = false;  // the start-up steps have finished
+    bool test_script_started = false;
+    bool painted = false;  // the page reported its first real frame
     bool screenshot_started = false;
     std::unique_ptr<IpcBridge> bridge;
     std::shared_ptr<WebViewPage> page;
@@ -80,6 +83,8 @@ void add_window_plugin_commands(IpcBridge& bridge, Host& host);
 void on_paint_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
 // The first page load finished.
 void on_first_load(Host& host);
+// The start-up steps finished (main thread).
+void on_started(Host& host);
 
 // Ends the process without running static destructors, so no worker thread
 // can race the teardown of state it still uses.

@@ -22,8 +22,9 @@ constexpr guint kPaintDeadlineSeconds = 60;
 
 // The picture is drawn by the web view itself from the frame the page has
 // just reported, so it cannot catch the window before its first paint.
+// Like the test script, it waits for start-up to have finished.
 void take_screenshot(Host& host) {
-    if (host.screenshot_started) return;
+    if (!host.options.screenshot_path || !host.painted || !host.started || host.screenshot_started) return;
     host.screenshot_started = true;
     webkit_web_view_get_snapshot(
         host.view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
@@ -48,7 +49,11 @@ gboolean on_paint_overdue(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// Runs once the page has loaded and start-up has finished, so that a run never
+// reports success before start-up could still fail.
 void run_test_script(Host& host) {
+    if (!host.options.test_script || !host.load_reported || !host.started || host.test_script_started) return;
+    host.test_script_started = true;
     gchar* body = nullptr;
     if (!g_file_get_contents(host.options.test_script->c_str(), &body, nullptr, nullptr)) {
         std::printf("error cannot read %s\n", host.options.test_script->c_str());
@@ -82,7 +87,9 @@ void on_paint_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
     char* text = jsc_value_to_string(value);
     const bool first_paint = text && std::string_view(text) == kFirstPaintMessage;
     g_free(text);
-    if (first_paint) take_screenshot(*host);
+    if (!first_paint) return;
+    host->painted = true;
+    take_screenshot(*host);
 }
 
 void on_first_load(Host& host) {
@@ -92,9 +99,15 @@ void on_first_load(Host& host) {
         std::printf("page-loaded %lld\n", static_cast<long long>(ms.count()));
         std::fflush(stdout);
     }
-    if (host.options.test_script) run_test_script(host);
+    run_test_script(host);
     // The picture itself waits for the page's first-paint report.
     if (host.options.screenshot_path) g_timeout_add_seconds(kPaintDeadlineSeconds, on_paint_overdue, &host);
+}
+
+void on_started(Host& host) {
+    host.started = true;
+    run_test_script(host);
+    take_screenshot(host);
 }
 
 }  // namespace vantrel::platform::gtk
