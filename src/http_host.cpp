@@ -24,7 +24,7 @@
 #include "ipc/args.hpp"
 #include "ipc/reply.hpp"
 
-namespace vantrel::platform {
+namespace vantrel::ipc {
 namespace {
 
 namespace asio = boost::asio;
@@ -338,4 +338,4 @@ std::string HttpHost::entry_url() const {
     return "http://127.0.0.1:" + std::to_string(port()) + "/?vt=" + impl_->token;
 }
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::ipc

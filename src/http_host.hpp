@@ -10,7 +10,7 @@
 // browser tests: assets as the window serves them, POST /ipc/invoke for
 // commands and Server-Sent Events on /ipc/events. Every request must carry
 // the per-run token (as the cookie that opening "/?vt=TOKEN" sets).
-namespace vantrel::platform {
+namespace vantrel::ipc {
 
 class HttpHost {
 public:
@@ -30,4 +30,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::ipc

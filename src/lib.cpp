@@ -102,7 +102,7 @@ bool test_hooks = false;
 // loads slower than the check's wait does not miss its event.
 std::shared_ptr<const ipc::StateRegistry> deferred_monitor_states;
 
-bool dispatch_test_hook(std::string_view name, const std::string& args_json, platform::PageReply& reply) {
+bool dispatch_test_hook(std::string_view name, const std::string& args_json, ipc::PageReply& reply) {
     if (test_hooks && name == "test_start_compliance_monitor" && router && deferred_monitor_states) {
         spawn_compliance_expiry_monitor(std::exchange(deferred_monitor_states, nullptr), router->app());
         reply(true, "null");
@@ -119,7 +119,7 @@ bool dispatch_test_hook(std::string_view name, const std::string& args_json, pla
     return true;
 }
 
-bool dispatch_command(std::string_view name, std::string args_json, platform::PageReply reply) {
+bool dispatch_command(std::string_view name, std::string args_json, ipc::PageReply reply) {
     if (dispatch_test_hook(name, args_json, reply)) return true;
     if (!router) return false;
     return dispatch_to(*router, name, std::move(args_json), std::move(reply));
@@ -127,7 +127,7 @@ bool dispatch_command(std::string_view name, std::string args_json, platform::Pa
 
 }  // namespace
 
-bool dispatch_to(ipc::Router& router, std::string_view name, std::string args_json, platform::PageReply reply) {
+bool dispatch_to(ipc::Router& router, std::string_view name, std::string args_json, ipc::PageReply reply) {
     return router.dispatch_command(name, std::move(args_json),
                                    ipc::Responder([reply = std::move(reply)](ipc::Reply r) mutable {
                                        reply(r.ok, std::move(r.text));

@@ -14,7 +14,7 @@ class Router;
 
 // Offers one page call to the router; the answer goes back through `reply`.
 // False when the router has no such command.
-bool dispatch_to(ipc::Router& router, std::string_view name, std::string args_json, platform::PageReply reply);
+bool dispatch_to(ipc::Router& router, std::string_view name, std::string args_json, ipc::PageReply reply);
 
 // The application's setup hook: prepares the data folder, the database and
 // the shared state before the page may call anything.

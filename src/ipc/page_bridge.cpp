@@ -9,7 +9,7 @@
 #include "ipc/router.hpp"
 #include "permissions.hpp"
 
-namespace vantrel::platform {
+namespace vantrel::ipc {
 namespace {
 
 using nlohmann::json;
@@ -110,4 +110,4 @@ void IpcBridge::forget_page(const PageConnection* page) {
     std::erase_if(listeners_, [&](const Listener& l) { return l.key == page; });
 }
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::ipc

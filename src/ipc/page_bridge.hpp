@@ -13,7 +13,7 @@
 // (the window's script-message channel or the loopback test host): the page
 // access table, the plug-in commands, the event registry, and hand-over of
 // every other call to the application's command router.
-namespace vantrel::platform {
+namespace vantrel::ipc {
 
 // Answers one page call exactly once: ok with JSON text, or an error text.
 using PageReply = std::function<void(bool ok, std::string text)>;
@@ -74,4 +74,4 @@ private:
     std::uint32_t next_event_id_ = 1;
 };
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::ipc

@@ -12,6 +12,14 @@
 // so that the rest of the program builds and tests without a display.
 namespace vantrel::platform {
 
+// The page bridge is toolkit-free and shared with the loopback host; the
+// window speaks it too.
+using ipc::InvokeHandler;
+using ipc::IpcBridge;
+using ipc::PageConnection;
+using ipc::PageReply;
+using ipc::PluginCommand;
+
 // What the setup hook and the back end hold of the running application.
 class AppHandle {
 public:
@@ -40,18 +48,14 @@ struct RunOptions {
 };
 
 // Builds the window and runs the event loop on the calling (main) thread.
-// The setup hook runs once, after the window exists and before any page
-// command is served; its failure ends the process with status 101. Page calls
-// go through an IpcBridge whose application commands go to `invoke`. Closing
+// The setup hook runs once, on a thread of its own while the window is built,
+// and before any application command is served (those the page sends earlier
+// wait for it); its failure ends the process with status 101. Page calls go
+// through an IpcBridge whose application commands go to `invoke`. Closing
 // the window ends the process with status 0. Returns only when the
 // application cannot be built, with the reason.
 std::expected<void, std::string> run_application(const SetupHook& setup, InvokeHandler invoke,
                                                  const RunOptions& options);
-
-// Shows a desktop notification. Fails with the reason (no notification
-// service, for instance); callable from any thread.
-std::expected<void, std::string> show_notification(std::string_view title, std::string_view body,
-                                                   std::string_view icon = {});
 
 // The granted queries of the host itself (application identity, window state)
 // that every page transport serves the same way.

@@ -1,18 +1,47 @@
 #include "platform/desktop_services.hpp"
 
 #include <gio/gio.h>
+#include <libnotify/notify.h>
 
+#include <mutex>
 #include <string>
+#include <vector>
 
-#include "platform/app.hpp"
+#include "app_config.hpp"
 
 namespace vantrel::platform {
 namespace {
 
+std::mutex notify_mutex;
+
+std::expected<void, std::string> show_notification(std::string_view title, std::string_view body,
+                                                   std::string_view icon) {
+    std::lock_guard lock(notify_mutex);
+    if (!notify_is_initted() && !notify_init(std::string(config::kProductName).c_str()))
+        return std::unexpected(std::string("Failed to show notification: the notification service is unavailable"));
+    const std::string t(title), b(body), i(icon);
+    NotifyNotification* n = notify_notification_new(t.c_str(), b.empty() ? nullptr : b.c_str(),
+                                                    i.empty() ? nullptr : i.c_str());
+    GError* error = nullptr;
+    const gboolean ok = notify_notification_show(n, &error);
+    g_object_unref(n);
+    if (!ok) {
+        std::string text = std::string("Failed to show notification: ") + (error ? error->message : "unknown error");
+        if (error) g_error_free(error);
+        return std::unexpected(text);
+    }
+    return {};
+}
+
+
 class DesktopNotifier final : public Notifier {
 public:
     std::expected<void, std::string> notify(std::string_view title, std::string_view body) override {
-        return show_notification(title, body);
+        return show_notification(title, body, {});
+    }
+    std::expected<void, std::string> notify_with_icon(std::string_view title, std::string_view body,
+                                                      std::string_view icon) override {
+        return show_notification(title, body, icon);
     }
 };
 
@@ -44,6 +73,52 @@ public:
         g_free(uri);
         g_object_unref(file);
         return launched;
+    }
+
+    // Asks the file manager to show the items selected; without one, the folder
+    // of the first item opens in the default handler.
+    std::expected<void, std::string> reveal(const std::vector<std::string>& paths) override {
+        if (paths.empty()) return {};
+        GVariantBuilder uris;
+        g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+        for (const auto& p : paths) {
+            GFile* file = g_file_new_for_path(p.c_str());
+            if (!g_file_query_exists(file, nullptr)) {
+                g_object_unref(file);
+                g_variant_builder_clear(&uris);
+                return std::unexpected("Path does not exist: " + p);
+            }
+            gchar* uri = g_file_get_uri(file);
+            g_variant_builder_add(&uris, "s", uri);
+            g_free(uri);
+            g_object_unref(file);
+        }
+        GError* error = nullptr;
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (bus) {
+            GVariant* reply = g_dbus_connection_call_sync(
+                bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+                "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+                &error);
+            g_object_unref(bus);
+            if (reply) {
+                g_variant_unref(reply);
+                return {};
+            }
+            g_clear_error(&error);
+        } else {
+            g_variant_builder_clear(&uris);
+        }
+        GFile* file = g_file_new_for_path(paths.front().c_str());
+        GFile* parent = g_file_get_parent(file);
+        gchar* uri = g_file_get_uri(parent ? parent : file);
+        const std::string folder = uri;
+        g_free(uri);
+        if (parent) g_object_unref(parent);
+        g_object_unref(file);
+        if (auto opened = launch_uri(folder.c_str()); !opened)
+            return std::unexpected("Failed to open " + folder + ": " + opened.error());
+        return {};
     }
 };
 

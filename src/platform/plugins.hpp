@@ -1,14 +1,17 @@
 #pragma once
 // The plug-ins the host registers, in their order: opener, dialog, deep-link,
-// notification, updater, process. Internal to the platform layer.
+// notification, updater, process (the first, second and fourth have their
+// bodies in plugins/desktop_plugins.hpp). Internal to the platform layer.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ipc/page_bridge.hpp"
+#include "platform/app.hpp"
+#include "services/dialogs.hpp"
 
 typedef struct _GtkWindow GtkWindow;
 
@@ -22,16 +25,11 @@ struct PluginHost {
     std::function<void(std::uint32_t channel, std::string payload_json)> send_to_channel;
 };
 
-void add_opener_plugin(IpcBridge& bridge);
-void add_dialog_plugin(IpcBridge& bridge, const PluginHost& host);
-void add_notification_plugin(IpcBridge& bridge);
+// The dialogs, modal to `main_window` (asked on the main thread).
+std::shared_ptr<Dialogs> make_gtk_dialogs(std::function<GtkWindow*()> main_window);
+
 void add_updater_plugin(IpcBridge& bridge, const PluginHost& host);
 void add_process_plugin(IpcBridge& bridge);
-
-// Scripts that run in the page before its own code, in plug-in order.
-extern const char* const kOpenerPageScript;
-extern const char* const kDialogPageScript;
-extern const char* const kNotificationPageScript;
 
 // Runs `job` on the GTK main thread (at once when called there).
 void on_main_thread(std::function<void()> job);

@@ -13,6 +13,13 @@ public:
     virtual ~Notifier() = default;
     // Shows one notification; the error is the desktop's own description.
     virtual std::expected<void, std::string> notify(std::string_view title, std::string_view body) = 0;
+    // The same with an icon (a name from the desktop's theme or a file path); one that cannot
+    // show icons shows the notification without.
+    virtual std::expected<void, std::string> notify_with_icon(std::string_view title, std::string_view body,
+                                                              std::string_view icon) {
+        (void)icon;
+        return notify(title, body);
+    }
 };
 
 }  // namespace vantrel

@@ -28,14 +28,14 @@ namespace {
 
 class BridgeEvents final : public vantrel::ipc::EventSink {
 public:
-    explicit BridgeEvents(vantrel::platform::IpcBridge*& bridge) : bridge_(bridge) {}
+    explicit BridgeEvents(vantrel::ipc::IpcBridge*& bridge) : bridge_(bridge) {}
     std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) override {
         if (bridge_) bridge_->emit(event, payload_json.empty() ? std::string_view("null") : payload_json);
         return {};
     }
 
 private:
-    vantrel::platform::IpcBridge*& bridge_;
+    vantrel::ipc::IpcBridge*& bridge_;
 };
 
 }  // namespace
@@ -57,11 +57,11 @@ int main() {
         std::fprintf(stderr, "Failed to setup app: %s\n", data_dir.error().c_str());
         return 1;
     }
-    vantrel::platform::IpcBridge* bridge_ref = nullptr;
+    vantrel::ipc::IpcBridge* bridge_ref = nullptr;
     vantrel::ipc::Router router(vantrel::command_table(), states, std::make_shared<BridgeEvents>(bridge_ref),
                                 *data_dir);
-    vantrel::platform::IpcBridge bridge([&router](std::string_view name, std::string args,
-                                                  vantrel::platform::PageReply reply) {
+    vantrel::ipc::IpcBridge bridge([&router](std::string_view name, std::string args,
+                                                  vantrel::ipc::PageReply reply) {
         return vantrel::dispatch_to(router, name, std::move(args), std::move(reply));
     });
     bridge_ref = &bridge;
@@ -71,7 +71,7 @@ int main() {
         bridge, vantrel::platform::PluginHost{[] { return static_cast<GtkWindow*>(nullptr); },
                                               [](std::uint32_t, std::string) {}});
 
-    vantrel::platform::HttpHost host(bridge);
+    vantrel::ipc::HttpHost host(bridge);
     std::printf("listening %s\n", host.entry_url().c_str());
     std::fflush(stdout);
 

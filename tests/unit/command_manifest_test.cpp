@@ -120,8 +120,8 @@ TEST(PageGrants, PlannedCommandsAreNotBuilt) {
 }
 
 TEST(PageGrants, HostRefusesABodyForAnUndeclaredCommand) {
-    vantrel::platform::IpcBridge bridge(nullptr);
-    const auto body = [](const std::string&, vantrel::platform::PageReply reply) { reply(true, "null"); };
+    vantrel::ipc::IpcBridge bridge(nullptr);
+    const auto body = [](const std::string&, vantrel::ipc::PageReply reply) { reply(true, "null"); };
     EXPECT_NO_THROW(bridge.add_plugin_command("plugin:dialog|ask", body));
     EXPECT_THROW(bridge.add_plugin_command("plugin:dialog|ask_twice", body), std::logic_error);
 }

@@ -68,7 +68,7 @@ TEST(OpenerScope, AllowsOnlyWebMailAndPhoneAddresses) {
 }
 
 // A page that records what it is sent.
-class RecordingPage final : public vantrel::platform::PageConnection {
+class RecordingPage final : public vantrel::ipc::PageConnection {
 public:
     explicit RecordingPage(bool local = true) : local_(local) {}
     std::string_view window_label() const override { return "main"; }
@@ -87,7 +87,7 @@ struct Answer {
     std::string text;
 };
 
-Answer call(vantrel::platform::IpcBridge& bridge, const std::shared_ptr<RecordingPage>& page, std::string_view name,
+Answer call(vantrel::ipc::IpcBridge& bridge, const std::shared_ptr<RecordingPage>& page, std::string_view name,
             std::string args = "{}") {
     Answer answer;
     bridge.handle(page, name, std::move(args), [&](bool ok, std::string text) { answer = {ok, std::move(text)}; });
@@ -96,14 +96,14 @@ Answer call(vantrel::platform::IpcBridge& bridge, const std::shared_ptr<Recordin
 
 TEST(IpcBridge, RoutesChecksAndAnswersWithExactTexts) {
     std::vector<std::string> routed;
-    vantrel::platform::IpcBridge bridge([&](std::string_view name, std::string, vantrel::platform::PageReply reply) {
+    vantrel::ipc::IpcBridge bridge([&](std::string_view name, std::string, vantrel::ipc::PageReply reply) {
         if (name != "get_customers") return false;
         routed.emplace_back(name);
         reply(true, "[]");
         return true;
     });
     bridge.add_plugin_command("plugin:dialog|confirm",
-                              [](const std::string&, vantrel::platform::PageReply reply) { reply(true, "true"); });
+                              [](const std::string&, vantrel::ipc::PageReply reply) { reply(true, "true"); });
     auto page = std::make_shared<RecordingPage>();
 
     EXPECT_EQ(call(bridge, page, "get_customers").text, "[]");
@@ -123,7 +123,7 @@ TEST(IpcBridge, RoutesChecksAndAnswersWithExactTexts) {
 }
 
 TEST(IpcBridge, EventsReachListenersUntilUnlisten) {
-    vantrel::platform::IpcBridge bridge(nullptr);
+    vantrel::ipc::IpcBridge bridge(nullptr);
     auto page = std::make_shared<RecordingPage>();
     const auto id = call(bridge, page, "plugin:event|listen", R"({"event":"tick","target":{"kind":"Any"},"handler":9})");
     ASSERT_TRUE(id.ok);

@@ -6,9 +6,9 @@ import {
   type LucideProps,
 } from "lucide-react";
 import { initialsOf, metadataName } from "../account/profile";
-import { listen } from "../ipc/core";
+import { listenTo } from "../ipc/events";
 import { CommandClient } from "../lib/commandClient";
-import type { ComplianceDashboardStats, QboConnectionInfo, XeroConnectionInfo } from "../lib/types";
+import type { QboConnectionInfo, XeroConnectionInfo } from "../ipc/commands.generated";
 import { authClient } from "../session/authClient";
 import { useAssistantSettings, useComplianceStats } from "../session/stores";
 import { HelpPanel } from "./HelpPanel";
@@ -96,16 +96,16 @@ export function AppLayout() {
       }
     })();
     const subscriptions = [
-      listen<XeroConnectionInfo>("xero-auth-success", (e) => {
+      listenTo("xero-auth-success", (e) => {
         setXero(e.payload);
         setQbo(null);
       }),
-      listen<QboConnectionInfo>("qbo-auth-success", (e) => {
+      listenTo("qbo-auth-success", (e) => {
         setQbo(e.payload);
         setXero(null);
       }),
       // The expiry monitor's figures after its start-up refresh of the statuses.
-      listen<ComplianceDashboardStats>("wardel-stats-updated", (e) => useComplianceStats.getState().setStats(e.payload)),
+      listenTo("wardel-stats-updated", (e) => useComplianceStats.getState().setStats(e.payload)),
     ];
     return () => {
       for (const s of subscriptions) void s.then((unlisten) => unlisten()).catch(() => {});

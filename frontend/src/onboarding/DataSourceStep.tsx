@@ -1,7 +1,8 @@
 import { CheckCircle2 } from "lucide-react";
 import { useEffect, useReducer } from "react";
-import { invoke, listen } from "../ipc/core";
+import { listenTo } from "../ipc/events";
 import { CommandClient } from "../lib/commandClient";
+import { DesktopCommands } from "../lib/desktopCommands";
 import type { QboConnectionInfo, XeroConnectionInfo } from "../lib/types";
 import { Spinner } from "../ui/Spinner";
 import {
@@ -59,8 +60,8 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
       }
     };
     const subscriptions = [
-      listen<AuthPayload>(events.success, (e) => void onSuccess(e.payload)),
-      listen<string>(events.error, (e) => {
+      listenTo(events.success, (e) => void onSuccess(e.payload)),
+      listenTo(events.error, (e) => {
         if (active) dispatch({ type: "auth-error", message: String(e.payload) });
       }),
     ];
@@ -82,7 +83,7 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
     }
     dispatch({ type: "waiting" });
     try {
-      await invoke("plugin:opener|open_url", { url: authUrl });
+      await DesktopCommands.openUrl(authUrl);
     } catch (reason) {
       dispatch({ type: "open-failed", message: rejectionText(reason) });
     }

@@ -1,57 +1,31 @@
-// Notification: desktop notifications through libnotify. Without a
-// notification service the caller gets the error; nothing crashes.
+// Notification: desktop notifications. Without a notification service the
+// caller gets the error; nothing crashes.
 
-#include <libnotify/notify.h>
-
-#include <mutex>
 #include <thread>
 
-#include "app_config.hpp"
-#include "platform/app.hpp"
-#include "platform/plugins.hpp"
+#include "plugins/desktop_plugins.hpp"
 #include "plugins/plugin_args.hpp"
 
-namespace vantrel::platform {
+namespace vantrel::plugins {
 namespace {
 
-std::mutex notify_mutex;
-
-PluginCommand constant(const char* json) {
-    return [json](const std::string&, PageReply reply) { reply(true, json); };
+ipc::PluginCommand constant(const char* json) {
+    return [json](const std::string&, ipc::PageReply reply) { reply(true, json); };
 }
 
-PluginCommand notify_command(const char* name) {
-    return [name](const std::string& args_json, PageReply reply) {
-        auto args = plugins::parse_notification_args(name, args_json);
+ipc::PluginCommand notify_command(const char* name, std::shared_ptr<Notifier> notifier) {
+    return [name, notifier](const std::string& args_json, ipc::PageReply reply) {
+        auto args = parse_notification_args(name, args_json);
         if (!args) return reply(false, args.error());
         // Showing is a D-Bus round trip (and may wait for the service to start).
-        std::thread([args = std::move(*args), reply = std::move(reply)] {
-            auto shown = show_notification(args.title, args.body.value_or(""), args.icon.value_or(""));
+        std::thread([notifier, args = std::move(*args), reply = std::move(reply)] {
+            auto shown = notifier->notify_with_icon(args.title, args.body.value_or(""), args.icon.value_or(""));
             reply(shown.has_value(), shown ? "null" : shown.error());
         }).detach();
     };
 }
 
 }  // namespace
-
-std::expected<void, std::string> show_notification(std::string_view title, std::string_view body,
-                                                   std::string_view icon) {
-    std::lock_guard lock(notify_mutex);
-    if (!notify_is_initted() && !notify_init(std::string(config::kProductName).c_str()))
-        return std::unexpected(std::string("Failed to show notification: the notification service is unavailable"));
-    const std::string t(title), b(body), i(icon);
-    NotifyNotification* n = notify_notification_new(t.c_str(), b.empty() ? nullptr : b.c_str(),
-                                                    i.empty() ? nullptr : i.c_str());
-    GError* error = nullptr;
-    const gboolean ok = notify_notification_show(n, &error);
-    g_object_unref(n);
-    if (!ok) {
-        std::string text = std::string("Failed to show notification: ") + (error ? error->message : "unknown error");
-        if (error) g_error_free(error);
-        return std::unexpected(text);
-    }
-    return {};
-}
 
 // `new Notification(title, options)` sends a desktop notification; the
 // permission is the desktop's, which needs no asking.
@@ -88,15 +62,16 @@ const char* const kNotificationPageScript = R"JS(
 })();
 )JS";
 
-void add_notification_plugin(IpcBridge& bridge) {
-    bridge.add_plugin_command("plugin:notification|notify", notify_command("notify"));
-    bridge.add_plugin_command("plugin:notification|show", notify_command("show"));
-    bridge.add_plugin_command("plugin:notification|batch", [](const std::string& args_json, PageReply reply) {
-        auto all = plugins::parse_notification_batch_args(args_json);
+void add_notification_plugin(ipc::IpcBridge& bridge, std::shared_ptr<Notifier> notifier) {
+    bridge.add_plugin_command("plugin:notification|notify", notify_command("notify", notifier));
+    bridge.add_plugin_command("plugin:notification|show", notify_command("show", notifier));
+    bridge.add_plugin_command("plugin:notification|batch", [notifier](const std::string& args_json, ipc::PageReply reply) {
+        auto all = parse_notification_batch_args(args_json);
         if (!all) return reply(false, all.error());
-        std::thread([all = std::move(*all), reply = std::move(reply)] {
+        std::thread([notifier, all = std::move(*all), reply = std::move(reply)] {
             for (const auto& n : all)
-                if (auto shown = show_notification(n.title, n.body.value_or(""), n.icon.value_or("")); !shown)
+                if (auto shown = notifier->notify_with_icon(n.title, n.body.value_or(""), n.icon.value_or(""));
+                    !shown)
                     return reply(false, shown.error());
             reply(true, "null");
         }).detach();
@@ -112,9 +87,9 @@ void add_notification_plugin(IpcBridge& bridge) {
         bridge.add_plugin_command(name, constant("null"));
     for (const char* name : {"plugin:notification|create_channel", "plugin:notification|delete_channel",
                              "plugin:notification|list_channels", "plugin:notification|register_listener"})
-        bridge.add_plugin_command(name, [](const std::string&, PageReply reply) {
+        bridge.add_plugin_command(name, [](const std::string&, ipc::PageReply reply) {
             reply(false, "Notification channels and listeners are not supported on this platform");
         });
 }
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::plugins

@@ -1,10 +1,11 @@
-// Dialog: native message, confirmation and file-choice dialogs (GTK), modal
-// to the main window and answered when the user closes them.
+// The dialogs on GTK: modal to the main window, shown on the main thread and
+// answered when the user closes them.
 
 #include <gtk/gtk.h>
 
+#include <utility>
+
 #include "platform/plugins.hpp"
-#include "plugins/plugin_args.hpp"
 
 namespace vantrel::platform {
 namespace {
@@ -12,12 +13,10 @@ namespace {
 using plugins::FileDialogArgs;
 using plugins::MessageDialogArgs;
 using plugins::MessageKind;
-
-enum class Buttons { Ok, OkCancel, YesNo };
+using Buttons = Dialogs::Buttons;
 
 struct Pending {
-    PageReply reply;
-    Buttons buttons;
+    std::function<void(bool)> answered;
 };
 
 GtkMessageType message_type(MessageKind kind) {
@@ -29,7 +28,8 @@ GtkMessageType message_type(MessageKind kind) {
     return GTK_MESSAGE_INFO;
 }
 
-void show_message_dialog(GtkWindow* parent, const MessageDialogArgs& args, Buttons buttons, PageReply reply) {
+void show_message_dialog(GtkWindow* parent, const MessageDialogArgs& args, Buttons buttons,
+                         std::function<void(bool)> answered) {
     GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                                message_type(args.kind), GTK_BUTTONS_NONE, "%s", args.message.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), args.title ? args.title->c_str() : "");
@@ -41,23 +41,19 @@ void show_message_dialog(GtkWindow* parent, const MessageDialogArgs& args, Butto
     gtk_dialog_add_button(GTK_DIALOG(dialog), args.ok_label ? args.ok_label->c_str() : accept, GTK_RESPONSE_ACCEPT);
     // Enter accepts, Escape or the window's close button declines.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-    auto* pending = new Pending{std::move(reply), buttons};
+    auto* pending = new Pending{std::move(answered)};
     g_signal_connect_data(
         dialog, "response",
         G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
             auto* p = static_cast<Pending*>(data);
-            if (p->reply) {
-                if (p->buttons == Buttons::Ok) p->reply(true, "null");
-                else p->reply(true, response == GTK_RESPONSE_ACCEPT ? "true" : "false");
-                p->reply = nullptr;
-            }
+            if (p->answered) std::exchange(p->answered, nullptr)(response == GTK_RESPONSE_ACCEPT);
             gtk_widget_destroy(GTK_WIDGET(d));
         }),
         pending,
         +[](gpointer data, GClosure*) {
             auto* p = static_cast<Pending*>(data);
             // Destroyed without an answer (the main window closed first).
-            if (p->reply) p->reply(true, p->buttons == Buttons::Ok ? "null" : "false");
+            if (p->answered) p->answered(false);
             delete p;
         },
         GConnectFlags(0));
@@ -91,7 +87,8 @@ void add_filters(GtkFileChooser* chooser, const FileDialogArgs& args) {
     }
 }
 
-void show_file_dialog(GtkWindow* parent, const FileDialogArgs& args, bool save, PageReply reply) {
+void show_file_dialog(GtkWindow* parent, const FileDialogArgs& args, bool save,
+                      std::function<void(std::vector<std::string>)> chosen) {
     const GtkFileChooserAction action = save             ? GTK_FILE_CHOOSER_ACTION_SAVE
                                         : args.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                          : GTK_FILE_CHOOSER_ACTION_OPEN;
@@ -120,10 +117,9 @@ void show_file_dialog(GtkWindow* parent, const FileDialogArgs& args, bool save, 
         }
     }
     struct Choice {
-        PageReply reply;
-        bool multiple;
+        std::function<void(std::vector<std::string>)> chosen;
     };
-    auto* choice = new Choice{std::move(reply), !save && args.multiple};
+    auto* choice = new Choice{std::move(chosen)};
     g_signal_connect_data(
         dialog, "response",
         G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
@@ -137,68 +133,44 @@ void show_file_dialog(GtkWindow* parent, const FileDialogArgs& args, bool save, 
                 }
                 g_slist_free(files);
             }
-            if (c->reply) c->reply(true, plugins::file_dialog_result_json(paths, c->multiple));
-            c->reply = nullptr;
+            if (c->chosen) std::exchange(c->chosen, nullptr)(std::move(paths));
             gtk_widget_destroy(GTK_WIDGET(d));
         }),
         choice,
         +[](gpointer data, GClosure*) {
             auto* c = static_cast<Choice*>(data);
-            if (c->reply) c->reply(true, "null");
+            if (c->chosen) c->chosen({});
             delete c;
         },
         GConnectFlags(0));
     gtk_window_present(GTK_WINDOW(dialog));
 }
 
-PluginCommand message_command(const char* name, Buttons buttons, const PluginHost& host) {
-    return [name, buttons, window = host.main_window](const std::string& args_json, PageReply reply) {
-        auto args = plugins::parse_message_dialog_args(name, args_json);
-        if (!args) return reply(false, args.error());
-        on_main_thread([window, args = std::move(*args), buttons, reply = std::move(reply)]() mutable {
-            show_message_dialog(window(), args, buttons, std::move(reply));
-        });
-    };
-}
+class GtkDialogs final : public Dialogs {
+public:
+    explicit GtkDialogs(std::function<GtkWindow*()> main_window) : main_window_(std::move(main_window)) {}
 
-PluginCommand file_command(const char* name, bool save, const PluginHost& host) {
-    return [name, save, window = host.main_window](const std::string& args_json, PageReply reply) {
-        auto args = plugins::parse_file_dialog_args(name, args_json);
-        if (!args) return reply(false, args.error());
-        on_main_thread([window, args = std::move(*args), save, reply = std::move(reply)]() mutable {
-            show_file_dialog(window(), args, save, std::move(reply));
+    void show_message(const MessageDialogArgs& args, Buttons buttons, std::function<void(bool)> answered) override {
+        on_main_thread([window = main_window_, args, buttons, answered = std::move(answered)]() mutable {
+            show_message_dialog(window(), args, buttons, std::move(answered));
         });
-    };
-}
+    }
+
+    void choose_files(const FileDialogArgs& args, bool save,
+                      std::function<void(std::vector<std::string>)> chosen) override {
+        on_main_thread([window = main_window_, args, save, chosen = std::move(chosen)]() mutable {
+            show_file_dialog(window(), args, save, std::move(chosen));
+        });
+    }
+
+private:
+    std::function<GtkWindow*()> main_window_;
+};
 
 }  // namespace
 
-// alert returns at once; confirm returns a promise of the answer.
-const char* const kDialogPageScript = R"JS(
-(function () {
-  var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vantrel;
-  if (!channel) return;
-  function call(cmd, args) {
-    return channel.postMessage({ cmd: cmd, args: args }).then(
-      function (r) { return typeof r === 'string' ? JSON.parse(r) : null; },
-      function (e) { throw (e && e.message) || String(e); });
-  }
-  function text(m) { return m === undefined ? '' : String(m); }
-  window.alert = function (message) {
-    call('plugin:dialog|message', { message: text(message) }).catch(function () {});
-  };
-  window.confirm = function (message) {
-    return call('plugin:dialog|confirm', { message: text(message) });
-  };
-})();
-)JS";
-
-void add_dialog_plugin(IpcBridge& bridge, const PluginHost& host) {
-    bridge.add_plugin_command("plugin:dialog|message", message_command("message", Buttons::Ok, host));
-    bridge.add_plugin_command("plugin:dialog|confirm", message_command("confirm", Buttons::OkCancel, host));
-    bridge.add_plugin_command("plugin:dialog|ask", message_command("ask", Buttons::YesNo, host));
-    bridge.add_plugin_command("plugin:dialog|open", file_command("open", false, host));
-    bridge.add_plugin_command("plugin:dialog|save", file_command("save", true, host));
+std::shared_ptr<Dialogs> make_gtk_dialogs(std::function<GtkWindow*()> main_window) {
+    return std::make_shared<GtkDialogs>(std::move(main_window));
 }
 
 }  // namespace vantrel::platform
