@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "ai/chat_stream.hpp"
 #include "app_setup.hpp"
 #include "command_table.hpp"
 #include "ipc/router.hpp"
@@ -39,6 +40,11 @@ private:
 
 int main() {
     std::signal(SIGPIPE, SIG_IGN);
+#ifdef VANTREL_TEST_LOCAL_MODEL
+    // Browser tests aim the local model commands at their fake server.
+    if (const char* url = std::getenv("VANTREL_TEST_LOCAL_MODEL_URL"); url && *url)
+        vantrel::set_local_model_server_url_for_testing(url);
+#endif
     auto states = std::make_shared<vantrel::ipc::StateRegistry>();
     auto data_dir = vantrel::setup_backend(*states);
     if (!data_dir) {
