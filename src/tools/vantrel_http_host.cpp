@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "ai/chat_stream.hpp"
 #include "app_setup.hpp"
 #include "command_table.hpp"
 #include "ipc/router.hpp"
@@ -50,6 +51,9 @@ int main() {
         if (const char* url = std::getenv("VANTREL_TEST_ANTHROPIC_URL")) endpoints.anthropic = url;
         vantrel::set_ai_provider_endpoints_for_testing(std::move(endpoints));
     }
+    // ... and the local model commands at theirs.
+    if (const char* url = std::getenv("VANTREL_TEST_LOCAL_MODEL_URL"); url && *url)
+        vantrel::set_local_model_server_url_for_testing(url);
 #endif
     auto states = std::make_shared<vantrel::ipc::StateRegistry>();
     auto data_dir = vantrel::setup_backend(*states);

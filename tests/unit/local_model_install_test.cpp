@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "command_test_support.hpp"
+#include "credential_test_support.hpp"
 #include "ipc/events.hpp"
+#include "local_model/build_settings.hpp"
 #include "local_model/install.hpp"
 #include "local_model/process.hpp"
 #include "local_model_fakes.hpp"
@@ -169,6 +172,17 @@ TEST_F(InstallTest, AServerThatNeverAnswersAfterInstallingIsReported) {
     EXPECT_EQ(result.error(), "Installation completed but the runtime is not responding. Please try again.");
     EXPECT_EQ(*f.waits, 30);
     EXPECT_NE(statuses().back(), "ollama-install-done");
+}
+
+// The command as the page calls it, in a build that pins no digest: refused before any traffic.
+TEST(InstallCommand, ABuildWithoutAPinnedDigestRefusesAtOnce) {
+    if (!local_model::runtime_sha256().empty()) GTEST_SKIP() << "this build pins a digest";
+    auto events = std::make_shared<EventRecorder>();
+    cmdtest::Harness h{std::make_shared<credtest::MemoryCredentialStore>(), events};
+    const auto result = h.call("install_ollama");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), local_model::kNoPinnedDigest);
+    EXPECT_TRUE(events->events().empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ipc/record.hpp"
+#include "local_model/process.hpp"
 #include "local_model/runtime.hpp"
 #include "local_model_fakes.hpp"
 
@@ -196,6 +197,41 @@ TEST(InitializeDorro, AShippedRuntimeThatNeverAnswersFails) {
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error(), "Bundled Ollama started but not responding after 15 seconds");
     EXPECT_EQ(*f.waits, 15);
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// Only absolute folders count: a relative entry (or an empty one, which means the working folder)
+// would start whatever program sits where the application happens to run.
+TEST(ProgramLookup, SearchesAbsoluteFoldersInOrder) {
+    testsupport::ScratchDir dir;
+    const auto first = dir.path() / "first";
+    const auto second = dir.path() / "second";
+    testsupport::write_server_script(second / "ollama", dir.path() / "log");
+    testsupport::write_text(first / "ollama", "not executable");
+    std::filesystem::create_directories(first / "dir-named-ollama");
+    const std::string both = first.string() + ":" + second.string();
+
+    struct Case {
+        std::string program;
+        std::string path;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"ollama", both, (second / "ollama").string()},
+        {"ollama", ":.:first:" + first.string(), "No such file or directory"},
+        {"dir-named-ollama", first.string(), "No such file or directory"},
+        {"../second/ollama", first.string(), "No such file or directory"},
+        {"", both, "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const auto found = local_model::find_on_path(c.program, c.path);
+        EXPECT_EQ(found ? found->string() : found.error(), c.expected) << c.program << " in " << c.path;
+    }
 }
 
 }  // namespace
