@@ -300,18 +300,6 @@ std::pair<std::string, std::string> load_business_state_industry(const Connectio
     return {row->first.value_or(kFallbackState), row->second.value_or(kFallbackIndustry)};
 }
 
-std::vector<std::string> collect_employee_ids(Statement& ids_query) {
-    std::vector<std::string> ids;
-    for (;;) {
-        auto stepped = ids_query.step();
-        if (!stepped || !*stepped) break;
-        auto id = ids_query.row().try_get<std::string>(0);
-        if (id) ids.push_back(std::move(*id));
-    }
-    ids_query.reset();
-    return ids;
-}
-
 std::expected<TrueCostBreakdown, std::string> compute_true_cost(const Connection& conn,
                                                                 const std::string& employee_id) {
     auto employee_query = conn.prepare(kEmployeeSql);
