@@ -27,7 +27,8 @@ std::string data_file(const char* name) {
 class CountingSink final : public vantrel::import::TableSink {
 public:
     bool on_headers(std::span<const std::string_view> headers) override {
-        cells += headers.size();
+        cells = headers.size();
+        bytes = 0;
         return true;
     }
     bool on_row(std::span<const std::string_view> row) override {

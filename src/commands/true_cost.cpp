@@ -37,12 +37,19 @@ constexpr double kFallbackTurnoverMonths = 24.0;
 constexpr const char* kFallbackState = "NSW";
 constexpr const char* kFallbackIndustry = "other";
 
-constexpr std::string_view kActiveEmployeeIdsSql =
-    "SELECT id FROM employees WHERE status = 'active' AND pay_rate IS NOT NULL";
-
 constexpr std::string_view kEmployeeSql =
     "SELECT first_name || ' ' || last_name, pay_rate, pay_frequency, employment_type, casual_loading_rate "
     "FROM employees WHERE id = ?1";
+
+// The batch: every active employee with a pay rate, their pay read in the same pass that finds
+// them. The columns of `kEmployeeSql` keep their places (a failed conversion names its column the
+// same way); the id comes last.
+constexpr std::string_view kActiveEmployeeCountSql =
+    "SELECT count(*) FROM employees WHERE status = 'active' AND pay_rate IS NOT NULL";
+
+constexpr std::string_view kActiveEmployeesPaySql =
+    "SELECT first_name || ' ' || last_name, pay_rate, pay_frequency, employment_type, casual_loading_rate, id "
+    "FROM employees WHERE status = 'active' AND pay_rate IS NOT NULL";
 
 struct EmployeePay {
     std::string name;
@@ -243,12 +250,10 @@ void warn_not_stored(const TrueCostBreakdown& b, const std::string& error) {
 template <class OnComputed, class OnFailed>
 std::expected<void, DbError> run_batch(Connection& conn, std::pair<std::string, std::string> business,
                                        OnComputed&& on_computed, OnFailed&& on_failed) {
-    auto ids_query = conn.prepare(kActiveEmployeeIdsSql);
-    if (!ids_query) return std::unexpected(std::move(ids_query.error()));
-    const std::vector<std::string> ids = collect_employee_ids(*ids_query);
+    auto employees = conn.prepare(kActiveEmployeesPaySql);
+    if (!employees) return std::unexpected(std::move(employees.error()));
 
     const BusinessRates rates = load_business_rates(conn, std::move(business));
-    auto employee_query = conn.prepare(kEmployeeSql);
     auto insert = conn.prepare(kSaveBreakdownSql);
     const std::string month = current_utc_month();
 
@@ -258,16 +263,17 @@ std::expected<void, DbError> run_batch(Connection& conn, std::pair<std::string, 
     auto tx = conn.transaction();
     if (!tx) warn(fmt::format("Warning: Failed to begin storing cost breakdowns: {}", tx.error().text()));
 
-    for (const auto& id : ids) {
-        std::expected<TrueCostBreakdown, std::string> breakdown;
-        if (!employee_query) {
-            breakdown = std::unexpected(employee_not_found(employee_query.error()));
-        } else {
-            auto pay = read_employee_pay(*employee_query, id);
-            breakdown = pay ? breakdown_for(id, *pay, rates) : std::unexpected(std::move(pay.error()));
-        }
+    for (;;) {
+        auto stepped = employees->step();
+        if (!stepped || !*stepped) break;
+        Row row = employees->row();
+        auto id = row.try_get<std::string>(5);
+        if (!id) continue;  // an id that is not text cannot be looked up, so it was never listed
+        auto pay = detail::map_row(employee_pay_from_row, row);
+        std::expected<TrueCostBreakdown, std::string> breakdown =
+            pay ? breakdown_for(*id, *pay, rates) : std::unexpected(employee_not_found(pay.error()));
         if (!breakdown) {
-            on_failed(id, breakdown.error());
+            on_failed(*id, breakdown.error());
             continue;
         }
         if (!insert) warn_not_stored(*breakdown, database_error(insert.error()));
@@ -275,6 +281,7 @@ std::expected<void, DbError> run_batch(Connection& conn, std::pair<std::string, 
             warn_not_stored(*breakdown, stored.error());
         on_computed(std::move(*breakdown));
     }
+    employees->reset();
     if (tx) {
         if (auto committed = tx->commit(); !committed)
             warn(fmt::format("Warning: Failed to store cost breakdowns: {}", committed.error().text()));
@@ -291,18 +298,6 @@ std::pair<std::string, std::string> load_business_state_industry(const Connectio
     });
     if (!row) return {kFallbackState, kFallbackIndustry};
     return {row->first.value_or(kFallbackState), row->second.value_or(kFallbackIndustry)};
-}
-
-std::vector<std::string> collect_employee_ids(Statement& ids_query) {
-    std::vector<std::string> ids;
-    for (;;) {
-        auto stepped = ids_query.step();
-        if (!stepped || !*stepped) break;
-        auto id = ids_query.row().try_get<std::string>(0);
-        if (id) ids.push_back(std::move(*id));
-    }
-    ids_query.reset();
-    return ids;
 }
 
 std::expected<TrueCostBreakdown, std::string> compute_true_cost(const Connection& conn,
@@ -330,6 +325,11 @@ std::expected<TrueCostSummary, std::string> calculate_all_true_costs(DatabaseCon
         auto business = load_business_state_industry(conn);
         summary.business_state = business.first;
         summary.business_industry = business.second;
+
+        // Sized once: a thousand breakdowns grown step by step cost more in copies and fresh
+        // pages than the count does.
+        if (auto count = conn.query_value<std::int64_t>(kActiveEmployeeCountSql); count && *count > 0)
+            summary.employees.reserve(static_cast<std::size_t>(*count));
 
         double markup_sum = 0.0;
         auto ran = run_batch(

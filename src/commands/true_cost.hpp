@@ -29,9 +29,6 @@ std::expected<TrueCostBreakdown, std::string> compute_true_cost(const Connection
 // of the same month. The caller holds the lock.
 std::expected<void, std::string> save_cost_breakdown(const Connection& conn, const TrueCostBreakdown& breakdown);
 
-// Column 0 of every row as text: an unreadable row is skipped, a failing step ends the list.
-std::vector<std::string> collect_employee_ids(Statement& ids_query);
-
 // Body of `calculate_all_true_costs`: computes and stores every active employee that has a pay
 // rate; an employee that cannot be computed is left out with a warning on standard error.
 std::expected<TrueCostSummary, std::string> calculate_all_true_costs(DatabaseConnection& db);

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include <fmt/core.h>
 
@@ -239,8 +241,57 @@ DbResult<std::int64_t> Statement::execute_bound() {
 // Connection
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Statements run through `execute_values` stay prepared, per connection: the record bodies run the
+// same INSERT and UPDATE texts call after call, and parsing one again cost more than binding and
+// stepping it. A connection keeps at most `kMaxCached`; past that its set starts again.
+class PreparedCache {
+public:
+    static constexpr std::size_t kMaxCached = 64;
+
+    sqlite3_stmt* find(sqlite3* db, std::string_view sql) {
+        std::lock_guard lock(mutex_);
+        const auto conn = by_connection_.find(db);
+        if (conn == by_connection_.end()) return nullptr;
+        const auto found = conn->second.find(std::string(sql));
+        return found == conn->second.end() ? nullptr : found->second;
+    }
+    void keep(sqlite3* db, std::string_view sql, sqlite3_stmt* stmt) {
+        std::lock_guard lock(mutex_);
+        auto& statements = by_connection_[db];
+        if (statements.size() >= kMaxCached) finalize_all(statements);
+        statements.emplace(std::string(sql), stmt);
+    }
+    // Before the connection closes.
+    void forget(sqlite3* db) {
+        std::lock_guard lock(mutex_);
+        const auto conn = by_connection_.find(db);
+        if (conn == by_connection_.end()) return;
+        finalize_all(conn->second);
+        by_connection_.erase(conn);
+    }
+
+private:
+    using Statements = std::unordered_map<std::string, sqlite3_stmt*>;
+    static void finalize_all(Statements& statements) {
+        for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
+        statements.clear();
+    }
+    std::mutex mutex_;
+    std::unordered_map<sqlite3*, Statements> by_connection_;
+};
+
+PreparedCache& prepared_cache() {
+    static PreparedCache cache;
+    return cache;
+}
+
+}  // namespace
+
 Connection& Connection::operator=(Connection&& o) noexcept {
     if (this != &o) {
+        if (db_) prepared_cache().forget(db_);
         if (db_) sqlite3_close_v2(db_);
         db_ = std::exchange(o.db_, nullptr);
     }
@@ -248,6 +299,7 @@ Connection& Connection::operator=(Connection&& o) noexcept {
 }
 
 Connection::~Connection() {
+    if (db_) prepared_cache().forget(db_);
     // close_v2: statements still alive elsewhere finish the close when they are finalised.
     if (db_) sqlite3_close_v2(db_);
 }
@@ -272,10 +324,21 @@ DbResult<Statement> Connection::prepare(std::string_view sql) const {
 }
 
 DbResult<std::int64_t> Connection::execute_values(std::string_view sql, std::span<const SqlValue> values) const {
-    auto st = prepare(sql);
-    if (!st) return std::unexpected(std::move(st.error()));
-    if (auto b = st->bind_values(values); !b) return std::unexpected(std::move(b.error()));
-    return st->execute_bound();
+    Statement st;
+    if (sqlite3_stmt* kept = prepared_cache().find(db_, sql)) {
+        st = Statement(db_, kept);
+    } else {
+        auto prepared = prepare(sql);
+        if (!prepared) return std::unexpected(std::move(prepared.error()));
+        st = std::move(*prepared);
+        if (st.stmt_) prepared_cache().keep(db_, sql, st.stmt_);
+    }
+    auto result = [&]() -> DbResult<std::int64_t> {
+        if (auto b = st.bind_values(values); !b) return std::unexpected(std::move(b.error()));
+        return st.execute_bound();
+    }();
+    st.stmt_ = nullptr;  // the cache owns it
+    return result;
 }
 
 DbResult<void> Connection::execute_batch(std::string_view sql) const {

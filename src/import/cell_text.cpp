@@ -55,6 +55,28 @@ std::string number_text(double value) {
     return shortest_fixed(value);
 }
 
+bool is_number_text(std::string_view text) {
+    std::size_t i = text.starts_with('-') ? 1 : 0;
+    const std::size_t int_start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    const std::size_t int_digits = i - int_start;
+    if (int_digits == 0 || (int_digits > 1 && text[int_start] == '0')) return false;
+    std::size_t significant = text[int_start] == '0' ? 0 : int_digits;
+    if (i == text.size()) return significant > 0 ? significant <= 15 : int_start == 0;  // "0", never "-0"
+    if (text[i] != '.') return false;
+    const std::size_t frac_start = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i != text.size() || i == frac_start || text.back() == '0') return false;
+    if (significant > 0) {
+        significant += i - frac_start;
+    } else {
+        std::size_t first = frac_start;
+        while (text[first] == '0') ++first;  // the last digit is not zero, so this stops
+        significant = i - first;
+    }
+    return significant <= 15;
+}
+
 std::string cell_to_text(const CellValue& value) {
     struct Visitor {
         std::string operator()(std::monostate) const { return {}; }

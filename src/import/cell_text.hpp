@@ -25,6 +25,12 @@ std::string cell_to_text(const CellValue& value);
 // value within the 64-bit range is written as that integer (3.0 gives "3").
 std::string number_text(double value);
 
+// Whether `text`, read as a number, is already its own `number_text`: plain decimal notation with
+// at most 15 significant digits (every such decimal survives the trip through a double), no
+// leading zeros, no trailing fractional zeros, no "-0". A sheet's numbers are mostly like this,
+// so the reader can keep their text as it stands.
+bool is_number_text(std::string_view text);
+
 // The error kind of an error cell's stored text ("#DIV/0!" and so on), if it is one we know.
 std::optional<CellError> cell_error_from_code(std::string_view code);
 

@@ -29,13 +29,6 @@ bool SheetCells::add(std::uint32_t row, std::uint32_t column, std::string_view t
     return true;
 }
 
-void SheetCells::reserve(std::size_t cells, std::size_t text_bytes) {
-    cells = std::min(cells, max_bytes_ / sizeof(Cell) / 2);
-    text_bytes = std::min(text_bytes, max_bytes_ / 2);
-    cells_.reserve(cells);
-    text_.reserve(text_bytes);
-}
-
 ReadStatus SheetCells::emit(TableSink& sink) const {
     if (cells_.empty()) return ReadStatus::failure("Excel sheet is empty");
     const std::size_t width = static_cast<std::size_t>(max_column_ - min_column_) + 1;
@@ -65,6 +58,79 @@ ReadStatus SheetCells::emit(TableSink& sink) const {
         any_data = true;
     }
     if (!any_data) return ReadStatus::failure("Excel file has no data rows");
+    return ReadStatus::success();
+}
+
+bool SheetRows::add(std::uint32_t row, std::uint32_t column, std::string_view text) {
+    if (row >= kMaxSheetRows || column >= kMaxSheetColumns) {
+        problem_ = "cell position out of range";
+        return false;
+    }
+    if (any_cell_) {
+        if (row < row_ || (row == row_ && column <= row_cells_.back().column)) {
+            problem_ = "cells out of order";
+            return false;
+        }
+    }
+    if ((held_cells_ + 1) * 16 + held_text_ + text.size() > max_bytes_) {
+        problem_ = "sheet too large";
+        return false;
+    }
+    if (any_cell_ && row != row_ && !flush_row()) return false;
+    any_cell_ = true;
+    row_ = row;
+    ++held_cells_;
+    held_text_ += text.size();
+    row_cells_.push_back(Cell{column, static_cast<std::uint32_t>(row_text_.size()), static_cast<std::uint32_t>(text.size())});
+    row_text_.append(text);
+    return true;
+}
+
+bool SheetRows::flush_row() {
+    bool all_empty = true;
+    for (const Cell& c : row_cells_)
+        if (c.length > 0) all_empty = false;
+    if (!have_headers_) {
+        // The range starts at the first row holding a cell: that row gives the headers.
+        if (all_empty) {
+            problem_ = "Excel file has no column headers";
+            whole_answer_ = true;
+            return false;
+        }
+        min_column_ = row_cells_.front().column;
+        max_column_ = row_cells_.back().column;
+        out_.resize(static_cast<std::size_t>(max_column_ - min_column_) + 1);
+    } else if (row_cells_.front().column < min_column_ || row_cells_.back().column > max_column_) {
+        widened_ = true;
+        problem_ = "the table is wider than its headers";
+        return false;
+    }
+    std::fill(out_.begin(), out_.end(), std::string_view{});
+    for (const Cell& c : row_cells_)
+        out_[c.column - min_column_] = std::string_view(row_text_).substr(c.offset, c.length);
+    bool accepted = true;
+    if (!have_headers_) {
+        have_headers_ = true;
+        accepted = sink_.on_headers(out_);
+    } else if (!all_empty) {
+        accepted = sink_.on_row(out_);
+        any_data_ = true;
+    }
+    row_cells_.clear();
+    row_text_.clear();
+    return accepted || refused();
+}
+
+bool SheetRows::refused() {
+    problem_ = sink_.error();
+    whole_answer_ = true;
+    return false;
+}
+
+ReadStatus SheetRows::finish() {
+    if (!any_cell_) return ReadStatus::failure("Excel sheet is empty");
+    if (!row_cells_.empty() && !flush_row()) return ReadStatus::failure(problem_);
+    if (!any_data_) return ReadStatus::failure("Excel file has no data rows");
     return ReadStatus::success();
 }
 

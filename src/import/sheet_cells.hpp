@@ -26,9 +26,6 @@ public:
     // outgrows its budget; `problem()` says which.
     bool add(std::uint32_t row, std::uint32_t column, std::string_view text);
     const std::string& problem() const { return problem_; }
-    // Room for about this many cells and text bytes, within the budget (growing a large sheet
-    // step by step costs more than the reading itself).
-    void reserve(std::size_t cells, std::size_t text_bytes);
     bool empty() const { return cells_.empty(); }
 
     // Hands the table to the sink. `sheet_error` wraps a sink refusal. The texts are the import's.
@@ -46,6 +43,47 @@ private:
     std::uint32_t min_column_ = UINT32_MAX;
     std::uint32_t max_column_ = 0;
     std::size_t max_bytes_;
+    std::string problem_;
+};
+
+// The same rule applied while the sheet is read: each row goes to the sink as soon as the next
+// one starts, so a large sheet is never held. The width is taken from the header row; a later
+// cell outside it means the rectangle is wider than the headers, and `widened()` asks the caller
+// to read the sheet again through `SheetCells` (the sink starts afresh at its next headers).
+class SheetRows {
+public:
+    SheetRows(TableSink& sink, std::size_t max_bytes)
+        : sink_(sink), max_bytes_(std::min<std::size_t>(max_bytes, UINT32_MAX)) {}
+
+    // As `SheetCells::add`; false also when the sink refuses a row or the sheet widens.
+    bool add(std::uint32_t row, std::uint32_t column, std::string_view text);
+    // After the last cell: the reader's answer, whole.
+    ReadStatus finish();
+    const std::string& problem() const { return problem_; }
+    // Whether `problem()` is the reader's whole answer (a sink refusal, a sheet without headers)
+    // rather than a sheet fault to be wrapped with the sheet's name.
+    bool whole_answer() const { return whole_answer_; }
+    bool widened() const { return widened_; }
+
+private:
+    struct Cell {
+        std::uint32_t column;
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    bool flush_row();
+    bool refused();
+
+    TableSink& sink_;
+    std::size_t max_bytes_;
+    // What the whole sheet would hold as `SheetCells`: the same budget, kept while streaming.
+    std::size_t held_cells_ = 0, held_text_ = 0;
+    std::vector<Cell> row_cells_;
+    std::string row_text_;
+    std::vector<std::string_view> out_;
+    std::uint32_t row_ = 0, min_column_ = 0, max_column_ = 0;
+    bool any_cell_ = false, have_headers_ = false, any_data_ = false;
+    bool whole_answer_ = false, widened_ = false;
     std::string problem_;
 };
 

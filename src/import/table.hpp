@@ -15,7 +15,8 @@ namespace vantrel::import {
 
 // Receives a table as it is read: the headers once, then each data row in file order, every row
 // exactly as wide as the headers. Returning false stops the reader, which then answers with
-// `error()`.
+// `error()`. Headers may come again: the table then starts afresh (a streaming reader that finds
+// the table wider than its header row reads it once more).
 class TableSink {
 public:
     virtual ~TableSink() = default;
@@ -34,6 +35,7 @@ class TableCollector final : public TableSink {
 public:
     bool on_headers(std::span<const std::string_view> headers) override {
         table.headers.assign(headers.begin(), headers.end());
+        table.rows.clear();
         return true;
     }
     bool on_row(std::span<const std::string_view> cells) override {

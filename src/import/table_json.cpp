@@ -69,6 +69,9 @@ bool TableJsonWriter::on_headers(std::span<const std::string_view> headers) {
     }
     headers_.assign(headers.begin(), headers.end());
     data_.assign("[");
+    sample_.clear();
+    rows_ = 0;
+    closed_ = false;
     return true;
 }
 

@@ -29,16 +29,21 @@ namespace {
 // Streaming XML over one archive member
 // ---------------------------------------------------------------------------------------------
 
-// Element names arrive as "namespace|local"; the parts are matched on their local names so that
-// prefixed and unprefixed writers read the same.
+// Names are matched on their local part (after any "prefix:"), so that prefixed and unprefixed
+// writers read the same. The parser does no namespace processing: expanding every name to its
+// namespace's URI cost more than the rest of the reading, and the URIs were never looked at.
 std::string_view local_name(const XML_Char* name) {
-    const char* bar = std::strrchr(name, '|');
-    return bar ? std::string_view(bar + 1) : std::string_view(name);
+    std::string_view s(name);
+    const auto colon = s.rfind(':');
+    return colon == std::string_view::npos ? s : s.substr(colon + 1);
 }
 
 const XML_Char* attribute(const XML_Char** attrs, std::string_view local) {
-    for (; attrs && attrs[0]; attrs += 2)
+    for (; attrs && attrs[0]; attrs += 2) {
+        const std::string_view name(attrs[0]);
+        if (name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':')) continue;  // declarations
         if (local_name(attrs[0]) == local) return attrs[1];
+    }
     return nullptr;
 }
 
@@ -99,14 +104,6 @@ public:
 
     bool has(const std::string& name) const { return zip_name_locate(zip_, name.c_str(), 0) >= 0; }
 
-    // The size the archive claims for a member once inflated: a hint only, never trusted.
-    std::size_t claimed_size(const std::string& name) const {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat(zip_, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return 0;
-        return static_cast<std::size_t>(st.size);
-    }
-
     // Streams the member through `handler`; inflates at most `limit` bytes. Empty on success.
     std::string parse(const std::string& name, XmlHandler& handler, std::size_t limit) const {
         const zip_int64_t index = zip_name_locate(zip_, name.c_str(), 0);
@@ -115,7 +112,7 @@ public:
                                                                &zip_fclose);
         if (!file) return std::string(zip_strerror(zip_));
         std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*)(XML_Parser)> parser(
-            XML_ParserCreateNS(nullptr, '|'), &XML_ParserFree);
+            XML_ParserCreate(nullptr), &XML_ParserFree);
         if (!parser) return "out of memory";
         ParseContext ctx{parser.get(), &handler};
         XML_SetUserData(parser.get(), &ctx);
@@ -288,9 +285,11 @@ bool parse_uint(std::string_view s, std::uint64_t& out) {
     return r.ec == std::errc{} && r.ptr == s.data() + s.size() && !s.empty();
 }
 
+// `Cells` is `SheetRows` (streaming) or `SheetCells` (the whole sheet held).
+template <class Cells>
 class SheetHandler final : public XmlHandler {
 public:
-    SheetHandler(const SharedStringsHandler& strings, SheetCells& cells) : strings_(strings), cells_(cells) {}
+    SheetHandler(const SharedStringsHandler& strings, Cells& cells) : strings_(strings), cells_(cells) {}
 
     void start(std::string_view name, const XML_Char** attrs) override {
         if (name == "c") {
@@ -376,6 +375,10 @@ private:
             text = owned;
         } else {
             if (value_.empty()) return;  // a number cell with no number stores nothing
+            if (is_number_text(value_)) {
+                store(value_);
+                return;
+            }
             double number = 0.0;
             const auto r = std::from_chars(value_.data(), value_.data() + value_.size(), number);
             if (r.ec != std::errc{} || r.ptr != value_.data() + value_.size()) {
@@ -385,11 +388,15 @@ private:
             owned = number_text(number);
             text = owned;
         }
+        store(text);
+    }
+
+    void store(std::string_view text) {
         if (!cells_.add(cell_row_, cell_column_, text)) failure = cells_.problem();
     }
 
     const SharedStringsHandler& strings_;
-    SheetCells& cells_;
+    Cells& cells_;
     std::string type_, value_;
     std::uint32_t row_ = 0, next_column_ = 0, cell_row_ = 0, cell_column_ = 0;
     bool seen_row_ = false, in_cell_ = false, in_value_ = false, in_inline_ = false, has_value_ = false;
@@ -453,13 +460,23 @@ ReadStatus read_xlsx(const std::string& path, TableSink& sink, const WorkbookLim
         if (auto e = archive.parse(strings_part, strings, limits.max_member_bytes); !e.empty())
             return ReadStatus::failure(sheet_error(first.name, e));
     }
+    SheetRows rows(sink, limits.max_sheet_bytes);
+    SheetHandler streamed(strings, rows);
+    const std::string e = archive.parse(sheet_part, streamed, limits.max_member_bytes);
+    if (!rows.widened()) {
+        if (e.empty()) {
+            const ReadStatus status = rows.finish();
+            if (!rows.widened()) return status;
+        } else {
+            return ReadStatus::failure(rows.whole_answer() ? e : sheet_error(first.name, e));
+        }
+    }
+
+    // Rare: a cell lies outside the header row's columns, so the sheet is read again whole.
     SheetCells cells(limits.max_sheet_bytes);
-    // A stored cell takes some 20 to 40 bytes of sheet XML.
-    const std::size_t claimed = std::min(archive.claimed_size(sheet_part), limits.max_member_bytes);
-    cells.reserve(claimed / 24, claimed / 8);
-    SheetHandler sheet(strings, cells);
-    if (auto e = archive.parse(sheet_part, sheet, limits.max_member_bytes); !e.empty())
-        return ReadStatus::failure(sheet_error(first.name, e));
+    SheetHandler held(strings, cells);
+    if (auto again = archive.parse(sheet_part, held, limits.max_member_bytes); !again.empty())
+        return ReadStatus::failure(sheet_error(first.name, again));
     return cells.emit(sink);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <sys/stat.h>
 
 #include <atomic>
@@ -295,6 +297,30 @@ TEST_F(RowReader, StatementMisuseTexts) {
     ASSERT_EQ(conn().execute("INSERT INTO t VALUES (?1, ?2)", 1, absent).value(), 1);
     ASSERT_EQ(conn().execute("INSERT INTO t VALUES (?1, ?2)", std::int64_t{2}, std::string_view("b")).value(), 1);
     EXPECT_EQ(dbtest::count(conn(), "SELECT COUNT(*) FROM t WHERE name IS NULL"), 1);
+}
+
+TEST_F(RowReader, RepeatedStatementsFollowTheSchemaAsItIsNow) {
+    // The same text again and again, across a changed and a re-created table, and past the
+    // number of texts kept prepared: each run acts on the table as it then is.
+    const std::string insert = "INSERT INTO t (id) VALUES (?1)";
+    const std::vector<SqlValue> one{std::int64_t{1}};
+    ASSERT_TRUE(conn().execute_batch("CREATE TABLE t (id INTEGER)"));
+    ASSERT_EQ(conn().execute_values(insert, one).value(), 1);
+    ASSERT_TRUE(conn().execute_batch("ALTER TABLE t ADD COLUMN note TEXT DEFAULT 'x'"));
+    ASSERT_EQ(conn().execute_values(insert, one).value(), 1);
+    EXPECT_EQ(dbtest::count(conn(), "SELECT COUNT(*) FROM t WHERE note = 'x'"), 2);
+
+    ASSERT_TRUE(conn().execute_batch("DROP TABLE t; CREATE TABLE t (other INTEGER)"));
+    auto refused = conn().execute_values(insert, one);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), "table t has no column named id");
+
+    ASSERT_TRUE(conn().execute_batch("DROP TABLE t; CREATE TABLE t (id INTEGER)"));
+    for (int i = 0; i < 200; ++i) {
+        const std::vector<SqlValue> value{std::int64_t{i}};
+        ASSERT_EQ(conn().execute_values(fmt::format("INSERT INTO t (id) VALUES (?1 + {})", i % 100), value).value(), 1);
+    }
+    EXPECT_EQ(dbtest::count(conn(), "SELECT COUNT(*) FROM t"), 200);
 }
 
 TEST_F(RowReader, TransactionsCommitOrRollBack) {

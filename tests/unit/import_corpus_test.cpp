@@ -23,6 +23,7 @@ class RectangleSink final : public TableSink {
 public:
     bool on_headers(std::span<const std::string_view> headers) override {
         width = headers.size();
+        rows = 0;
         return true;
     }
     bool on_row(std::span<const std::string_view> cells) override {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
              ""},
         Case{"offset.xlsx", {"h1", "h2"}, {{"1", ""}, {"", "2"}}, ""},
         Case{"untrimmed.xlsx", {" a "}, {{" 1 "}}, ""},
+        Case{"wider_than_headers.xlsx", {"", "h", ""}, {{"x", "1", ""}, {"", "", "z"}}, ""},
         Case{"Report.XLSX", {"a"}, {{"1"}}, ""},
         Case{"huge_dimension.xlsx", {"a"}, {{"1"}}, ""},
         Case{"ledger.xls", {"date", "amount", "note", "count"}, {{"45292", "42", "first", "7"}, {"45293", "0.1", "", ""}}, ""},
@@ -186,12 +189,57 @@ TEST(CellToText, EachKindOfCell) {
     for (const auto& [value, text] : cases) EXPECT_EQ(cell_to_text(value), text);
 }
 
+TEST(CellToText, NumberTextKeptAsItStandsOnlyWhenItIsItsOwnShortestForm) {
+    const auto number_of = [](std::string_view text) {
+        double value = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    };
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"0", true},         {"7", true},          {"-12", true},       {"123456789012345", true},
+        {"0.1", true},       {"-0.5", true},       {"1234.56", true},   {"0.000001234", true},
+        {"12345678.1234567", true},                {"1234567890123456", false},
+        {"0.1234567890123456", false},             {"-0", false},       {"007", false},
+        {"1.50", false},     {"1.", false},        {".5", false},       {"+1", false},
+        {"1e5", false},      {"1E-7", false},      {"", false},         {"-", false},
+        {"0.0", false},      {"12abc", false},     {"100000000000000000000", false},
+    };
+    for (const auto& [text, kept] : cases) {
+        EXPECT_EQ(is_number_text(text), kept) << text;
+        if (kept) EXPECT_EQ(number_text(number_of(text)), text);
+    }
+    // Every decimal of up to 15 significant digits the check accepts reads back as itself.
+    std::mt19937_64 random(18);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t digits = random() % 1'000'000'000'000'000ULL;
+        std::string text = std::to_string(digits);
+        const std::size_t point = random() % (text.size() + 1);
+        if (point < text.size()) text.insert(text.size() - point, ".");
+        if (text.starts_with('.')) text.insert(0, "0");
+        if (random() % 2) text.insert(0, "-");
+        if (is_number_text(text)) {
+            EXPECT_EQ(number_text(number_of(text)), text);
+        }
+    }
+}
+
 TEST(TableJson, WritesCompactArraysWithTheRecordEscapes) {
     TableJsonWriter writer(kMaxStoredText, 2);
     ASSERT_TRUE(read_csv_bytes("a,\"b \"\"q\"\"\"\n\"x\ny\",\\\n\"\t\x01\",é\n3,4\n", writer).ok());
     EXPECT_EQ(writer.columns_json(), R"(["a","b \"q\""])");
     EXPECT_EQ(writer.rows_json(), R"([["x\ny","\\"],["\t\u0001","é"],["3","4"]])");
     EXPECT_EQ(writer.row_count(), 3);
+    EXPECT_EQ(writer.sample().size(), 2u);
+}
+
+TEST(TableJson, SheetWiderThanItsHeadersIsWrittenOnce) {
+    // The reader starts the table again once it sees the wider rectangle; nothing of the first
+    // attempt may remain.
+    TableJsonWriter writer;
+    ASSERT_TRUE(read_excel_file(fixture("wider_than_headers.xlsx"), writer).ok());
+    EXPECT_EQ(writer.columns_json(), R"(["","h",""])");
+    EXPECT_EQ(writer.rows_json(), R"([["x","1",""],["","","z"]])");
+    EXPECT_EQ(writer.row_count(), 2);
     EXPECT_EQ(writer.sample().size(), 2u);
 }
 

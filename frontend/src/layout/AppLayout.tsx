@@ -18,7 +18,7 @@ import {
   topEntries, updateBannerText, type NavEntry, type NavIcon,
 } from "./navigation";
 import { lastRouteKey, signOutAndClear } from "./signOut";
-import { useUpdateCheck } from "./useUpdateCheck";
+import { ScreenShownContext, useUpdateCheck } from "./useUpdateCheck";
 
 const icons: Record<NavIcon, ComponentType<LucideProps>> = {
   dashboard: LayoutDashboard, chat: MessageSquare, numbers: BarChart3, revenue: TrendingUp, expenses: CreditCard,
@@ -248,7 +248,9 @@ export function AppLayout() {
           </div>
         )}
         <main className="content">
-          {restoreTo && pathname === "/" ? <Navigate to={restoreTo} replace /> : <Outlet />}
+          <ScreenShownContext.Provider value={update.screenShown}>
+            {restoreTo && pathname === "/" ? <Navigate to={restoreTo} replace /> : <Outlet />}
+          </ScreenShownContext.Provider>
         </main>
       </div>
 

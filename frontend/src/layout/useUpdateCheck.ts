@@ -1,12 +1,26 @@
-import { useCallback, useEffect, useState } from "react";
+import { createContext, useCallback, useContext, useEffect, useState } from "react";
 import { createChannel } from "../ipc/core";
 import { SessionCommands } from "../lib/sessionCommands";
 import type { UpdateInfo } from "../lib/types";
 
 export const updateCheckDelayMs = 5000;
 
+/**
+ * The layout counts as open once its first screen is on show, not when its
+ * frame mounts: a screen whose code is still loading is not shown yet.
+ */
+export const ScreenShownContext = createContext<() => void>(() => {});
+
+/** Placed beside a screen inside its loading boundary, so it mounts with the screen. */
+export function ScreenShown() {
+  const shown = useContext(ScreenShownContext);
+  useEffect(() => shown(), [shown]);
+  return null;
+}
+
 /** The page's side of self-update: one check 5 s after the layout opens. */
 export function useUpdateCheck() {
+  const [opened, setOpened] = useState(false);
   const [update, setUpdate] = useState<UpdateInfo | null>(null);
   const [version, setVersion] = useState<string | null>(null);
   const [downloading, setDownloading] = useState(false);
@@ -15,6 +29,7 @@ export function useUpdateCheck() {
   const [installed, setInstalled] = useState(false);
 
   useEffect(() => {
+    if (!opened) return;
     const timer = window.setTimeout(() => {
       SessionCommands.checkForUpdate().then(
         (found) => {
@@ -26,7 +41,9 @@ export function useUpdateCheck() {
       );
     }, updateCheckDelayMs);
     return () => window.clearTimeout(timer);
-  }, []);
+  }, [opened]);
+
+  const screenShown = useCallback(() => setOpened(true), []);
 
   const downloadAndInstall = useCallback(async () => {
     if (!update) return;
@@ -46,5 +63,5 @@ export function useUpdateCheck() {
 
   const dismiss = useCallback(() => setDismissed(true), []);
 
-  return { available: update !== null && !dismissed, version, downloading, downloadAndInstall, dismiss, error, installed };
+  return { available: update !== null && !dismissed, version, downloading, downloadAndInstall, dismiss, error, installed, screenShown };
 }

@@ -1,8 +1,7 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { lazy, useCallback, useEffect, useRef, useState } from "react";
 import { BrowserRouter } from "react-router-dom";
 import { listenTo } from "../ipc/events";
 import { reportFirstPaint } from "../ipc/paint";
-import { AppLayout } from "../layout/AppLayout";
 import { CommandClient } from "../lib/commandClient";
 import { SessionCommands } from "../lib/sessionCommands";
 import { keepConfirmationLink } from "../auth/links";
@@ -12,6 +11,9 @@ import { FullWindowSpinner } from "../ui/Spinner";
 import { AuthGuard } from "./AuthGuard";
 import { chooseRouteTable, isOnboarded, shouldOpenEmailConfirmation } from "./routing";
 import { OnboardingRoutes, SignedInRoutes, SignedOutRoutes } from "./tables";
+
+// The signed-in frame loads with the first signed-in screen, not with the sign-in screen.
+const AppLayout = lazy(async () => ({ default: (await import("../layout/AppLayout")).AppLayout }));
 
 export function AppRoot() {
   const [sessionResolved, setSessionResolved] = useState(false);

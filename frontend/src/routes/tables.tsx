@@ -4,8 +4,8 @@
 import { lazy, Suspense, type ComponentType, type ReactElement } from "react";
 import { Navigate, Route, Routes, useLocation } from "react-router-dom";
 import { RecoveryLinks } from "../auth/links";
-import { DashboardPage } from "../dashboard/DashboardPage";
 import { SignInPage } from "../auth/SignInPage";
+import { ScreenShown } from "../layout/useUpdateCheck";
 import { FullWindowSpinner } from "../ui/Spinner";
 import { legacyPayrollTarget } from "./routing";
 import { legacyRedirects, paths, signedInScreens, type ScreenLoader } from "./manifest";
@@ -13,11 +13,8 @@ import { legacyRedirects, paths, signedInScreens, type ScreenLoader } from "./ma
 /** A screen fetched on first visit; the same component on every later one. */
 const lazyScreen = (load: ScreenLoader) => lazy(async () => ({ default: (await load()) as ComponentType }));
 
-// The dashboard, where the layout lands, comes with the layout; the rest on first visit.
-const screens = signedInScreens.map(({ path, load }) => ({
-  path,
-  Screen: path === paths.dashboard.slice(1) ? DashboardPage : lazyScreen(load),
-}));
+// Every signed-in screen, the dashboard included, loads on first visit.
+const screens = signedInScreens.map(({ path, load }) => ({ path, Screen: lazyScreen(load) }));
 // The sign-in screen is the one a fresh page opens on; the other account
 // screens follow a link and load then.
 const SignUpPage = lazy(async () => ({ default: (await import("../auth/SignUpPage")).SignUpPage }));
@@ -51,6 +48,7 @@ export function SignedInRoutes({ shell }: { shell: ReactElement }) {
             element={
               <Suspense fallback={null}>
                 <Screen />
+                <ScreenShown />
               </Suspense>
             }
           />
