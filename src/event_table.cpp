@@ -26,6 +26,7 @@ const std::array kEvents = {
     event<ipc::RawJson>(kDorroDownloadProgress),
     event<Null>(kDorroDownloadComplete),
     event<ComplianceDashboardStats>(kWardelStatsUpdated),
+    event<DroppedFile>(kWindowFileDropped),
 };
 
 }  // namespace

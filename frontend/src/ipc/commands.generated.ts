@@ -506,6 +506,12 @@ export interface InstallProgress {
   total?: number | null;
 }
 
+export interface DroppedFile {
+  path: string;
+  x: number;
+  y: number;
+}
+
 export interface AuthUrlResponse {
   auth_url: string;
 }
@@ -1009,6 +1015,7 @@ export interface EventPayloads {
   "dorro-download-progress": unknown;
   "dorro-download-complete": null;
   "wardel-stats-updated": ComplianceDashboardStats;
+  "window-file-dropped": DroppedFile;
 }
 
 export type EventName = keyof EventPayloads;
