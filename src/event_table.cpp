@@ -26,6 +26,7 @@ const std::array kEvents = {
     event<PullProgress>(kDorroDownloadProgress),
     event<Null>(kDorroDownloadComplete),
     event<ComplianceDashboardStats>(kWardelStatsUpdated),
+    event<DroppedFile>(kWindowFileDropped),
 };
 
 }  // namespace

@@ -33,11 +33,20 @@ struct PullProgress {
 };
 VANTREL_RECORD(PullProgress, VANTREL_FIELD(status), VANTREL_FIELD(completed), VANTREL_FIELD(total));
 
+// A desktop file dropped on the window: its local path and where it landed, in page pixels.
+struct DroppedFile {
+    std::string path;
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+};
+VANTREL_RECORD(DroppedFile, VANTREL_FIELD(path), VANTREL_FIELD(x), VANTREL_FIELD(y));
+
 }  // namespace vantrel
 
 namespace vantrel::events {
 
 inline constexpr std::string_view kDeepLinkReceived = "deep-link-received";
+inline constexpr std::string_view kWindowFileDropped = "window-file-dropped";
 inline constexpr std::string_view kXeroAuthSuccess = "xero-auth-success";
 inline constexpr std::string_view kXeroAuthError = "xero-auth-error";
 inline constexpr std::string_view kQboAuthSuccess = "qbo-auth-success";

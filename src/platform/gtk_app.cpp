@@ -10,8 +10,10 @@
 #include <thread>
 
 #include "assets/embedded_assets.hpp"
+#include "event_table.hpp"
 #include "ipc/startup_gate.hpp"
 #include "platform/desktop_services.hpp"
+#include "platform/file_drop.hpp"
 #include "platform/gtk_host.hpp"
 #include "platform/plugins.hpp"
 #include "plugins/desktop_plugins.hpp"
@@ -187,6 +189,7 @@ std::expected<void, std::string> run_application(const SetupHook& setup, InvokeH
     g_signal_connect(host.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
 
     host.view = create_web_view(host);
+    watch_file_drops(GTK_WIDGET(host.view), [](std::string payload) { host.bridge->emit(events::kWindowFileDropped, payload); });
     host.new_page();
     g_signal_connect(host.view, "load-changed", G_CALLBACK(on_load_changed), &host);
     gtk_container_add(GTK_CONTAINER(host.window), GTK_WIDGET(host.view));

@@ -1,6 +1,86 @@
-import { Database } from "lucide-react";
-import { ScreenPlaceholder } from "../ui/ScreenPlaceholder";
+// The Data Sources page: the header with "Clear All Data", the Connections,
+// Transactions and Customers tabs, and the file import flow (upload, preview,
+// column mapping, summary).
+import { Trash2 } from "lucide-react";
+import { useState, type ReactNode } from "react";
+import { useAssistantSettings, useDataStatus } from "../session/stores";
+import { ClearDataDialog } from "./ClearDataDialog";
+import { ErrorBanner, MappingView, PreviewView, SummaryView, UploadCard } from "./ImportViews";
+import { analystNote } from "./importRules";
+import { CustomersTab, TransactionsTab } from "./RecordTabs";
+import { useImportFlow, type ImportFlow } from "./useImportFlow";
+import "../ui/recordScreen.css";
+import "./dataSources.css";
+
+type Tab = "connections" | "transactions" | "customers";
+
+const TABS: readonly { value: Tab; label: string }[] = [
+  { value: "connections", label: "Connections" },
+  { value: "transactions", label: "Transactions" },
+  { value: "customers", label: "Customers" },
+];
+
+/**
+ * The accounting services' cards (Xero, then QuickBooks Online) stand above
+ * the upload card; they render here once they exist.
+ */
+export function AccountingCards({ children }: { children?: ReactNode }) {
+  return children ? <div className="data-sources__accounting">{children}</div> : null;
+}
+
+function AnalystNote() {
+  const aiName = useAssistantSettings((s) => s.aiName);
+  const transactions = useDataStatus((s) => s.transactionCount);
+  const customers = useDataStatus((s) => s.customerCount);
+  const text = analystNote(aiName, transactions, customers);
+  return text ? <p className="card import-note" data-testid="analyst-note">{text}</p> : null;
+}
+
+function MainView({ flow }: { flow: ImportFlow }) {
+  const [tab, setTab] = useState<Tab>("connections");
+  const [clearOpen, setClearOpen] = useState(false);
+  return (
+    <div className="data-sources">
+      <header className="data-sources__header">
+        <div>
+          <h1 className="screen__title">Data Sources</h1>
+          <p className="screen__subtitle">Connect your business data for analysis</p>
+        </div>
+        <button type="button" className="btn btn--secondary data-sources__clear" onClick={() => setClearOpen(true)}>
+          <Trash2 size={16} /> Clear All Data
+        </button>
+      </header>
+      <div className="records__tabs" role="tablist" aria-label="Data">
+        {TABS.map((t) => (
+          <button key={t.value} type="button" role="tab" aria-selected={tab === t.value}
+            className={`records__tab${tab === t.value ? " records__tab--on" : ""}`} onClick={() => setTab(t.value)}>
+            {t.label}
+          </button>
+        ))}
+      </div>
+      <ErrorBanner error={flow.error} onClose={() => flow.setError(null)} />
+      {tab === "connections" && (
+        <div className="data-sources__connections" role="tabpanel" aria-label="Connections">
+          <AccountingCards />
+          <UploadCard flow={flow} />
+          <AnalystNote />
+        </div>
+      )}
+      {tab === "transactions" && <div role="tabpanel" aria-label="Transactions"><TransactionsTab /></div>}
+      {tab === "customers" && <div role="tabpanel" aria-label="Customers"><CustomersTab /></div>}
+      {clearOpen && <ClearDataDialog clearing={flow.clearing} onClear={flow.clearAll} onClose={() => setClearOpen(false)} />}
+    </div>
+  );
+}
 
 export function DataSourcesPage() {
-  return <ScreenPlaceholder title="Data Sources" subtitle="Connect Xero or QuickBooks, or import files." icon={<Database size={22} />} />;
+  const flow = useImportFlow();
+  return (
+    <div className="screen data-sources-screen">
+      {flow.shown === "summary" ? <SummaryView flow={flow} />
+        : flow.shown === "mapping" ? <MappingView flow={flow} />
+          : flow.shown === "preview" ? <PreviewView flow={flow} />
+            : <MainView flow={flow} />}
+    </div>
+  );
 }

@@ -47,36 +47,6 @@ export interface Message {
   created_at: string;
 }
 
-export interface OllamaStatus {
-  installed: boolean;
-  running: boolean;
-  models: string[];
-}
-
-export interface SystemInfo {
-  total_ram_gb: number;
-  available_disk_gb: number;
-  can_run_private: boolean;
-  private_warning: boolean;
-  recommended_model?: string | null;
-}
-
-export interface DorroInitStatus {
-  ready: boolean;
-  needs_download: boolean;
-  model_size_mb: number;
-}
-
-export interface DorroMessage {
-  role: string;
-  content: string;
-}
-
-export interface DorroHistoryEntry {
-  role: string;
-  content: string;
-}
-
 export interface AuthTokens {
   access_token: string;
   refresh_token: string;
@@ -536,10 +506,10 @@ export interface InstallProgress {
   total?: number | null;
 }
 
-export interface PullProgress {
-  status: string;
-  completed?: number | null;
-  total?: number | null;
+export interface DroppedFile {
+  path: string;
+  x: number;
+  y: number;
 }
 
 export interface AuthUrlResponse {
@@ -554,6 +524,11 @@ export interface QboSyncResult {
   employees_synced: number;
   bank_accounts_synced: number;
   errors: string[];
+}
+
+export interface DorroHistoryEntry {
+  role: string;
+  content: string;
 }
 
 /** Each built command's argument object. */
@@ -612,28 +587,6 @@ export interface CommandArgs {
   };
   "delete_conversation": {
     conversationId: string;
-  };
-  "check_ollama_installed": Record<string, never>;
-  "get_ollama_status": Record<string, never>;
-  "start_ollama": Record<string, never>;
-  "install_ollama": Record<string, never>;
-  "pull_ollama_model": {
-    model: string;
-  };
-  "get_system_info": Record<string, never>;
-  "initialize_dorro": Record<string, never>;
-  "download_dorro_model": Record<string, never>;
-  "dorro_chat": {
-    messages: DorroMessage[];
-    mode: string;
-  };
-  "get_dorro_history": {
-    mode: string;
-  };
-  "save_dorro_message": {
-    message: string;
-    role: string;
-    mode: string;
   };
   "store_auth_tokens": {
     accessToken: string;
@@ -915,17 +868,6 @@ export interface CommandReplies {
   "get_messages": Message[];
   "clear_conversation": null;
   "delete_conversation": null;
-  "check_ollama_installed": boolean;
-  "get_ollama_status": OllamaStatus;
-  "start_ollama": null;
-  "install_ollama": null;
-  "pull_ollama_model": null;
-  "get_system_info": SystemInfo;
-  "initialize_dorro": DorroInitStatus;
-  "download_dorro_model": null;
-  "dorro_chat": string;
-  "get_dorro_history": DorroHistoryEntry[];
-  "save_dorro_message": null;
   "store_auth_tokens": null;
   "get_auth_tokens": AuthTokens | null;
   "delete_auth_tokens": null;
@@ -1067,20 +1009,32 @@ export interface EventPayloads {
   "kavel-stream-error": string;
   "ollama-install-progress": InstallProgress;
   "ollama-install-done": null;
-  "ollama-pull-progress": PullProgress;
+  "ollama-pull-progress": unknown;
   "ollama-pull-done": null;
   "ollama-pull-error": string;
-  "dorro-download-progress": PullProgress;
+  "dorro-download-progress": unknown;
   "dorro-download-complete": null;
   "wardel-stats-updated": ComplianceDashboardStats;
+  "window-file-dropped": DroppedFile;
 }
 
 export type EventName = keyof EventPayloads;
 
 /** Application commands the page may name that are not built yet. */
 export const PLANNED_COMMANDS = [
+  "check_ollama_installed",
+  "install_ollama",
+  "start_ollama",
+  "get_ollama_status",
+  "get_system_info",
+  "pull_ollama_model",
   "load_knowledge_pack",
   "get_pack_metadata",
+  "dorro_chat",
+  "initialize_dorro",
+  "download_dorro_model",
+  "get_dorro_history",
+  "save_dorro_message",
   "start_xero_auth",
   "handle_xero_callback",
   "disconnect_xero",

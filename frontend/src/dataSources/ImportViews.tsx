@@ -1,0 +1,288 @@
+// The import flow's pieces: the upload card with its drop zone and uploaded
+// files, the preview of one import, the column mapping and the summary.
+import { ArrowLeft, CheckCircle2, FileSpreadsheet, Trash2, Upload, X } from "lucide-react";
+import { useEffect, useRef, useState, type DragEvent } from "react";
+import { listenTo } from "../ipc/events";
+import { Spinner } from "../ui/Spinner";
+import {
+  baseName, confidenceText, confidenceTone, formatCount, roleLabel, ROLE_CHOICES, uploadDateText,
+} from "./importRules";
+import type { ImportFlow } from "./useImportFlow";
+
+export function ErrorBanner({ error, onClose }: { error: string | null; onClose: () => void }) {
+  if (!error) return null;
+  return (
+    <div className="import-error" role="alert">
+      <span>{error}</span>
+      <button type="button" className="btn btn--ghost btn--icon btn--tiny" aria-label="Dismiss error" onClick={onClose}>
+        <X size={16} />
+      </button>
+    </div>
+  );
+}
+
+export function UploadCard({ flow }: { flow: ImportFlow }) {
+  const [dragging, setDragging] = useState(false);
+  const zone = useRef<HTMLDivElement>(null);
+  const drop = useRef(flow.drop);
+  drop.current = flow.drop;
+
+  // In the desktop window a file dropped from the desktop arrives through the
+  // window with its path; it counts when it lands on this zone.
+  useEffect(() => {
+    let stop: (() => Promise<void>) | null = null;
+    let live = true;
+    listenTo("window-file-dropped", ({ payload }) => {
+      setDragging(false);
+      const target = document.elementFromPoint(payload.x, payload.y);
+      if (!zone.current || !target || !zone.current.contains(target)) return;
+      drop.current({ name: baseName(payload.path), path: payload.path });
+    }).then((unlisten) => {
+      if (live) stop = unlisten;
+      else void unlisten();
+    }).catch(() => undefined);
+    return () => {
+      live = false;
+      void stop?.();
+    };
+  }, []);
+
+  const onDragOver = (e: DragEvent) => {
+    e.preventDefault();
+    setDragging(true);
+  };
+  const onDrop = (e: DragEvent) => {
+    e.preventDefault();
+    setDragging(false);
+    const file = e.dataTransfer?.files?.[0] as (File & { path?: unknown }) | undefined;
+    flow.drop(file ? { name: file.name, path: file.path } : undefined);
+  };
+
+  return (
+    <section className="card import-card" aria-labelledby="upload-card-title">
+      <div className="import-card__head">
+        <div className="import-card__icon"><FileSpreadsheet size={20} /></div>
+        <div>
+          <h2 id="upload-card-title" className="import-card__title">CSV / Excel Upload</h2>
+          <p className="import-card__subtitle">Import spreadsheet data</p>
+        </div>
+      </div>
+      <div
+        ref={zone}
+        className={`import-drop${dragging ? " import-drop--dragging" : ""}`}
+        data-testid="drop-zone"
+        onDragEnter={onDragOver}
+        onDragOver={onDragOver}
+        onDragLeave={() => setDragging(false)}
+        onDrop={onDrop}
+      >
+        {flow.busy ? (
+          <div className="import-drop__busy" role="status">
+            <Spinner size={22} />
+            <span>Importing file...</span>
+          </div>
+        ) : (
+          <>
+            <Upload size={24} className="import-drop__icon" aria-hidden="true" />
+            <p className="import-drop__text">
+              Drag and drop your files here, or{" "}
+              <button type="button" className="import-drop__browse" onClick={() => void flow.browse()}>browse</button>
+            </p>
+            <p className="import-drop__hint">Supports CSV and Excel files (.csv, .xlsx, .xls)</p>
+          </>
+        )}
+      </div>
+      {flow.imports.length > 0 && (
+        <div className="import-files">
+          <h3 className="import-files__heading">Uploaded files</h3>
+          <ul className="import-files__list">
+            {flow.imports.map((i) => (
+              <li key={i.id} className="import-files__item">
+                <FileSpreadsheet size={18} className="import-files__icon" aria-hidden="true" />
+                <div className="import-files__text">
+                  <button type="button" className="import-files__name" onClick={() => void flow.openImport(i.id)}>{i.filename}</button>
+                  <span className="import-files__meta">
+                    {uploadDateText(i.upload_date)} · {formatCount(i.row_count)} rows · {formatCount(i.column_names.length)} columns
+                  </span>
+                </div>
+                <button type="button" className="btn btn--ghost btn--icon btn--tiny import-files__delete"
+                  aria-label={`Delete ${i.filename}`} title="Delete" onClick={() => void flow.removeImport(i.id)}>
+                  <Trash2 size={16} />
+                </button>
+              </li>
+            ))}
+          </ul>
+        </div>
+      )}
+    </section>
+  );
+}
+
+function BackButton({ label, onClick }: { label: string; onClick: () => void }) {
+  return (
+    <button type="button" className="btn btn--ghost import-back" onClick={onClick}>
+      <ArrowLeft size={16} /> {label}
+    </button>
+  );
+}
+
+function Figure({ label, value }: { label: string; value: string }) {
+  return (
+    <div className="import-figure">
+      <span className="import-figure__label">{label}</span>
+      <span className="import-figure__value">{value}</span>
+    </div>
+  );
+}
+
+const cell = (text: string | undefined) => (text === undefined || text === "" ? "—" : text);
+
+function SampleTable({ columns, rows, heading, greyed }: {
+  columns: string[];
+  rows: string[][];
+  heading: (column: string) => React.ReactNode;
+  greyed?: (column: string) => boolean;
+}) {
+  return (
+    <div className="import-sample">
+      <h3 className="import-section__heading">Sample data (first {rows.length} rows)</h3>
+      <div className="import-sample__scroll">
+        <table className="import-table" aria-label="Sample data">
+          <thead>
+            <tr>{columns.map((c, i) => <th key={i} scope="col">{heading(c)}</th>)}</tr>
+          </thead>
+          <tbody>
+            {rows.map((row, r) => (
+              <tr key={r}>
+                {columns.map((c, i) => (
+                  <td key={i} className={greyed?.(c) ? "import-table__greyed" : undefined}>{cell(row[i])}</td>
+                ))}
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </div>
+  );
+}
+
+export function PreviewView({ flow }: { flow: ImportFlow }) {
+  const current = flow.current!;
+  return (
+    <div className="import-view">
+      <BackButton label="Back to Data Sources" onClick={flow.reset} />
+      <ErrorBanner error={flow.error} onClose={() => flow.setError(null)} />
+      <section className="card import-panel">
+        <div className="import-panel__head">
+          <div>
+            <h2 className="import-panel__title">{current.normalized ? "Import Complete" : "Import Successful"}</h2>
+            <p className="import-panel__file">{current.filename}</p>
+          </div>
+          {current.normalized ? (
+            <span className="import-mark"><CheckCircle2 size={16} /> Normalized</span>
+          ) : (
+            <button type="button" className="btn btn--primary" disabled={flow.busy} onClick={() => void flow.mapColumns()}>
+              {flow.busy ? <><Spinner size={14} /> Detecting...</> : "Map Columns"}
+            </button>
+          )}
+        </div>
+        <div className="import-figures">
+          <Figure label="Rows imported" value={formatCount(current.row_count)} />
+          <Figure label="Columns detected" value={formatCount(current.column_names.length)} />
+        </div>
+        <h3 className="import-section__heading">Columns</h3>
+        <div className="import-chips">
+          {current.column_names.map((c, i) => <span key={i} className="import-chip">{c}</span>)}
+        </div>
+        <SampleTable columns={current.column_names} rows={current.sample_rows} heading={(c) => c} />
+      </section>
+    </div>
+  );
+}
+
+export function MappingView({ flow }: { flow: ImportFlow }) {
+  const current = flow.current!;
+  const roleOf = (column: string) => flow.mapping[column] ?? "ignore";
+  return (
+    <div className="import-view">
+      <BackButton label="Back to Preview" onClick={() => flow.setView("preview")} />
+      <section className="card import-panel">
+        <h2 className="import-panel__title">Map Columns</h2>
+        <p className="import-panel__file">Assign a role to each column. We&apos;ve auto-detected the most likely matches.</p>
+        <ErrorBanner error={flow.error} onClose={() => flow.setError(null)} />
+        <div className="import-sample__scroll">
+          <table className="import-table import-mapping" aria-label="Column roles">
+            <thead>
+              <tr>{["Column", "Assigned Role", "Confidence", "Sample Values"].map((h) => <th key={h} scope="col">{h}</th>)}</tr>
+            </thead>
+            <tbody>
+              {flow.detections.map((d) => (
+                <tr key={d.column_name}>
+                  <td className="import-mapping__column">{d.column_name}</td>
+                  <td>
+                    <select className="input import-mapping__role" aria-label={`Role of ${d.column_name}`}
+                      value={roleOf(d.column_name)} onChange={(e) => flow.setRole(d.column_name, e.target.value)}>
+                      {/* A remembered role outside the list still shows as what it is. */}
+                      {!ROLE_CHOICES.some((c) => c.value === roleOf(d.column_name)) && (
+                        <option value={roleOf(d.column_name)}>{roleOf(d.column_name)}</option>
+                      )}
+                      {ROLE_CHOICES.map((c) => <option key={c.value} value={c.value}>{c.label}</option>)}
+                    </select>
+                  </td>
+                  <td>
+                    <span className={`import-confidence import-confidence--${confidenceTone(d.confidence)}`}>
+                      {confidenceText(d.confidence)}
+                    </span>
+                  </td>
+                  <td>
+                    <div className="import-chips">
+                      {d.sample_values.slice(0, 3).map((v, i) => <span key={i} className="import-chip import-chip--small">{v}</span>)}
+                    </div>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+        <SampleTable
+          columns={current.column_names}
+          rows={current.sample_rows}
+          heading={(c) => (
+            <span className="import-table__mapped">
+              <span>{c}</span>
+              <span className="import-table__role">{roleLabel(roleOf(c))}</span>
+            </span>
+          )}
+          greyed={(c) => roleOf(c) === "ignore"}
+        />
+        <div className="import-panel__actions">
+          <button type="button" className="btn btn--primary" disabled={flow.normalising} onClick={() => void flow.confirmMapping()}>
+            {flow.normalising ? <><Spinner size={14} /> Normalizing...</> : "Confirm Mapping"}
+          </button>
+        </div>
+      </section>
+    </div>
+  );
+}
+
+export function SummaryView({ flow }: { flow: ImportFlow }) {
+  const result = flow.result!;
+  return (
+    <div className="import-view">
+      <BackButton label="Back to Data Sources" onClick={flow.reset} />
+      <section className="card import-panel import-summary">
+        <CheckCircle2 size={36} className="import-summary__icon" aria-hidden="true" />
+        <h2 className="import-panel__title">Data Normalized Successfully</h2>
+        <p className="import-panel__file">{flow.current?.filename}</p>
+        <div className="import-figures">
+          <Figure label="Transactions created" value={formatCount(result.transactions_created)} />
+          <Figure label="Customer records created" value={formatCount(result.customers_created)} />
+        </div>
+        <p className="import-summary__text">
+          Your data has been mapped and stored. Switch to the Transactions or Customers tab to view it. The column
+          mapping has been saved for future uploads.
+        </p>
+      </section>
+    </div>
+  );
+}

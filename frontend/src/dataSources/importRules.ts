@@ -1,0 +1,164 @@
+// The import screen's rules that do not need the screen: file types, the
+// mapping's role choices and its refusal, confidence display, the tabs'
+// filters and figures, the analyst note and the error texts. Pure functions.
+import { formatMoney } from "../figures/figures";
+import type { Customer, Transaction } from "../ipc/commands.generated";
+
+export const ACCEPTED_EXTENSIONS = ["csv", "xlsx", "xls"] as const;
+
+/** The native dialog's options for choosing one file to import. */
+export const importDialogOptions = {
+  multiple: false,
+  filters: [{ name: "Spreadsheets", extensions: [...ACCEPTED_EXTENSIONS] }],
+};
+
+/** The text after the last "." of a file name, lower-cased; a name without "." gives the whole name. */
+export function extensionOf(name: string): string {
+  const dot = name.lastIndexOf(".");
+  return (dot < 0 ? name : name.slice(dot + 1)).toLowerCase();
+}
+
+/** The refusal of a file by its name, or null when its type is accepted. */
+export function unsupportedFileText(name: string): string | null {
+  const ext = extensionOf(name);
+  if ((ACCEPTED_EXTENSIONS as readonly string[]).includes(ext)) return null;
+  return `Unsupported file type: .${ext || "???"}. Use CSV or Excel files.`;
+}
+
+export const NO_DROP_PATH_TEXT =
+  "Drag and drop needs the file's location on disk, which only the desktop app can read. Please use the Browse button instead.";
+
+/** The last part of a path, for a file known only by its path. */
+export function baseName(path: string): string {
+  const parts = path.split(/[\\/]/);
+  return parts[parts.length - 1] ?? path;
+}
+
+export const ROLE_CHOICES: readonly { value: string; label: string }[] = [
+  { value: "date", label: "Date" },
+  { value: "customer", label: "Customer" },
+  { value: "service", label: "Service / Job" },
+  { value: "amount", label: "Amount" },
+  { value: "category", label: "Category" },
+  { value: "payment_status", label: "Payment Status" },
+  { value: "ignore", label: "Ignore" },
+];
+
+/** The label of a mapped role; a role without a label reads "Ignore". */
+export function roleLabel(role: string | undefined): string {
+  return ROLE_CHOICES.find((c) => c.value === role)?.label ?? "Ignore";
+}
+
+export const MAPPING_REFUSAL = "Please map at least a Date or Amount column before confirming.";
+
+/** A mapping can be sent once some column is the date or the amount. */
+export function mappingIsUsable(mapping: Record<string, string>): boolean {
+  return Object.values(mapping).some((role) => role === "date" || role === "amount");
+}
+
+/** "85%": the confidence times 100 to the nearest whole number, halves upward. */
+export function confidenceText(confidence: number): string {
+  return `${Math.floor(confidence * 100 + 0.5)}%`;
+}
+
+export type ConfidenceTone = "green" | "yellow" | "grey";
+
+export function confidenceTone(confidence: number): ConfidenceTone {
+  if (confidence >= 0.8) return "green";
+  if (confidence >= 0.5) return "yellow";
+  return "grey";
+}
+
+const countFormat = new Intl.NumberFormat("en-AU");
+
+export const formatCount = (n: number): string => countFormat.format(n);
+
+/** An upload time as the local calendar date. */
+export function uploadDateText(uploadDate: string): string {
+  const d = new Date(uploadDate);
+  return Number.isNaN(d.getTime()) ? uploadDate : d.toLocaleDateString("en-AU");
+}
+
+/** The error banner's text for a failed action: the command's text, else the error's message, else the action's own. */
+export function failureText(reason: unknown, fallback: string): string {
+  if (typeof reason === "string") return reason;
+  if (reason instanceof Error && reason.message) return reason.message;
+  return fallback;
+}
+
+/** The note under the upload card, or null while there are no transactions. */
+export function analystNote(aiName: string, transactionCount: number, customerCount: number): string | null {
+  if (transactionCount <= 0) return null;
+  const plural = (n: number, word: string) => `${formatCount(n)} ${word}${n === 1 ? "" : "s"}`;
+  const customers = customerCount > 0 ? ` and ${plural(customerCount, "customer")}` : "";
+  return `${aiName} now has access to ${plural(transactionCount, "transaction")}${customers}. ` +
+    "No need to copy-paste — your analyst stays up to date automatically.";
+}
+
+export type TypeFilter = "all" | "income" | "expense";
+
+export function matchTransaction(t: Transaction, type: TypeFilter, search: string): boolean {
+  if (type !== "all" && t.type !== type) return false;
+  if (search === "") return true;
+  const needle = search.toLowerCase();
+  return (t.description ?? "").toLowerCase().includes(needle) ||
+    (t.category ?? "").toLowerCase().includes(needle) ||
+    String(t.amount).includes(search);
+}
+
+export function matchCustomer(c: Customer, search: string): boolean {
+  if (search === "") return true;
+  const needle = search.toLowerCase();
+  return [c.name, c.email, c.company].some((v) => (v ?? "").toLowerCase().includes(needle));
+}
+
+export function transactionFigures(list: readonly Transaction[]) {
+  let income = 0;
+  let expenses = 0;
+  for (const t of list) {
+    if (t.type === "income") income += t.amount;
+    else if (t.type === "expense") expenses += t.amount;
+  }
+  return { count: list.length, income, expenses };
+}
+
+export function customerFigures(list: readonly Customer[]) {
+  const revenue = list.reduce((sum, c) => sum + c.lifetime_value, 0);
+  return { count: list.length, revenue, average: list.length > 0 ? revenue / list.length : 0 };
+}
+
+/** "+$1,200.00" for income, "-$500.00" otherwise (the sign says the direction, so the figure is unsigned). */
+export function signedAmountText(t: Pick<Transaction, "type" | "amount">): string {
+  return `${t.type === "income" ? "+" : "-"}${formatMoney(Math.abs(t.amount))}`;
+}
+
+export type StatusTone = "green" | "red" | "yellow";
+
+export function paymentStatusTone(status: string): StatusTone {
+  const s = status.toLowerCase();
+  if (s === "paid") return "green";
+  if (s === "overdue") return "red";
+  return "yellow";
+}
+
+/** The first character of each blank-separated word, joined, cut to 2, upper case. */
+export function initialsOf(name: string): string {
+  return name.split(" ").filter((w) => w !== "").map((w) => Array.from(w)[0]).join("").slice(0, 2).toUpperCase();
+}
+
+/** A drop the page can act on: the file's name, and its path when the host gave one. */
+export interface DroppedEntry {
+  name: string;
+  path?: unknown;
+}
+
+export type DropOutcome = { kind: "none" } | { kind: "error"; text: string } | { kind: "import"; path: string };
+
+/** What a drop on the zone leads to. */
+export function dropOutcome(entry: DroppedEntry | undefined): DropOutcome {
+  if (!entry) return { kind: "none" };
+  const refusal = unsupportedFileText(entry.name);
+  if (refusal) return { kind: "error", text: refusal };
+  if (typeof entry.path === "string" && entry.path !== "") return { kind: "import", path: entry.path };
+  return { kind: "error", text: NO_DROP_PATH_TEXT };
+}

@@ -1,0 +1,169 @@
+// The import flow's state and actions: choosing or dropping a file, the
+// preview, column detection, the mapping and its confirmation, the uploaded
+// files list and clearing every record. Each action awaits its command; the
+// commands run on the back end's worker threads, so the window stays live
+// while a large file is read or normalised.
+import { useCallback, useEffect, useState } from "react";
+import { command } from "../ipc/commands";
+import type { ColumnDetection, ImportPreview, ImportRecord, ImportResult } from "../ipc/commands.generated";
+import { CommandClient } from "../lib/commandClient";
+import { useDataStatus } from "../session/stores";
+import { dropOutcome, failureText, importDialogOptions, MAPPING_REFUSAL, mappingIsUsable, type DroppedEntry } from "./importRules";
+
+export type ImportView = "main" | "preview" | "mapping" | "summary";
+
+export function useImportFlow() {
+  const [view, setView] = useState<ImportView>("main");
+  const [imports, setImports] = useState<ImportRecord[]>([]);
+  const [current, setCurrent] = useState<ImportPreview | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [normalising, setNormalising] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [detections, setDetections] = useState<ColumnDetection[]>([]);
+  const [mapping, setMapping] = useState<Record<string, string>>({});
+  const [result, setResult] = useState<ImportResult | null>(null);
+  const [clearing, setClearing] = useState(false);
+  const refreshProfile = useDataStatus((s) => s.refresh);
+
+  const loadImports = useCallback(async () => {
+    try {
+      setImports(await CommandClient.getImports<ImportRecord[]>());
+    } catch {
+      // The list stays as it was; nothing is said.
+    }
+  }, []);
+
+  useEffect(() => {
+    void loadImports();
+    if (!useDataStatus.getState().loaded) void refreshProfile();
+  }, [loadImports, refreshProfile]);
+
+  const importPath = async (path: string) => {
+    setBusy(true);
+    setError(null);
+    try {
+      const preview = await CommandClient.importFile<ImportPreview>(path);
+      setCurrent(preview);
+      setView("preview");
+      void loadImports();
+    } catch (reason) {
+      setError(failureText(reason, "Failed to import file"));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const browse = async () => {
+    let chosen: string | null;
+    try {
+      chosen = await command("plugin:dialog|open")<string | null>({ options: importDialogOptions });
+    } catch (reason) {
+      setError(`Failed to open file picker: ${failureText(reason, String(reason))}`);
+      return;
+    }
+    if (typeof chosen === "string" && chosen !== "") await importPath(chosen);
+  };
+
+  const drop = (entry: DroppedEntry | undefined) => {
+    const outcome = dropOutcome(entry);
+    if (outcome.kind === "error") setError(outcome.text);
+    else if (outcome.kind === "import") void importPath(outcome.path);
+  };
+
+  const openImport = async (id: string) => {
+    try {
+      setCurrent(await CommandClient.getImportPreview<ImportPreview>(id));
+      setView("preview");
+    } catch {
+      // Silently stays where it is.
+    }
+  };
+
+  const removeImport = async (id: string) => {
+    try {
+      await CommandClient.deleteImport(id);
+      setImports((list) => list.filter((i) => i.id !== id));
+    } catch {
+      // The file stays listed.
+    }
+  };
+
+  const mapColumns = async () => {
+    if (!current) return;
+    setBusy(true);
+    setError(null);
+    try {
+      const found = await CommandClient.detectColumns<ColumnDetection[]>(current.id);
+      setDetections(found);
+      setMapping(Object.fromEntries(found.map((d) => [d.column_name, d.detected_role])));
+      setView("mapping");
+    } catch (reason) {
+      setError(failureText(reason, "Failed to detect columns"));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const setRole = (column: string, role: string) => setMapping((m) => ({ ...m, [column]: role }));
+
+  const confirmMapping = async () => {
+    if (!current) return;
+    if (!mappingIsUsable(mapping)) {
+      setError(MAPPING_REFUSAL);
+      return;
+    }
+    setNormalising(true);
+    setError(null);
+    try {
+      setResult(await CommandClient.normalizeImport<ImportResult>(current.id, mapping));
+      setView("summary");
+      void loadImports();
+      void refreshProfile();
+    } catch (reason) {
+      setError(failureText(reason, "Failed to normalize data"));
+    } finally {
+      setNormalising(false);
+    }
+  };
+
+  const reset = () => {
+    setCurrent(null);
+    setDetections([]);
+    setMapping({});
+    setResult(null);
+    setError(null);
+    setView("main");
+  };
+
+  /** Clears every record; true when the dialog may close. */
+  const clearAll = async (): Promise<boolean> => {
+    setClearing(true);
+    try {
+      await CommandClient.clearAllData();
+      setImports([]);
+      setCurrent(null);
+      setView("main");
+      void refreshProfile();
+      return true;
+    } catch (reason) {
+      setError(failureText(reason, "Failed to clear data"));
+      return false;
+    } finally {
+      setClearing(false);
+    }
+  };
+
+  // Which view shows follows what there is to show.
+  const shown: ImportView =
+    view === "summary" && result ? "summary"
+      : view === "mapping" && current ? "mapping"
+        : view === "preview" && current ? "preview"
+          : "main";
+
+  return {
+    shown, imports, current, busy, normalising, error, detections, mapping, result, clearing,
+    setError, setView, browse, drop, openImport, removeImport, mapColumns, setRole, confirmMapping, reset, clearAll,
+  };
+}
+
+export type ImportFlow = ReturnType<typeof useImportFlow>;

@@ -1,0 +1,105 @@
+// Drops of desktop files on the web view (see file_drop.hpp).
+
+#include "platform/file_drop.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace vantrel::platform {
+namespace {
+
+constexpr const char* kUriList = "text/uri-list";
+constexpr const char* kPendingKey = "vantrel-file-drop-pending";
+
+struct Watch {
+    std::function<void(std::string)> on_drop;
+};
+
+struct PendingDrop {
+    int x;
+    int y;
+};
+
+bool offers_uri_list(GdkDragContext* context) {
+    const GdkAtom wanted = gdk_atom_intern_static_string(kUriList);
+    for (GList* t = gdk_drag_context_list_targets(context); t; t = t->next)
+        if (GDK_POINTER_TO_ATOM(t->data) == wanted) return true;
+    return false;
+}
+
+gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer) {
+    // A drag that started in this process (text or a link inside the page) is the page's business.
+    if (gtk_drag_get_source_widget(context) || !offers_uri_list(context)) return FALSE;
+    g_object_set_data_full(G_OBJECT(widget), kPendingKey, new PendingDrop{x, y},
+                           +[](gpointer p) { delete static_cast<PendingDrop*>(p); });
+    gtk_drag_get_data(widget, context, gdk_atom_intern_static_string(kUriList), time);
+    // The web view would otherwise hand the page a file without its path, or open the file itself.
+    g_signal_stop_emission_by_name(widget, "drag-drop");
+    return TRUE;
+}
+
+void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
+                           guint time, gpointer user_data) {
+    auto* pending = static_cast<PendingDrop*>(g_object_steal_data(G_OBJECT(widget), kPendingKey));
+    if (!pending) return;  // data the web view asked for while the drag moved
+    const PendingDrop at = *pending;
+    delete pending;
+    g_signal_stop_emission_by_name(widget, "drag-data-received");
+
+    std::optional<std::string> path;
+    const int length = gtk_selection_data_get_length(data);
+    if (length > 0) {
+        const auto* bytes = reinterpret_cast<const char*>(gtk_selection_data_get_data(data));
+        path = dropped_local_file(std::string_view(bytes, static_cast<std::size_t>(length)));
+    }
+    gtk_drag_finish(context, path.has_value(), FALSE, time);
+    if (!path) {
+        std::fprintf(stderr, "Ignored a drop that is not a local file\n");
+        return;
+    }
+    // Widget pixels to the page's CSS pixels.
+    const double zoom = WEBKIT_IS_WEB_VIEW(widget) ? webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(widget)) : 1.0;
+    const double scale = zoom > 0 ? zoom : 1.0;
+    const nlohmann::json payload = {
+        {"path", *path},
+        {"x", static_cast<int>(std::lround(at.x / scale))},
+        {"y", static_cast<int>(std::lround(at.y / scale))},
+    };
+    static_cast<Watch*>(user_data)->on_drop(payload.dump());
+}
+
+}  // namespace
+
+std::optional<std::string> dropped_local_file(std::string_view uri_list) {
+    // RFC 2483: one URI a line, lines starting with '#' are comments.
+    std::string_view rest = uri_list;
+    while (!rest.empty()) {
+        const auto end = rest.find_first_of("\r\n");
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        if (line.empty() || line.front() == '#') continue;
+        if (line.find('\0') != std::string_view::npos) return std::nullopt;
+        const std::string uri(line);
+        gchar* host = nullptr;
+        gchar* file = g_filename_from_uri(uri.c_str(), &host, nullptr);  // file:// only
+        const bool local = file && (!host || std::string_view(host) == "localhost");
+        std::optional<std::string> out;
+        if (local && g_path_is_absolute(file) && g_file_test(file, G_FILE_TEST_IS_REGULAR)) out = std::string(file);
+        g_free(file);
+        g_free(host);
+        return out;  // only the first file counts
+    }
+    return std::nullopt;
+}
+
+void watch_file_drops(GtkWidget* view, std::function<void(std::string payload_json)> on_drop) {
+    auto* watch = new Watch{std::move(on_drop)};
+    g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), nullptr);
+    g_signal_connect_data(view, "drag-data-received", G_CALLBACK(on_drag_data_received), watch,
+                          +[](gpointer w, GClosure*) { delete static_cast<Watch*>(w); }, GConnectFlags(0));
+}
+
+}  // namespace vantrel::platform

@@ -1,0 +1,360 @@
+// Browser tests of file imports: Chromium against the real back end over the
+// loopback host. Files are read by the back end from tests/fixtures/imports;
+// the native open dialog (absent in a browser) is answered at the page's
+// command transport, and a desktop drop is delivered as the window's drop
+// event; everything else goes through the real commands.
+//
+//   node --test tests/browser/imports.test.mjs   (see tests/browser/run.sh)
+//
+// VANTREL_SCREENSHOT_DIR, when set, receives a picture of every step.
+
+import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { missing, must, repo, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
+
+const fixtures = join(repo, "tests", "fixtures", "imports");
+const ledgerMapping = {
+  Date: "date", Client: "customer", Service: "service", Category: "category", Amount: "amount", Status: "payment_status",
+};
+
+let suite;
+let scratch;
+
+/** A copy of a fixture under a name of the test's choosing. */
+function fixtureAs(fixture, name) {
+  const path = join(scratch, name);
+  copyFileSync(join(fixtures, fixture), path);
+  return path;
+}
+
+/**
+ * Answers the page's native dialog and records what it was asked; `answer`
+ * gives the reply ({ path } or { error }) for each call in turn. Also records
+ * the handler id the page registers for the window's drop event.
+ */
+async function stubHost(page, answers) {
+  const asked = [];
+  const handlers = {};
+  await page.route("**/ipc/invoke", async (route) => {
+    const body = JSON.parse(route.request().postData() ?? "{}");
+    if (body.cmd === "plugin:dialog|open") {
+      asked.push(body.args);
+      const answer = answers.shift() ?? { path: null };
+      if ("error" in answer) {
+        await route.fulfill({ status: 500, contentType: "application/json", body: JSON.stringify({ error: answer.error }) });
+      } else {
+        await route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify(answer.path) });
+      }
+      return;
+    }
+    if (body.cmd === "plugin:event|listen") handlers[body.args.event] = body.args.handler;
+    await route.continue();
+  });
+  return { asked, handlers };
+}
+
+async function openDataSources(page, host) {
+  await page.goto(`${host.origin}/data-sources`);
+  await page.getByRole("heading", { name: "Data Sources" }).waitFor();
+  await page.getByText("CSV / Excel Upload").waitFor();
+}
+
+const errorBanner = (page) => page.locator(".import-error");
+
+/** Fires the page's own drop handler on the zone with a dropped entry of the given name (and path, if any). */
+function domDrop(page, name, path) {
+  return page.getByTestId("drop-zone").evaluate((zone, { name, path }) => {
+    const file = path === undefined ? { name } : { name, path };
+    const dataTransfer = { files: [file], types: ["Files"] };
+    for (const type of ["dragenter", "dragover", "drop"]) {
+      const event = new Event(type, { bubbles: true, cancelable: true });
+      Object.defineProperty(event, "dataTransfer", { value: dataTransfer });
+      zone.dispatchEvent(event);
+    }
+  }, { name, path });
+}
+
+describe("imports in the browser", { skip: missing ?? false }, () => {
+  before(async () => {
+    suite = await startSuite();
+    scratch = mkdtempSync(join(tmpdir(), "vantrel-imports-"));
+  });
+  after(async () => {
+    await suite?.close();
+    if (scratch) rmSync(scratch, { recursive: true, force: true });
+  });
+
+  it("a year of books imported through the commands gives the dashboard hand-worked figures", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      const preview = await must(page, "import_file", { filePath: join(fixtures, "ledger_2024.csv") });
+      await must(page, "detect_columns", { importId: preview.id });
+      const result = await must(page, "normalize_import", { importId: preview.id, mapping: ledgerMapping });
+      assert.deepEqual([result.transactions_created, result.customers_created], [38, 2]);
+      await must(page, "save_setting", {
+        key: "dashboard_pinned_metrics", value: '["revenue","expenses","ytd_revenue","ytd_expenses"]',
+      });
+
+      // Seen from 25 September 2024. September: Acme 1,200 and Birch 800 in, rent 500 and Birch's
+      // 200 refund out. August: 2,000 in, 500 out. The year: 12 × 2,000 in; 12 × 500 rent, the
+      // March refund of 1,200 and the September one of 200 out (the repeated June sale counts once).
+      await page.clock.setFixedTime(new Date(2024, 8, 25, 12, 0, 0));
+      await page.goto(`${host.origin}/dashboard`);
+      await page.getByTestId("profit-value").waitFor();
+      await page.locator(".skeleton-page").waitFor({ state: "detached" });
+      const value = (id) => page.locator(`[data-metric="${id}"] .metric-card__value`).textContent();
+      assert.equal(await page.getByTestId("profit-value").textContent(), "$1,300.00");
+      assert.equal(await value("revenue"), "$2,000.00");
+      assert.equal(await value("expenses"), "$700.00");
+      assert.equal(await value("ytd_revenue"), "$24,000.00");
+      assert.equal(await value("ytd_expenses"), "$7,400.00");
+      // Profit 1,300 against August's 1,500.
+      const change = page.locator(".profit-card .change-line");
+      assert.equal(await change.getAttribute("data-direction"), "down");
+      assert.equal(await change.textContent(), "13.3% vs last month");
+      await screenshot(page, "imports-ledger-dashboard");
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("browse, preview, mapping with its refusal, summary, the tabs over the created records, reopen and delete", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      const ledger = fixtureAs("ledger_2024.csv", "Ledger 2024.csv");
+      const { asked } = await stubHost(page, [{ path: null }, { path: ledger }]);
+      await openDataSources(page, host);
+      await page.getByText("Drag and drop your files here, or").waitFor();
+      await page.getByText("Supports CSV and Excel files (.csv, .xlsx, .xls)").waitFor();
+      await screenshot(page, "imports-1-main");
+
+      // The first dialog is cancelled and changes nothing; the second chooses the ledger.
+      await page.getByRole("button", { name: "browse" }).click();
+      await page.getByRole("button", { name: "browse" }).click();
+      await page.getByRole("heading", { name: "Import Successful" }).waitFor();
+      assert.equal((await must(page, "get_imports")).length, 1);
+      assert.deepEqual(asked, Array(2).fill({
+        options: { multiple: false, filters: [{ name: "Spreadsheets", extensions: ["csv", "xlsx", "xls"] }] },
+      }));
+      await page.getByText("Ledger 2024.csv", { exact: true }).waitFor();
+      const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await figure("Rows imported"), "39");
+      assert.equal(await figure("Columns detected"), "6");
+      assert.deepEqual(await page.locator(".import-chip").allTextContents(), Object.keys(ledgerMapping));
+      await page.getByText("Sample data (first 5 rows)").waitFor();
+      const sample = page.getByRole("table", { name: "Sample data" });
+      assert.equal(await sample.locator("tbody tr").count(), 5);
+      // The rent row has no client: its empty cell shows a dash.
+      assert.deepEqual(await sample.locator("tbody tr").nth(2).locator("td").allTextContents(),
+        ["2024-01-20", "—", "Rent", "Overheads", "(500.00)", "Paid"]);
+      await screenshot(page, "imports-2-preview");
+
+      await page.getByRole("button", { name: "Map Columns" }).click();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+      await page.getByText("Assign a role to each column. We've auto-detected the most likely matches.").waitFor();
+      const detections = await must(page, "detect_columns", { importId: (await must(page, "get_imports"))[0].id });
+      const rows = page.getByRole("table", { name: "Column roles" }).locator("tbody tr");
+      assert.equal(await rows.count(), 6);
+      for (const [i, d] of detections.entries()) {
+        const row = rows.nth(i);
+        assert.equal(await row.locator("td").first().textContent(), d.column_name);
+        assert.equal(await row.getByRole("combobox").inputValue(), d.detected_role);
+        assert.equal(await row.locator(".import-confidence").textContent(), `${Math.floor(d.confidence * 100 + 0.5)}%`);
+        const tone = d.confidence >= 0.8 ? "green" : d.confidence >= 0.5 ? "yellow" : "grey";
+        assert.match(await row.locator(".import-confidence").getAttribute("class"), new RegExp(`--${tone}$`));
+        assert.deepEqual(await row.locator(".import-chip").allTextContents(), d.sample_values.slice(0, 3));
+      }
+      const options = await rows.first().getByRole("combobox").locator("option").allTextContents();
+      assert.deepEqual(options, ["Date", "Customer", "Service / Job", "Amount", "Category", "Payment Status", "Ignore"]);
+
+      // Without a date or an amount nothing is sent.
+      const role = (column) => page.getByRole("combobox", { name: `Role of ${column}` });
+      await role("Date").selectOption("ignore");
+      await role("Amount").selectOption("category");
+      const mappedHeading = page.getByRole("table", { name: "Sample data" }).locator("th").first();
+      assert.equal(await mappedHeading.textContent(), "DateIgnore");
+      assert.equal(await page.getByRole("table", { name: "Sample data" }).locator("tbody td:first-child.import-table__greyed").count(), 5);
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      await errorBanner(page).getByText("Please map at least a Date or Amount column before confirming.").waitFor();
+      assert.equal((await must(page, "get_imports")).length, 1);
+      assert.equal((await must(page, "get_transactions", { limit: 10 })).length, 0);
+
+      for (const [column, value] of Object.entries(ledgerMapping)) await role(column).selectOption(value);
+      await screenshot(page, "imports-3-mapping");
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      await page.getByRole("heading", { name: "Data Normalized Successfully" }).waitFor();
+      assert.equal(await figure("Transactions created"), "38");
+      assert.equal(await figure("Customer records created"), "2");
+      await page.getByText("The column mapping has been saved for future uploads.", { exact: false }).waitFor();
+      await screenshot(page, "imports-4-summary");
+
+      // The created records, read back by the tabs.
+      await page.getByRole("button", { name: "Back to Data Sources" }).click();
+      await page.getByTestId("analyst-note").getByText(
+        "Kavel now has access to 38 transactions and 2 customers. No need to copy-paste — your analyst stays up to date automatically.",
+      ).waitFor();
+      await page.getByRole("tab", { name: "Transactions" }).click();
+      const txTable = page.getByRole("table", { name: "Transactions" });
+      await txTable.waitFor();
+      const tabFigure = (label) => page.locator(".import-tab-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await tabFigure("Total Transactions"), "38");
+      assert.equal(await tabFigure("Income"), "$24,000.00");
+      assert.equal(await tabFigure("Expenses"), "$7,400.00");
+      assert.equal(await txTable.locator("tbody tr").count(), 38);
+      await page.getByRole("button", { name: "Expense", exact: true }).click();
+      await page.getByPlaceholder("Search transactions...").fill("REFUND");
+      await page.getByText("No transactions match your filters.").waitFor();
+      await page.getByPlaceholder("Search transactions...").fill("design");
+      assert.deepEqual(await txTable.locator("tbody tr").first().locator("td").allTextContents(),
+        ["2024-09-15", "Design", "Services", "Refunded", "-$200.00"]);
+      assert.equal(await txTable.locator("tbody tr").count(), 1);
+      await page.getByPlaceholder("Search transactions...").fill("");
+      await screenshot(page, "imports-5-transactions");
+
+      await page.getByRole("tab", { name: "Customers" }).click();
+      const customers = page.getByRole("table", { name: "Customers" });
+      await customers.waitFor();
+      assert.equal(await tabFigure("Total Customers"), "2");
+      assert.equal(await tabFigure("Total Revenue"), "$25,400.00");
+      assert.equal(await tabFigure("Avg. Lifetime Value"), "$12,700.00");
+      const names = await customers.locator("tbody tr").evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((c) => c.innerText.replace(/\s+/g, " ").trim())));
+      assert.deepEqual(names.sort(), [
+        ["AP Acme Pty Ltd", "13", "2024-01-05", "2024-12-05", "$15,600.00"],
+        ["B& Birch & Co", "13", "2024-01-15", "2024-12-15", "$9,800.00"],
+      ]);
+      await screenshot(page, "imports-6-customers");
+
+      // The normalised import reopened from the list, then deleted with its transactions.
+      await page.getByRole("tab", { name: "Connections" }).click();
+      await page.getByText("Uploaded files").waitFor();
+      await page.getByText("39 rows · 6 columns", { exact: false }).waitFor();
+      await screenshot(page, "imports-7-uploaded");
+      await page.getByRole("button", { name: "Ledger 2024.csv" }).click();
+      await page.getByRole("heading", { name: "Import Complete" }).waitFor();
+      await page.getByText("Normalized", { exact: true }).waitFor();
+      assert.equal(await page.getByRole("button", { name: "Map Columns" }).count(), 0);
+      await page.getByRole("button", { name: "Back to Data Sources" }).click();
+      await page.locator(".import-files__item").hover();
+      await page.getByRole("button", { name: "Delete Ledger 2024.csv" }).click();
+      await page.getByText("Uploaded files").waitFor({ state: "detached" });
+      await page.getByRole("tab", { name: "Transactions" }).click();
+      await page.getByText("No transactions yet. Import a CSV file and map columns to populate this tab.").waitFor();
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("file type refusals, drops with and without a path, picker and import failures, the busy zone", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      const { handlers } = await stubHost(page, [{ error: "no display" }]);
+      await openDataSources(page, host);
+      const banner = errorBanner(page);
+
+      for (const [name, text] of [
+        ["Report", "Unsupported file type: .report. Use CSV or Excel files."],
+        ["notes.", "Unsupported file type: .???. Use CSV or Excel files."],
+        ["scan.PDF", "Unsupported file type: .pdf. Use CSV or Excel files."],
+        ["ledger.csv", "Drag and drop needs the file's location on disk, which only the desktop app can read. Please use the Browse button instead."],
+      ]) {
+        await domDrop(page, name);
+        assert.equal(await banner.textContent(), text, name);
+      }
+      await screenshot(page, "imports-8-refusal");
+      await banner.getByRole("button", { name: "Dismiss error" }).click();
+      await banner.waitFor({ state: "detached" });
+      assert.equal((await must(page, "get_imports")).length, 0);
+
+      await page.getByRole("button", { name: "browse" }).click();
+      await banner.getByText("Failed to open file picker: no display").waitFor();
+
+      // The back end's own refusal reaches the banner as its text.
+      await domDrop(page, "bad.xlsx", join(fixtures, "not_a_workbook.xlsx"));
+      const refusal = await must(page, "import_file", { filePath: join(fixtures, "not_a_workbook.xlsx") }).catch((e) => e.message);
+      await page.waitForFunction((t) => document.querySelector("[role=alert]")?.textContent === t, refusal.replace(/^import_file: /, ""));
+
+      // A drop from the desktop window: the window's event carries the path; the point decides.
+      const handler = handlers["window-file-dropped"];
+      assert.ok(handler, "the page listens for the window's drops");
+      const sales = join(fixtures, "Sales.CSV");
+      const zone = await page.getByTestId("drop-zone").boundingBox();
+      const deliver = (x, y) => page.evaluate(({ handler, payload }) => {
+        window.__VANTREL_IPC__.runCallback(handler, { event: "window-file-dropped", id: 1, payload });
+      }, { handler, payload: { path: sales, x: Math.round(x), y: Math.round(y) } });
+      await deliver(zone.x + zone.width / 2, zone.y - 60);  // above the zone: not a drop on it
+
+      // Held at the transport until the busy zone has been seen.
+      let release;
+      const held = new Promise((r) => (release = r));
+      await page.route("**/ipc/invoke", async (route) => {
+        if (JSON.parse(route.request().postData() ?? "{}").cmd === "import_file") await held;
+        await route.fallback();
+      });
+      await deliver(zone.x + zone.width / 2, zone.y + zone.height / 2);
+      await page.getByRole("status").getByText("Importing file...").waitFor();
+      await screenshot(page, "imports-9-busy");
+      release();
+      await page.getByRole("heading", { name: "Import Successful" }).waitFor();
+      await page.getByText("Sales.CSV", { exact: true }).waitFor();
+      assert.equal(await banner.count(), 0, "a started import clears the banner");
+      assert.deepEqual((await must(page, "get_imports")).map((i) => i.filename), ["Sales.CSV"], "only the drop on the zone imports");
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("Clear All Data asks for the typed word, then empties imports, transactions and customers", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      const preview = await must(page, "import_file", { filePath: join(fixtures, "ledger_2024.csv") });
+      await must(page, "normalize_import", { importId: preview.id, mapping: ledgerMapping });
+      await openDataSources(page, host);
+      await page.getByText("Uploaded files").waitFor();
+
+      await page.getByRole("button", { name: "Clear All Data" }).click();
+      const dialog = page.getByRole("dialog", { name: "Clear All Data" });
+      await dialog.getByText("This will permanently delete all imports, transactions, and customers from the database.").waitFor();
+      await dialog.getByText("This action cannot be undone.").waitFor();
+      assert.equal(await dialog.locator("code").textContent(), "delete");
+      const field = dialog.getByPlaceholder("delete");
+      assert.ok(await field.evaluate((el) => el === document.activeElement), "the field takes the focus");
+      const go = dialog.getByRole("button", { name: "Delete Everything" });
+      for (const [typed, enabled] of [["", false], [" delete", false], ["delet", false], ["DELETE", true], ["Delete", true]]) {
+        await field.fill(typed);
+        assert.equal(await go.isEnabled(), enabled, JSON.stringify(typed));
+      }
+      await screenshot(page, "imports-10-clear-dialog");
+      await dialog.getByRole("button", { name: "Cancel" }).click();
+      await dialog.waitFor({ state: "detached" });
+      assert.equal((await must(page, "get_transactions", { limit: 100 })).length, 38);
+
+      await page.getByRole("button", { name: "Clear All Data" }).click();
+      assert.equal(await field.inputValue(), "", "cancel emptied the typed word");
+      await field.fill("delete");
+      await go.click();
+      await dialog.waitFor({ state: "detached" });
+      await page.getByText("Uploaded files").waitFor({ state: "detached" });
+      await page.getByTestId("analyst-note").waitFor({ state: "detached" });
+      assert.deepEqual(await must(page, "get_imports"), []);
+      assert.deepEqual(await must(page, "get_transactions", { limit: 100 }), []);
+      assert.deepEqual(await must(page, "get_customers"), []);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+});
