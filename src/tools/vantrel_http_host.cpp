@@ -18,6 +18,11 @@
 #include "ipc/state.hpp"
 #include "platform/app.hpp"
 #include "http_host.hpp"
+#ifdef VANTREL_TEST_ENDPOINTS
+#include "ai/chat_stream.hpp"
+#include "commands/api_key.hpp"
+#include "knowledge_pack/store.hpp"
+#endif
 #include "ipc/page_bridge.hpp"
 #include "platform/plugins.hpp"
 
@@ -40,6 +45,18 @@ private:
 int main() {
     std::signal(SIGPIPE, SIG_IGN);
     auto states = std::make_shared<vantrel::ipc::StateRegistry>();
+#ifdef VANTREL_TEST_ENDPOINTS
+    // Browser tests: fake model servers on loopback, and a packs folder of the test's own.
+    if (const char* url = std::getenv("VANTREL_TEST_MODEL_URL"); url && *url) {
+        vantrel::set_local_model_server_url_for_testing(url);
+        vantrel::set_ai_provider_endpoints_for_testing({url, url});
+    }
+    if (const char* dir = std::getenv("VANTREL_TEST_KNOWLEDGE_PACKS_HOME"); dir && *dir) {
+        auto places = vantrel::default_knowledge_pack_places();
+        places.build_time_dir = dir;
+        states->manage(std::make_shared<vantrel::KnowledgePackPlaces>(std::move(places)));
+    }
+#endif
     auto data_dir = vantrel::setup_backend(*states);
     if (!data_dir) {
         std::fprintf(stderr, "Failed to setup app: %s\n", data_dir.error().c_str());
