@@ -11,6 +11,8 @@
 #include "commands/api_key.hpp"
 #include "database/connection.hpp"
 #include "ipc/state.hpp"
+#include "knowledge_pack/seed.hpp"
+#include "knowledge_pack/store.hpp"
 #include "services/credential_store.hpp"
 #include "platform/desktop_services.hpp"
 #include "quickbooks/auth_state.hpp"
@@ -18,13 +20,6 @@
 #include "xero/auth_state.hpp"
 
 namespace vantrel {
-namespace {
-
-// The assistants' packs are written here once their store exists; nothing to
-// seed yet.
-std::expected<void, std::string> seed_knowledge_packs() { return {}; }
-
-}  // namespace
 
 std::expected<std::filesystem::path, std::string> app_data_dir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -61,7 +56,12 @@ std::expected<std::filesystem::path, std::string> setup_backend(ipc::StateRegist
     states.manage<Notifier>(platform::make_desktop_notifier());
     states.manage<Opener>(platform::make_desktop_opener());
 
-    if (auto seeded = seed_knowledge_packs(); !seeded)
+    // Where the packs live; places registered earlier (a test host's own folder) stay.
+    states.manage(std::make_shared<KnowledgePackPlaces>(default_knowledge_pack_places()));
+
+    if (auto seeded = seed_knowledge_packs(states.get<KnowledgePackPlaces>()->build_time_dir,
+                                           *states.get<CredentialStore>(), builtin_knowledge_packs());
+        !seeded)
         std::fprintf(stderr, "Warning: Failed to initialize knowledge packs: %s\n", seeded.error().c_str());
     return *dir;
 }

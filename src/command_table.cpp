@@ -33,6 +33,7 @@
 #include "commands/conversations.hpp"
 #include "commands/dorro.hpp"
 #include "commands/local_model.hpp"
+#include "knowledge_pack/store.hpp"
 #include "ai/context_plan.hpp"
 #include "commands/auth.hpp"
 #include "commands/data.hpp"
@@ -89,8 +90,10 @@ const std::vector<ipc::CommandEntry>& table() {
         command("verify_api_key", verify_api_key, arg<std::string>("provider"), arg<std::string>("key")),
 
         // Analyst chat: answers stream as events; the history is stored per worker
-        command("chat_with_kavel", chat_with_kavel, arg<std::vector<ChatMessage>>("messages"), state<DatabaseConnection>("db"), state<ApiKeyCache>("keyCache"), state<CredentialStore>("keychain"), app_handle),
-        command("chat_with_kavel_local", chat_with_kavel_local, arg<std::vector<ChatMessage>>("messages"), state<DatabaseConnection>("db"), app_handle),
+        command("chat_with_kavel", chat_with_kavel, arg<std::vector<ChatMessage>>("messages"), state<DatabaseConnection>("db"), state<ApiKeyCache>("keyCache"), state<CredentialStore>("keychain"), state<KnowledgePackPlaces>("knowledgePacks"), app_handle),
+        command("chat_with_kavel_local", chat_with_kavel_local, arg<std::vector<ChatMessage>>("messages"), state<DatabaseConnection>("db"), state<CredentialStore>("keychain"), state<KnowledgePackPlaces>("knowledgePacks"), app_handle),
+        command("get_pack_metadata", get_pack_metadata_command, arg<std::string>("workerId"), state<KnowledgePackPlaces>("knowledgePacks")),
+        command("load_knowledge_pack", load_knowledge_pack_command, arg<std::string>("workerId"), arg<std::string>("packName"), state<CredentialStore>("keychain"), state<KnowledgePackPlaces>("knowledgePacks")),
         command("debug_context_plan", debug_context_plan, arg<std::string>("query"), arg<std::string>("mode"), arg<std::optional<std::string>>("industry")),
         command("get_or_create_conversation", get_or_create_conversation, arg<std::string>("workerId"), state<DatabaseConnection>("db")),
         command("save_message", save_message, arg<std::string>("conversationId"), arg<std::string>("role"), arg<std::string>("content"), state<DatabaseConnection>("db")),
@@ -310,9 +313,6 @@ const std::vector<ipc::CommandEntry>& table() {
 // client may name these (a call answers "Command <name> not found" until the
 // command is built); a built command leaves this list.
 constexpr std::string_view kPlanned[] = {
-    // Assistants: the knowledge packs
-    "load_knowledge_pack",
-    "get_pack_metadata",
     // Accounting connections
     "xero_sync_now",
     "xero_sync_entity",

@@ -13,11 +13,6 @@ std::expected<std::string, std::string> NoKnowledgePacks::load(std::string_view,
     return std::unexpected(fmt::format("Knowledge pack '{}' is not installed", pack_name));
 }
 
-KnowledgePackSource& knowledge_pack_source() {
-    static NoKnowledgePacks none;
-    return none;
-}
-
 std::string build_knowledge_context(const ContextPlan& plan, std::string_view worker_id, KnowledgePackSource& packs) {
     std::vector<std::string> sections;
     if (auto core = packs.load(worker_id, plan.core_pack)) {

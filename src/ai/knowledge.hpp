@@ -1,7 +1,7 @@
 #pragma once
 // The knowledge text of an analyst request: the packs its plan names, each as a headed section.
-// Packs come from a `KnowledgePackSource`; until a store of packs is installed the source answers
-// that no pack exists, and the prompt goes out without a knowledge part.
+// Packs come from a `KnowledgePackSource` (the encrypted store in knowledge_pack/store.hpp); when
+// none loads, the prompt goes out without a knowledge part.
 
 #include <expected>
 #include <string>
@@ -23,9 +23,6 @@ class NoKnowledgePacks final : public KnowledgePackSource {
 public:
     std::expected<std::string, std::string> load(std::string_view worker_id, std::string_view pack_name) override;
 };
-
-// The process's source of packs.
-KnowledgePackSource& knowledge_pack_source();
 
 // Core, frameworks and benchmarks in plan order, joined by a blank line; empty when none loaded.
 // A pack that cannot be loaded costs only its own section (a warning goes to standard error).

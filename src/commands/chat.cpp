@@ -13,6 +13,7 @@
 #include "commands/api_key.hpp"
 #include "database/connection.hpp"
 #include "ipc/events.hpp"
+#include "knowledge_pack/store.hpp"
 #include "net/http_client.hpp"
 
 namespace vantrel {
@@ -52,10 +53,11 @@ std::expected<std::string, std::string> build_kavel_system_prompt(const std::vec
 
 std::expected<void, std::string> chat_with_kavel(std::vector<ChatMessage> messages, DatabaseConnection& db,
                                                  ApiKeyCache& cache, CredentialStore& store,
-                                                 const ipc::AppHandle& app) {
+                                                 KnowledgePackPlaces& places, const ipc::AppHandle& app) {
     auto credentials = get_api_credentials(cache, store);
     if (!credentials) return std::unexpected(credentials.error());
-    auto prompt = build_kavel_system_prompt(messages, "cloud", db, knowledge_pack_source());
+    KnowledgePackStore packs(store, places);
+    auto prompt = build_kavel_system_prompt(messages, "cloud", db, packs);
     if (!prompt) return std::unexpected(prompt.error());
 
     CloudChatTask task{std::move(credentials->api_key), std::move(credentials->provider), std::move(*prompt),
@@ -67,8 +69,10 @@ std::expected<void, std::string> chat_with_kavel(std::vector<ChatMessage> messag
 }
 
 std::expected<void, std::string> chat_with_kavel_local(std::vector<ChatMessage> messages, DatabaseConnection& db,
+                                                       CredentialStore& store, KnowledgePackPlaces& places,
                                                        const ipc::AppHandle& app) {
-    auto prompt = build_kavel_system_prompt(messages, "local", db, knowledge_pack_source());
+    KnowledgePackStore packs(store, places);
+    auto prompt = build_kavel_system_prompt(messages, "local", db, packs);
     if (!prompt) return std::unexpected(prompt.error());
     auto model = get_local_model(db);
     if (!model) return std::unexpected(model.error());

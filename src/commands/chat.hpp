@@ -16,6 +16,7 @@ class ApiKeyCache;
 class CredentialStore;
 class DatabaseConnection;
 class KnowledgePackSource;
+struct KnowledgePackPlaces;
 namespace ipc {
 class AppHandle;
 }
@@ -41,9 +42,10 @@ std::expected<std::string, std::string> build_kavel_system_prompt(const std::vec
 
 std::expected<void, std::string> chat_with_kavel(std::vector<ChatMessage> messages, DatabaseConnection& db,
                                                  ApiKeyCache& cache, CredentialStore& store,
-                                                 const ipc::AppHandle& app);
+                                                 KnowledgePackPlaces& places, const ipc::AppHandle& app);
 
 std::expected<void, std::string> chat_with_kavel_local(std::vector<ChatMessage> messages, DatabaseConnection& db,
+                                                       CredentialStore& store, KnowledgePackPlaces& places,
                                                        const ipc::AppHandle& app);
 
 }  // namespace vantrel

@@ -19,11 +19,13 @@
 #include "ipc/state.hpp"
 #include "platform/app.hpp"
 #include "http_host.hpp"
+#ifdef VANTREL_TEST_ENDPOINTS
+#include "ai/chat_stream.hpp"
+#include "commands/api_key.hpp"
+#include "knowledge_pack/store.hpp"
+#endif
 #include "ipc/page_bridge.hpp"
 #include "platform/plugins.hpp"
-#ifdef VANTREL_TEST_ENDPOINTS
-#include "commands/api_key.hpp"
-#endif
 
 namespace {
 
@@ -51,11 +53,23 @@ int main() {
         if (const char* url = std::getenv("VANTREL_TEST_ANTHROPIC_URL")) endpoints.anthropic = url;
         vantrel::set_ai_provider_endpoints_for_testing(std::move(endpoints));
     }
-    // ... and the local model commands at theirs.
+    // ... the local model commands at theirs ...
     if (const char* url = std::getenv("VANTREL_TEST_LOCAL_MODEL_URL"); url && *url)
         vantrel::set_local_model_server_url_for_testing(url);
 #endif
     auto states = std::make_shared<vantrel::ipc::StateRegistry>();
+#ifdef VANTREL_TEST_ENDPOINTS
+    // ... or every model server at one fake, and a packs folder of the test's own.
+    if (const char* url = std::getenv("VANTREL_TEST_MODEL_URL"); url && *url) {
+        vantrel::set_local_model_server_url_for_testing(url);
+        vantrel::set_ai_provider_endpoints_for_testing({url, url});
+    }
+    if (const char* dir = std::getenv("VANTREL_TEST_KNOWLEDGE_PACKS_HOME"); dir && *dir) {
+        auto places = vantrel::default_knowledge_pack_places();
+        places.build_time_dir = dir;
+        states->manage(std::make_shared<vantrel::KnowledgePackPlaces>(std::move(places)));
+    }
+#endif
     auto data_dir = vantrel::setup_backend(*states);
     if (!data_dir) {
         std::fprintf(stderr, "Failed to setup app: %s\n", data_dir.error().c_str());

@@ -145,7 +145,8 @@ TEST(KnowledgeContext, SectionsInPlanOrderAndMissingPacksLeftOut) {
     FixedPacks framework_only(std::map<std::string, std::string>{{"health_scoring", "H"}});
     EXPECT_EQ(build_knowledge_context(debug_context_plan("", "local", std::nullopt), "kavel", framework_only),
               "[ANALYTICAL FRAMEWORK: HEALTH_SCORING]\nH");
-    EXPECT_EQ(build_knowledge_context(plan, "kavel", knowledge_pack_source()), "");
+    NoKnowledgePacks none;
+    EXPECT_EQ(build_knowledge_context(plan, "kavel", none), "");
 }
 
 TEST_F(AnalystTest, CloudChatStreamsWithTheAssembledPrompt) {

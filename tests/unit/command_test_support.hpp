@@ -11,6 +11,7 @@
 #include "commands/api_key.hpp"
 #include "database/connection.hpp"
 #include "ipc/router.hpp"
+#include "knowledge_pack/store.hpp"
 #include "services/credential_store.hpp"
 
 namespace vantrel::cmdtest {
@@ -26,6 +27,7 @@ struct Harness {
         states->manage(db);
         states->manage(cache);
         states->manage<CredentialStore>(store);
+        states->manage(packs);
         router = std::make_unique<ipc::Router>(command_table(), std::move(states), std::move(events));
     }
 
@@ -50,6 +52,11 @@ struct Harness {
     std::shared_ptr<CredentialStore> store;
     std::shared_ptr<DatabaseConnection> db;
     std::shared_ptr<ApiKeyCache> cache = std::make_shared<ApiKeyCache>();
+    // No packs unless a test puts a folder here.
+    std::shared_ptr<KnowledgePackPlaces> packs = std::make_shared<KnowledgePackPlaces>(KnowledgePackPlaces{
+        "/nonexistent/vantrel-test-packs", [] {
+            return std::expected<std::filesystem::path, std::string>("/nonexistent/vantrel-test-bin/test");
+        }});
     std::unique_ptr<ipc::Router> router;
 };
 

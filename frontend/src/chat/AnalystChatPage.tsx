@@ -1,6 +1,449 @@
-import { MessageSquare } from "lucide-react";
-import { ScreenPlaceholder } from "../ui/ScreenPlaceholder";
+import { ArrowLeft, Lock, Cloud, Send, Trash2, X } from "lucide-react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
+import { useNavigate, useSearchParams } from "react-router-dom";
+import type { Conversation, Message } from "../ipc/commands.generated";
+import type { UnlistenFn } from "../ipc/core";
+import { listenTo } from "../ipc/events";
+import { SkeletonChat } from "../layout/Skeleton";
+import { CommandClient } from "../lib/commandClient";
+import { useApiKeyStatus, useAssistantSettings, useDataStatus } from "../session/stores";
+import { Spinner } from "../ui/Spinner";
+import { renderMarkdown } from "./markdown";
+import {
+  KEYCHAIN_DISMISSED_KEY, LOAD_OLDER_WITHIN_PX, PAGE_SIZE, SUGGESTIONS, WORKER_ID, avatarLetter, fromStored,
+  historyWindow, informedBy, isLocal, modeLine, rejectionText, separatorBefore, type DisplayedMessage,
+} from "./model";
+import "./chat.css";
+
+const STREAM_ERROR_FALLBACK = "Something went wrong. Please try again.";
 
 export function AnalystChatPage() {
-  return <ScreenPlaceholder title="Analyst" subtitle="Ask questions about your business numbers." icon={<MessageSquare size={22} />} />;
+  const navigate = useNavigate();
+  const [searchParams, setSearchParams] = useSearchParams();
+  const { mode, aiName, loaded: settingsLoaded } = useAssistantSettings();
+  const provider = useApiKeyStatus((s) => s.provider);
+  const refreshKeyStatus = useApiKeyStatus((s) => s.refresh);
+  const summary = useDataStatus();
+
+  const [messages, setMessages] = useState<DisplayedMessage[]>([]);
+  const [input, setInput] = useState("");
+  const [sending, setSending] = useState(false);
+  const [initialLoading, setInitialLoading] = useState(true);
+  const [loadingOlder, setLoadingOlder] = useState(false);
+  const [keychainDismissed, setKeychainDismissed] = useState(
+    () => localStorage.getItem(KEYCHAIN_DISMISSED_KEY) === "true",
+  );
+
+  // Read by callbacks that outlive a render (event handlers, paging).
+  const conversationRef = useRef<string | null>(null);
+  const loadedCount = useRef(0);
+  const messagesRef = useRef<DisplayedMessage[]>([]);
+  const answer = useRef("");
+  const sendingRef = useRef(false);
+  const loadingOlderRef = useRef(false);
+  const hasMoreRef = useRef(true);
+  const autoQuestionSent = useRef(false);
+
+  const listRef = useRef<HTMLDivElement>(null);
+  const inputRef = useRef<HTMLTextAreaElement>(null);
+  const scrolledOnce = useRef(false);
+  const restoreFrom = useRef<number | null>(null);
+
+  const show = useCallback((update: (prev: DisplayedMessage[]) => DisplayedMessage[]) => {
+    messagesRef.current = update(messagesRef.current);
+    setMessages(messagesRef.current);
+  }, []);
+
+  // Opening: the conversation, then its newest page.
+  useEffect(() => {
+    if (!summary.loaded) void summary.refresh();
+    // The provider named in the mode line.
+    void refreshKeyStatus();
+    let live = true;
+    (async () => {
+      try {
+        const conversation = await CommandClient.getOrCreateConversation<Conversation>(WORKER_ID);
+        if (!live) return;
+        conversationRef.current = conversation.id;
+        try {
+          const page = await CommandClient.getMessages<Message[]>(conversation.id, PAGE_SIZE, 0);
+          if (!live) return;
+          show(() => page.map(fromStored));
+          loadedCount.current = page.length;
+          hasMoreRef.current = page.length === PAGE_SIZE;
+        } catch {
+          // The list stays empty.
+        }
+      } catch {
+        // Without a conversation nothing is stored, but asking still works.
+      }
+      if (live) setInitialLoading(false);
+    })();
+    return () => {
+      live = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  // Follow the newest message: its id or its growing text, never a page put in front.
+  const last = messages[messages.length - 1];
+  const lastKey = last ? `${last.id}:${last.content.length}:${last.streaming ? 1 : 0}` : "";
+  useEffect(() => {
+    if (initialLoading || !lastKey) return;
+    const list = listRef.current;
+    if (!list) return;
+    const behavior: ScrollBehavior = scrolledOnce.current ? "smooth" : "instant";
+    scrolledOnce.current = true;
+    list.scrollTo({ top: list.scrollHeight, behavior });
+  }, [lastKey, initialLoading]);
+
+  // Keep the reading position when older messages arrive above it.
+  useLayoutEffect(() => {
+    const list = listRef.current;
+    if (restoreFrom.current === null || !list) return;
+    list.scrollTop = list.scrollHeight - restoreFrom.current;
+    restoreFrom.current = null;
+  }, [messages]);
+
+  const loadOlder = useCallback(async () => {
+    const id = conversationRef.current;
+    const list = listRef.current;
+    if (!id || !hasMoreRef.current || loadingOlderRef.current || !list) return;
+    loadingOlderRef.current = true;
+    setLoadingOlder(true);
+    const heightBefore = list.scrollHeight;
+    try {
+      const page = await CommandClient.getMessages<Message[]>(id, PAGE_SIZE, loadedCount.current);
+      if (page.length === 0) {
+        hasMoreRef.current = false;
+      } else {
+        loadedCount.current += page.length;
+        hasMoreRef.current = page.length === PAGE_SIZE;
+        restoreFrom.current = heightBefore;
+        show((prev) => [...page.map(fromStored), ...prev]);
+      }
+    } catch {
+      // Paging fails silently.
+    }
+    loadingOlderRef.current = false;
+    setLoadingOlder(false);
+  }, [show]);
+
+  const onScroll = () => {
+    const list = listRef.current;
+    if (list && list.scrollTop <= LOAD_OLDER_WITHIN_PX) void loadOlder();
+  };
+
+  const send = useCallback(
+    async (text: string) => {
+      if (!text || sendingRef.current) return;
+      const now = Date.now();
+      const userId = String(now);
+      const placeholderId = String(now + 1);
+      show((prev) => [
+        ...prev,
+        { id: userId, role: "user", content: text, createdAt: new Date(now).toISOString() },
+        { id: placeholderId, role: "assistant", content: "", streaming: true },
+      ]);
+      setInput("");
+      sendingRef.current = true;
+      setSending(true);
+      answer.current = "";
+      const history = historyWindow(messagesRef.current.filter((m) => m.id !== placeholderId), mode);
+
+      const place = (update: (m: DisplayedMessage) => DisplayedMessage) =>
+        show((prev) => prev.map((m) => (m.id === placeholderId ? update(m) : m)));
+      const finish = () => {
+        sendingRef.current = false;
+        setSending(false);
+      };
+
+      const conversation = conversationRef.current;
+      if (conversation) {
+        try {
+          const saved = await CommandClient.saveMessage<Message>(conversation, "user", text);
+          loadedCount.current += 1;
+          show((prev) => prev.map((m) => (m.id === userId ? { ...m, id: saved.id, createdAt: saved.created_at } : m)));
+        } catch {
+          // The question still goes out.
+        }
+      }
+
+      let unlisteners: UnlistenFn[] = [];
+      const unsubscribe = () => {
+        const current = unlisteners;
+        unlisteners = [];
+        current.forEach((stop) => void stop());
+      };
+      let ended = false;
+      unlisteners = await Promise.all([
+        listenTo("kavel-stream", (event) => {
+          if (ended) return;
+          answer.current += event.payload;
+          const sofar = answer.current;
+          place((m) => (m.streaming ? { ...m, content: sofar } : m));
+        }),
+        listenTo("kavel-stream-done", () => {
+          if (ended) return;
+          ended = true;
+          const finalText = answer.current;
+          place((m) => ({ ...m, streaming: false, createdAt: new Date().toISOString() }));
+          finish();
+          unsubscribe();
+          const id = conversationRef.current;
+          if (id && finalText) {
+            CommandClient.saveMessage(id, "assistant", finalText).then(
+              () => {
+                loadedCount.current += 1;
+              },
+              () => {},
+            );
+          }
+        }),
+        listenTo("kavel-stream-error", (event) => {
+          if (ended) return;
+          ended = true;
+          place((m) => ({ ...m, streaming: false, error: true, content: event.payload || STREAM_ERROR_FALLBACK }));
+          finish();
+          unsubscribe();
+        }),
+      ]);
+      if (ended) unsubscribe();
+
+      try {
+        if (isLocal(mode)) await CommandClient.chatWithKavelLocal(history);
+        else await CommandClient.chatWithKavel(history);
+      } catch (error) {
+        if (!ended) {
+          ended = true;
+          place((m) => ({ ...m, streaming: false, error: true, content: rejectionText(error, aiName) }));
+          finish();
+          unsubscribe();
+        }
+      }
+      inputRef.current?.focus();
+    },
+    [mode, aiName, show],
+  );
+
+  // A question handed over in the address is asked once, after loading (and once the mode is
+  // known, so that it goes to the model the owner chose).
+  useEffect(() => {
+    if (initialLoading || !settingsLoaded || autoQuestionSent.current) return;
+    const question = searchParams.get("q");
+    if (question === null) return;
+    autoQuestionSent.current = true;
+    const rest = new URLSearchParams(searchParams);
+    rest.delete("q");
+    setSearchParams(rest, { replace: true });
+    void send(question);
+  }, [initialLoading, settingsLoaded, searchParams, setSearchParams, send]);
+
+  // Back to typing once an answer has ended.
+  useEffect(() => {
+    if (!sending && !initialLoading) inputRef.current?.focus();
+  }, [sending, initialLoading]);
+
+  const clear = async () => {
+    const id = conversationRef.current;
+    if (!id) return;
+    try {
+      await CommandClient.clearConversation(id);
+      show(() => []);
+      loadedCount.current = 0;
+      hasMoreRef.current = false;
+    } catch {
+      // Clearing fails silently.
+    }
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key === "Enter" && !event.shiftKey) {
+      event.preventDefault();
+      void send(input.trim());
+    }
+  };
+
+  const dismissKeychain = () => {
+    localStorage.setItem(KEYCHAIN_DISMISSED_KEY, "true");
+    setKeychainDismissed(true);
+  };
+
+  // Links in an answer never take the window away from the app.
+  const holdLinks = (event: MouseEvent<HTMLDivElement>) => {
+    if ((event.target as HTMLElement).closest("a")) event.preventDefault();
+  };
+
+  const letter = avatarLetter(aiName);
+  const line = modeLine(mode, provider, summary);
+  const empty = !initialLoading && messages.length === 0;
+
+  return (
+    <div className="chat">
+      <header className="chat__header">
+        <button type="button" className="btn btn--ghost btn--icon" aria-label="Back" onClick={() => navigate("/dashboard")}>
+          <ArrowLeft size={18} />
+        </button>
+        <span className="avatar avatar--small" aria-hidden="true">{letter}</span>
+        <div className="chat__who">
+          <div className="chat__name">
+            <h1>{aiName}</h1>
+            <span className="chat__active"><span className="dot dot--green" />Active</span>
+          </div>
+          <div className="chat__subtitle">Business Analyst</div>
+        </div>
+        {messages.length > 0 && !sending && (
+          <button type="button" className="btn btn--ghost btn--small" title="Clear conversation" onClick={() => void clear()}>
+            <Trash2 size={14} />
+            Clear conversation
+          </button>
+        )}
+      </header>
+
+      <div className="chat__mode">
+        <span className={`chat__mode-badge ${isLocal(mode) ? "chat__mode-badge--local" : ""}`}>
+          {isLocal(mode) ? <Lock size={12} /> : <Cloud size={12} />}
+          {line.badge}
+        </span>
+        <span>{line.text}</span>
+        {line.counts && <span className="chat__counts">{line.counts}</span>}
+      </div>
+
+      <div className="chat__list" ref={listRef} onScroll={onScroll} role="log" aria-label="Conversation" onClick={holdLinks}>
+        {initialLoading ? (
+          <SkeletonChat />
+        ) : (
+          <>
+            {loadingOlder && (
+              <div className="chat__older" role="status">
+                <Spinner size={14} />
+                Loading older messages...
+              </div>
+            )}
+            {empty && (
+              <div className="chat__empty">
+                <span className="avatar avatar--large" aria-hidden="true">K</span>
+                <p>I have access to your business data. Ask me about revenue, expenses, customers, or anything else in your numbers.</p>
+                <div className="chat__suggestions">
+                  {SUGGESTIONS.map((s) => (
+                    <button type="button" key={s} className="btn btn--secondary btn--small" disabled={sending} onClick={() => void send(s)}>
+                      {s}
+                    </button>
+                  ))}
+                </div>
+              </div>
+            )}
+            {empty && !isLocal(mode) && !keychainDismissed && (
+              <KeychainNotice aiName={aiName} onClose={dismissKeychain} />
+            )}
+            {messages.map((m, i) => (
+              <MessageRow
+                key={m.id}
+                message={m}
+                separator={separatorBefore(messages[i - 1], m)}
+                letter="K"
+                aiName={aiName}
+                monthSpan={summary.monthSpan}
+              />
+            ))}
+          </>
+        )}
+      </div>
+
+      <form
+        className="chat__composer"
+        onSubmit={(e) => {
+          e.preventDefault();
+          void send(input.trim());
+        }}
+      >
+        <textarea
+          ref={inputRef}
+          className="input chat__input"
+          rows={1}
+          placeholder="Ask about your numbers..."
+          aria-label="Ask about your numbers"
+          value={input}
+          disabled={sending}
+          onChange={(e) => setInput(e.target.value)}
+          onKeyDown={onKeyDown}
+        />
+        <button type="submit" className="btn btn--primary btn--icon" aria-label="Send" disabled={sending || !input.trim()}>
+          <Send size={16} />
+        </button>
+      </form>
+    </div>
+  );
+}
+
+function MessageRow({ message, separator, letter, aiName, monthSpan }: {
+  message: DisplayedMessage;
+  separator: string | null;
+  letter: string;
+  aiName: string;
+  monthSpan: number;
+}) {
+  return (
+    <>
+      {separator && (
+        <div className="chat__separator" role="separator">
+          <span>{separator}</span>
+        </div>
+      )}
+      {message.role === "user" ? (
+        <div className="chat__row chat__row--user">
+          <div className="chat__bubble chat__bubble--user">{message.content}</div>
+        </div>
+      ) : (
+        <div className="chat__row">
+          <span className="avatar avatar--small" aria-hidden="true">{letter}</span>
+          <div className="chat__answer">
+            {message.error ? (
+              <div className="chat__bubble chat__bubble--error" role="alert">
+                <strong>Error</strong>
+                <div>{message.content}</div>
+              </div>
+            ) : message.streaming && !message.content ? (
+              <div className="chat__bubble chat__thinking">
+                <Spinner size={14} />
+                {aiName} is thinking...
+              </div>
+            ) : (
+              <div className="chat__bubble chat__bubble--assistant">
+                <div className="chat__markdown" dangerouslySetInnerHTML={{ __html: renderMarkdown(message.content) }} />
+                {message.streaming && <span className="chat__cursor" aria-hidden="true" />}
+              </div>
+            )}
+            {!message.streaming && !message.error && message.content && (
+              <div className="chat__informed">{informedBy(monthSpan)}</div>
+            )}
+          </div>
+        </div>
+      )}
+    </>
+  );
+}
+
+function KeychainNotice({ aiName, onClose }: { aiName: string; onClose: () => void }) {
+  return (
+    <aside className="chat__keychain card" aria-label="Keychain notice">
+      <button type="button" className="btn btn--ghost btn--icon btn--tiny chat__keychain-close" aria-label="Close" onClick={onClose}>
+        <X size={14} />
+      </button>
+      <p>
+        First time talking to {aiName}? Your Mac will ask for your keychain password — this is normal. Vantrel stores your API
+        key securely in the macOS Keychain, not in a file.
+      </p>
+      <div className="chat__prompt-drawing" aria-hidden="true">
+        <div className="chat__prompt-field">Password for "your-username"</div>
+        <div className="chat__prompt-buttons">
+          <span className="chat__prompt-button">Deny</span>
+          <span className="chat__prompt-button">Allow</span>
+          <span className="chat__prompt-button chat__prompt-button--on">Always Allow</span>
+          <span className="chat__prompt-pointer">Click this</span>
+        </div>
+      </div>
+      <p>Click "Always Allow" and enter your Mac password. You'll only need to do this once.</p>
+    </aside>
+  );
 }

@@ -19,6 +19,19 @@ export interface ChatMessage {
   content: string;
 }
 
+export interface PackMetadata {
+  worker_id: string;
+  version: string;
+  last_updated: string;
+  packs: PackInfo[];
+}
+
+export interface PackInfo {
+  name: string;
+  tokens_estimate: number;
+  checksum: string;
+}
+
 export interface ContextPlan {
   core_pack: string;
   framework_packs: string[];
@@ -564,6 +577,13 @@ export interface CommandArgs {
   "chat_with_kavel_local": {
     messages: ChatMessage[];
   };
+  "get_pack_metadata": {
+    workerId: string;
+  };
+  "load_knowledge_pack": {
+    workerId: string;
+    packName: string;
+  };
   "debug_context_plan": {
     query: string;
     mode: string;
@@ -862,6 +882,8 @@ export interface CommandReplies {
   "verify_api_key": string;
   "chat_with_kavel": null;
   "chat_with_kavel_local": null;
+  "get_pack_metadata": PackMetadata;
+  "load_knowledge_pack": string;
   "debug_context_plan": ContextPlan;
   "get_or_create_conversation": Conversation;
   "save_message": Message;
@@ -1028,8 +1050,6 @@ export const PLANNED_COMMANDS = [
   "get_ollama_status",
   "get_system_info",
   "pull_ollama_model",
-  "load_knowledge_pack",
-  "get_pack_metadata",
   "dorro_chat",
   "initialize_dorro",
   "download_dorro_model",

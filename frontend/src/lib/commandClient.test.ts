@@ -86,6 +86,8 @@ const table: [keyof typeof CommandClient, unknown[], string, Record<string, unkn
   ["deleteConversation", ["cv"], "delete_conversation", { conversationId: "cv" }],
   ["loadKnowledgePack", ["kavel", "core"], "load_knowledge_pack", { workerId: "kavel", packName: "core" }],
   ["getPackMetadata", ["kavel"], "get_pack_metadata", { workerId: "kavel" }],
+  ["chatWithKavel", [[{ role: "user", content: "hi" }]], "chat_with_kavel", { messages: [{ role: "user", content: "hi" }] }],
+  ["chatWithKavelLocal", [[{ role: "user", content: "hi" }]], "chat_with_kavel_local", { messages: [{ role: "user", content: "hi" }] }],
   ["debugContextPlan", ["q", "cloud", "Retail"], "debug_context_plan", { query: "q", mode: "cloud", industry: "Retail" }],
   ["getEmployees", [], "get_employees", {}],
   ["getEmployee", ["e1"], "get_employee", { id: "e1" }],
@@ -160,9 +162,9 @@ const table: [keyof typeof CommandClient, unknown[], string, Record<string, unkn
 ];
 
 describe("CommandClient", () => {
-  it("has exactly 103 methods, each covered by the table", () => {
+  it("has exactly 105 methods, each covered by the table", () => {
     const methods = Object.keys(CommandClient);
-    expect(methods).toHaveLength(103);
+    expect(methods).toHaveLength(105);
     expect(new Set(table.map(([m]) => m))).toEqual(new Set(methods));
   });
 

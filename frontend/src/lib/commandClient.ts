@@ -81,6 +81,9 @@ export const CommandClient = {
   loadKnowledgePack: <T = string>(workerId: string, packName: string) =>
     command("load_knowledge_pack")<T>({ workerId, packName }),
   getPackMetadata: <T = unknown>(workerId: string) => command("get_pack_metadata")<T>({ workerId }),
+  chatWithKavel: (messages: CommandArgs["chat_with_kavel"]["messages"]) => command("chat_with_kavel")<null>({ messages }),
+  chatWithKavelLocal: (messages: CommandArgs["chat_with_kavel_local"]["messages"]) =>
+    command("chat_with_kavel_local")<null>({ messages }),
   debugContextPlan: <T = unknown>(query: string, mode: string, industry?: string | null) =>
     command("debug_context_plan")<T>({ query, mode, industry }),
 

@@ -1,0 +1,24 @@
+// Answers are Markdown. Raw HTML inside an answer is shown as text (the model
+// repeats what it reads, and records come from outside), and the rendered
+// result is sanitised before it reaches the page.
+import DOMPurify from "dompurify";
+import { Marked } from "marked";
+
+const escapeHtml = (text: string) =>
+  text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;").replace(/'/g, "&#39;");
+
+const marked = new Marked({
+  gfm: true,
+  breaks: true,
+  async: false,
+  renderer: {
+    html({ text }) {
+      return escapeHtml(text);
+    },
+  },
+});
+
+export function renderMarkdown(text: string): string {
+  const html = marked.parse(text, { async: false });
+  return DOMPurify.sanitize(html, { USE_PROFILES: { html: true }, FORBID_TAGS: ["style", "img", "form", "input"] });
+}

@@ -1,0 +1,108 @@
+// The chat screen's pure parts: displayed messages, the history window sent
+// with a question, date separators and the mode line's texts.
+import type { Message } from "../ipc/commands.generated";
+
+export const PAGE_SIZE = 50;
+export const LOCAL_WINDOW = 10;
+export const CLOUD_WINDOW = 30;
+export const SEPARATOR_GAP_MS = 4 * 60 * 60 * 1000;
+export const LOAD_OLDER_WITHIN_PX = 100;
+export const KEYCHAIN_DISMISSED_KEY = "vantrel_keychain_dismissed";
+export const WORKER_ID = "kavel";
+
+export const SUGGESTIONS = [
+  "How is my cash flow looking",
+  "Which customers owe the most",
+  "What are my biggest expenses",
+  "How does my labor cost compare to benchmarks",
+  "What is dragging my profit margin down",
+];
+
+export interface DisplayedMessage {
+  id: string;
+  role: "user" | "assistant";
+  content: string;
+  createdAt?: string;
+  streaming?: boolean;
+  error?: boolean;
+}
+
+export function fromStored(message: Message): DisplayedMessage {
+  return {
+    id: message.id,
+    role: message.role === "user" ? "user" : "assistant",
+    content: message.content,
+    createdAt: message.created_at,
+  };
+}
+
+export const isLocal = (mode: string | null | undefined): boolean => mode === "local";
+
+/** What goes with a question: no error bubbles, nothing empty, only role and content, the newest 10 (local) or 30. */
+export function historyWindow(messages: DisplayedMessage[], mode: string | null | undefined) {
+  const size = isLocal(mode) ? LOCAL_WINDOW : CLOUD_WINDOW;
+  return messages
+    .filter((m) => !m.error && m.content !== "")
+    .map(({ role, content }) => ({ role, content }))
+    .slice(-size);
+}
+
+const timeOf = (text: string | undefined): number | null => {
+  if (!text) return null;
+  const ms = Date.parse(text);
+  return Number.isNaN(ms) ? null : ms;
+};
+
+/** A separator goes before a message written at least four hours after the one before it. */
+export function separatorBefore(previous: DisplayedMessage | undefined, current: DisplayedMessage): string | null {
+  const before = timeOf(previous?.createdAt);
+  const at = timeOf(current.createdAt);
+  if (before === null || at === null || at - before < SEPARATOR_GAP_MS) return null;
+  return separatorText(new Date(at));
+}
+
+const WEEKDAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
+const MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
+
+/** Local time, e.g. "Monday, Jan 5, 3:07 PM". */
+export function separatorText(date: Date): string {
+  const hours = date.getHours();
+  const hour12 = hours % 12 === 0 ? 12 : hours % 12;
+  const minutes = String(date.getMinutes()).padStart(2, "0");
+  return `${WEEKDAYS[date.getDay()]}, ${MONTHS[date.getMonth()]} ${date.getDate()}, ${hour12}:${minutes} ${hours < 12 ? "AM" : "PM"}`;
+}
+
+const months = (span: number) => `${span} ${span === 1 ? "month" : "months"}`;
+
+/** The privacy line under the header. */
+export function modeLine(
+  mode: string | null | undefined,
+  provider: string | null | undefined,
+  summary: { transactionCount: number; customerCount: number; monthSpan: number },
+): { badge: string; text: string; counts: string } {
+  const local = isLocal(mode);
+  const text = local
+    ? "All processing on this device"
+    : `Data sent to ${provider === "anthropic" ? "Anthropic" : "OpenAI"} API (not used for training)`;
+  let counts = "";
+  if (summary.transactionCount > 0) {
+    counts = `|${summary.transactionCount.toLocaleString("en-US")} transactions`;
+    if (summary.customerCount > 0) counts += ` | ${summary.customerCount} customers`;
+    if (summary.monthSpan !== 0) counts += ` | ${months(summary.monthSpan)}`;
+  }
+  return { badge: local ? "Private Mode" : "Cloud Mode", text, counts };
+}
+
+/** The note under a finished answer. */
+export function informedBy(monthSpan: number): string {
+  const base = "Analysis informed by: Financial Intelligence Framework, Industry Benchmarks";
+  return monthSpan !== 0 ? `${base}, ${months(monthSpan)} of your transaction history` : base;
+}
+
+export const avatarLetter = (name: string): string => (name ? name.charAt(0).toUpperCase() : "K");
+
+/** The text of a rejected call: its own message, else that the model could not be reached. */
+export function rejectionText(error: unknown, aiName: string): string {
+  const text = typeof error === "string" ? error : error instanceof Error ? error.message : "";
+  return text || `Failed to connect to ${aiName}.`;
+}

@@ -1,0 +1,281 @@
+// Browser tests of the analyst chat: Chromium against the real back end over
+// the loopback host, whose model calls go to a fake local model server below
+// (newline-delimited JSON, as the real one answers). The fake holds an answer
+// half-way until the test has seen the first half on screen, so streaming is
+// observed without waiting for time to pass.
+//
+// VANTREL_SCREENSHOT_DIR, when set, receives chat-conversation.png.
+
+import { createServer } from "node:http";
+import { mkdtempSync, rmSync, readdirSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { missing, must, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
+
+let suite;
+
+const piece = (text) => JSON.stringify({ model: "llama3:8b", message: { role: "assistant", content: text }, done: false });
+const done = () =>
+  JSON.stringify({ model: "llama3:8b", message: { role: "assistant", content: "" }, done: true, total_duration: 1 });
+
+/** A fake local model server: each chat request is answered by the next queued handler. */
+async function startModelServer() {
+  const requests = [];
+  const handlers = [];
+  const arrivals = [];
+  const server = createServer(async (req, res) => {
+    let body = "";
+    for await (const chunk of req) body += chunk;
+    requests.push({ path: req.url, body: JSON.parse(body || "null") });
+    arrivals.shift()?.();
+    const handler = handlers.shift() ?? ((r) => r.end(`${done()}\n`));
+    res.writeHead(200, { "Content-Type": "application/x-ndjson" });
+    await handler(res);
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  return {
+    url: `http://127.0.0.1:${server.address().port}`,
+    requests,
+    /** Queues the answer to the next request. */
+    answer: (handler) => handlers.push(handler),
+    /** Answers with these pieces, then the end. */
+    answerWith: (...pieces) =>
+      handlers.push((res) => res.end(pieces.map((p) => `${piece(p)}\n`).join("") + `${done()}\n`)),
+    /** Resolves when the next request arrives (or at once if it already has). */
+    nextRequest: (count) =>
+      new Promise((r) => (requests.length >= count ? r() : arrivals.push(r))),
+    close: () => new Promise((r) => server.close(r)),
+  };
+}
+
+const gate = () => {
+  let open;
+  const opened = new Promise((r) => (open = r));
+  return { open, opened };
+};
+
+describe("analyst chat in Chromium", { skip: missing ?? false }, () => {
+  let model;
+  let host;
+  let packs;
+
+  /** A signed-in page of a back end of its own that talks to the fake model server. */
+  async function freshPage() {
+    await suite.hook("reset", {});
+    host = await startHost({ VANTREL_TEST_MODEL_URL: model.url, VANTREL_TEST_KNOWLEDGE_PACKS_HOME: packs });
+    const { page, context } = await signedInPage(suite, host);
+    return {
+      page,
+      close: async () => {
+        await context.close();
+        await host.stop();
+      },
+    };
+  }
+
+  before(async () => {
+    suite = await startSuite();
+    model = await startModelServer();
+    packs = mkdtempSync(join(tmpdir(), "vantrel-packs-"));
+  });
+  after(async () => {
+    await model?.close();
+    await suite?.close();
+    if (packs) rmSync(packs, { recursive: true, force: true });
+  });
+
+  const bubbles = (page) => page.locator(".chat__bubble");
+  const texts = (page) => bubbles(page).allInnerTexts();
+
+  async function openChat(page, path = "/chat") {
+    await page.goto(`${host.origin}${path}`);
+    await page.getByPlaceholder("Ask about your numbers...").waitFor({ timeout: 30000 });
+    await page.locator(".skeleton-chat").waitFor({ state: "detached", timeout: 30000 });
+  }
+
+  async function freshConversation(page, mode) {
+    await must(page, "save_setting", { key: "ai_mode", value: mode });
+    const conversation = await must(page, "get_or_create_conversation", { workerId: "kavel" });
+    await must(page, "clear_conversation", { conversationId: conversation.id });
+    return conversation.id;
+  }
+
+  it("seeds the packs at start-up into the test's folder", async () => {
+    const { page, close } = await freshPage();
+    try {
+      assert.deepEqual(readdirSync(join(packs, "knowledge_packs", "kavel")).sort(), [
+        "cashflow.md.enc", "concentration.md.enc", "core.md.enc", "health_scoring.md.enc", "metadata.json",
+        "profitability.md.enc", "revenue.md.enc",
+      ]);
+      const metadata = await must(page, "get_pack_metadata", { workerId: "kavel" });
+      assert.deepEqual(metadata.packs.map((p) => p.tokens_estimate), [308, 424, 499, 480, 504, 513]);
+      const core = await must(page, "load_knowledge_pack", { workerId: "kavel", packName: "core" });
+      assert.match(core, /^# Kavel — Core Identity\r\n/);
+    } finally {
+      await close();
+    }
+  });
+
+  it("streams an answer into its bubble, keeps the exchange and pages back through history", async () => {
+    const { page, close } = await freshPage();
+    try {
+      const id = await freshConversation(page, "local");
+      for (let i = 0; i < 120; i++)
+        await must(page, "save_message", { conversationId: id, role: i % 2 ? "assistant" : "user", content: `old message ${i}` });
+
+      await openChat(page);
+      await page.getByText("old message 119", { exact: true }).waitFor();
+      assert.equal(await bubbles(page).count(), 50);
+
+      // Scrolling to the top brings the older pages in front, oldest first.
+      const list = page.getByRole("log", { name: "Conversation" });
+      for (const [first, count] of [["old message 20", 100], ["old message 0", 120]]) {
+        await list.evaluate((el) => {
+          el.scrollTop = 0;
+          el.dispatchEvent(new Event("scroll"));
+        });
+        await page.getByText(first, { exact: true }).waitFor();
+        assert.equal(await bubbles(page).count(), count);
+      }
+      assert.equal((await texts(page))[0], "old message 0");
+
+      // Ask; the first half of the answer shows before the rest is sent.
+      const rest = gate();
+      model.answer(async (res) => {
+        res.write(`${piece("Your **cash** is ")}\n`);
+        await rest.opened;
+        res.end(`${piece("healthy: 45 days of runway.")}\n${done()}\n`);
+      });
+      const input = page.getByPlaceholder("Ask about your numbers...");
+      await input.fill("How is my cash flow?");
+      await input.press("Enter");
+      const answer = page.locator(".chat__bubble--assistant").last();
+      await answer.locator("strong", { hasText: "cash" }).waitFor();
+      assert.equal(await answer.locator(".chat__cursor").count(), 1, "still streaming");
+      assert.equal(await input.isDisabled(), true);
+      assert.equal(await page.getByRole("button", { name: "Clear conversation" }).count(), 0);
+
+      const request = model.requests.at(-1).body;
+      assert.equal(request.model, "llama3:8b");
+      // Local mode sends the newest ten messages, the question included, after the system prompt.
+      assert.equal(request.messages.length, 11);
+      assert.match(request.messages[0].content, /\[CORE KNOWLEDGE\]\n# Kavel — Core Identity/);
+      assert.deepEqual(request.messages.at(-1), { role: "user", content: "How is my cash flow?" });
+      assert.deepEqual(request.messages[1], { role: "assistant", content: "old message 111" });
+
+      rest.open();
+      await answer.getByText("healthy: 45 days of runway.").waitFor();
+      await page.getByText("Analysis informed by: Financial Intelligence Framework, Industry Benchmarks").last().waitFor();
+      assert.equal(await answer.locator(".chat__cursor").count(), 0);
+      assert.equal(await input.isDisabled(), false);
+      // The view follows the answer to the end of the list.
+      await list.evaluate((el) => new Promise((settled) => {
+        const atEnd = () => el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
+        if (atEnd()) return settled();
+        el.addEventListener("scrollend", () => settled(), { once: true });
+      }));
+      await screenshot(page, "chat-conversation");
+
+      // Both sides were stored: after a reload they are the newest two.
+      const stored = async () => (await must(page, "get_messages", { conversationId: id, limit: 2, offset: 0 }))
+        .map((m) => [m.role, m.content]);
+      await page.waitForFunction(
+        async (cid) => {
+          const res = await fetch("/ipc/invoke", {
+            method: "POST",
+            headers: { "Content-Type": "application/json", "X-Vantrel-Page": "browser-test" },
+            body: JSON.stringify({ cmd: "get_messages", args: { conversationId: cid, limit: 1, offset: 0 } }),
+          });
+          const [last] = await res.json();
+          return last?.role === "assistant";
+        },
+        id,
+        { polling: 100, timeout: 15000 },
+      );
+      assert.deepEqual(await stored(), [
+        ["user", "How is my cash flow?"],
+        ["assistant", "Your **cash** is healthy: 45 days of runway."],
+      ]);
+      await page.reload();
+      await page.getByText("How is my cash flow?", { exact: true }).waitFor({ timeout: 15000 });
+      await page.locator(".chat__bubble--assistant strong", { hasText: "cash" }).waitFor();
+      assert.equal(await bubbles(page).count(), 50);
+    } finally {
+      await close();
+    }
+  });
+
+  it("sends the q parameter once after loading and drops it from the address", async () => {
+    const { page, close } = await freshPage();
+    try {
+      await freshConversation(page, "local");
+      const before = model.requests.length;
+      model.answerWith("Cash looks fine.");
+      await openChat(page, "/chat?q=How+is+my+cash+flow");
+      await page.getByText("Cash looks fine.").waitFor();
+      const url = new URL(page.url());
+      assert.equal(url.pathname, "/chat");
+      assert.equal(url.search, "");
+      assert.equal(model.requests.length, before + 1);
+      assert.deepEqual(model.requests.at(-1).body.messages.slice(1), [{ role: "user", content: "How is my cash flow" }]);
+      assert.deepEqual(await texts(page), ["How is my cash flow", "Cash looks fine."]);
+    } finally {
+      await close();
+    }
+  });
+
+  it("shows failures as error bubbles and leaves them out of the next question", async () => {
+    const { page, close } = await freshPage();
+    try {
+      await freshConversation(page, "local");
+      await openChat(page);
+      model.answer((res) => res.end(`${JSON.stringify({ error: "model 'llama3:8b' not found" })}\n`));
+      await page.getByRole("button", { name: "What are my biggest expenses" }).click();
+      const error = page.getByRole("alert");
+      await error.waitFor();
+      assert.equal(await error.locator("strong").textContent(), "Error");
+      assert.equal(await error.locator("div").textContent(), "Ollama error: model 'llama3:8b' not found");
+
+      model.answerWith("Rent and wages.");
+      const input = page.getByPlaceholder("Ask about your numbers...");
+      await input.fill("And now?");
+      await page.getByRole("button", { name: "Send" }).click();
+      await page.getByText("Rent and wages.").waitFor();
+      assert.deepEqual(model.requests.at(-1).body.messages.slice(1).map((m) => m.content),
+        ["What are my biggest expenses", "And now?"]);
+
+      // Cloud mode without a key: the call is refused and says why.
+      await must(page, "save_setting", { key: "ai_mode", value: "cloud" });
+      const sent = model.requests.length;
+      await openChat(page);
+      await page.locator(".chat__mode-badge", { hasText: "Cloud Mode" }).waitFor();
+      await input.fill("Anyone there?");
+      await input.press("Enter");
+      await page.getByText("No API key configured. Go to Settings to add your API key.").waitFor();
+      assert.equal(model.requests.length, sent);
+    } finally {
+      await close();
+    }
+  });
+
+  it("shows raw HTML in an answer as text and never runs it", async () => {
+    const { page, close } = await freshPage();
+    try {
+      await freshConversation(page, "local");
+      await openChat(page);
+      const raw = '<img src=x onerror="window.owned=1"> and <script>window.owned=2</script>';
+      model.answerWith("Look: ", raw);
+      await page.getByRole("button", { name: "How is my cash flow looking" }).click();
+      const answer = page.locator(".chat__bubble--assistant").last();
+      await answer.getByText("Look:", { exact: false }).waitFor();
+      await page.getByText("Analysis informed by:", { exact: false }).waitFor();
+      assert.equal(await answer.innerText(), `Look: ${raw}`);
+      assert.equal(await answer.locator("img, script").count(), 0);
+      assert.equal(await page.evaluate(() => window.owned), undefined);
+    } finally {
+      await close();
+    }
+  });
+});
