@@ -1,0 +1,122 @@
+// The embedded page served from the app:// scheme, the navigation policy that
+// keeps the view on it, and the per-run key that tells our own top frame's
+// messages from any other frame's.
+
+#include <libsoup/soup.h>
+
+#include <openssl/crypto.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "asset_server.hpp"
+#include "platform/gtk_host.hpp"
+
+namespace vantrel::platform::gtk {
+
+bool is_own_page(const char* uri) { return uri && std::string_view(uri).starts_with(kOrigin); }
+
+namespace {
+
+// The channel is visible to every frame of the view and WebKit does not say
+// which frame posted a message. So the top frame of our own page, and only
+// it, gets a script that adds this per-run key to each message; a message
+// without it came from some other frame and is refused.
+const std::string& frame_key() {
+    static const std::string key = [] {
+        unsigned char bytes[24];
+        std::size_t got = 0;
+        while (got < sizeof bytes) {
+            const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) std::abort();  // no randomness: nothing below could be trusted
+            got += static_cast<std::size_t>(n);
+        }
+        static constexpr char hex[] = "0123456789abcdef";
+        std::string out;
+        for (unsigned char b : bytes) {
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
+        return out;
+    }();
+    return key;
+}
+
+}  // namespace
+
+std::string frame_key_script() {
+    return std::string(R"JS((() => {
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)JS") + kChannel +
+           R"JS(;
+  if (!channel) return;
+  const post = channel.postMessage.bind(channel);
+  // Writable, so the page's own code may wrap it in turn (its wrappers call through this one).
+  Object.defineProperty(channel, "postMessage", {
+    value: (message) => post(Object.assign({}, message, { frameKey: ")JS" + frame_key() + R"JS(" })),
+    writable: true,
+  });
+})();)JS";
+}
+
+bool from_own_frame(JSCValue* message) {
+    if (!jsc_value_is_object(message)) return false;
+    JSCValue* key = jsc_value_object_get_property(message, "frameKey");
+    bool same = false;
+    if (jsc_value_is_string(key)) {
+        char* text = jsc_value_to_string(key);
+        const std::string_view offered = text ? text : "";
+        same = offered.size() == frame_key().size() &&
+               CRYPTO_memcmp(offered.data(), frame_key().data(), offered.size()) == 0;
+        g_free(text);
+    }
+    g_object_unref(key);
+    return same;
+}
+
+void serve_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    auto served = assets::serve_asset(path ? path : "");
+    if (!served) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    const gsize size = served->body.size();
+    auto* body = new std::string(std::move(served->body));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+    g_object_unref(stream);
+    // WebKit needs the type both ways: as the response's content type for
+    // navigations and as a header for strict MIME checks of scripts and styles.
+    webkit_uri_scheme_response_set_content_type(response, served->mime.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    const std::string content_type =
+        served->mime.starts_with("text/") ? served->mime + "; charset=utf-8" : served->mime;
+    soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+    if (served->content_security_policy)
+        soup_message_headers_append(headers, "Content-Security-Policy", served->content_security_policy->c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+}
+
+// An outside address asked for by a link or a script is never loaded into the window.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string_view target = uri ? uri : "";
+    if (is_own_page(uri) || target == "about:blank" || target.starts_with("app://localhost")) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+}  // namespace vantrel::platform::gtk
