@@ -33,7 +33,11 @@ export function DorroChat({ mode, onComplete, initialMessage }: {
   const endRef = useRef<HTMLDivElement>(null);
   void onComplete;
 
-  useEffect(() => endRef.current?.scrollIntoView?.({ block: "end" }), [messages, busy]);
+  // Braced: newer browsers answer scrollIntoView with a promise, which must not
+  // become the effect's clean-up.
+  useEffect(() => {
+    endRef.current?.scrollIntoView?.({ block: "end" });
+  }, [messages, busy]);
 
   async function send(event: FormEvent) {
     event.preventDefault();

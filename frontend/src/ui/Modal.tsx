@@ -1,6 +1,6 @@
 import * as RadixDialog from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
-import type { ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 
 /**
  * The one modal dialog of the page. Built on an accessible dialog primitive,
@@ -48,6 +48,9 @@ export function Modal({
   className?: string;
   children: ReactNode;
 }) {
+  // The control that opened the dialog: focus goes back there when it closes
+  // (the dialog is mounted already open, so the primitive has no trigger of its own).
+  const [opener] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
   return (
     <RadixDialog.Root open onOpenChange={(open) => { if (!open && dismissible) onClose(); }} modal>
       <RadixDialog.Portal>
@@ -55,6 +58,10 @@ export function Modal({
         <RadixDialog.Content
           className={`modal-frame ${className}`}
           {...(description ? {} : { "aria-describedby": undefined })}
+          onCloseAutoFocus={(event) => {
+            event.preventDefault();
+            if (opener?.isConnected) opener.focus();
+          }}
           onEscapeKeyDown={(event) => { if (!dismissible || ownsEscape(event.target)) event.preventDefault(); }}
           onPointerDownOutside={(event) => { if (!dismissible || !closeOnBackdrop) event.preventDefault(); }}
           onInteractOutside={(event) => { if (!dismissible || !closeOnBackdrop) event.preventDefault(); }}
