@@ -52,6 +52,10 @@ struct Host {
     RunOptions options;
     bool load_reported = false;
     bool screenshot_started = false;
+    // The test script's page went away before it finished: it runs again on
+    // the next page once that has loaded.
+    bool script_awaits_load = false;
+    int script_runs = 0;
     std::unique_ptr<IpcBridge> bridge;
     std::shared_ptr<WebViewPage> page;
 
@@ -80,6 +84,8 @@ void add_window_plugin_commands(IpcBridge& bridge, Host& host);
 void on_paint_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
 // The first page load finished.
 void on_first_load(Host& host);
+// Any page load finished.
+void on_load_finished(Host& host);
 
 // Ends the process without running static destructors, so no worker thread
 // can race the teardown of state it still uses.

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/gtk_host.hpp"
@@ -48,18 +49,43 @@ gboolean on_paint_overdue(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// Enough for a journey of sign-ins and sign-outs; a script whose page
+// reloads for ever ends here instead.
+constexpr int kMaxTestScriptRuns = 50;
+
 void run_test_script(Host& host) {
     gchar* body = nullptr;
     if (!g_file_get_contents(host.options.test_script->c_str(), &body, nullptr, nullptr)) {
         std::printf("error cannot read %s\n", host.options.test_script->c_str());
         exit_now(1);
     }
+    if (++host.script_runs > kMaxTestScriptRuns) {
+        std::printf("error the page was replaced %d times while the script ran\n", kMaxTestScriptRuns);
+        exit_now(1);
+    }
+    struct Run {
+        Host* host;
+        std::weak_ptr<WebViewPage> page;
+    };
     webkit_web_view_call_async_javascript_function(
         host.view, body, -1, nullptr, nullptr, nullptr, nullptr,
-        +[](GObject* view, GAsyncResult* result, gpointer) {
+        +[](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Run> run(static_cast<Run*>(data));
             GError* error = nullptr;
             JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
             if (!value) {
+                // Not the script's own failure when its page was replaced
+                // under it (a sign-in reloads the page): it runs again there.
+                const auto page = run->page.lock();
+                const bool loading = webkit_web_view_is_loading(WEBKIT_WEB_VIEW(view));
+                if (!page || !page->current || loading) {
+                    g_clear_error(&error);
+                    if (loading)
+                        run->host->script_awaits_load = true;
+                    else
+                        run_test_script(*run->host);
+                    return;
+                }
                 std::printf("error %s\n", error ? error->message : "unknown");
                 exit_now(1);
             }
@@ -67,7 +93,7 @@ void run_test_script(Host& host) {
             std::printf("result %s\n", json ? json : "null");
             exit_now(0);
         },
-        nullptr);
+        new Run{&host, host.page});
     g_free(body);
 }
 
@@ -95,6 +121,12 @@ void on_first_load(Host& host) {
     if (host.options.test_script) run_test_script(host);
     // The picture itself waits for the page's first-paint report.
     if (host.options.screenshot_path) g_timeout_add_seconds(kPaintDeadlineSeconds, on_paint_overdue, &host);
+}
+
+void on_load_finished(Host& host) {
+    if (!host.script_awaits_load) return;
+    host.script_awaits_load = false;
+    run_test_script(host);
 }
 
 }  // namespace vantrel::platform::gtk
