@@ -39,6 +39,14 @@ static void mark_ready(GtkWidget* entry) {
     if (!g_object_get_data(G_OBJECT(entry), "vantrel-probe")) {
         g_object_set_data(G_OBJECT(entry), "vantrel-probe", entry);
         g_signal_connect(entry, "changed", G_CALLBACK(text_changed), NULL);
+        // The completion's pop-up appears once the folder has been read, at a
+        // moment nothing announces, and takes the keyboard: a typed full path
+        // needs neither it nor the inline completion.
+        GtkEntryCompletion* completion = gtk_entry_get_completion(GTK_ENTRY(entry));
+        if (completion) {
+            gtk_entry_completion_set_popup_completion(completion, FALSE);
+            gtk_entry_completion_set_inline_completion(completion, FALSE);
+        }
     }
     set_property(entry, "_VANTREL_LOCATION_TEXT", gtk_entry_get_text(GTK_ENTRY(entry)));
     set_property(entry, "_VANTREL_LOCATION_ENTRY", "1");

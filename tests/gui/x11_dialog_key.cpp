@@ -164,14 +164,23 @@ int main(int argc, char** argv) {
         XSync(dpy, False);
     }
     const KeyCode code = XKeysymToKeycode(dpy, sym);
-    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
-    XFlush(dpy);
+    auto press = [&] {
+        XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+        XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+        XFlush(dpy);
+    };
+    press();
+    int polls = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         if (!shown(dpy, target)) {
             std::printf("0x%lx\n", target);
             return 0;
         }
+        // The chooser may still be reading the typed folder and drop the
+        // Return; while the dialog and its path are still there, a user
+        // presses it again.
+        if (typing && ++polls % 20 == 0 && text_property(dpy, target, "_VANTREL_LOCATION_TEXT").starts_with(argv[3]))
+            press();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::fprintf(stderr, "the dialog stayed open\n");
