@@ -15,4 +15,12 @@ std::string content_security_policy() {
            "; img-src 'self' data: blob:; font-src 'self' data:";
 }
 
+bool web_automation_allowed() {
+#ifdef VANTREL_TEST_ORIGINS
+    return true;
+#else
+    return false;
+#endif
+}
+
 }  // namespace vantrel::config

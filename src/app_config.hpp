@@ -39,4 +39,8 @@ inline constexpr WindowConfig kMainWindow{
 // server makes (script hashes).
 std::string content_security_policy();
 
+// Whether the web view may be driven by WebDriver (`--automation`). Only the
+// builds made for tests, those that admit loopback origins, say yes.
+bool web_automation_allowed();
+
 }  // namespace vantrel::config

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app_config.hpp"
 #include "deep_link.hpp"
 #include "lib.hpp"
 #include "platform/plugins.hpp"
@@ -22,6 +23,12 @@ int main(int argc, char** argv) {
             options.test_script = argv[++i];
         } else if (arg == "--report-load") {
             options.report_load = true;
+        } else if (arg == "--automation") {
+            if (!vantrel::config::web_automation_allowed()) {
+                std::fprintf(stderr, "This build cannot be driven by WebDriver.\n");
+                return 2;
+            }
+            options.automation = true;
         }
         // Anything else (an opened vantrel:// link, say) belongs to the deep-link handling.
     }

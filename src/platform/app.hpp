@@ -44,7 +44,13 @@ struct RunOptions {
     // Test hook: once the page has loaded, run this file's JavaScript as the
     // body of an async function in the page, print "result <json>" (or
     // "error <message>") on standard output and exit 0 (or 1).
+    // A page that replaces itself while the script runs (sign-in, sign-out)
+    // runs it again once the new page has loaded; a script that spans such
+    // reloads keeps its place in the page's session storage.
     std::optional<std::string> test_script;
+    // Test builds only: a WebDriver session (WebKitWebDriver) drives the
+    // window's web view.
+    bool automation = false;
 };
 
 // Builds the window and runs the event loop on the calling (main) thread.

@@ -14,6 +14,7 @@
 #include "ipc/startup_gate.hpp"
 #include "platform/desktop_services.hpp"
 #include "platform/file_drop.hpp"
+#include "platform/gtk_automation.hpp"
 #include "platform/gtk_host.hpp"
 #include "platform/plugins.hpp"
 #include "plugins/desktop_plugins.hpp"
@@ -58,6 +59,7 @@ void set_default_icon() {
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* host = static_cast<Host*>(data);
     if (event == WEBKIT_LOAD_COMMITTED) host->new_page();
+    if (event == WEBKIT_LOAD_FINISHED) on_load_finished(*host);
     if (event != WEBKIT_LOAD_FINISHED || host->load_reported) return;
     host->load_reported = true;
     on_first_load(*host);
@@ -73,6 +75,7 @@ WebKitWebView* create_web_view(Host& host) {
     g_object_unref(data_manager);
 
     webkit_web_context_register_uri_scheme(context, kScheme, serve_scheme_request, nullptr, nullptr);
+    if (host.options.automation) allow_automation(context, &host.view);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
@@ -98,7 +101,8 @@ WebKitWebView* create_web_view(Host& host) {
     }
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                              content, nullptr));
+                                              content, "is-controlled-by-automation",
+                                              static_cast<gboolean>(host.options.automation), nullptr));
     g_object_unref(context);
     g_object_unref(content);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

@@ -55,6 +55,10 @@ struct Host {
     bool test_script_started = false;
     bool painted = false;  // the page reported its first real frame
     bool screenshot_started = false;
+    // The test script's page went away before it finished: it runs again on
+    // the next page once that has loaded.
+    bool script_awaits_load = false;
+    int script_runs = 0;
     std::unique_ptr<IpcBridge> bridge;
     std::shared_ptr<WebViewPage> page;
 
@@ -85,6 +89,8 @@ void on_paint_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
 void on_first_load(Host& host);
 // The start-up steps finished (main thread).
 void on_started(Host& host);
+// Any page load finished.
+void on_load_finished(Host& host);
 
 // Ends the process without running static destructors, so no worker thread
 // can race the teardown of state it still uses.

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/gtk_host.hpp"
@@ -49,22 +50,43 @@ gboolean on_paint_overdue(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// Runs once the page has loaded and start-up has finished, so that a run never
-// reports success before start-up could still fail.
+// Enough for a journey of sign-ins and sign-outs; a script whose page
+// reloads for ever ends here instead.
+constexpr int kMaxTestScriptRuns = 50;
+
 void run_test_script(Host& host) {
-    if (!host.options.test_script || !host.load_reported || !host.started || host.test_script_started) return;
-    host.test_script_started = true;
     gchar* body = nullptr;
     if (!g_file_get_contents(host.options.test_script->c_str(), &body, nullptr, nullptr)) {
         std::printf("error cannot read %s\n", host.options.test_script->c_str());
         exit_now(1);
     }
+    if (++host.script_runs > kMaxTestScriptRuns) {
+        std::printf("error the page was replaced %d times while the script ran\n", kMaxTestScriptRuns);
+        exit_now(1);
+    }
+    struct Run {
+        Host* host;
+        std::weak_ptr<WebViewPage> page;
+    };
     webkit_web_view_call_async_javascript_function(
         host.view, body, -1, nullptr, nullptr, nullptr, nullptr,
-        +[](GObject* view, GAsyncResult* result, gpointer) {
+        +[](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Run> run(static_cast<Run*>(data));
             GError* error = nullptr;
             JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
             if (!value) {
+                // Not the script's own failure when its page was replaced
+                // under it (a sign-in reloads the page): it runs again there.
+                const auto page = run->page.lock();
+                const bool loading = webkit_web_view_is_loading(WEBKIT_WEB_VIEW(view));
+                if (!page || !page->current || loading) {
+                    g_clear_error(&error);
+                    if (loading)
+                        run->host->script_awaits_load = true;
+                    else
+                        run_test_script(*run->host);
+                    return;
+                }
                 std::printf("error %s\n", error ? error->message : "unknown");
                 exit_now(1);
             }
@@ -72,8 +94,16 @@ void run_test_script(Host& host) {
             std::printf("result %s\n", json ? json : "null");
             exit_now(0);
         },
-        nullptr);
+        new Run{&host, host.page});
     g_free(body);
+}
+
+// Starts the script once the page has loaded and start-up has finished, so that
+// a run never reports success before start-up could still fail.
+void start_test_script(Host& host) {
+    if (!host.options.test_script || !host.load_reported || !host.started || host.test_script_started) return;
+    host.test_script_started = true;
+    run_test_script(host);
 }
 
 }  // namespace
@@ -99,15 +129,21 @@ void on_first_load(Host& host) {
         std::printf("page-loaded %lld\n", static_cast<long long>(ms.count()));
         std::fflush(stdout);
     }
-    run_test_script(host);
+    start_test_script(host);
     // The picture itself waits for the page's first-paint report.
     if (host.options.screenshot_path) g_timeout_add_seconds(kPaintDeadlineSeconds, on_paint_overdue, &host);
 }
 
 void on_started(Host& host) {
     host.started = true;
-    run_test_script(host);
+    start_test_script(host);
     take_screenshot(host);
+}
+
+void on_load_finished(Host& host) {
+    if (!host.script_awaits_load) return;
+    host.script_awaits_load = false;
+    run_test_script(host);
 }
 
 }  // namespace vantrel::platform::gtk

@@ -203,7 +203,9 @@ describe("dashboard and onboarding in Chromium", { skip: missing ?? false }, () 
         ["create_transaction", { date: dateMonthsBack(0), transactionType: "expense", amount: 40 }],
       ]))) return;
       await openDashboard(page, host);
-      await page.getByRole("heading", { name: "Kia Ora", exact: true }).waitFor();
+      // A user without a name also gets the name prompt, a modal dialog that
+      // hides the page behind it from the accessibility tree: read the heading itself.
+      await page.locator(".dashboard__greeting").filter({ hasText: /^Kia Ora$/ }).waitFor();
       assert.equal(await page.getByTestId("profit-value").textContent(), "$-40.00");
     } finally {
       await context.close();

@@ -5,7 +5,7 @@
 # document, and opening the document's file hands the stored copy to the
 # desktop's handler for its type (a stand-in viewer that notes what it got).
 set -euo pipefail
-: "${VANTREL_BIN:?}" "${VANTREL_BINARY_DIR:?}" "${X11_DIALOG_KEY:?}"
+: "${VANTREL_BIN:?}" "${VANTREL_BINARY_DIR:?}" "${X11_DIALOG_KEY:?}" "${CHOOSER_PROBE:?}"
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (run the test command, which provides Xvfb)"; exit 1; }
 
 # The chooser is driven by typing the path: keep it to characters the key tool types.
@@ -60,7 +60,8 @@ await call('open_compliance_document_file', { id: doc.id });
 return { name: doc.file_name, type: doc.file_type, size: doc.file_size, path: doc.file_path };
 JS
 
-"$VANTREL_BIN" --test-script "$tmp/attach.js" >"$tmp/out.log" 2>"$tmp/err.log" &
+# The probe module tells x11-dialog-key when the chooser is ready for each key.
+GTK_MODULES="$CHOOSER_PROBE" "$VANTREL_BIN" --test-script "$tmp/attach.js" >"$tmp/out.log" 2>"$tmp/err.log" &
 pid=$!
 "$X11_DIALOG_KEY" type 1 "$tmp/licence.pdf" 60 >/dev/null || fail "the file chooser was not answered"
 status=0

@@ -7,7 +7,9 @@
 //   x11-dialog-key type <min dialogs> <text> [seconds]
 //       as press, but types <text> (lower-case letters, digits, "/", ".", "-",
 //       "_") into the file chooser's location entry (Ctrl+L) and then Return,
-//       as a user typing a path
+//       as a user typing a path. The application runs with the chooser probe
+//       module (GTK_MODULES), whose window properties say when the entry holds
+//       the keyboard and what it shows; each step waits for those.
 //   x11-dialog-key count   → how many dialogs are shown
 // A dialog is a viewable top-level window that is transient for another.
 
@@ -57,9 +59,30 @@ void tap(Display* dpy, KeySym sym, bool shift = false) {
     XTestFakeKeyEvent(dpy, code, False, CurrentTime);
     if (shift) XTestFakeKeyEvent(dpy, shift_code, False, CurrentTime);
     XFlush(dpy);
-    // Paces the keys like a fast typist, so the chooser's location entry has
-    // appeared before the rest of the path arrives.
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+}
+
+// A text property the chooser probe module sets on the dialog's window.
+std::string text_property(Display* dpy, Window w, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 4096, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success && data) {
+        if (format == 8) out.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return out;
+}
+
+template <typename Deadline, typename Done>
+bool poll_until(Deadline deadline, Done done) {
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 KeySym keysym_of(char c) {
@@ -104,29 +127,60 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no dialog shown\n");
         return 1;
     }
-    // Let the dialog finish mapping before it takes the key.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    XSetInputFocus(dpy, target, RevertToParent, CurrentTime);
-    XSync(dpy, False);
     if (typing) {
+        // The keys go wherever the keyboard is: first make sure it is on the dialog.
+        if (!poll_until(deadline, [&] {
+                XSetInputFocus(dpy, target, RevertToParent, CurrentTime);
+                XSync(dpy, False);
+                Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(dpy, &focus, &revert);
+                return focus == target;
+            })) {
+            std::fprintf(stderr, "the dialog did not take the keyboard\n");
+            return 1;
+        }
         // Ctrl+L opens the chooser's location entry, which then holds the keyboard.
         const KeyCode ctrl = XKeysymToKeycode(dpy, XK_Control_L);
         XTestFakeKeyEvent(dpy, ctrl, True, CurrentTime);
         tap(dpy, XStringToKeysym("l"));
         XTestFakeKeyEvent(dpy, ctrl, False, CurrentTime);
+        XFlush(dpy);
+        if (!poll_until(deadline, [&] { return text_property(dpy, target, "_VANTREL_LOCATION_ENTRY") == "1"; })) {
+            std::fprintf(stderr, "the location entry did not appear (is the chooser probe module loaded?)\n");
+            return 1;
+        }
+        const std::string text = argv[3];
+        for (char c : text) tap(dpy, keysym_of(c), c == '_');
+        // Return only once the entry shows the whole path (a completion may add to it).
+        if (!poll_until(deadline, [&] { return text_property(dpy, target, "_VANTREL_LOCATION_TEXT").starts_with(text); })) {
+            std::fprintf(stderr, "the location entry did not take the path\n");
+            return 1;
+        }
+    } else {
+        // Let the dialog finish mapping before it takes the key.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        for (const char* c = argv[3]; *c; ++c) tap(dpy, keysym_of(*c), *c == '_');
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        XSetInputFocus(dpy, target, RevertToParent, CurrentTime);
+        XSync(dpy, False);
     }
     const KeyCode code = XKeysymToKeycode(dpy, sym);
-    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
-    XFlush(dpy);
+    auto press = [&] {
+        XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+        XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+        XFlush(dpy);
+    };
+    press();
+    int polls = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         if (!shown(dpy, target)) {
             std::printf("0x%lx\n", target);
             return 0;
         }
+        // The chooser may still be reading the typed folder and drop the
+        // Return; while the dialog and its path are still there, a user
+        // presses it again.
+        if (typing && ++polls % 20 == 0 && text_property(dpy, target, "_VANTREL_LOCATION_TEXT").starts_with(argv[3]))
+            press();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::fprintf(stderr, "the dialog stayed open\n");

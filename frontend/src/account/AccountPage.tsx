@@ -1,11 +1,12 @@
 import { useEffect, useRef, useState } from "react";
-import { LogOut, Pencil, X } from "lucide-react";
+import { LogOut, Pencil } from "lucide-react";
 import { signOutAndClear } from "../layout/signOut";
 import { Skeleton } from "../layout/Skeleton";
 import { saveFullName } from "../layout/NamePrompt";
 import { authClient } from "../session/authClient";
 import { Spinner } from "../ui/Spinner";
 import { cleanName, displayNameOf, initialsOf, metadataName } from "./profile";
+import { Modal } from "../ui/Modal";
 
 export function AccountPage() {
   const [email, setEmail] = useState<string | null>(null);
@@ -100,36 +101,28 @@ export function AccountPage() {
       </section>
 
       {dialogOpen && (
-        <div className="modal-backdrop" onClick={() => setDialogOpen(false)}>
-          <div className="modal" role="dialog" aria-modal="true" aria-labelledby="change-name-title" onClick={(e) => e.stopPropagation()}>
-            <header className="modal__header">
-              <h2 id="change-name-title" className="modal__title">Change your name</h2>
-              <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={() => setDialogOpen(false)}>
-                <X size={18} />
-              </button>
-            </header>
-            <input
-              ref={inputRef}
-              className="input"
-              placeholder="Your full name"
-              minLength={2}
-              value={input}
-              onChange={(e) => setInput(e.target.value)}
-              onKeyDown={(e) => {
-                if (e.key === "Enter") {
-                  e.preventDefault();
-                  void save();
-                }
-              }}
-            />
-            <div className="modal__actions">
-              <button type="button" className="btn btn--secondary" onClick={() => setDialogOpen(false)}>Cancel</button>
-              <button type="button" className="btn btn--primary" disabled={saving || !cleanName(input)} onClick={() => void save()}>
-                {saving ? (<><Spinner size={14} /> Saving...</>) : "Save"}
-              </button>
-            </div>
+        <Modal title="Change your name" closeLabel="Close" onClose={() => setDialogOpen(false)}>
+          <input
+            ref={inputRef}
+            className="input"
+            placeholder="Your full name"
+            minLength={2}
+            value={input}
+            onChange={(e) => setInput(e.target.value)}
+            onKeyDown={(e) => {
+              if (e.key === "Enter") {
+                e.preventDefault();
+                void save();
+              }
+            }}
+          />
+          <div className="modal__actions">
+            <button type="button" className="btn btn--secondary" onClick={() => setDialogOpen(false)}>Cancel</button>
+            <button type="button" className="btn btn--primary" disabled={saving || !cleanName(input)} onClick={() => void save()}>
+              {saving ? (<><Spinner size={14} /> Saving...</>) : "Save"}
+            </button>
           </div>
-        </div>
+        </Modal>
       )}
     </div>
   );

@@ -1,4 +1,3 @@
-import { X } from "lucide-react";
 import { useState } from "react";
 import { Modal } from "../ui/Modal";
 import { catalogByCategory, selectionCountText, selectionIsValid, toggleSelection, generalDefaultPins } from "./metrics";
@@ -12,13 +11,7 @@ export function CustomizeDashboardDialog({ currentPinned, onSave, onClose }: {
   const [selection, setSelection] = useState<string[]>(() => [...currentPinned]);
   const valid = selectionIsValid(selection);
   return (
-    <Modal title="Customize Dashboard" labelledBy="customize-title" className="modal customize" onClose={onClose}>
-      <div className="modal__header">
-        <h2 id="customize-title" className="modal__title">Customize Dashboard</h2>
-        <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={onClose}>
-          <X size={18} />
-        </button>
-      </div>
+    <Modal title="Customize Dashboard" closeLabel="Close" className="modal customize" onClose={onClose}>
       <div className="customize__body">
         {catalogByCategory().map((category) => (
           <fieldset key={category.key} className="customize__group">

@@ -1,9 +1,9 @@
-import { X } from "lucide-react";
 import { Area, AreaChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { ChangeLine } from "./ChangeLine";
 import { chartColors, chartRows, seriesKeyForMetric, thousandsAxis, thousandsTick } from "./display";
 import { formatMoney, type DashboardMetrics } from "./figures";
 import { findMetric, formatMetricValue, isGoodChange, metricChange } from "./metrics";
+import { Modal } from "../ui/Modal";
 
 export function MetricDetailView({ metricId, metrics, onClose, onViewDetails }: {
   metricId: string;
@@ -19,67 +19,53 @@ export function MetricDetailView({ metricId, metrics, onClose, onViewDetails }: 
   const rows = chartRows(entry.id, metrics.monthlyData);
   const axis = series && rows ? thousandsAxis(rows.map((r) => r[series])) : null;
   return (
-    <div className="modal-backdrop" onClick={onClose}>
-      <div
-        className="modal metric-detail"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="metric-detail-title"
-        onClick={(e) => e.stopPropagation()}
-      >
-        <div className="modal__header">
-          <h2 id="metric-detail-title" className="modal__title">{entry.name}</h2>
-          <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={onClose}>
-            <X size={18} />
-          </button>
-        </div>
-        <div className="metric-detail__value-row">
-          <span className="metric-detail__value">{formatMetricValue(entry, value)}</span>
-          {change !== null && <ChangeLine change={change} good={isGoodChange(entry.higherIsPositive, change)} />}
-        </div>
-        {series && rows && (
-          <div className="metric-detail__chart" data-testid="metric-chart">
-            <ResponsiveContainer width="100%" height={240}>
-              <AreaChart data={rows} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
-                <CartesianGrid strokeDasharray="3 3" stroke={chartColors.grid} />
-                <XAxis dataKey="label" tick={{ fontSize: 11, fill: "#79716a" }} tickLine={false} axisLine={{ stroke: chartColors.grid }} />
-                <YAxis
-                  type="number"
-                  domain={axis?.domain}
-                  ticks={axis?.ticks}
-                  interval={0}
-                  tickFormatter={thousandsTick}
-                  tick={{ fontSize: 11, fill: "#79716a" }}
-                  tickLine={false}
-                  axisLine={false}
-                  width={52}
-                />
-                <Tooltip
-                  formatter={(v) => [formatMoney(Number(v)), entry.name]}
-                  labelStyle={{ fontWeight: 600, color: "#1f1c19" }}
-                  contentStyle={{ borderRadius: 8, borderColor: "#e6e1da", fontSize: 13 }}
-                />
-                <Area
-                  type="monotone"
-                  dataKey={series}
-                  name={entry.name}
-                  stroke={chartColors.line}
-                  strokeWidth={2}
-                  fill={chartColors.fill}
-                  fillOpacity={1}
-                  isAnimationActive={false}
-                />
-              </AreaChart>
-            </ResponsiveContainer>
-          </div>
-        )}
-        <p className="metric-detail__description">{entry.description}</p>
-        <div className="modal__actions">
-          <button type="button" className="btn btn--primary" onClick={() => onViewDetails(entry.detailPath)}>
-            View details
-          </button>
-        </div>
+    <Modal title={entry.name} closeLabel="Close" className="modal metric-detail" onClose={onClose}>
+      <div className="metric-detail__value-row">
+        <span className="metric-detail__value">{formatMetricValue(entry, value)}</span>
+        {change !== null && <ChangeLine change={change} good={isGoodChange(entry.higherIsPositive, change)} />}
       </div>
-    </div>
+      {series && rows && (
+        <div className="metric-detail__chart" data-testid="metric-chart">
+          <ResponsiveContainer width="100%" height={240}>
+            <AreaChart data={rows} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
+              <CartesianGrid strokeDasharray="3 3" stroke={chartColors.grid} />
+              <XAxis dataKey="label" tick={{ fontSize: 11, fill: "#79716a" }} tickLine={false} axisLine={{ stroke: chartColors.grid }} />
+              <YAxis
+                type="number"
+                domain={axis?.domain}
+                ticks={axis?.ticks}
+                interval={0}
+                tickFormatter={thousandsTick}
+                tick={{ fontSize: 11, fill: "#79716a" }}
+                tickLine={false}
+                axisLine={false}
+                width={52}
+              />
+              <Tooltip
+                formatter={(v) => [formatMoney(Number(v)), entry.name]}
+                labelStyle={{ fontWeight: 600, color: "#1f1c19" }}
+                contentStyle={{ borderRadius: 8, borderColor: "#e6e1da", fontSize: 13 }}
+              />
+              <Area
+                type="monotone"
+                dataKey={series}
+                name={entry.name}
+                stroke={chartColors.line}
+                strokeWidth={2}
+                fill={chartColors.fill}
+                fillOpacity={1}
+                isAnimationActive={false}
+              />
+            </AreaChart>
+          </ResponsiveContainer>
+        </div>
+      )}
+      <p className="metric-detail__description">{entry.description}</p>
+      <div className="modal__actions">
+        <button type="button" className="btn btn--primary" onClick={() => onViewDetails(entry.detailPath)}>
+          View details
+        </button>
+      </div>
+    </Modal>
   );
 }

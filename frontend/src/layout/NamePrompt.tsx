@@ -2,6 +2,7 @@ import { useState, type FormEvent } from "react";
 import { cleanName } from "../account/profile";
 import { authClient } from "../session/authClient";
 import { Spinner } from "../ui/Spinner";
+import { Modal, ModalTitle } from "../ui/Modal";
 
 /**
  * Writes the profile row and the user's metadata. Raised errors and errors
@@ -40,10 +41,11 @@ export function NamePrompt({ onComplete }: { onComplete: () => void }) {
   }
 
   return (
-    <div className="modal-backdrop modal-backdrop--solid" role="dialog" aria-modal="true" aria-labelledby="name-prompt-title">
+    // Required before the app can be used: neither Escape nor the backdrop closes it.
+    <Modal className="name-prompt" solid dismissible={false} onClose={() => undefined}>
       <form className="modal modal--narrow" onSubmit={submit}>
         <img src="/vantrel.svg" alt="" width={40} height={40} className="modal__logo" />
-        <h2 id="name-prompt-title" className="modal__title">Welcome to Vantrel</h2>
+        <ModalTitle className="modal__title">Welcome to Vantrel</ModalTitle>
         <p className="modal__text">What should we call you? This helps us personalise your experience.</p>
         <input
           className="input"
@@ -58,6 +60,6 @@ export function NamePrompt({ onComplete }: { onComplete: () => void }) {
           {saving ? (<><Spinner size={14} /> Saving...</>) : "Continue"}
         </button>
       </form>
-    </div>
+    </Modal>
   );
 }

@@ -1,6 +1,7 @@
-import { BarChart3, Check, Cloud, Lightbulb, ShieldCheck, Target, X } from "lucide-react";
+import { BarChart3, Check, Cloud, Lightbulb, ShieldCheck, Target } from "lucide-react";
 import { useState } from "react";
 import { analystFeatures, modeColors, modeComparisonRows, type OnboardingData } from "./steps";
+import { Modal } from "../ui/Modal";
 
 const featureIcons = [BarChart3, Target, Lightbulb];
 
@@ -71,44 +72,36 @@ export function MeetStep({ data, onChange, onNext, onBack }: {
         <button type="button" className="btn btn--primary btn--large" onClick={onNext}>Continue</button>
       </div>
       {comparing && (
-        <div className="modal-backdrop" onClick={() => setComparing(false)}>
-          <div className="modal compare" role="dialog" aria-modal="true" aria-labelledby="compare-title" onClick={(e) => e.stopPropagation()}>
-            <div className="modal__header">
-              <h2 id="compare-title" className="modal__title">Private vs Cloud</h2>
-              <button type="button" className="btn btn--ghost btn--icon" aria-label="Close comparison" onClick={() => setComparing(false)}>
-                <X size={18} />
-              </button>
-            </div>
-            <table className="compare__table">
-              <thead>
-                <tr>
-                  <th />
-                  <th style={{ color: modeColors.local }}>Private</th>
-                  <th style={{ color: modeColors.cloud }}>Cloud</th>
+        <Modal title="Private vs Cloud" closeLabel="Close comparison" className="modal compare" onClose={() => setComparing(false)}>
+          <table className="compare__table">
+            <thead>
+              <tr>
+                <th />
+                <th style={{ color: modeColors.local }}>Private</th>
+                <th style={{ color: modeColors.cloud }}>Cloud</th>
+              </tr>
+            </thead>
+            <tbody>
+              {modeComparisonRows.map((r) => (
+                <tr key={r.label}>
+                  <th scope="row">{r.label}</th>
+                  <td>{r.local}</td>
+                  <td>{r.cloud}</td>
                 </tr>
-              </thead>
-              <tbody>
-                {modeComparisonRows.map((r) => (
-                  <tr key={r.label}>
-                    <th scope="row">{r.label}</th>
-                    <td>{r.local}</td>
-                    <td>{r.cloud}</td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-            <p className="compare__note">
-              <Check size={16} className="compare__check" aria-hidden="true" />
-              <span>
-                <strong>Both are private.</strong>{" "}
-                Cloud providers (Anthropic, OpenAI, Google) do not use API data for training. Data is retained only 30 days for safety.
-              </span>
-            </p>
-            <div className="modal__actions">
-              <button type="button" className="btn btn--secondary" onClick={() => setComparing(false)}>Close</button>
-            </div>
+              ))}
+            </tbody>
+          </table>
+          <p className="compare__note">
+            <Check size={16} className="compare__check" aria-hidden="true" />
+            <span>
+              <strong>Both are private.</strong>{" "}
+              Cloud providers (Anthropic, OpenAI, Google) do not use API data for training. Data is retained only 30 days for safety.
+            </span>
+          </p>
+          <div className="modal__actions">
+            <button type="button" className="btn btn--secondary" onClick={() => setComparing(false)}>Close</button>
           </div>
-        </div>
+        </Modal>
       )}
     </div>
   );

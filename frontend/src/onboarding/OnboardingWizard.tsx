@@ -24,6 +24,7 @@ import {
   type StepId,
 } from "./steps";
 import "./onboarding.css";
+import { Modal } from "../ui/Modal";
 
 export function OnboardingWizard({ onComplete }: { onComplete: () => void }) {
   const userName = useUserName();
@@ -117,27 +118,30 @@ export function OnboardingWizard({ onComplete }: { onComplete: () => void }) {
       </div>
 
       {confirmLogout && (
-        <div className="modal-backdrop">
-          <div className="modal modal--narrow" role="dialog" aria-modal="true" aria-labelledby="logout-title">
-            <h2 id="logout-title" className="modal__title">Log out?</h2>
-            <p className="modal__text">
-              Your onboarding progress will not be saved. You'll need to start over when you sign back in.
-            </p>
-            <div className="modal__actions modal__actions--center">
-              <button type="button" className="btn btn--secondary" onClick={() => setConfirmLogout(false)}>Cancel</button>
-              <button type="button" className="btn btn--danger" disabled={loggingOut} onClick={() => void logOut()}>
-                {loggingOut ? (
-                  <>
-                    <Spinner size={14} />
-                    Logging out...
-                  </>
-                ) : (
-                  "Log out"
-                )}
-              </button>
-            </div>
+        <Modal
+          title="Log out?"
+          className="modal modal--narrow"
+          dismissible={!loggingOut}
+          closeOnBackdrop={false}
+          onClose={() => setConfirmLogout(false)}
+        >
+          <p className="modal__text">
+            Your onboarding progress will not be saved. You'll need to start over when you sign back in.
+          </p>
+          <div className="modal__actions modal__actions--center">
+            <button type="button" className="btn btn--secondary" onClick={() => setConfirmLogout(false)}>Cancel</button>
+            <button type="button" className="btn btn--danger" disabled={loggingOut} onClick={() => void logOut()}>
+              {loggingOut ? (
+                <>
+                  <Spinner size={14} />
+                  Logging out...
+                </>
+              ) : (
+                "Log out"
+              )}
+            </button>
           </div>
-        </div>
+        </Modal>
       )}
     </main>
   );

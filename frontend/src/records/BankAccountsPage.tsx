@@ -1,61 +1,32 @@
 // The bank accounts kept by hand: one card each, the active accounts' total
 // in the heading, and the add / edit dialog and delete.
-import { ArrowLeft, Pencil, Plus, Star, Trash2, X } from "lucide-react";
-import { useEffect, useState } from "react";
+import { ArrowLeft, Pencil, Plus, Star, Trash2 } from "lucide-react";
 import { Link } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
 import { paths } from "../routes/manifest";
 import "../ui/recordScreen.css";
+import { RecordDialog, useRecordDialog } from "./RecordDialog";
+import { useRecordList } from "./useRecordList";
 import {
   ACCOUNT_TYPES, accountFormOf, accountInput, activeBalanceTotal, emptyAccountForm, lastFourDigits, recordMoney, storedWordsLabel,
   type AccountForm, type BankAccount,
 } from "./records";
 
-type DialogState = { mode: "add" } | { mode: "edit"; account: BankAccount } | null;
+type DialogState = { mode: "add" } | { mode: "edit"; account: BankAccount };
 
 export function BankAccountsPage() {
-  const [accounts, setAccounts] = useState<BankAccount[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [dialog, setDialog] = useState<DialogState>(null);
-  const [form, setForm] = useState<AccountForm>(emptyAccountForm);
-  const [saving, setSaving] = useState(false);
-
-  const reload = async () => {
-    try {
-      setAccounts(await CommandClient.getBankAccounts<BankAccount[]>());
-    } catch {
-      /* kept as it was */
-    }
-  };
-
-  useEffect(() => {
-    let live = true;
-    CommandClient.getBankAccounts<BankAccount[]>()
-      .then((list) => live && setAccounts(list))
-      .catch(() => undefined)
-      .finally(() => live && setLoading(false));
-    return () => {
-      live = false;
-    };
-  }, []);
+  const { items: accounts, loading, reload } = useRecordList(() => CommandClient.getBankAccounts<BankAccount[]>());
+  const editor = useRecordDialog<DialogState, AccountForm>(emptyAccountForm);
 
   if (loading) return <SkeletonListPage rows={4} />;
 
   const save = async () => {
-    if (!dialog || form.account_name.trim() === "") return;
-    setSaving(true);
-    try {
-      if (dialog.mode === "add") await CommandClient.createBankAccount(accountInput(form));
-      else await CommandClient.updateBankAccount(accountInput(form, dialog.account.id));
-    } catch {
-      setSaving(false);
-      return;
-    }
-    // Stored: close even if the reload fails, so the account is not added twice.
-    await reload();
-    setSaving(false);
-    setDialog(null);
+    if (editor.form.account_name.trim() === "") return;
+    await editor.save(
+      (of, form) => (of.mode === "add" ? CommandClient.createBankAccount(accountInput(form)) : CommandClient.updateBankAccount(accountInput(form, of.account.id))),
+      reload,
+    );
   };
 
   const remove = async (a: BankAccount) => {
@@ -81,7 +52,7 @@ export function BankAccountsPage() {
           </p>
         </div>
         <div className="records__actions">
-          <button type="button" className="btn btn--primary" onClick={() => { setForm(emptyAccountForm()); setDialog({ mode: "add" }); }}>
+          <button type="button" className="btn btn--primary" onClick={() => editor.open({ mode: "add" }, emptyAccountForm())}>
             <Plus size={16} />
             Add Account
           </button>
@@ -101,7 +72,7 @@ export function BankAccountsPage() {
                 </h2>
                 <div className="records__row-actions">
                   <button type="button" className="btn btn--ghost btn--icon" title="Edit" aria-label="Edit"
-                    onClick={() => { setForm(accountFormOf(a)); setDialog({ mode: "edit", account: a }); }}>
+                    onClick={() => editor.open({ mode: "edit", account: a }, accountFormOf(a))}>
                     <Pencil size={16} />
                   </button>
                   <button type="button" className="btn btn--ghost btn--icon" title="Delete" aria-label="Delete" onClick={() => remove(a)}>
@@ -122,8 +93,8 @@ export function BankAccountsPage() {
         </div>
       )}
 
-      {dialog && (
-        <AccountDialog mode={dialog.mode} form={form} setForm={setForm} saving={saving} onSave={save} onClose={() => setDialog(null)} />
+      {editor.dialog && (
+        <AccountDialog mode={editor.dialog.mode} form={editor.form} setForm={editor.setForm} saving={editor.saving} onSave={save} onClose={editor.close} />
       )}
     </div>
   );
@@ -142,61 +113,54 @@ function AccountDialog({ mode, form, setForm, saving, onSave, onClose }: {
     setForm((f) => ({ ...f, [key]: value }));
   };
   return (
-    <div className="modal-backdrop">
-      <div className="modal records__dialog" role="dialog" aria-modal="true" aria-labelledby="account-dialog-title">
-        <div className="modal__header">
-          <h2 id="account-dialog-title" className="modal__title">{mode === "add" ? "Add Bank Account" : "Edit Bank Account"}</h2>
-          <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={onClose}>
-            <X size={18} />
-          </button>
-        </div>
-        <div className="records__form">
-          <label className="field records__wide">
-            <span className="field__label">Account Name *</span>
-            <input className="input" value={form.account_name} placeholder="e.g. Business Cheque Account" onChange={set("account_name")} />
-          </label>
-          <label className="field">
-            <span className="field__label">Bank Name</span>
-            <input className="input" value={form.bank_name} placeholder="e.g. ANZ" onChange={set("bank_name")} />
-          </label>
-          <label className="field">
-            <span className="field__label">Last 4 Digits</span>
-            <input
-              className="input"
-              value={form.account_number_last4}
-              placeholder="1234"
-              onChange={(e) => { const v = lastFourDigits(e.target.value); setForm((f) => ({ ...f, account_number_last4: v })); }}
-            />
-          </label>
-          <label className="field">
-            <span className="field__label">Account Type</span>
-            <select className="input" aria-label="Account Type" value={form.account_type} onChange={set("account_type")}>
-              {ACCOUNT_TYPES.map((t) => <option key={t.value} value={t.value}>{t.label}</option>)}
-              {!ACCOUNT_TYPES.some((t) => t.value === form.account_type) && <option value={form.account_type}>{storedWordsLabel(form.account_type)}</option>}
-            </select>
-          </label>
-          <label className="field">
-            <span className="field__label">Current Balance</span>
-            <input className="input" type="number" step="0.01" placeholder="0.00" value={form.current_balance} onChange={set("current_balance")} />
-          </label>
+    <RecordDialog
+      title={mode === "add" ? "Add Bank Account" : "Edit Bank Account"}
+      saveLabel={mode === "add" ? "Add Account" : "Save Changes"}
+      canSave={form.account_name.trim() !== ""}
+      saving={saving}
+      onSave={onSave}
+      onClose={onClose}
+    >
+      <div className="records__form">
+        <label className="field records__wide">
+          <span className="field__label">Account Name *</span>
+          <input className="input" value={form.account_name} placeholder="e.g. Business Cheque Account" onChange={set("account_name")} />
+        </label>
+        <label className="field">
+          <span className="field__label">Bank Name</span>
+          <input className="input" value={form.bank_name} placeholder="e.g. ANZ" onChange={set("bank_name")} />
+        </label>
+        <label className="field">
+          <span className="field__label">Last 4 Digits</span>
+          <input
+            className="input"
+            value={form.account_number_last4}
+            placeholder="1234"
+            onChange={(e) => { const v = lastFourDigits(e.target.value); setForm((f) => ({ ...f, account_number_last4: v })); }}
+          />
+        </label>
+        <label className="field">
+          <span className="field__label">Account Type</span>
+          <select className="input" aria-label="Account Type" value={form.account_type} onChange={set("account_type")}>
+            {ACCOUNT_TYPES.map((t) => <option key={t.value} value={t.value}>{t.label}</option>)}
+            {!ACCOUNT_TYPES.some((t) => t.value === form.account_type) && <option value={form.account_type}>{storedWordsLabel(form.account_type)}</option>}
+          </select>
+        </label>
+        <label className="field">
+          <span className="field__label">Current Balance</span>
+          <input className="input" type="number" step="0.01" placeholder="0.00" value={form.current_balance} onChange={set("current_balance")} />
+        </label>
+        <label className="records__check records__wide">
+          <input type="checkbox" checked={form.is_primary} onChange={(e) => { const v = e.target.checked; setForm((f) => ({ ...f, is_primary: v })); }} />
+          Primary account
+        </label>
+        {mode === "edit" && (
           <label className="records__check records__wide">
-            <input type="checkbox" checked={form.is_primary} onChange={(e) => { const v = e.target.checked; setForm((f) => ({ ...f, is_primary: v })); }} />
-            Primary account
+            <input type="checkbox" checked={form.is_active} onChange={(e) => { const v = e.target.checked; setForm((f) => ({ ...f, is_active: v })); }} />
+            Active
           </label>
-          {mode === "edit" && (
-            <label className="records__check records__wide">
-              <input type="checkbox" checked={form.is_active} onChange={(e) => { const v = e.target.checked; setForm((f) => ({ ...f, is_active: v })); }} />
-              Active
-            </label>
-          )}
-        </div>
-        <div className="modal__actions">
-          <button type="button" className="btn btn--secondary" onClick={onClose}>Cancel</button>
-          <button type="button" className="btn btn--primary" disabled={saving || form.account_name.trim() === ""} onClick={onSave}>
-            {saving ? "Saving..." : mode === "add" ? "Add Account" : "Save Changes"}
-          </button>
-        </div>
+        )}
       </div>
-    </div>
+    </RecordDialog>
   );
 }

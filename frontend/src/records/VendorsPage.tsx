@@ -1,43 +1,29 @@
 // The vendor list kept by hand, with a search, the add / edit dialog, delete
 // and bringing contacts in from Xero when it is linked.
-import { ArrowLeft, Pencil, Plus, RefreshCw, Search, Trash2, X } from "lucide-react";
+import { ArrowLeft, Pencil, Plus, RefreshCw, Search, Trash2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
 import { paths } from "../routes/manifest";
 import "../ui/recordScreen.css";
+import { RecordDialog, useRecordDialog } from "./RecordDialog";
+import { useRecordList } from "./useRecordList";
 import {
   VENDOR_TYPES, emptyVendorForm, recordMoney, searchVendors, storedWordsLabel, vendorFormOf, vendorInput, type Vendor, type VendorForm,
 } from "./records";
 
-type DialogState = { mode: "add" } | { mode: "edit"; vendor: Vendor } | null;
+type DialogState = { mode: "add" } | { mode: "edit"; vendor: Vendor };
 
 export function VendorsPage() {
-  const [vendors, setVendors] = useState<Vendor[]>([]);
-  const [loading, setLoading] = useState(true);
+  const { items: vendors, loading, reload } = useRecordList(() => CommandClient.getVendors<Vendor[]>());
   const [xeroLinked, setXeroLinked] = useState(false);
   const [search, setSearch] = useState("");
-  const [dialog, setDialog] = useState<DialogState>(null);
-  const [form, setForm] = useState<VendorForm>(emptyVendorForm);
-  const [saving, setSaving] = useState(false);
+  const editor = useRecordDialog<DialogState, VendorForm>(emptyVendorForm);
   const [syncing, setSyncing] = useState(false);
-
-  // A reload that fails after a change keeps the list on screen as it was.
-  const reload = async () => {
-    try {
-      setVendors(await CommandClient.getVendors<Vendor[]>());
-    } catch {
-      /* kept as it was */
-    }
-  };
 
   useEffect(() => {
     let live = true;
-    CommandClient.getVendors<Vendor[]>()
-      .then((list) => live && setVendors(list))
-      .catch(() => undefined)
-      .finally(() => live && setLoading(false));
     CommandClient.getXeroConnectionStatus()
       .then((info) => live && setXeroLinked(info !== null && info !== undefined))
       .catch(() => undefined);
@@ -49,20 +35,11 @@ export function VendorsPage() {
   if (loading) return <SkeletonListPage />;
 
   const save = async () => {
-    if (!dialog || form.vendor_name.trim() === "") return;
-    setSaving(true);
-    try {
-      if (dialog.mode === "add") await CommandClient.createVendor(vendorInput(form));
-      else await CommandClient.updateVendor(vendorInput(form, dialog.vendor.id));
-    } catch {
-      setSaving(false);
-      return;
-    }
-    // Once stored, the dialog closes even if the reload fails, so a second
-    // press cannot store the same vendor twice.
-    await reload();
-    setSaving(false);
-    setDialog(null);
+    if (editor.form.vendor_name.trim() === "") return;
+    await editor.save(
+      (of, form) => (of.mode === "add" ? CommandClient.createVendor(vendorInput(form)) : CommandClient.updateVendor(vendorInput(form, of.vendor.id))),
+      reload,
+    );
   };
 
   const remove = async (v: Vendor) => {
@@ -105,7 +82,7 @@ export function VendorsPage() {
               {syncing ? "Syncing..." : "Import from Xero"}
             </button>
           )}
-          <button type="button" className="btn btn--primary" onClick={() => { setForm(emptyVendorForm()); setDialog({ mode: "add" }); }}>
+          <button type="button" className="btn btn--primary" onClick={() => editor.open({ mode: "add" }, emptyVendorForm())}>
             <Plus size={16} />
             Add Vendor
           </button>
@@ -142,7 +119,7 @@ export function VendorsPage() {
                 <td>
                   <div className="records__row-actions">
                     <button type="button" className="btn btn--ghost btn--icon" title="Edit" aria-label="Edit"
-                      onClick={() => { setForm(vendorFormOf(v)); setDialog({ mode: "edit", vendor: v }); }}>
+                      onClick={() => editor.open({ mode: "edit", vendor: v }, vendorFormOf(v))}>
                       <Pencil size={16} />
                     </button>
                     <button type="button" className="btn btn--ghost btn--icon" title="Delete" aria-label="Delete" onClick={() => remove(v)}>
@@ -161,8 +138,8 @@ export function VendorsPage() {
         )}
       </div>
 
-      {dialog && (
-        <VendorDialog mode={dialog.mode} form={form} setForm={setForm} saving={saving} onSave={save} onClose={() => setDialog(null)} />
+      {editor.dialog && (
+        <VendorDialog mode={editor.dialog.mode} form={editor.form} setForm={editor.setForm} saving={editor.saving} onSave={save} onClose={editor.close} />
       )}
     </div>
   );
@@ -185,49 +162,42 @@ function VendorDialog({ mode, form, setForm, saving, onSave, onClose }: {
   const types: { value: string; label: string }[] = [...VENDOR_TYPES];
   if (!types.some((t) => t.value === form.vendor_type)) types.push({ value: form.vendor_type, label: storedWordsLabel(form.vendor_type) });
   return (
-    <div className="modal-backdrop">
-      <div className="modal records__dialog" role="dialog" aria-modal="true" aria-labelledby="vendor-dialog-title">
-        <div className="modal__header">
-          <h2 id="vendor-dialog-title" className="modal__title">{mode === "add" ? "Add Vendor" : "Edit Vendor"}</h2>
-          <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={onClose}>
-            <X size={18} />
-          </button>
-        </div>
-        <div className="records__form">
-          <label className="field records__wide">
-            <span className="field__label">Vendor Name *</span>
-            <input className="input" value={form.vendor_name} onChange={set("vendor_name")} />
-          </label>
-          <label className="field records__wide">
-            <span className="field__label">Type</span>
-            <select className="input" aria-label="Type" value={form.vendor_type} onChange={set("vendor_type")}>
-              {types.map((t) => <option key={t.value} value={t.value}>{t.label}</option>)}
-            </select>
-          </label>
-          <label className="field">
-            <span className="field__label">Email</span>
-            <input className="input" type="email" value={form.email} onChange={set("email")} />
-          </label>
-          <label className="field">
-            <span className="field__label">Phone</span>
-            <input className="input" value={form.phone} onChange={set("phone")} />
-          </label>
-          <label className="field records__wide">
-            <span className="field__label">Address</span>
-            <input className="input" value={form.address} onChange={set("address")} />
-          </label>
-          <label className="field records__wide">
-            <span className="field__label">Payment Terms</span>
-            <input className="input" value={form.payment_terms} placeholder="e.g. Net 30" onChange={set("payment_terms")} />
-          </label>
-        </div>
-        <div className="modal__actions">
-          <button type="button" className="btn btn--secondary" onClick={onClose}>Cancel</button>
-          <button type="button" className="btn btn--primary" disabled={saving || form.vendor_name.trim() === ""} onClick={onSave}>
-            {saving ? "Saving..." : mode === "add" ? "Add Vendor" : "Save Changes"}
-          </button>
-        </div>
+    <RecordDialog
+      title={mode === "add" ? "Add Vendor" : "Edit Vendor"}
+      saveLabel={mode === "add" ? "Add Vendor" : "Save Changes"}
+      canSave={form.vendor_name.trim() !== ""}
+      saving={saving}
+      onSave={onSave}
+      onClose={onClose}
+    >
+      <div className="records__form">
+        <label className="field records__wide">
+          <span className="field__label">Vendor Name *</span>
+          <input className="input" value={form.vendor_name} onChange={set("vendor_name")} />
+        </label>
+        <label className="field records__wide">
+          <span className="field__label">Type</span>
+          <select className="input" aria-label="Type" value={form.vendor_type} onChange={set("vendor_type")}>
+            {types.map((t) => <option key={t.value} value={t.value}>{t.label}</option>)}
+          </select>
+        </label>
+        <label className="field">
+          <span className="field__label">Email</span>
+          <input className="input" type="email" value={form.email} onChange={set("email")} />
+        </label>
+        <label className="field">
+          <span className="field__label">Phone</span>
+          <input className="input" value={form.phone} onChange={set("phone")} />
+        </label>
+        <label className="field records__wide">
+          <span className="field__label">Address</span>
+          <input className="input" value={form.address} onChange={set("address")} />
+        </label>
+        <label className="field records__wide">
+          <span className="field__label">Payment Terms</span>
+          <input className="input" value={form.payment_terms} placeholder="e.g. Net 30" onChange={set("payment_terms")} />
+        </label>
       </div>
-    </div>
+    </RecordDialog>
   );
 }

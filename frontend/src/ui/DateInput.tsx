@@ -105,7 +105,8 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
 
   const today = new Date();
   return (
-    <div className={`date-input ${disabled ? "date-input--disabled" : ""} ${className}`} ref={box}>
+    <div className={`date-input ${disabled ? "date-input--disabled" : ""} ${className}`} ref={box}
+      data-escape-layer={open || editing ? "" : undefined}>
       <button
         type="button"
         className="date-input__calendar-button"

@@ -1,5 +1,6 @@
 import * as RadixDialog from "@radix-ui/react-dialog";
-import type { ReactNode } from "react";
+import { X } from "lucide-react";
+import { useState, type ReactNode } from "react";
 
 /**
  * The one modal dialog of the page. Built on an accessible dialog primitive,
@@ -11,6 +12,10 @@ import type { ReactNode } from "react";
  * `onClose` is called for Escape and for a click on the backdrop. A dialog
  * that must not close that way (a required prompt, a save in progress)
  * passes `dismissible={false}`.
+ *
+ * A control inside the dialog that uses Escape itself while it is open (a
+ * date picker's calendar) marks its box with `data-escape-layer`; Escape
+ * pressed there is left to it and does not close the dialog.
  */
 export function Modal({
   title,
@@ -21,12 +26,17 @@ export function Modal({
   closeOnBackdrop = true,
   solid = false,
   className = "modal",
-  labelledBy,
+  closeLabel,
   children,
 }: {
-  /** The dialog's label; shown as its heading unless `titleHidden`. */
-  title: ReactNode;
+  /**
+   * The dialog's label; shown as its heading unless `titleHidden`. Left out
+   * when the dialog lays out its own heading with `ModalTitle`.
+   */
+  title?: ReactNode;
   titleHidden?: boolean;
+  /** Given: the heading row carries a close button with this label. */
+  closeLabel?: string;
   description?: ReactNode;
   onClose: () => void;
   /** False: Escape and the backdrop leave the dialog open. */
@@ -36,10 +46,11 @@ export function Modal({
   /** A darker backdrop, for dialogs that stand in front of the whole app. */
   solid?: boolean;
   className?: string;
-  /** Names an element inside `children` as the label instead of `title`. */
-  labelledBy?: string;
   children: ReactNode;
 }) {
+  // The control that opened the dialog: focus goes back there when it closes
+  // (the dialog is mounted already open, so the primitive has no trigger of its own).
+  const [opener] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
   return (
     <RadixDialog.Root open onOpenChange={(open) => { if (!open && dismissible) onClose(); }} modal>
       <RadixDialog.Portal>
@@ -47,12 +58,26 @@ export function Modal({
         <RadixDialog.Content
           className={`modal-frame ${className}`}
           {...(description ? {} : { "aria-describedby": undefined })}
-          {...(labelledBy ? { "aria-labelledby": labelledBy } : {})}
-          onEscapeKeyDown={(event) => { if (!dismissible) event.preventDefault(); }}
+          onCloseAutoFocus={(event) => {
+            event.preventDefault();
+            if (opener?.isConnected) opener.focus();
+          }}
+          onEscapeKeyDown={(event) => { if (!dismissible || ownsEscape(event.target)) event.preventDefault(); }}
           onPointerDownOutside={(event) => { if (!dismissible || !closeOnBackdrop) event.preventDefault(); }}
           onInteractOutside={(event) => { if (!dismissible || !closeOnBackdrop) event.preventDefault(); }}
         >
-          <RadixDialog.Title className={titleHidden || labelledBy ? "visually-hidden" : "modal__title"}>{title}</RadixDialog.Title>
+          {title === undefined ? null : titleHidden ? (
+            <RadixDialog.Title className="visually-hidden">{title}</RadixDialog.Title>
+          ) : closeLabel ? (
+            <div className="modal__header">
+              <RadixDialog.Title className="modal__title">{title}</RadixDialog.Title>
+              <button type="button" className="btn btn--ghost btn--icon" aria-label={closeLabel} onClick={onClose}>
+                <X size={18} />
+              </button>
+            </div>
+          ) : (
+            <RadixDialog.Title className="modal__title">{title}</RadixDialog.Title>
+          )}
           {description ? (
             <RadixDialog.Description className="modal__text">{description}</RadixDialog.Description>
           ) : null}
@@ -62,6 +87,13 @@ export function Modal({
     </RadixDialog.Root>
   );
 }
+
+function ownsEscape(target: EventTarget | null): boolean {
+  return target instanceof Element && target.closest("[data-escape-layer]") !== null;
+}
+
+/** The heading that labels the enclosing `Modal`, for dialogs that place it themselves. */
+export const ModalTitle = RadixDialog.Title;
 
 /** A button that closes the enclosing `Modal` through its `onClose`. */
 export const ModalClose = RadixDialog.Close;

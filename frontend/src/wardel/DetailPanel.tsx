@@ -2,6 +2,7 @@ import { FileText, Pencil, Trash2, X } from "lucide-react";
 import { CommandClient } from "../lib/commandClient";
 import { categoryText, fileSizeText, formatDate, type ComplianceDocument } from "./model";
 import { StatusBadge, errorText } from "./parts";
+import { Modal, ModalTitle } from "../ui/Modal";
 
 interface Props {
   doc: ComplianceDocument;
@@ -41,60 +42,58 @@ export function DetailPanel({ doc, onClose, onEdit, onDeleted }: Props) {
   ];
   const size = fileSizeText(doc.file_size);
   return (
-    <div className="modal-backdrop" onClick={onClose}>
-      <div className="modal detail-panel" role="dialog" aria-label={doc.name} onClick={(e) => e.stopPropagation()}>
-        <div className="modal__header">
-          <div>
-            <h2 className="modal__title">{doc.name}</h2>
-            <p className="modal__text">
-              {categoryText(doc.category)}
-              {doc.subcategory && ` / ${doc.subcategory}`}
-            </p>
-          </div>
-          <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={onClose}>
-            <X size={16} />
-          </button>
-        </div>
+    <Modal className="modal detail-panel" onClose={onClose}>
+      <div className="modal__header">
         <div>
-          <StatusBadge status={doc.status} />
+          <ModalTitle className="modal__title">{doc.name}</ModalTitle>
+          <p className="modal__text">
+            {categoryText(doc.category)}
+            {doc.subcategory && ` / ${doc.subcategory}`}
+          </p>
         </div>
-        <dl className="detail-fields">
-          {fields
-            .filter(([, value, always]) => always || value)
-            .map(([label, value]) => (
-              <div key={label} className="detail-fields__row">
-                <dt>{label}</dt>
-                <dd>{value}</dd>
-              </div>
-            ))}
-        </dl>
-        {doc.notes && (
-          <div>
-            <div className="detail-label">Notes</div>
-            <p className="detail-notes">{doc.notes}</p>
-          </div>
-        )}
-        {doc.file_name && (
-          <div>
-            <div className="detail-label">Attached File</div>
-            <button type="button" className="btn btn--secondary file-button" onClick={() => void openFile()}>
-              <FileText size={16} />
-              {doc.file_name}
-              {size && <span className="file-button__size">{size}</span>}
-            </button>
-          </div>
-        )}
-        <div className="modal__actions">
-          <button type="button" className="btn btn--danger" onClick={() => void remove()}>
-            <Trash2 size={16} />
-            Delete
-          </button>
-          <button type="button" className="btn btn--primary" onClick={onEdit}>
-            <Pencil size={16} />
-            Edit
-          </button>
-        </div>
+        <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={onClose}>
+          <X size={16} />
+        </button>
       </div>
-    </div>
+      <div>
+        <StatusBadge status={doc.status} />
+      </div>
+      <dl className="detail-fields">
+        {fields
+          .filter(([, value, always]) => always || value)
+          .map(([label, value]) => (
+            <div key={label} className="detail-fields__row">
+              <dt>{label}</dt>
+              <dd>{value}</dd>
+            </div>
+          ))}
+      </dl>
+      {doc.notes && (
+        <div>
+          <div className="detail-label">Notes</div>
+          <p className="detail-notes">{doc.notes}</p>
+        </div>
+      )}
+      {doc.file_name && (
+        <div>
+          <div className="detail-label">Attached File</div>
+          <button type="button" className="btn btn--secondary file-button" onClick={() => void openFile()}>
+            <FileText size={16} />
+            {doc.file_name}
+            {size && <span className="file-button__size">{size}</span>}
+          </button>
+        </div>
+      )}
+      <div className="modal__actions">
+        <button type="button" className="btn btn--danger" onClick={() => void remove()}>
+          <Trash2 size={16} />
+          Delete
+        </button>
+        <button type="button" className="btn btn--primary" onClick={onEdit}>
+          <Pencil size={16} />
+          Edit
+        </button>
+      </div>
+    </Modal>
   );
 }

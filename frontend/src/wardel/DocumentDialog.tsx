@@ -1,4 +1,4 @@
-import { Upload, X } from "lucide-react";
+import { Upload } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { CommandClient } from "../lib/commandClient";
 import { DateInput } from "../ui/DateInput";
@@ -8,6 +8,7 @@ import {
   CATEGORIES, chooseType, createInput, emptyFields, fieldsOf, updateInput,
   type ComplianceCategory, type ComplianceDocument, type DocumentFields,
 } from "./model";
+import { Modal } from "../ui/Modal";
 
 interface Props {
   open: boolean;
@@ -69,129 +70,121 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
   );
 
   return (
-    <div className="modal-backdrop">
-      <div className="modal document-dialog" role="dialog" aria-label={doc ? "Edit Document" : "Add Document"}>
-        <div className="modal__header">
-          <h2 className="modal__title">{doc ? "Edit Document" : "Add Document"}</h2>
-          <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={onClose}>
-            <X size={16} />
-          </button>
-        </div>
-        <div className="document-dialog__body">
-          <label className="field">
-            <span className="field__label">Category</span>
-            <select
-              className="input"
-              value={fields.category}
-              onChange={(e) => setFields((f) => ({ ...f, category: e.target.value, subcategory: "" }))}
-            >
-              {CATEGORIES.map((c) => (
-                <option key={c.key} value={c.key}>
-                  {c.label}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label className="field">
-            <span className="field__label">Document Type</span>
-            <select
-              className="input"
-              value={fields.subcategory}
-              onChange={(e) => setFields((f) => chooseType(f, e.target.value, catalogue))}
-            >
-              <option value="">Select type...</option>
-              {types.map((t) => (
-                <option key={t.id} value={t.subcategory}>
-                  {t.subcategory}
-                </option>
-              ))}
-              <option value={CUSTOM}>+ Custom type</option>
-            </select>
-          </label>
-          {text("name", "Document Name *", "e.g. John Smith - RSA Certificate")}
-          {text("holder_name", "Holder Name", "Person or entity")}
-          {text("document_number", "Document Number", "Certificate/licence #")}
-          {text("issuing_authority", "Issuing Authority", "e.g. NSW Liquor & Gaming")}
-          <div className="document-dialog__dates">
-            <div className="field">
-              <span className="field__label">Issue Date</span>
-              <DateInput value={fields.issue_date} onChange={set("issue_date")} placeholder="Select issue date" />
-            </div>
-            <div className="field">
-              <span className="field__label">Expiry Date</span>
-              <DateInput value={fields.expiry_date} onChange={set("expiry_date")} placeholder="Select expiry date" />
-            </div>
-          </div>
-          <label className="field">
-            <span className="field__label">Notes</span>
-            <textarea
-              className="input"
-              rows={2}
-              value={fields.notes}
-              placeholder="Any additional details..."
-              onChange={(e) => set("notes")(e.target.value)}
-            />
-          </label>
+    <Modal title={doc ? "Edit Document" : "Add Document"} closeLabel="Close" className="modal document-dialog" closeOnBackdrop={false} onClose={onClose}>
+      <div className="document-dialog__body">
+        <label className="field">
+          <span className="field__label">Category</span>
+          <select
+            className="input"
+            value={fields.category}
+            onChange={(e) => setFields((f) => ({ ...f, category: e.target.value, subcategory: "" }))}
+          >
+            {CATEGORIES.map((c) => (
+              <option key={c.key} value={c.key}>
+                {c.label}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className="field">
+          <span className="field__label">Document Type</span>
+          <select
+            className="input"
+            value={fields.subcategory}
+            onChange={(e) => setFields((f) => chooseType(f, e.target.value, catalogue))}
+          >
+            <option value="">Select type...</option>
+            {types.map((t) => (
+              <option key={t.id} value={t.subcategory}>
+                {t.subcategory}
+              </option>
+            ))}
+            <option value={CUSTOM}>+ Custom type</option>
+          </select>
+        </label>
+        {text("name", "Document Name *", "e.g. John Smith - RSA Certificate")}
+        {text("holder_name", "Holder Name", "Person or entity")}
+        {text("document_number", "Document Number", "Certificate/licence #")}
+        {text("issuing_authority", "Issuing Authority", "e.g. NSW Liquor & Gaming")}
+        <div className="document-dialog__dates">
           <div className="field">
-            <span className="field__label">
-              Attach File
-              {doc?.file_name && <span className="field__hint"> (current: {doc.file_name})</span>}
-            </span>
-            <div
-              className={`drop-zone ${dragging ? "drop-zone--over" : ""}`}
-              role="button"
-              tabIndex={0}
-              data-testid="drop-zone"
-              onClick={() => picker.current?.click()}
-              onKeyDown={(e) => (e.key === "Enter" || e.key === " ") && picker.current?.click()}
-              onDragOver={(e) => {
-                e.preventDefault();
-                setDragging(true);
-              }}
-              onDragLeave={() => setDragging(false)}
-              onDrop={(e) => {
-                e.preventDefault();
-                setDragging(false);
-                const dropped = e.dataTransfer.files[0];
-                if (dropped) setFile(dropped);
-              }}
-            >
-              <Upload size={18} />
-              {file ? (
-                <span className="drop-zone__file">
-                  {file.name} <span className="drop-zone__hint">{Math.round(file.size / 1024)} KB</span>
-                </span>
-              ) : (
-                <>
-                  <span>Drop file here or click to browse</span>
-                  <span className="drop-zone__hint">PDF, JPG, PNG, DOCX (max 10MB)</span>
-                </>
-              )}
-            </div>
-            <input
-              ref={picker}
-              type="file"
-              accept={ACCEPT}
-              hidden
-              data-testid="file-input"
-              onChange={(e) => {
-                const chosen = e.target.files?.[0];
-                if (chosen) setFile(chosen);
-                e.target.value = "";
-              }}
-            />
+            <span className="field__label">Issue Date</span>
+            <DateInput value={fields.issue_date} onChange={set("issue_date")} placeholder="Select issue date" />
+          </div>
+          <div className="field">
+            <span className="field__label">Expiry Date</span>
+            <DateInput value={fields.expiry_date} onChange={set("expiry_date")} placeholder="Select expiry date" />
           </div>
         </div>
-        <div className="modal__actions">
-          <button type="button" className="btn btn--secondary" onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className="btn btn--primary" disabled={!fields.name.trim() || saving} onClick={() => void save()}>
-            {saving && <Spinner />}
-            {doc ? "Save Changes" : "Add Document"}
-          </button>
+        <label className="field">
+          <span className="field__label">Notes</span>
+          <textarea
+            className="input"
+            rows={2}
+            value={fields.notes}
+            placeholder="Any additional details..."
+            onChange={(e) => set("notes")(e.target.value)}
+          />
+        </label>
+        <div className="field">
+          <span className="field__label">
+            Attach File
+            {doc?.file_name && <span className="field__hint"> (current: {doc.file_name})</span>}
+          </span>
+          <div
+            className={`drop-zone ${dragging ? "drop-zone--over" : ""}`}
+            role="button"
+            tabIndex={0}
+            data-testid="drop-zone"
+            onClick={() => picker.current?.click()}
+            onKeyDown={(e) => (e.key === "Enter" || e.key === " ") && picker.current?.click()}
+            onDragOver={(e) => {
+              e.preventDefault();
+              setDragging(true);
+            }}
+            onDragLeave={() => setDragging(false)}
+            onDrop={(e) => {
+              e.preventDefault();
+              setDragging(false);
+              const dropped = e.dataTransfer.files[0];
+              if (dropped) setFile(dropped);
+            }}
+          >
+            <Upload size={18} />
+            {file ? (
+              <span className="drop-zone__file">
+                {file.name} <span className="drop-zone__hint">{Math.round(file.size / 1024)} KB</span>
+              </span>
+            ) : (
+              <>
+                <span>Drop file here or click to browse</span>
+                <span className="drop-zone__hint">PDF, JPG, PNG, DOCX (max 10MB)</span>
+              </>
+            )}
+          </div>
+          <input
+            ref={picker}
+            type="file"
+            accept={ACCEPT}
+            hidden
+            data-testid="file-input"
+            onChange={(e) => {
+              const chosen = e.target.files?.[0];
+              if (chosen) setFile(chosen);
+              e.target.value = "";
+            }}
+          />
         </div>
       </div>
-    </div>
+      <div className="modal__actions">
+        <button type="button" className="btn btn--secondary" onClick={onClose}>
+          Cancel
+        </button>
+        <button type="button" className="btn btn--primary" disabled={!fields.name.trim() || saving} onClick={() => void save()}>
+          {saving && <Spinner />}
+          {doc ? "Save Changes" : "Add Document"}
+        </button>
+      </div>
+    </Modal>
   );
 }

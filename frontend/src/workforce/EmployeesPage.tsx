@@ -1,10 +1,12 @@
 // The employee list kept by hand: tabs by status, a search, the add / edit
 // dialog and delete, and bringing employees in from Xero when it is linked.
-import { ArrowLeft, Pencil, Plus, RefreshCw, Search, Trash2, X } from "lucide-react";
+import { ArrowLeft, Pencil, Plus, RefreshCw, Search, Trash2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
+import { RecordDialog, useRecordDialog } from "../records/RecordDialog";
+import { useRecordList } from "../records/useRecordList";
 import { paths } from "../routes/manifest";
 import { DateInput } from "../ui/DateInput";
 import {
@@ -14,34 +16,18 @@ import {
 } from "./employees";
 import "../ui/recordScreen.css";
 
-type DialogState = { mode: "add" } | { mode: "edit"; employee: Employee } | null;
+type DialogState = { mode: "add" } | { mode: "edit"; employee: Employee };
 
 export function EmployeesPage() {
-  const [employees, setEmployees] = useState<Employee[]>([]);
-  const [loading, setLoading] = useState(true);
+  const { items: employees, loading, reload } = useRecordList(() => CommandClient.getEmployees<Employee[]>());
   const [xeroLinked, setXeroLinked] = useState(false);
   const [tab, setTab] = useState<StatusTab>("active");
   const [search, setSearch] = useState("");
-  const [dialog, setDialog] = useState<DialogState>(null);
-  const [form, setForm] = useState<EmployeeForm>(emptyEmployeeForm);
-  const [saving, setSaving] = useState(false);
+  const editor = useRecordDialog<DialogState, EmployeeForm>(emptyEmployeeForm);
   const [importing, setImporting] = useState(false);
-
-  // A failed reload keeps the list as it was.
-  const reload = async () => {
-    try {
-      setEmployees(await CommandClient.getEmployees<Employee[]>());
-    } catch {
-      /* the list stays as it was */
-    }
-  };
 
   useEffect(() => {
     let live = true;
-    CommandClient.getEmployees<Employee[]>()
-      .then((list) => live && setEmployees(list))
-      .catch(() => undefined)
-      .finally(() => live && setLoading(false));
     CommandClient.getXeroConnectionStatus()
       .then((info) => live && setXeroLinked(info !== null && info !== undefined))
       .catch(() => undefined);
@@ -52,29 +38,15 @@ export function EmployeesPage() {
 
   if (loading) return <SkeletonListPage />;
 
-  const openAdd = () => {
-    setForm(emptyEmployeeForm());
-    setDialog({ mode: "add" });
-  };
-  const openEdit = (employee: Employee) => {
-    setForm(formOfEmployee(employee));
-    setDialog({ mode: "edit", employee });
-  };
+  const openAdd = () => editor.open({ mode: "add" }, emptyEmployeeForm());
+  const openEdit = (employee: Employee) => editor.open({ mode: "edit", employee }, formOfEmployee(employee));
 
   const save = async () => {
-    if (!dialog || !canSaveEmployee(form)) return;
-    setSaving(true);
-    try {
-      if (dialog.mode === "add") await CommandClient.createEmployee(employeeInput(form));
-      else await CommandClient.updateEmployee(employeeInput(form, dialog.employee.id));
-    } catch {
-      setSaving(false);
-      return;
-    }
-    await reload();
-    setSaving(false);
-    setForm(emptyEmployeeForm());
-    setDialog(null);
+    if (!canSaveEmployee(editor.form)) return;
+    await editor.save(
+      (of, form) => (of.mode === "add" ? CommandClient.createEmployee(employeeInput(form)) : CommandClient.updateEmployee(employeeInput(form, of.employee.id))),
+      reload,
+    );
   };
 
   const remove = async (e: Employee) => {
@@ -192,14 +164,14 @@ export function EmployeesPage() {
         )}
       </div>
 
-      {dialog && (
+      {editor.dialog && (
         <EmployeeDialog
-          mode={dialog.mode}
-          form={form}
-          setForm={setForm}
-          saving={saving}
+          mode={editor.dialog.mode}
+          form={editor.form}
+          setForm={editor.setForm}
+          saving={editor.saving}
           onSave={save}
-          onClose={() => setDialog(null)}
+          onClose={editor.close}
         />
       )}
     </div>
@@ -226,82 +198,75 @@ function EmployeeDialog({ mode, form, setForm, saving, onSave, onClose }: {
     </label>
   );
   return (
-    <div className="modal-backdrop">
-      <div className="modal records__dialog" role="dialog" aria-modal="true" aria-labelledby="employee-dialog-title">
-        <div className="modal__header">
-          <h2 id="employee-dialog-title" className="modal__title">{title}</h2>
-          <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={onClose}>
-            <X size={18} />
-          </button>
+    <RecordDialog
+      title={title}
+      saveLabel={mode === "add" ? "Add Employee" : "Save Changes"}
+      canSave={canSaveEmployee(form)}
+      saving={saving}
+      onSave={onSave}
+      onClose={onClose}
+    >
+      <div className="records__form">
+        {text("First Name *", "first_name")}
+        {text("Last Name *", "last_name")}
+        {text("Email", "email", "email")}
+        {text("Phone", "phone")}
+        {text("Position", "position")}
+        {text("Department", "department")}
+        <label className="field">
+          <span className="field__label">Employment Type</span>
+          <select className="input" aria-label="Employment Type" value={form.employment_type} onChange={(e) => { const v = e.target.value; setForm((f) => withEmploymentType(f, v)); }}>
+            {EMPLOYMENT_TYPES.map((t) => <option key={t.value} value={t.value}>{t.label}</option>)}
+          </select>
+        </label>
+        <div className="field">
+          <label className="field__label" htmlFor="employee-start-date">Start Date</label>
+          <DateInput
+            id="employee-start-date"
+            value={form.start_date}
+            placeholder="Select start date"
+            onChange={(v) => setForm((f) => ({ ...f, start_date: v }))}
+          />
         </div>
-        <div className="records__form">
-          {text("First Name *", "first_name")}
-          {text("Last Name *", "last_name")}
-          {text("Email", "email", "email")}
-          {text("Phone", "phone")}
-          {text("Position", "position")}
-          {text("Department", "department")}
+        <label className="field">
+          <span className="field__label">Award Level</span>
+          <input className="input" aria-label="Award Level" value={form.award_level} placeholder="e.g. Level 3, MA000009" onChange={set("award_level")} />
+          <span className="field__help">Fair Work award classification level</span>
+        </label>
+        {form.employment_type === "casual" && (
           <label className="field">
-            <span className="field__label">Employment Type</span>
-            <select className="input" aria-label="Employment Type" value={form.employment_type} onChange={(e) => { const v = e.target.value; setForm((f) => withEmploymentType(f, v)); }}>
-              {EMPLOYMENT_TYPES.map((t) => <option key={t.value} value={t.value}>{t.label}</option>)}
-            </select>
-          </label>
-          <div className="field">
-            <label className="field__label" htmlFor="employee-start-date">Start Date</label>
-            <DateInput
-              id="employee-start-date"
-              value={form.start_date}
-              placeholder="Select start date"
-              onChange={(v) => setForm((f) => ({ ...f, start_date: v }))}
+            <span className="field__label">Casual Loading (%)</span>
+            <input
+              className="input"
+              aria-label="Casual Loading (%)"
+              type="number"
+              step="0.01"
+              placeholder="25"
+              value={loadingPercentText(form.casual_loading_rate)}
+              onChange={(e) => { const v = e.target.value; setForm((f) => ({ ...f, casual_loading_rate: loadingFractionText(v) })); }}
             />
-          </div>
-          <label className="field">
-            <span className="field__label">Award Level</span>
-            <input className="input" aria-label="Award Level" value={form.award_level} placeholder="e.g. Level 3, MA000009" onChange={set("award_level")} />
-            <span className="field__help">Fair Work award classification level</span>
+            <span className="field__help">Standard casual loading is 25%</span>
           </label>
-          {form.employment_type === "casual" && (
-            <label className="field">
-              <span className="field__label">Casual Loading (%)</span>
-              <input
-                className="input"
-                aria-label="Casual Loading (%)"
-                type="number"
-                step="0.01"
-                placeholder="25"
-                value={loadingPercentText(form.casual_loading_rate)}
-                onChange={(e) => { const v = e.target.value; setForm((f) => ({ ...f, casual_loading_rate: loadingFractionText(v) })); }}
-              />
-              <span className="field__help">Standard casual loading is 25%</span>
-            </label>
-          )}
+        )}
+        <label className="field">
+          <span className="field__label">Pay Rate ($)</span>
+          <input className="input" type="number" step="0.01" placeholder="0.00" value={form.pay_rate} onChange={set("pay_rate")} />
+        </label>
+        <label className="field">
+          <span className="field__label">Pay Frequency</span>
+          <select className="input" aria-label="Pay Frequency" value={form.pay_frequency} onChange={set("pay_frequency")}>
+            {PAY_FREQUENCIES.map((p) => <option key={p.value} value={p.value}>{p.label}</option>)}
+          </select>
+        </label>
+        {mode === "edit" && (
           <label className="field">
-            <span className="field__label">Pay Rate ($)</span>
-            <input className="input" type="number" step="0.01" placeholder="0.00" value={form.pay_rate} onChange={set("pay_rate")} />
-          </label>
-          <label className="field">
-            <span className="field__label">Pay Frequency</span>
-            <select className="input" aria-label="Pay Frequency" value={form.pay_frequency} onChange={set("pay_frequency")}>
-              {PAY_FREQUENCIES.map((p) => <option key={p.value} value={p.value}>{p.label}</option>)}
+            <span className="field__label">Status</span>
+            <select className="input" aria-label="Status" value={form.status} onChange={set("status")}>
+              {EMPLOYEE_STATUSES.map((s) => <option key={s.value} value={s.value}>{s.label}</option>)}
             </select>
           </label>
-          {mode === "edit" && (
-            <label className="field">
-              <span className="field__label">Status</span>
-              <select className="input" aria-label="Status" value={form.status} onChange={set("status")}>
-                {EMPLOYEE_STATUSES.map((s) => <option key={s.value} value={s.value}>{s.label}</option>)}
-              </select>
-            </label>
-          )}
-        </div>
-        <div className="modal__actions">
-          <button type="button" className="btn btn--secondary" onClick={onClose}>Cancel</button>
-          <button type="button" className="btn btn--primary" disabled={saving || !canSaveEmployee(form)} onClick={onSave}>
-            {saving ? "Saving..." : mode === "add" ? "Add Employee" : "Save Changes"}
-          </button>
-        </div>
+        )}
       </div>
-    </div>
+    </RecordDialog>
   );
 }

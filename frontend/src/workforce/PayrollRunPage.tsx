@@ -1,6 +1,6 @@
 // One pay run: its five stored totals, its line items, and the dialog that
 // adds one employee's pay.
-import { ArrowLeft, Plus, X } from "lucide-react";
+import { ArrowLeft, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link, useParams } from "react-router-dom";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
@@ -14,6 +14,7 @@ import {
   canAddLineItem, emptyLineItemForm, employeeNameOf, employeeOption, hoursText, lineItemInput, lineMoney,
   type LineItemForm, type PayrollLineItem, type PayrollRunDetail,
 } from "./payroll";
+import { RecordDialog } from "../records/RecordDialog";
 
 interface Loaded {
   run: PayrollRunDetail | null;
@@ -148,40 +149,34 @@ export function PayrollRunPage() {
       </div>
 
       {open && (
-        <div className="modal-backdrop">
-          <div className="modal records__dialog" role="dialog" aria-modal="true" aria-labelledby="line-item-title">
-            <div className="modal__header">
-              <h2 id="line-item-title" className="modal__title">Add Employee to Payroll</h2>
-              <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={() => setOpen(false)}>
-                <X size={18} />
-              </button>
-            </div>
-            <div className="records__form">
-              <label className="field records__wide">
-                <span className="field__label">Employee *</span>
-                <select className="input" aria-label="Employee *" value={form.employee_id} onChange={set("employee_id")}>
-                  <option value="">Select employee...</option>
-                  {employees.map((e) => <option key={e.id} value={e.id}>{employeeOption(e)}</option>)}
-                </select>
-              </label>
-              <label className="field records__wide">
-                <span className="field__label">Hours Worked</span>
-                <input className="input" type="number" step="0.1" placeholder="38.0" value={form.hours_worked} onChange={set("hours_worked")} />
-              </label>
-              {amount("Gross Wages *", "gross_wages")}
-              {amount("Tax Withheld", "tax_withheld")}
-              {amount("Super", "super_contribution")}
-              {amount("Deductions", "other_deductions")}
-              {amount("Net Pay *", "net_pay")}
-            </div>
-            <div className="modal__actions">
-              <button type="button" className="btn btn--secondary" onClick={() => setOpen(false)}>Cancel</button>
-              <button type="button" className="btn btn--primary" disabled={adding || !canAddLineItem(form)} onClick={add}>
-                {adding ? "Adding..." : "Add to Payroll"}
-              </button>
-            </div>
+        <RecordDialog
+          title="Add Employee to Payroll"
+          saveLabel="Add to Payroll"
+          savingLabel="Adding..."
+          canSave={canAddLineItem(form)}
+          saving={adding}
+          onSave={add}
+          onClose={() => setOpen(false)}
+        >
+          <div className="records__form">
+            <label className="field records__wide">
+              <span className="field__label">Employee *</span>
+              <select className="input" aria-label="Employee *" value={form.employee_id} onChange={set("employee_id")}>
+                <option value="">Select employee...</option>
+                {employees.map((e) => <option key={e.id} value={e.id}>{employeeOption(e)}</option>)}
+              </select>
+            </label>
+            <label className="field records__wide">
+              <span className="field__label">Hours Worked</span>
+              <input className="input" type="number" step="0.1" placeholder="38.0" value={form.hours_worked} onChange={set("hours_worked")} />
+            </label>
+            {amount("Gross Wages *", "gross_wages")}
+            {amount("Tax Withheld", "tax_withheld")}
+            {amount("Super", "super_contribution")}
+            {amount("Deductions", "other_deductions")}
+            {amount("Net Pay *", "net_pay")}
           </div>
-        </div>
+        </RecordDialog>
       )}
     </div>
   );

@@ -1,11 +1,12 @@
 // The pay runs recorded by hand: the list with its stored totals, a new run
 // from three dates, and delete.
-import { ArrowLeft, Eye, Plus, Trash2, X } from "lucide-react";
-import { useEffect, useState } from "react";
+import { ArrowLeft, Eye, Plus, Trash2 } from "lucide-react";
 import { Link, useNavigate } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
+import { RecordDialog, useRecordDialog } from "../records/RecordDialog";
 import { recordMoney } from "../records/records";
+import { useRecordList } from "../records/useRecordList";
 import { paths, payrollRunPath } from "../routes/manifest";
 import { DateInput } from "../ui/DateInput";
 import "../ui/recordScreen.css";
@@ -13,51 +14,23 @@ import { statusText, type PayrollRunDetail } from "./payroll";
 
 export function PayrollRunsPage() {
   const navigate = useNavigate();
-  const [runs, setRuns] = useState<PayrollRunDetail[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [open, setOpen] = useState(false);
-  const [dates, setDates] = useState({ start: "", end: "", paid: "" });
-  const [creating, setCreating] = useState(false);
-
-  const reload = async () => {
-    try {
-      setRuns(await CommandClient.getPayrollRuns<PayrollRunDetail[]>());
-    } catch {
-      /* kept as it was */
-    }
-  };
-
-  useEffect(() => {
-    let live = true;
-    CommandClient.getPayrollRuns<PayrollRunDetail[]>()
-      .then((list) => live && setRuns(list))
-      .catch(() => undefined)
-      .finally(() => live && setLoading(false));
-    return () => {
-      live = false;
-    };
-  }, []);
+  const { items: runs, loading, reload } = useRecordList(() => CommandClient.getPayrollRuns<PayrollRunDetail[]>());
+  const editor = useRecordDialog<"new", RunDates>(noDates);
 
   if (loading) return <SkeletonListPage />;
 
   const create = async () => {
-    if (!dates.start || !dates.end || !dates.paid) return;
-    setCreating(true);
-    let run: { id: string };
-    try {
-      run = await CommandClient.createPayrollRun<{ id: string }>({
+    if (!datesComplete(editor.form)) return;
+    const run = await editor.save(
+      (_, dates) => CommandClient.createPayrollRun<{ id: string }>({
         pay_period_start: dates.start, pay_period_end: dates.end, payment_date: dates.paid,
-      });
-    } catch {
-      setCreating(false);
-      return;
-    }
-    await reload();
-    setCreating(false);
-    setOpen(false);
-    setDates({ start: "", end: "", paid: "" });
-    navigate(payrollRunPath(run.id));
+      }),
+      reload,
+    );
+    if (run) navigate(payrollRunPath(run.id));
   };
+  const dates = editor.form;
+  const setDates = editor.setForm;
 
   const remove = async (r: PayrollRunDetail) => {
     if (!window.confirm(`Delete payroll run for ${r.pay_period_start} to ${r.pay_period_end}?`)) return;
@@ -80,7 +53,7 @@ export function PayrollRunsPage() {
           <p className="screen__subtitle" data-testid="payroll-count">{runs.length} payroll runs</p>
         </div>
         <div className="records__actions">
-          <button type="button" className="btn btn--primary" onClick={() => setOpen(true)}>
+          <button type="button" className="btn btn--primary" onClick={() => editor.open("new", editor.form)}>
             <Plus size={16} />
             New Payroll Run
           </button>
@@ -117,36 +90,35 @@ export function PayrollRunsPage() {
         {runs.length === 0 && <p className="records__empty">No payroll runs yet. Create your first payroll run to get started.</p>}
       </div>
 
-      {open && (
-        <div className="modal-backdrop">
-          <div className="modal" role="dialog" aria-modal="true" aria-labelledby="new-run-title">
-            <div className="modal__header">
-              <h2 id="new-run-title" className="modal__title">New Payroll Run</h2>
-              <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" onClick={() => setOpen(false)}>
-                <X size={18} />
-              </button>
-            </div>
-            <div className="field">
-              <label className="field__label" htmlFor="run-start">Period Start *</label>
-              <DateInput id="run-start" value={dates.start} placeholder="Select start date" onChange={(v) => setDates((d) => ({ ...d, start: v }))} />
-            </div>
-            <div className="field">
-              <label className="field__label" htmlFor="run-end">Period End *</label>
-              <DateInput id="run-end" value={dates.end} placeholder="Select end date" onChange={(v) => setDates((d) => ({ ...d, end: v }))} />
-            </div>
-            <div className="field">
-              <label className="field__label" htmlFor="run-paid">Payment Date *</label>
-              <DateInput id="run-paid" value={dates.paid} placeholder="Select payment date" onChange={(v) => setDates((d) => ({ ...d, paid: v }))} />
-            </div>
-            <div className="modal__actions">
-              <button type="button" className="btn btn--secondary" onClick={() => setOpen(false)}>Cancel</button>
-              <button type="button" className="btn btn--primary" disabled={creating || !dates.start || !dates.end || !dates.paid} onClick={create}>
-                {creating ? "Creating..." : "Create & Add Employees"}
-              </button>
-            </div>
+      {editor.dialog && (
+        <RecordDialog
+          title="New Payroll Run"
+          saveLabel="Create & Add Employees"
+          savingLabel="Creating..."
+          canSave={datesComplete(dates)}
+          saving={editor.saving}
+          onSave={create}
+          onClose={editor.close}
+          className="modal"
+        >
+          <div className="field">
+            <label className="field__label" htmlFor="run-start">Period Start *</label>
+            <DateInput id="run-start" value={dates.start} placeholder="Select start date" onChange={(v) => setDates((d) => ({ ...d, start: v }))} />
           </div>
-        </div>
+          <div className="field">
+            <label className="field__label" htmlFor="run-end">Period End *</label>
+            <DateInput id="run-end" value={dates.end} placeholder="Select end date" onChange={(v) => setDates((d) => ({ ...d, end: v }))} />
+          </div>
+          <div className="field">
+            <label className="field__label" htmlFor="run-paid">Payment Date *</label>
+            <DateInput id="run-paid" value={dates.paid} placeholder="Select payment date" onChange={(v) => setDates((d) => ({ ...d, paid: v }))} />
+          </div>
+        </RecordDialog>
       )}
     </div>
   );
 }
+
+type RunDates = { start: string; end: string; paid: string };
+const noDates = (): RunDates => ({ start: "", end: "", paid: "" });
+const datesComplete = (d: RunDates) => d.start !== "" && d.end !== "" && d.paid !== "";

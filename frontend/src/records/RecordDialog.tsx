@@ -1,0 +1,73 @@
+import { useState, type ReactNode } from "react";
+import { Modal } from "../ui/Modal";
+
+/**
+ * The add / edit dialog state of a record screen: which record the dialog is
+ * open for (`null`: closed), its form and whether a save is running.
+ *
+ * `save` runs the store; when it fails the dialog stays open with its form.
+ * Once stored, the list is reloaded and the dialog closes even if the reload
+ * fails, so a second press cannot store the same record twice.
+ */
+export function useRecordDialog<D, F>(emptyForm: () => F) {
+  const [dialog, setDialog] = useState<D | null>(null);
+  const [form, setForm] = useState<F>(emptyForm);
+  const [saving, setSaving] = useState(false);
+
+  const open = (of: D, startForm: F) => {
+    setForm(startForm);
+    setDialog(of);
+  };
+  const close = () => setDialog(null);
+
+  const save = async <R,>(store: (of: D, form: F) => Promise<R>, reload: () => Promise<void>): Promise<R | undefined> => {
+    if (dialog === null) return undefined;
+    setSaving(true);
+    let stored: R;
+    try {
+      stored = await store(dialog, form);
+    } catch {
+      setSaving(false);
+      return undefined;
+    }
+    await reload();
+    setSaving(false);
+    setForm(emptyForm());
+    setDialog(null);
+    return stored;
+  };
+
+  return { dialog, form, setForm, saving, open, close, save };
+}
+
+/**
+ * The shell of a record's add / edit dialog: the heading with its close
+ * button, the fields, and Cancel beside the save button, which is off while
+ * the form cannot be saved or a save is running. Escape closes it; a click
+ * on the backdrop does not, so a half-filled form is not lost by a stray click.
+ */
+export function RecordDialog({
+  title, saveLabel, savingLabel = "Saving...", canSave, saving, onSave, onClose, className = "modal records__dialog", children,
+}: {
+  title: string;
+  saveLabel: string;
+  savingLabel?: string;
+  canSave: boolean;
+  saving: boolean;
+  onSave: () => void;
+  onClose: () => void;
+  className?: string;
+  children: ReactNode;
+}) {
+  return (
+    <Modal title={title} closeLabel="Close" className={className} closeOnBackdrop={false} onClose={onClose}>
+      {children}
+      <div className="modal__actions">
+        <button type="button" className="btn btn--secondary" onClick={onClose}>Cancel</button>
+        <button type="button" className="btn btn--primary" disabled={saving || !canSave} onClick={onSave}>
+          {saving ? savingLabel : saveLabel}
+        </button>
+      </div>
+    </Modal>
+  );
+}
