@@ -60,6 +60,36 @@ export interface Message {
   created_at: string;
 }
 
+export interface OllamaStatus {
+  installed: boolean;
+  running: boolean;
+  models: string[];
+}
+
+export interface SystemInfo {
+  total_ram_gb: number;
+  available_disk_gb: number;
+  can_run_private: boolean;
+  private_warning: boolean;
+  recommended_model?: string | null;
+}
+
+export interface DorroInitStatus {
+  ready: boolean;
+  needs_download: boolean;
+  model_size_mb: number;
+}
+
+export interface DorroMessage {
+  role: string;
+  content: string;
+}
+
+export interface DorroHistoryEntry {
+  role: string;
+  content: string;
+}
+
 export interface AuthTokens {
   access_token: string;
   refresh_token: string;
@@ -502,6 +532,10 @@ export interface ComplianceCategory {
   created_at: string;
 }
 
+export interface AuthUrlResponse {
+  auth_url: string;
+}
+
 export interface XeroConnectionInfo {
   tenant_id: string;
   tenant_name: string;
@@ -519,14 +553,16 @@ export interface InstallProgress {
   total?: number | null;
 }
 
+export interface PullProgress {
+  status: string;
+  completed?: number | null;
+  total?: number | null;
+}
+
 export interface DroppedFile {
   path: string;
   x: number;
   y: number;
-}
-
-export interface AuthUrlResponse {
-  auth_url: string;
 }
 
 export interface QboSyncResult {
@@ -537,11 +573,6 @@ export interface QboSyncResult {
   employees_synced: number;
   bank_accounts_synced: number;
   errors: string[];
-}
-
-export interface DorroHistoryEntry {
-  role: string;
-  content: string;
 }
 
 /** Each built command's argument object. */
@@ -607,6 +638,28 @@ export interface CommandArgs {
   };
   "delete_conversation": {
     conversationId: string;
+  };
+  "check_ollama_installed": Record<string, never>;
+  "get_ollama_status": Record<string, never>;
+  "start_ollama": Record<string, never>;
+  "install_ollama": Record<string, never>;
+  "pull_ollama_model": {
+    model: string;
+  };
+  "get_system_info": Record<string, never>;
+  "initialize_dorro": Record<string, never>;
+  "download_dorro_model": Record<string, never>;
+  "dorro_chat": {
+    messages: DorroMessage[];
+    mode: string;
+  };
+  "get_dorro_history": {
+    mode: string;
+  };
+  "save_dorro_message": {
+    message: string;
+    role: string;
+    mode: string;
   };
   "store_auth_tokens": {
     accessToken: string;
@@ -808,6 +861,14 @@ export interface CommandArgs {
   };
   "check_expiring_compliance_documents": Record<string, never>;
   "export_compliance_csv": Record<string, never>;
+  "start_xero_auth": Record<string, never>;
+  "handle_xero_callback": {
+    code: string;
+    state: string;
+  };
+  "disconnect_xero": Record<string, never>;
+  "get_xero_connection_status": Record<string, never>;
+  "refresh_xero_token": Record<string, never>;
   "plugin:app|name": Record<string, unknown>;
   "plugin:app|version": Record<string, unknown>;
   "plugin:app|identifier": Record<string, unknown>;
@@ -890,6 +951,17 @@ export interface CommandReplies {
   "get_messages": Message[];
   "clear_conversation": null;
   "delete_conversation": null;
+  "check_ollama_installed": boolean;
+  "get_ollama_status": OllamaStatus;
+  "start_ollama": null;
+  "install_ollama": null;
+  "pull_ollama_model": null;
+  "get_system_info": SystemInfo;
+  "initialize_dorro": DorroInitStatus;
+  "download_dorro_model": null;
+  "dorro_chat": string;
+  "get_dorro_history": DorroHistoryEntry[];
+  "save_dorro_message": null;
   "store_auth_tokens": null;
   "get_auth_tokens": AuthTokens | null;
   "delete_auth_tokens": null;
@@ -957,6 +1029,11 @@ export interface CommandReplies {
   "create_custom_compliance_category": ComplianceCategory;
   "check_expiring_compliance_documents": ComplianceDocument[];
   "export_compliance_csv": string;
+  "start_xero_auth": AuthUrlResponse;
+  "handle_xero_callback": XeroConnectionInfo;
+  "disconnect_xero": null;
+  "get_xero_connection_status": XeroConnectionInfo | null;
+  "refresh_xero_token": null;
   "plugin:app|name": unknown;
   "plugin:app|version": unknown;
   "plugin:app|identifier": unknown;
@@ -1031,10 +1108,10 @@ export interface EventPayloads {
   "kavel-stream-error": string;
   "ollama-install-progress": InstallProgress;
   "ollama-install-done": null;
-  "ollama-pull-progress": unknown;
+  "ollama-pull-progress": PullProgress;
   "ollama-pull-done": null;
   "ollama-pull-error": string;
-  "dorro-download-progress": unknown;
+  "dorro-download-progress": PullProgress;
   "dorro-download-complete": null;
   "wardel-stats-updated": ComplianceDashboardStats;
   "window-file-dropped": DroppedFile;
@@ -1044,22 +1121,6 @@ export type EventName = keyof EventPayloads;
 
 /** Application commands the page may name that are not built yet. */
 export const PLANNED_COMMANDS = [
-  "check_ollama_installed",
-  "install_ollama",
-  "start_ollama",
-  "get_ollama_status",
-  "get_system_info",
-  "pull_ollama_model",
-  "dorro_chat",
-  "initialize_dorro",
-  "download_dorro_model",
-  "get_dorro_history",
-  "save_dorro_message",
-  "start_xero_auth",
-  "handle_xero_callback",
-  "disconnect_xero",
-  "get_xero_connection_status",
-  "refresh_xero_token",
   "xero_sync_now",
   "xero_sync_entity",
   "start_qbo_auth",
