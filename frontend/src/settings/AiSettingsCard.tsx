@@ -2,8 +2,7 @@
 // and downloads) or Cloud Mode (a provider and its API key).
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Check, ChevronDown, Cloud, Eye, EyeOff, KeyRound, Shield } from "lucide-react";
-import type { EventName, OllamaStatus, SystemInfo } from "../ipc/commands.generated";
-import type { EventCallback } from "../ipc/core";
+import type { OllamaStatus, SystemInfo } from "../ipc/commands.generated";
 import { listenTo } from "../ipc/events";
 import { CommandClient } from "../lib/commandClient";
 import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
@@ -15,7 +14,7 @@ import {
 import { startModelDownload, type DownloadDeps } from "./modelDownload";
 
 const downloadDeps: DownloadDeps = {
-  listen: ((event: EventName, handler: EventCallback<never>) => listenTo(event, handler as EventCallback<unknown>)) as DownloadDeps["listen"],
+  listenTo,
   pull: (model) => CommandClient.pullOllamaModel(model),
 };
 

@@ -11,13 +11,13 @@ function fakeDeps(listenFails = false) {
   let settle!: { resolve: (v: unknown) => void; reject: (e: unknown) => void };
   const pulled: string[] = [];
   const deps: DownloadDeps = {
-    listen: ((event: string, handler: Handler) => {
+    listenTo: ((event: string, handler: Handler) => {
       if (listenFails) return Promise.reject(new Error("no events"));
       handlers.set(event, handler);
       return Promise.resolve(() => {
         unlistened.push(event);
       });
-    }) as DownloadDeps["listen"],
+    }) as DownloadDeps["listenTo"],
     pull: (model) => {
       pulled.push(model);
       return new Promise((resolve, reject) => (settle = { resolve, reject }));

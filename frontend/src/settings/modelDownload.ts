@@ -2,16 +2,16 @@
 // and the command's own answer, folded into one outcome. A failure can arrive
 // both as the error event and as the command's rejection; the first one wins
 // and the other is dropped, so it is reported once.
+import type { EventPayloads } from "../ipc/commands.generated";
+import type { EventCallback } from "../ipc/core";
 import { errorText, type PullProgress } from "./aiSettings";
 
 type Unlisten = () => Promise<void> | void;
+type DownloadEvent = "ollama-pull-progress" | "ollama-pull-done" | "ollama-pull-error";
 
 export interface DownloadDeps {
-  listen: {
-    (event: "ollama-pull-progress", handler: (e: { payload: PullProgress }) => void): Promise<Unlisten>;
-    (event: "ollama-pull-done", handler: (e: { payload: null }) => void): Promise<Unlisten>;
-    (event: "ollama-pull-error", handler: (e: { payload: string }) => void): Promise<Unlisten>;
-  };
+  /** `listenTo` of the event table, narrowed to the download's events. */
+  listenTo: <E extends DownloadEvent>(event: E, handler: EventCallback<EventPayloads[E]>) => Promise<Unlisten>;
   pull: (model: string) => Promise<unknown>;
 }
 
@@ -37,11 +37,11 @@ export async function startModelDownload(model: string, deps: DownloadDeps, hand
   };
 
   subscriptions.push(
-    deps.listen("ollama-pull-progress", (e) => {
+    deps.listenTo("ollama-pull-progress", (e) => {
       if (!finished) handlers.onProgress(e.payload);
     }),
-    deps.listen("ollama-pull-done", () => finish(handlers.onDone)),
-    deps.listen("ollama-pull-error", (e) => finish(() => handlers.onError(errorText(e.payload, downloadFailedText)))),
+    deps.listenTo("ollama-pull-done", () => finish(handlers.onDone)),
+    deps.listenTo("ollama-pull-error", (e) => finish(() => handlers.onError(errorText(e.payload, downloadFailedText)))),
   );
   // Listening before the call starts, so no early progress line is missed.
   let listening = true;
