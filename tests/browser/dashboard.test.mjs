@@ -74,7 +74,8 @@ async function waitOrReport(page, locator) {
 async function openDashboard(page, host) {
   await page.goto(`${host.origin}/dashboard`);
   await page.waitForURL((u) => u.pathname === "/dashboard", { timeout: 15000 });
-  await waitOrReport(page, page.getByRole("heading", { name: "Dashboard" }));
+  // Counted as hidden too: a modal prompt over the screen hides it from the accessibility tree.
+  await waitOrReport(page, page.getByRole("heading", { name: "Dashboard", includeHidden: true }));
   await page.locator(".skeleton-page").waitFor({ state: "detached", timeout: 15000 });
 }
 
