@@ -7,7 +7,9 @@
 
 namespace vantrel {
 
-XeroTokenKey xero_token_key(CredentialStore& keychain, WhenMissing when_missing) {
+namespace {
+
+XeroTokenKey read_key(CredentialStore& keychain, WhenMissing when_missing) {
     auto key = keychain_key(keychain, kCredentialService, kUserXeroTokenKey, knowledge::kKeySize, when_missing);
     if (!key) {
         const auto& e = key.error();
@@ -25,6 +27,20 @@ XeroTokenKey xero_token_key(CredentialStore& keychain, WhenMissing when_missing)
     if (key->size() != knowledge::kKeySize)
         return std::unexpected(fmt::format("Failed to decode Xero token key: {}", knowledge::kBadKeyLength));
     return std::move(*key);
+}
+
+}  // namespace
+
+XeroTokenKey xero_token_key(CredentialStore& keychain, WhenMissing when_missing) {
+    auto key = read_key(keychain, when_missing);
+    // A stored key that is no key opens nothing, so a writer may put a new one in its place; a
+    // store that failed to answer keeps its key.
+    if (!key && when_missing == WhenMissing::Make && key.error().starts_with("Failed to decode Xero token key: ")) {
+        if (auto entry = CredentialEntry::open(keychain, kCredentialService, kUserXeroTokenKey))
+            (void)entry->delete_credential();
+        key = read_key(keychain, when_missing);
+    }
+    return key;
 }
 
 bool is_sealed_token(std::string_view stored) { return stored.starts_with(kSealedTokenMark); }

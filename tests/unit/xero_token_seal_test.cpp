@@ -133,6 +133,7 @@ TEST(XeroTokenSeal, ALostKeyOrADamagedValueReadsAsNoTokens) {
         const char* name;
         std::function<void(Linked&)> spoil;
         const char* refresh_error;
+        bool reconnects = true;  // connecting again mends it
     };
     const std::string other_key = knowledge::base64_encode(std::string(32, 'k'));
     const std::vector<Case> cases = {
@@ -152,7 +153,8 @@ TEST(XeroTokenSeal, ALostKeyOrADamagedValueReadsAsNoTokens) {
              l.keychain.fail(Op::get, std::string(kUserXeroTokenKey), CredentialError::no_storage_access("locked"));
          },
          "No Xero tokens found: Failed to read Xero token key from keychain: Couldn't access platform secure "
-         "storage: locked"},
+         "storage: locked",
+         false},
         {"values tampered", [&](Linked& l) { l.exec(flip("access_token") + ";" + flip("refresh_token")); },
          "No Xero tokens found: Failed to decrypt stored token: authentication failed"},
         {"mark alone", [](Linked& l) { l.exec("UPDATE xero_tokens SET access_token = 'enc:v1:', refresh_token = 'enc:v1:'"); },
@@ -182,6 +184,11 @@ TEST(XeroTokenSeal, ALostKeyOrADamagedValueReadsAsNoTokens) {
         ASSERT_TRUE(disconnect_xero(*l.db, l.keychain)) << c.name;
         EXPECT_TRUE(l.xero.requests_to("/connect/revocation").empty()) << c.name;
         EXPECT_TRUE(l.column("SELECT access_token FROM xero_tokens").empty()) << c.name;
+
+        EXPECT_EQ(bool(l.connect()), c.reconnects) << c.name;
+        if (c.reconnects) {
+            EXPECT_EQ(l.load(), (std::pair<std::string, std::string>{"access-1", "tenant-1"})) << c.name;
+        }
     }
 }
 
