@@ -239,9 +239,10 @@ const std::vector<ipc::CommandEntry>& table() {
                 state<CredentialStore>("keychain"), app_handle),
         command("handle_xero_callback", handle_xero_callback, arg<std::string>("code"), arg<std::string>("state"),
                 state<XeroAuthState>("authState"), state<DatabaseConnection>("db"), state<CredentialStore>("keychain")),
-        command("disconnect_xero", disconnect_xero, state<DatabaseConnection>("db")),
+        command("disconnect_xero", disconnect_xero, state<DatabaseConnection>("db"), state<CredentialStore>("keychain")),
         command("get_xero_connection_status", get_xero_connection_status, state<DatabaseConnection>("db")),
-        command("refresh_xero_token", refresh_xero_token_command, state<DatabaseConnection>("db")),
+        command("refresh_xero_token", refresh_xero_token_command, state<DatabaseConnection>("db"),
+                state<CredentialStore>("keychain")),
 
         // Served by the window host: its own identity, events and window state, and its plug-ins
         // (opener, dialog, notification, updater, process). Granted to the main window's page

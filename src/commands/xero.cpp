@@ -2,8 +2,8 @@
 
 namespace vantrel {
 
-std::expected<void, std::string> refresh_xero_token_command(DatabaseConnection& db) {
-    auto token = refresh_xero_token(db);
+std::expected<void, std::string> refresh_xero_token_command(DatabaseConnection& db, CredentialStore& keychain) {
+    auto token = refresh_xero_token(db, keychain);
     if (!token) return std::unexpected(std::move(token.error()));
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include "import/utf8.hpp"
 #include "knowledge_pack/pack_crypto.hpp"
+#include "services/keychain_key.hpp"
 
 namespace vantrel {
 namespace {
@@ -134,25 +135,22 @@ std::expected<KnowledgePack, std::string> load_knowledge_pack(std::string_view w
 }
 
 std::expected<std::string, std::string> derive_worker_key(std::string_view worker_id, CredentialStore& credentials) {
-    auto entry = CredentialEntry::open(credentials, kWorkerKeysService, kUserMasterSecret);
-    if (!entry) return std::unexpected(fmt::format("Keychain entry error: {}", entry.error().text()));
-    std::string secret;
-    if (auto stored = entry->get_password()) {
-        auto decoded = knowledge::base64_decode(*stored);
-        if (!decoded) return std::unexpected(fmt::format("Failed to decode master secret: {}", decoded.error()));
-        secret = std::move(*decoded);
-    } else if (stored.error().is_no_entry()) {
-        auto fresh = knowledge::random_bytes(32);
-        if (!fresh) return std::unexpected(fmt::format("Failed to store master secret in keychain: {}", fresh.error()));
-        if (auto saved = entry->set_password(knowledge::base64_encode(*fresh)); !saved)
-            return std::unexpected(fmt::format("Failed to store master secret in keychain: {}", saved.error().text()));
-        secret = std::move(*fresh);
-    } else {
-        // Any other failure leaves the stored secret alone: replacing it would make every pack
-        // written under it unreadable.
-        return std::unexpected(fmt::format("Failed to read master secret from keychain: {}", stored.error().text()));
+    auto secret = keychain_key(credentials, kWorkerKeysService, kUserMasterSecret, 32, WhenMissing::Make);
+    if (!secret) {
+        const auto& e = secret.error();
+        switch (e.step) {
+            case KeychainKeyStep::Open: return std::unexpected(fmt::format("Keychain entry error: {}", e.detail));
+            case KeychainKeyStep::Decode:
+                return std::unexpected(fmt::format("Failed to decode master secret: {}", e.detail));
+            case KeychainKeyStep::Make:
+            case KeychainKeyStep::Store:
+                return std::unexpected(fmt::format("Failed to store master secret in keychain: {}", e.detail));
+            case KeychainKeyStep::Read:
+                break;
+        }
+        return std::unexpected(fmt::format("Failed to read master secret from keychain: {}", e.detail));
     }
-    auto digest = knowledge::sha256(secret + std::string(worker_id));
+    auto digest = knowledge::sha256(*secret + std::string(worker_id));
     return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
 }
 

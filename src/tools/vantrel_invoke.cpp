@@ -23,6 +23,7 @@
 #ifdef VANTREL_TEST_CLOCK
 #include <ctime>
 
+#include "credential_test_support.hpp"
 #include "services/clock.hpp"
 #include "xero/connection.hpp"
 #endif
@@ -92,6 +93,13 @@ void aim_xero_at_test_fake() {
     if (const char* port = std::getenv("VANTREL_TEST_XERO_CALLBACK_PORT"))
         vantrel::set_xero_callback_port_for_testing(static_cast<std::uint16_t>(std::atoi(port)));
 }
+
+// Test builds only: VANTREL_TEST_KEYCHAIN=memory keeps this process's secrets in memory, so that
+// hosts running side by side never share (or race to make) an entry of the desktop's keyring.
+void keep_secrets_in_memory(vantrel::ipc::StateRegistry& states) {
+    if (const char* keychain = std::getenv("VANTREL_TEST_KEYCHAIN"); keychain && std::string_view(keychain) == "memory")
+        states.manage<vantrel::CredentialStore>(std::make_shared<vantrel::credtest::MemoryCredentialStore>());
+}
 #endif
 
 int main() {
@@ -102,6 +110,7 @@ int main() {
         return 2;
     }
     aim_xero_at_test_fake();
+    keep_secrets_in_memory(*states);
 #endif
     auto data_dir = vantrel::setup_backend(*states);
     if (!data_dir) {

@@ -15,6 +15,7 @@
 #include "oauth/oauth.hpp"
 #include "records/timestamp.hpp"
 #include "services/credential_store.hpp"
+#include "xero/token_seal.hpp"
 
 #ifndef VANTREL_XERO_CLIENT_ID
 // The application's own registration with Xero; release builds set their own.
@@ -301,6 +302,12 @@ std::expected<void, std::string> store_xero_connection(DatabaseConnection& db, C
     if (!expires_tp) return std::unexpected(fmt::format("Failed to parse token response: {}", net::kBodyDecodeError));
     const std::string now = format_rfc3339_utc(now_tp);
     const std::string expires_at = format_rfc3339_utc(*expires_tp);
+    // Sealed before the lock: the key may be a round trip to the credential store.
+    const auto key = xero_token_key(keychain, WhenMissing::Make);
+    auto access_token = seal_xero_token(key, tokens.access_token);
+    if (!access_token) return std::unexpected(std::move(access_token.error()));
+    auto refresh_token = seal_xero_token(key, tokens.refresh_token);
+    if (!refresh_token) return std::unexpected(std::move(refresh_token.error()));
 
     auto stored = db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
         // The link is stored whole or not at all: a failure half-way must not leave the QuickBooks
@@ -327,7 +334,7 @@ std::expected<void, std::string> store_xero_connection(DatabaseConnection& db, C
         if (auto r = conn.execute(
                 "INSERT INTO xero_tokens (business_id, access_token, refresh_token, expires_at, token_type, scope, "
                 "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                business_id, tokens.access_token, tokens.refresh_token, expires_at, tokens.token_type,
+                business_id, *access_token, *refresh_token, expires_at, tokens.token_type,
                 std::string(kXeroScope), now, now);
             !r)
             return std::unexpected(database_error(r.error()));
@@ -348,7 +355,7 @@ std::expected<void, std::string> store_xero_connection(DatabaseConnection& db, C
     return {};
 }
 
-std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& db) {
+std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& db, CredentialStore& keychain) {
     auto latest = db.with_lock([](Connection& conn) -> std::expected<std::pair<std::string, std::string>, std::string> {
         auto row = conn.query_row(
             "SELECT business_id, refresh_token FROM xero_tokens ORDER BY updated_at DESC LIMIT 1",
@@ -357,10 +364,17 @@ std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& d
         return std::move(*row);
     });
     if (!latest) return std::unexpected(std::move(latest.error()));
-    const auto& [business_id, refresh_token] = *latest;
+    const auto& [business_id, stored_refresh_token] = *latest;
+    // A sealed row needs the key it was sealed with; a row in the clear gets a key made for the
+    // write below. Either way the key is in hand before the old refresh token is spent.
+    const bool sealed = is_sealed_token(stored_refresh_token);
+    const auto key = xero_token_key(keychain, sealed ? WhenMissing::Fail : WhenMissing::Make);
+    if (!key && !sealed) return std::unexpected(key.error());
+    auto refresh_token = open_xero_token(key, stored_refresh_token);
+    if (!refresh_token) return std::unexpected("No Xero tokens found: " + refresh_token.error());
 
     auto tokens = post_token_form({{"grant_type", "refresh_token"},
-                                   {"refresh_token", refresh_token},
+                                   {"refresh_token", *refresh_token},
                                    {"client_id", xero_client_id()}},
                                   {"Token refresh request failed: {}", "Xero token refresh failed ({}): {}",
                                    "Failed to parse refresh response: {}"});
@@ -369,11 +383,15 @@ std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& d
     const auto now_tp = std::chrono::system_clock::now();
     const std::string now = format_rfc3339_utc(now_tp);
     const std::string expires_at = format_rfc3339_utc(*expiry_after(now_tp, tokens->expires_in));
+    auto access_token = seal_xero_token(key, tokens->access_token);
+    if (!access_token) return std::unexpected(std::move(access_token.error()));
+    auto new_refresh_token = seal_xero_token(key, tokens->refresh_token);
+    if (!new_refresh_token) return std::unexpected(std::move(new_refresh_token.error()));
     auto updated = db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
         auto r = conn.execute(
             "UPDATE xero_tokens SET access_token = ?1, refresh_token = ?2, expires_at = ?3, updated_at = ?4 "
             "WHERE business_id = ?5",
-            tokens->access_token, tokens->refresh_token, expires_at, now, business_id);
+            *access_token, *new_refresh_token, expires_at, now, business_id);
         if (!r) return std::unexpected(database_error(r.error()));
         return {};
     });
@@ -381,9 +399,16 @@ std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& d
     return std::move(tokens->access_token);
 }
 
-std::expected<void, std::string> disconnect_xero(DatabaseConnection& db) {
-    // Revoking the refresh token ends the whole grant at Xero, access tokens included.
-    if (auto token = latest_token_column(db, "refresh_token")) {
+std::expected<void, std::string> disconnect_xero(DatabaseConnection& db, CredentialStore& keychain) {
+    // Revoking the refresh token ends the whole grant at Xero, access tokens included. A token that
+    // cannot be opened is not sent; the local link goes all the same.
+    std::optional<std::string> token;
+    if (auto stored = latest_token_column(db, "refresh_token")) {
+        const auto key = is_sealed_token(*stored) ? xero_token_key(keychain, WhenMissing::Fail) : XeroTokenKey{};
+        if (auto opened = open_xero_token(key, *stored)) token = std::move(*opened);
+        else std::fprintf(stderr, "Xero token revocation skipped: %s\n", opened.error().c_str());
+    }
+    if (token) {
         auto request = net::HttpRequest::post(xero_endpoints().revocation());
         request.header("Content-Type", "application/x-www-form-urlencoded");
         request.body = "token=" + oauth::percent_encode(*token) + "&client_id=" + xero_client_id();
@@ -417,7 +442,8 @@ std::expected<std::optional<XeroConnectionInfo>, std::string> get_xero_connectio
     });
 }
 
-std::expected<std::pair<std::string, std::string>, std::string> load_xero_tokens(Connection& conn) {
+std::expected<std::pair<std::string, std::string>, std::string> load_xero_tokens(Connection& conn,
+                                                                                 const XeroTokenKey& key) {
     auto row = conn.query_row(
         "SELECT t.access_token, t.expires_at, t.refresh_token, t.business_id FROM xero_tokens t "
         "ORDER BY t.updated_at DESC LIMIT 1",
@@ -428,10 +454,13 @@ std::expected<std::pair<std::string, std::string>, std::string> load_xero_tokens
             return std::pair{std::move(access), r.get<std::string>(3)};
         });
     if (!row) return std::unexpected(database_error_text("No Xero tokens found — connect to Xero first"));
+    // A token that cannot be opened is as good as none: the remedy is the same.
+    auto access_token = open_xero_token(key, row->first);
+    if (!access_token) return std::unexpected(database_error_text("No Xero tokens found — connect to Xero first"));
     auto tenant = conn.query_value<std::string>(
         "SELECT xero_tenant_id FROM business WHERE id = ?1 AND xero_tenant_id IS NOT NULL", row->second);
     if (!tenant) return std::unexpected(database_error_text("No Xero tenant ID found — connect to Xero first"));
-    return std::pair{std::move(row->first), std::move(*tenant)};
+    return std::pair{std::move(*access_token), std::move(*tenant)};
 }
 
 }  // namespace vantrel

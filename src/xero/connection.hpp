@@ -1,7 +1,8 @@
 #pragma once
 // The link to one Xero organisation: the authorisation in the browser with its loopback callback,
 // the code exchange, the stored tokens and their refresh, the status and the disconnection.
-// Tokens live in `xero_tokens` and never appear in a log line or an error text.
+// Tokens live in `xero_tokens`, sealed (xero/token_seal.hpp), and never appear in a log line or an
+// error text.
 
 #include <chrono>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "records/connections.hpp"
 #include "xero/auth_state.hpp"
 #include "xero/records.hpp"
+#include "xero/token_seal.hpp"
 
 namespace vantrel {
 
@@ -87,10 +89,12 @@ std::expected<void, std::string> store_xero_connection(DatabaseConnection& db, C
 // ---- the stored link -------------------------------------------------------------------------
 
 // Refreshes the newest tokens; returns the new access token.
-std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& db);
-std::expected<void, std::string> disconnect_xero(DatabaseConnection& db);
+std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& db, CredentialStore& keychain);
+std::expected<void, std::string> disconnect_xero(DatabaseConnection& db, CredentialStore& keychain);
 std::expected<std::optional<XeroConnectionInfo>, std::string> get_xero_connection_status(DatabaseConnection& db);
-// (access token, tenant id) of the newest token row; the caller holds the lock.
-std::expected<std::pair<std::string, std::string>, std::string> load_xero_tokens(Connection& conn);
+// (access token, tenant id) of the newest token row; the caller holds the lock and fetched `key`
+// (xero_token_key with WhenMissing::Fail) before taking it.
+std::expected<std::pair<std::string, std::string>, std::string> load_xero_tokens(Connection& conn,
+                                                                                 const XeroTokenKey& key);
 
 }  // namespace vantrel

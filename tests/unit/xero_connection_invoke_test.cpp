@@ -59,6 +59,7 @@ struct Session {
         env.push_back("VANTREL_TEST_XERO_URL=" + xero.base_url());
         env.push_back("VANTREL_TEST_XERO_CALLBACK_PORT=" + std::to_string(port));
         env.push_back("XERO_CLIENT_ID=TESTCLIENT");
+        env.push_back("VANTREL_TEST_KEYCHAIN=memory");
         return env;
     }
 
@@ -176,8 +177,19 @@ TEST(XeroConnection, ARedirectIsRedeemedBeforeTheBrowserHearsAndLinksTheFirstOrg
     EXPECT_EQ(s.column("SELECT name || '|' || created_at || '|' || xero_connected_at || '|' || xero_organization_id FROM business"),
               std::vector<std::string>{"My Business|" + s.column("SELECT xero_connected_at FROM business")[0] + "|" +
                                        s.column("SELECT xero_connected_at FROM business")[0] + "|org-1"});
-    EXPECT_EQ(s.column("SELECT access_token || '|' || refresh_token || '|' || token_type || '|' || scope FROM xero_tokens"),
-              std::vector<std::string>{"access-1|refresh-1|Bearer|accounting.transactions accounting.contacts "
+    // The tokens are stored sealed, each under a nonce of its own.
+    const auto access = s.column("SELECT access_token FROM xero_tokens");
+    const auto refresh = s.column("SELECT refresh_token FROM xero_tokens");
+    ASSERT_EQ(access.size(), 1u);
+    ASSERT_EQ(refresh.size(), 1u);
+    for (const auto& stored : {access[0], refresh[0]}) {
+        EXPECT_TRUE(stored.starts_with("enc:v1:")) << stored;
+        EXPECT_EQ(stored.find("access-1"), std::string::npos);
+        EXPECT_EQ(stored.find("refresh-1"), std::string::npos);
+    }
+    EXPECT_NE(access[0], refresh[0]);
+    EXPECT_EQ(s.column("SELECT token_type || '|' || scope FROM xero_tokens"),
+              std::vector<std::string>{"Bearer|accounting.transactions accounting.contacts "
                                        "accounting.settings accounting.reports.read payroll.employees payroll.payruns "
                                        "payroll.settings offline_access"});
     EXPECT_EQ(s.column("SELECT CAST(CAST(round((julianday(expires_at) - julianday(created_at)) * 86400) AS INTEGER) AS TEXT) FROM xero_tokens"),
@@ -293,9 +305,12 @@ TEST(XeroConnection, ConnectingTwiceKeepsOneTokenRowAndMovesTheConnectionTime) {
     s.finish_listener();
     s.host.ok("handle_xero_callback", R"({"code":"c2","state":")" + s.start_state() + R"("})");
     s.finish_listener();
-    EXPECT_EQ(s.column("SELECT access_token FROM xero_tokens"), std::vector<std::string>{"access-2"});
+    EXPECT_EQ(s.column("SELECT CAST(count(*) AS TEXT) FROM xero_tokens"), std::vector<std::string>{"1"});
     EXPECT_EQ(s.column("SELECT name FROM business"), std::vector<std::string>{"Harbour Cafe"});
     EXPECT_GE(s.column("SELECT xero_connected_at FROM business")[0], first);
+    // The row left is the second link's: a refresh spends its refresh token.
+    EXPECT_TRUE(s.host.ok("refresh_xero_token").is_null());
+    EXPECT_EQ(FakeXero::form(s.xero.requests_to("/connect/token").back().body)["refresh_token"], "refresh-2");
 }
 
 TEST(XeroConnection, APortInUseFailsTheStart) {
@@ -337,20 +352,29 @@ TEST(XeroConnection, RefreshRewritesTheTokensOrLeavesThemAsTheyWere) {
     s.host.ok("handle_xero_callback", R"({"code":"c","state":")" + s.start_state() + R"("})");
     s.finish_listener();
     const auto created = s.column("SELECT created_at FROM xero_tokens");
+    const std::string both = "SELECT access_token || '|' || refresh_token FROM xero_tokens";
+    const auto connected = s.column(both);
 
     s.xero.token_replies({Reply::text(400, "nope")});
     EXPECT_EQ(s.host.error("refresh_xero_token"), "Xero token refresh failed (400 Bad Request): nope");
-    EXPECT_EQ(s.column("SELECT access_token || refresh_token FROM xero_tokens"), std::vector<std::string>{"access-1refresh-1"});
+    EXPECT_EQ(s.column(both), connected);
 
     s.xero.tokens("access-9", "refresh-9", 600);
     EXPECT_TRUE(s.host.ok("refresh_xero_token").is_null());
     auto form = FakeXero::form(s.xero.requests_to("/connect/token").back().body);
     EXPECT_EQ(form, (std::map<std::string, std::string>{
                         {"grant_type", "refresh_token"}, {"refresh_token", "refresh-1"}, {"client_id", "TESTCLIENT"}}));
-    EXPECT_EQ(s.column("SELECT access_token || refresh_token FROM xero_tokens"), std::vector<std::string>{"access-9refresh-9"});
+    const auto refreshed = s.column(both);
+    ASSERT_EQ(refreshed.size(), 1u);
+    EXPECT_NE(refreshed, connected);
+    EXPECT_TRUE(refreshed[0].starts_with("enc:v1:")) << refreshed[0];
+    EXPECT_EQ(refreshed[0].find("access-9"), std::string::npos) << refreshed[0];
     EXPECT_EQ(s.column("SELECT created_at FROM xero_tokens"), created);
     EXPECT_EQ(s.column("SELECT CAST(CAST(round((julianday(expires_at) - julianday(updated_at)) * 86400) AS INTEGER) AS TEXT) FROM xero_tokens"),
               std::vector<std::string>{"600"});
+    // The next refresh spends the token the last one stored.
+    EXPECT_TRUE(s.host.ok("refresh_xero_token").is_null());
+    EXPECT_EQ(FakeXero::form(s.xero.requests_to("/connect/token").back().body)["refresh_token"], "refresh-9");
 }
 
 TEST(XeroConnection, DisconnectRevokesTheRefreshTokenAndClearsEvenWhenRefused) {
