@@ -2,10 +2,10 @@
 # A spreadsheet dragged from the desktop onto the Data Sources page of the
 # real window, as an owner does it: signed in against the sign-in stand-in
 # (the test build admits its loopback origin) as the owner of a business that
-# finished onboarding, the page open at its drop
-# zone, the file dropped there through the toolkit's drag-and-drop, and the
-# import's preview shown on the page. What the page shows is read from the
-# page itself, and a picture of the window is saved.
+# finished onboarding, the page open at its drop zone, the file dropped there
+# through the toolkit's drag-and-drop, and the import's preview shown on the
+# page. What the page shows is read from the page itself, and pictures of the
+# window before the drop and with the preview are saved.
 set -euo pipefail
 : "${VANTREL_LOOPBACK_BIN:?}" "${VANTREL_BINARY_DIR:?}" "${X11_PROBE:?}" "${DRAG_FILE_SOURCE:?}"
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (run the test command, which provides Xvfb)"; exit 1; }
@@ -16,7 +16,7 @@ shots="${DROP_SCREENSHOTS:-$VANTREL_BINARY_DIR/screenshots/file-drop}"
 tmp=$(mktemp -d)
 pid=
 STANDIN_PID=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$STANDIN_PID" ] && kill "$STANDIN_PID" 2>/dev/null; rm -rf "$tmp"' EXIT
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "${STANDIN_PID:-}" ] && kill "$STANDIN_PID" 2>/dev/null; rm -rf "$tmp"' EXIT
 export XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config" HOME="$tmp/home"
 mkdir -p "$HOME" "$shots"
 cd "$tmp"
@@ -151,6 +151,7 @@ JS
 "$VANTREL_LOOPBACK_BIN" --test-script "$tmp/drop.js" >"$tmp/out.log" 2>"$tmp/err.log" &
 pid=$!
 await_setting drop_test '"value":"{' "the drop zone was shown"
+# The web view fills the window at its natural size: the page's point is the window's.
 read -r x y < <(python3 -c 'import json,sys; p=json.loads(json.loads(sys.argv[1])["value"]); print(p["x"], p["y"])' "$got")
 id=$("$X11_PROBE" find Vantrel 60) || fail "no window titled Vantrel"
 import -window root "$shots/drop-zone.png" || fail "no screenshot"
