@@ -2,10 +2,10 @@
  * A desktop file dragged onto another window, the way a person does it with
  * a file manager: a small GTK window offers the file as text/uri-list, and
  * the pointer (driven through XTest) presses on it, moves past the drag
- * threshold, travels to the middle of the target window, waits until the
- * target accepts the drag, and lets go.
+ * threshold, travels to a point of the target window (its middle unless
+ * given), waits until the target accepts the drag, and lets go.
  *
- *   drag-file-source <uri> <target window id>
+ *   drag-file-source <uri> <target window id> [<x> <y>]
  *
  * Every step waits for what the toolkit reports (drag-begin, the target's
  * answer, drag-end); prints "dropped" when the target took the drop, or
@@ -23,6 +23,7 @@ static Window target;
 static Display* dpy;
 static GtkWidget* source;
 static int target_x, target_y;
+static int drop_x = -1, drop_y = -1; /* in the target window; -1: its middle */
 static int polls;
 
 static void move_to(int x, int y) {
@@ -59,7 +60,10 @@ static void on_drag_begin(GtkWidget* w, GdkDragContext* context, gpointer u) {
     XWindowAttributes attrs;
     Window child;
     if (!XGetWindowAttributes(dpy, target, &attrs)) fail("no target window");
-    XTranslateCoordinates(dpy, target, DefaultRootWindow(dpy), attrs.width / 2, attrs.height / 2, &target_x, &target_y, &child);
+    const int x = drop_x >= 0 ? drop_x : attrs.width / 2;
+    const int y = drop_y >= 0 ? drop_y : attrs.height / 2;
+    if (x >= attrs.width || y >= attrs.height) fail("the drop point is outside the target window");
+    XTranslateCoordinates(dpy, target, DefaultRootWindow(dpy), x, y, &target_x, &target_y, &child);
     move_to(target_x - 10, target_y);
     move_to(target_x, target_y);
     g_timeout_add(50, await_acceptance, context);
@@ -97,9 +101,17 @@ static gboolean on_pressed(GtkWidget* w, GdkEventButton* e, gpointer u) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: drag-file-source <uri> <target window id>\n");
+    if (argc != 3 && argc != 5) {
+        fprintf(stderr, "usage: drag-file-source <uri> <target window id> [<x> <y>]\n");
         return 2;
+    }
+    if (argc == 5) {
+        drop_x = atoi(argv[3]);
+        drop_y = atoi(argv[4]);
+        if (drop_x < 0 || drop_y < 0) {
+            fprintf(stderr, "the drop point must not be negative\n");
+            return 2;
+        }
     }
     gtk_init(&argc, &argv);
     uri = argv[1];

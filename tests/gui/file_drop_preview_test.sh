@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# A spreadsheet dragged from the desktop onto the Data Sources page of the
+# real window, as an owner does it: signed in against the sign-in stand-in
+# (the test build admits its loopback origin) as the owner of a business that
+# finished onboarding, the page open at its drop zone, the file dropped there
+# through the toolkit's drag-and-drop, and the import's preview shown on the
+# page. What the page shows is read from the page itself, and pictures of the
+# window before the drop and with the preview are saved.
+set -euo pipefail
+: "${VANTREL_LOOPBACK_BIN:?}" "${VANTREL_BINARY_DIR:?}" "${X11_PROBE:?}" "${DRAG_FILE_SOURCE:?}"
+[ -n "${DISPLAY:-}" ] || { echo "needs a display (run the test command, which provides Xvfb)"; exit 1; }
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "needs a session bus and keyring (run the test command)"; exit 1; }
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+shots="${DROP_SCREENSHOTS:-$VANTREL_BINARY_DIR/screenshots/file-drop}"
+tmp=$(mktemp -d)
+pid=
+STANDIN_PID=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "${STANDIN_PID:-}" ] && kill "$STANDIN_PID" 2>/dev/null; rm -rf "$tmp"' EXIT
+export XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config" HOME="$tmp/home"
+mkdir -p "$HOME" "$shots"
+cd "$tmp"
+fail() {
+  echo "FAIL: $*"
+  cat "$tmp/out.log" 2>/dev/null || true
+  tail -20 "$tmp/err.log" 2>/dev/null || true
+  [ -n "$pid" ] && import -window root "$shots/failed.png" 2>/dev/null && echo "screenshot $shots/failed.png"
+  exit 1
+}
+invoke() { "$VANTREL_BINARY_DIR/vantrel-invoke" 2>/dev/null; }
+setting() { echo "{\"cmd\":\"get_setting\",\"args\":{\"key\":\"$1\"}}" | invoke; }
+# Waits until the page has stored KEY with a value matching PATTERN (the
+# page's only way to tell this side), or the window has ended; the answer
+# is left in $got.
+await_setting() {
+  local key=$1 pattern=$2 what=$3 end=$((SECONDS + 120))
+  while :; do
+    got=$(setting "$key")
+    grep -q -- "$pattern" <<<"$got" && return
+    kill -0 "$pid" 2>/dev/null || fail "the window ended before $what"
+    [ "$SECONDS" -lt "$end" ] || fail "never $what"
+    sleep 0.1
+  done
+}
+
+# The sign-in stand-in on the address the page is built for; it is ready once it says so.
+coproc STANDIN { exec node "$here/../auth-standin/server.mjs" --port "${VANTREL_STANDIN_PORT:-54321}" 2>"$tmp/standin.log"; }
+read -r -t 60 ready <&"${STANDIN[0]}" || fail "the sign-in stand-in did not start: $(cat "$tmp/standin.log")"
+standin=$(sed -n 's/^auth stand-in listening //p' <<<"$ready")
+[ -n "$standin" ] || fail "the sign-in stand-in said: $ready"
+email="owner@example.com"
+password="drop-pass-1"
+curl -sf -X POST -H 'Content-Type: application/json' "$standin/__standin/users" \
+  -d "{\"email\":\"$email\",\"password\":\"$password\",\"full_name\":\"Ann Lee\",
+       \"organization\":{\"name\":\"Ann's Bakery\",\"onboarding_completed\":true}}" >/dev/null ||
+  fail "the stand-in did not take the owner's account"
+
+# A name with a blank and a non-ASCII letter travels percent-encoded in the URI.
+mkdir -p "$tmp/My files"
+cp "$here/../fixtures/imports/ledger_2024.csv" "$tmp/My files/Ledger é.csv"
+file="$tmp/My files/Ledger é.csv"
+uri=$(python3 -c 'import pathlib,sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$file")
+
+# The page's part. It runs again on the new page after the sign-in reloads it,
+# keeping its place in session storage.
+{
+  printf 'const EMAIL = %s, PASSWORD = %s;\n' "\"$email\"" "\"$password\""
+  cat <<'JS'
+const call = async (cmd, args = {}) => {
+  const reply = await window.webkit.messageHandlers.vantrel.postMessage({ cmd, args });
+  return typeof reply === "string" ? JSON.parse(reply) : reply;
+};
+const $ = (selector) => document.querySelector(selector);
+const $$ = (selector) => [...document.querySelectorAll(selector)];
+const text = (element) => element?.textContent.trim() ?? null;
+const byText = (selector, wanted) => $$(selector).find((e) => text(e) === wanted);
+// Resolves with what `find` finds, looking again whenever the page changes.
+const until = (find) => new Promise((resolve) => {
+  const check = () => {
+    const found = find();
+    if (!found) return;
+    observer.disconnect();
+    resolve(found);
+  };
+  const observer = new MutationObserver(check);
+  observer.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true });
+  check();
+});
+const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+// The window has drawn what the page shows once the frame that paints it and the next have passed.
+const drawn = async () => {
+  for (let i = 0; i < 3; i++) await frame();
+};
+// Typed as a person would: React hears the input event.
+const type = (input, value) => {
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+};
+
+const start = await until(() => $("a[href='/account']") ?? $("input[placeholder='you@yourbusiness.com.au']")
+  ?? (location.pathname.startsWith("/onboarding") ? "onboarding" : null));
+if (start === "onboarding") throw new Error("signed in, but sent to onboarding");
+if (start.tagName === "INPUT") {
+  if (sessionStorage.getItem("signed-in")) throw new Error("back on the sign-in screen after signing in");
+  type(start, EMAIL);
+  type($("input[placeholder='Your password']"), PASSWORD);
+  sessionStorage.setItem("signed-in", "yes");
+  byText("button", "Sign In").click();
+  // A good sign-in reloads the page, which runs this script again; a refused one says why.
+  const refusal = await until(() => $("[role='alert']"));
+  throw new Error(`sign-in refused: ${text(refusal)}`);
+}
+
+// The Data Sources page, through the navigation.
+$("a[href='/data-sources']").click();
+await until(() => byText("h1", "Data Sources"));
+const zone = await until(() => $("[data-testid='drop-zone']"));
+await until(() => byText(".import-drop__text", "Drag and drop your files here, or browse"));
+await drawn();
+const box = zone.getBoundingClientRect();
+const point = { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+await call("save_setting", { key: "drop_test", value: JSON.stringify(point) });
+
+// The preview, as the page shows it.
+await until(() => byText(".import-panel__title", "Import Successful") ?? $(".import-error"));
+if ($(".import-error")) throw new Error(`the import failed: ${text($(".import-error"))}`);
+const figure = (label) => text($$(".import-figure").find((f) => text(f.querySelector(".import-figure__label")) === label)
+  ?.querySelector(".import-figure__value"));
+const shown = {
+  path: location.pathname,
+  title: text($(".import-panel__title")),
+  file: text($(".import-panel__file")),
+  rows: figure("Rows imported"),
+  columns: figure("Columns detected"),
+  chips: $$(".import-chip").map(text),
+  sampleHeading: text($(".import-sample h3")),
+  sampleHeads: $$(".import-sample thead th").map(text),
+  sampleRows: $$(".import-sample tbody tr").length,
+  firstRow: $$(".import-sample tbody tr:first-child td").map(text),
+  mapButton: Boolean(byText("button", "Map Columns")),
+};
+// Held on screen until the picture is taken.
+await drawn();
+await call("save_setting", { key: "drop_test", value: "shown" });
+while ((await call("get_setting", { key: "drop_test" })) !== "taken") await frame();
+const imports = await call("get_imports", {});
+return { shown, imports: imports.map((i) => ({ filename: i.filename, rows: i.row_count })) };
+JS
+} >"$tmp/drop.js"
+
+"$VANTREL_LOOPBACK_BIN" --test-script "$tmp/drop.js" >"$tmp/out.log" 2>"$tmp/err.log" &
+pid=$!
+await_setting drop_test '"value":"{' "the drop zone was shown"
+# The web view fills the window at its natural size: the page's point is the window's.
+read -r x y < <(python3 -c 'import json,sys; p=json.loads(json.loads(sys.argv[1])["value"]); print(p["x"], p["y"])' "$got")
+id=$("$X11_PROBE" find Vantrel 60) || fail "no window titled Vantrel"
+import -window root "$shots/drop-zone.png" || fail "no screenshot"
+echo "screenshot $shots/drop-zone.png"
+"$DRAG_FILE_SOURCE" "$uri" "$id" "$x" "$y" >"$tmp/drag.log" || fail "the drag did not end in a drop: $(cat "$tmp/drag.log")"
+
+await_setting drop_test '"value":"shown"' "the preview was shown"
+import -window root "$shots/preview.png" || fail "no screenshot"
+echo "screenshot $shots/preview.png"
+echo '{"cmd":"save_setting","args":{"key":"drop_test","value":"taken"}}' | invoke >/dev/null
+
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "the window ended with $status"
+result=$(sed -n 's/^result //p' "$tmp/out.log")
+check='
+import json, sys
+got = json.loads(sys.argv[1])
+shown = got["shown"]
+columns = ["Date", "Client", "Service", "Category", "Amount", "Status"]
+expected = {
+    "path": "/data-sources", "title": "Import Successful", "file": "Ledger é.csv",
+    "rows": "39", "columns": "6", "chips": columns, "sampleHeads": columns, "mapButton": True,
+}
+for key, value in expected.items():
+    assert shown[key] == value, (key, shown[key])
+assert shown["sampleRows"] == 5 and shown["sampleHeading"] == "Sample data (first 5 rows)", shown
+assert shown["firstRow"] == ["2024-01-05", "Acme Pty Ltd", "Consulting", "Services", "$1,200.00", "Paid"], shown["firstRow"]
+assert got["imports"] == [{"filename": "Ledger é.csv", "rows": 39}], got["imports"]'
+python3 -c "$check" "$result" || fail "unexpected result: $result"
+echo "file drop preview: ok"
