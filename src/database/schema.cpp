@@ -663,7 +663,14 @@ DbResult<void> apply_addition(const Connection& conn, const ColumnAddition& a) {
                           (a.on_probe_failure == OnProbeFailure::StopIfUnprepared && count.error().unprepared);
         if (stop) return std::unexpected(std::move(count.error().error));
     }
-    return run(conn, fmt::format("ALTER TABLE {} ADD COLUMN {} {}", a.table, a.column, a.definition));
+    auto added = run(conn, fmt::format("ALTER TABLE {} ADD COLUMN {} {}", a.table, a.column, a.definition));
+    if (!added) {
+        // Another process opening the same file may have added it between the probe and here
+        // (the app and a command-line tool starting together); the column is what was wanted.
+        auto now = probe_column<std::int32_t>(conn, a.table, a.column);
+        if (now && *now > 0) return {};
+    }
+    return added;
 }
 
 // Additions `first` to `last`, numbered from 1 as in kColumnAdditions' comments.

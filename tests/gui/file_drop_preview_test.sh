@@ -16,7 +16,8 @@ shots="${DROP_SCREENSHOTS:-$VANTREL_BINARY_DIR/screenshots/file-drop}"
 tmp=$(mktemp -d)
 pid=
 STANDIN_PID=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "${STANDIN_PID:-}" ] && kill "$STANDIN_PID" 2>/dev/null; rm -rf "$tmp"' EXIT
+# The stand-in is killed outright and waited for, so its port is free for whatever runs next.
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; if [ -n "${STANDIN_PID:-}" ]; then kill -KILL "$STANDIN_PID" 2>/dev/null; wait "$STANDIN_PID" 2>/dev/null || true; fi; rm -rf "$tmp"' EXIT
 export XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config" HOME="$tmp/home"
 mkdir -p "$HOME" "$shots"
 cd "$tmp"

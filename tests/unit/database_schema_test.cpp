@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -111,6 +113,27 @@ TEST(DatabaseSchema, SecondOpeningChangesNothing) {
     { auto db = open_ok(file); }
     // No table, index, column, row or version was added or changed.
     EXPECT_EQ(dbtest::dump(dbtest::open_raw(file)), before);
+}
+
+// The app and a command-line tool may open one new file at the same moment: every opening
+// succeeds (each step is safe to repeat, also when another opener did it meanwhile).
+TEST(DatabaseSchema, OpeningsAtTheSameTimeAllSucceed) {
+    TempDir dir;
+    for (int round = 0; round < 5; ++round) {
+        auto file = dir / ("vantrel-" + std::to_string(round) + ".db");
+        std::vector<std::string> failures(6);
+        std::atomic<int> waiting{static_cast<int>(failures.size())};
+        std::vector<std::thread> openers;
+        for (std::size_t i = 0; i < failures.size(); ++i) {
+            openers.emplace_back([&, i] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0) std::this_thread::yield();
+                if (auto db = open_database_connection(file); !db) failures[i] = db.error().chain();
+            });
+        }
+        for (auto& t : openers) t.join();
+        for (const auto& failure : failures) EXPECT_EQ(failure, "") << "round " << round;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
