@@ -149,7 +149,7 @@ std::expected<void, std::string> extract(const fs::path& archive, const fs::path
     auto tar = find_on_path("tar", kSystemPath);
     if (!tar) return std::unexpected(fmt::format("Failed to extract: {}", tar.error()));
     auto outcome = run_and_wait(
-        ProcessSpec{*tar, {"-x", "-z", "-f", archive.string(), "-C", into.string(), "--no-same-owner"}, {}});
+        ProcessLaunch{*tar, {"-x", "-z", "-f", archive.string(), "-C", into.string(), "--no-same-owner"}, {}});
     if (!outcome) return std::unexpected(fmt::format("Failed to extract: {}", outcome.error()));
     if (outcome->exit_code != 0) return std::unexpected(fmt::format("Extract failed: {}", utf8_lossy(outcome->error_output)));
     // The server program must be a plain executable file inside the unpacked tree.
@@ -207,8 +207,8 @@ std::expected<void, std::string> install_ollama(const LocalRuntime& rt, const ip
 
     progress(app, "Starting local AI...");
     const fs::path program = installed_server_program(rt.installed_dir);
-    ProcessSpec spec{program, {"serve"}, {{"PATH", rt.search_path}}};
-    (void)spawn_detached(spec);  // a server already running answers the polls just the same
+    ProcessLaunch launch{program, {"serve"}, {{"PATH", rt.search_path}}};
+    (void)spawn_detached(launch);  // a server already running answers the polls just the same
 
     for (int attempt = 0; attempt < kReadyAttempts; ++attempt) {
         rt.wait(1s);

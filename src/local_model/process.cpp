@@ -21,19 +21,19 @@ constexpr std::size_t kErrorOutputLimit = 64 * 1024;
 
 std::string errno_text(int code) { return std::error_code(code, std::system_category()).message(); }
 
-// Our environment with the spec's variables replaced or added.
-std::vector<std::string> child_environment(const ProcessSpec& spec) {
+// Our environment with the launch's variables replaced or added.
+std::vector<std::string> child_environment(const ProcessLaunch& launch) {
     std::vector<std::string> out;
     for (char** e = environ; e && *e; ++e) {
         const std::string_view entry(*e);
         const auto eq = entry.find('=');
         const std::string_view name = entry.substr(0, eq);
         bool replaced = false;
-        for (const auto& [key, value] : spec.env)
+        for (const auto& [key, value] : launch.env)
             if (key == name) replaced = true;
         if (!replaced) out.emplace_back(entry);
     }
-    for (const auto& [key, value] : spec.env) out.push_back(key + "=" + value);
+    for (const auto& [key, value] : launch.env) out.push_back(key + "=" + value);
     return out;
 }
 
@@ -46,10 +46,10 @@ std::vector<char*> pointers(std::vector<std::string>& items) {
 }
 
 // posix_spawn with the given stdio; returns the child's pid or the errno text.
-std::expected<pid_t, std::string> spawn(const ProcessSpec& spec, int error_fd) {
-    std::vector<std::string> argv_items{spec.program.string()};
-    argv_items.insert(argv_items.end(), spec.args.begin(), spec.args.end());
-    std::vector<std::string> env_items = child_environment(spec);
+std::expected<pid_t, std::string> spawn(const ProcessLaunch& launch, int error_fd) {
+    std::vector<std::string> argv_items{launch.program.string()};
+    argv_items.insert(argv_items.end(), launch.args.begin(), launch.args.end());
+    std::vector<std::string> env_items = child_environment(launch);
     auto argv = pointers(argv_items);
     auto envp = pointers(env_items);
 
@@ -68,7 +68,7 @@ std::expected<pid_t, std::string> spawn(const ProcessSpec& spec, int error_fd) {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attr, 0);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, spec.program.c_str(), &actions, &attr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, launch.program.c_str(), &actions, &attr, argv.data(), envp.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return std::unexpected(errno_text(rc));
@@ -100,18 +100,18 @@ std::expected<std::filesystem::path, std::string> find_on_path(std::string_view 
     return std::unexpected(errno_text(ENOENT));
 }
 
-std::expected<void, std::string> spawn_detached(const ProcessSpec& spec) {
-    auto pid = spawn(spec, -1);
+std::expected<void, std::string> spawn_detached(const ProcessLaunch& launch) {
+    auto pid = spawn(launch, -1);
     if (!pid) return std::unexpected(pid.error());
     // Collects the exit status whenever it comes, so a server that stops leaves no zombie behind.
     std::thread([p = *pid] { wait_exit_code(p); }).detach();
     return {};
 }
 
-std::expected<ProcessOutcome, std::string> run_and_wait(const ProcessSpec& spec) {
+std::expected<ProcessOutcome, std::string> run_and_wait(const ProcessLaunch& launch) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(errno_text(errno));
-    auto pid = spawn(spec, fds[1]);
+    auto pid = spawn(launch, fds[1]);
     ::close(fds[1]);
     if (!pid) {
         ::close(fds[0]);

@@ -12,7 +12,7 @@
 
 namespace vantrel::local_model {
 
-struct ProcessSpec {
+struct ProcessLaunch {
     std::filesystem::path program;  // a full path (see `find_on_path`)
     std::vector<std::string> args;  // after the program's own name
     // Variables set (or replaced) in the child's copy of our environment.
@@ -30,9 +30,9 @@ std::expected<std::filesystem::path, std::string> find_on_path(std::string_view 
 
 // Starts the program with standard input, output and error on /dev/null, in our working folder, and
 // leaves it running: nothing waits for it except a reaper that collects its exit status.
-std::expected<void, std::string> spawn_detached(const ProcessSpec& spec);
+std::expected<void, std::string> spawn_detached(const ProcessLaunch& launch);
 
 // Runs the program to its end (standard output discarded, standard error kept) and reports how it ended.
-std::expected<ProcessOutcome, std::string> run_and_wait(const ProcessSpec& spec);
+std::expected<ProcessOutcome, std::string> run_and_wait(const ProcessLaunch& launch);
 
 }  // namespace vantrel::local_model

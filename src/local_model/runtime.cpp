@@ -46,8 +46,8 @@ std::optional<net::HttpResponse> get_tags(const LocalRuntime& rt, std::chrono::m
     return std::move(*reply);
 }
 
-ProcessSpec serve_spec(std::filesystem::path program) {
-    return ProcessSpec{std::move(program), {"serve"}, {}};
+ProcessLaunch serve_launch(std::filesystem::path program) {
+    return ProcessLaunch{std::move(program), {"serve"}, {}};
 }
 
 // The server from the search path, or else the one `install_ollama` put in the user's folder.
@@ -117,7 +117,7 @@ bool is_dorro_model(std::string_view name) {
 std::expected<bool, std::string> check_ollama_installed(const LocalRuntime& rt) {
     auto which = find_on_path("which", rt.search_path);
     if (!which) return std::unexpected(fmt::format("Failed to check for ollama: {}", which.error()));
-    auto outcome = run_and_wait(ProcessSpec{*which, {std::string(kServerProgram)}, {{"PATH", rt.search_path}}});
+    auto outcome = run_and_wait(ProcessLaunch{*which, {std::string(kServerProgram)}, {{"PATH", rt.search_path}}});
     if (!outcome) return std::unexpected(fmt::format("Failed to check for ollama: {}", outcome.error()));
     if (outcome->exit_code == 0) return true;
     // A runtime this application installed lives in the user's folder, off the search path.
@@ -139,9 +139,9 @@ OllamaStatus get_ollama_status(const LocalRuntime& rt) {
 std::expected<void, std::string> start_ollama(const LocalRuntime& rt) {
     auto program = find_server(rt);
     if (!program) return std::unexpected(fmt::format("Failed to start ollama: {}", program.error()));
-    ProcessSpec spec = serve_spec(*program);
-    spec.env.emplace_back("PATH", rt.search_path);
-    if (auto started = spawn_detached(spec); !started)
+    ProcessLaunch launch = serve_launch(*program);
+    launch.env.emplace_back("PATH", rt.search_path);
+    if (auto started = spawn_detached(launch); !started)
         return std::unexpected(fmt::format("Failed to start ollama: {}", started.error()));
     if (wait_until_answering(rt)) return {};
     return std::unexpected(std::string("Ollama started but not responding after 15 seconds"));
@@ -152,11 +152,11 @@ bool is_ollama_running(const LocalRuntime& rt) { return probe(rt, 3s); }
 std::expected<void, std::string> start_bundled_ollama(const LocalRuntime& rt, const std::filesystem::path& program) {
     if (!program.has_parent_path() || program.parent_path() == program)
         return std::unexpected(std::string("Failed to get binary parent dir"));
-    ProcessSpec spec = serve_spec(program);
+    ProcessLaunch launch = serve_launch(program);
     // Its shared libraries ship beside it.
-    spec.env.emplace_back("LD_LIBRARY_PATH", program.parent_path().string());
-    spec.env.emplace_back("PATH", rt.search_path);
-    if (auto started = spawn_detached(spec); !started)
+    launch.env.emplace_back("LD_LIBRARY_PATH", program.parent_path().string());
+    launch.env.emplace_back("PATH", rt.search_path);
+    if (auto started = spawn_detached(launch); !started)
         return std::unexpected(fmt::format("Failed to start bundled Ollama: {}", started.error()));
     if (wait_until_answering(rt)) return {};
     return std::unexpected(std::string("Bundled Ollama started but not responding after 15 seconds"));
@@ -166,9 +166,9 @@ std::expected<DorroInitStatus, std::string> initialize_dorro(const LocalRuntime&
     if (!is_ollama_running(rt)) {
         bool started = false;
         if (auto program = find_server(rt)) {
-            ProcessSpec spec = serve_spec(*program);
-            spec.env.emplace_back("PATH", rt.search_path);
-            started = spawn_detached(spec).has_value();
+            ProcessLaunch launch = serve_launch(*program);
+            launch.env.emplace_back("PATH", rt.search_path);
+            started = spawn_detached(launch).has_value();
         }
         if (started) rt.wait(3s);
         if (!is_ollama_running(rt)) {

@@ -472,15 +472,15 @@ export async function startStandin({ port = DEFAULT_PORT, host = "127.0.0.1", an
     }
 
     const table = path.slice(1);
-    const spec = tables[table];
-    if (!spec) return pgError(res, 404, "42P01", `relation "public.${table}" does not exist`);
+    const def = tables[table];
+    if (!def) return pgError(res, 404, "42P01", `relation "public.${table}" does not exist`);
     const filter = rowFilter(query);
     if (!filter) return pgError(res, 400, "PGRST100", "failed to parse filter");
     const rows = state[table];
     const pref = prefer(req);
 
     if (req.method === "GET" || req.method === "HEAD") {
-      let found = rows.filter((r) => spec.visible(r, uid) && filter(r));
+      let found = rows.filter((r) => def.visible(r, uid) && filter(r));
       const offset = Number(query.get("offset") ?? 0);
       const limit = query.has("limit") ? Number(query.get("limit")) : Infinity;
       found = found.slice(offset, offset + limit).map((r) => project(table, r, query.get("select") ?? "*", uid));
@@ -492,13 +492,13 @@ export async function startStandin({ port = DEFAULT_PORT, host = "127.0.0.1", an
       if (body === undefined) return pgError(res, 400, "PGRST102", "Empty or invalid json");
       const incoming = Array.isArray(body) ? body : [body];
       const upsert = pref.resolution === "merge-duplicates" || pref.resolution === "ignore-duplicates";
-      const keyCol = query.get("on_conflict") ?? spec.key;
+      const keyCol = query.get("on_conflict") ?? def.key;
       const written = [];
       for (const item of incoming) {
         const row = { ...item };
         if (table === "user_profiles" && !row.updated_at) row.updated_at = nowIso();
-        if (!row[spec.key] && spec.key === "id") row.id = randomUUID();
-        if (spec.writable && !spec.writable(row, uid)) {
+        if (!row[def.key] && def.key === "id") row.id = randomUUID();
+        if (def.writable && !def.writable(row, uid)) {
           return pgError(res, 403, "42501", `new row violates row-level security policy for table "${table}"`);
         }
         const existing = rows.find((r) => r[keyCol] === row[keyCol]);
@@ -523,7 +523,7 @@ export async function startStandin({ port = DEFAULT_PORT, host = "127.0.0.1", an
     if (req.method === "PATCH") {
       const body = await readBody(req);
       if (!body || typeof body !== "object") return pgError(res, 400, "PGRST102", "Empty or invalid json");
-      const matched = rows.filter((r) => spec.visible(r, uid) && filter(r));
+      const matched = rows.filter((r) => def.visible(r, uid) && filter(r));
       for (const r of matched) Object.assign(r, body);
       if (pref.return === "representation") {
         return answerRows(req, res, 200, matched.map((r) => project(table, r, query.get("select") ?? "*", uid)));
