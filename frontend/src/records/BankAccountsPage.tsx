@@ -1,11 +1,12 @@
 // The bank accounts kept by hand: one card each, the active accounts' total
 // in the heading, and the add / edit dialog and delete.
-import { ArrowLeft, Pencil, Plus, Star, Trash2 } from "lucide-react";
+import { ArrowLeft, Plus, Star } from "lucide-react";
 import { Link } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
 import { paths } from "../routes/manifest";
 import "../ui/recordScreen.css";
+import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
 import { useRecordList } from "./useRecordList";
 import {
@@ -70,15 +71,7 @@ export function BankAccountsPage() {
                   {a.is_primary && <Star size={15} className="account-card__star" aria-label="Primary" />}
                   {a.account_name}
                 </h2>
-                <div className="records__row-actions">
-                  <button type="button" className="btn btn--ghost btn--icon" title="Edit" aria-label="Edit"
-                    onClick={() => editor.open({ mode: "edit", account: a }, accountFormOf(a))}>
-                    <Pencil size={16} />
-                  </button>
-                  <button type="button" className="btn btn--ghost btn--icon" title="Delete" aria-label="Delete" onClick={() => remove(a)}>
-                    <Trash2 size={16} />
-                  </button>
-                </div>
+                <EditDeleteActions onEdit={() => editor.open({ mode: "edit", account: a }, accountFormOf(a))} onDelete={() => remove(a)} />
               </div>
               {a.bank_name && <div className="records__sub">{a.bank_name}</div>}
               {a.account_number_last4 && <div className="records__sub records__mono">****{a.account_number_last4}</div>}

@@ -1,12 +1,13 @@
 // The vendor list kept by hand, with a search, the add / edit dialog, delete
 // and bringing contacts in from Xero when it is linked.
-import { ArrowLeft, Pencil, Plus, RefreshCw, Search, Trash2 } from "lucide-react";
+import { ArrowLeft, Plus, RefreshCw, Search } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
 import { paths } from "../routes/manifest";
 import "../ui/recordScreen.css";
+import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
 import { useRecordList } from "./useRecordList";
 import {
@@ -117,15 +118,7 @@ export function VendorsPage() {
                 <td className="records__number records__mono">{recordMoney(v.total_spend)}</td>
                 <td>{v.payment_terms || "-"}</td>
                 <td>
-                  <div className="records__row-actions">
-                    <button type="button" className="btn btn--ghost btn--icon" title="Edit" aria-label="Edit"
-                      onClick={() => editor.open({ mode: "edit", vendor: v }, vendorFormOf(v))}>
-                      <Pencil size={16} />
-                    </button>
-                    <button type="button" className="btn btn--ghost btn--icon" title="Delete" aria-label="Delete" onClick={() => remove(v)}>
-                      <Trash2 size={16} />
-                    </button>
-                  </div>
+                  <EditDeleteActions onEdit={() => editor.open({ mode: "edit", vendor: v }, vendorFormOf(v))} onDelete={() => remove(v)} />
                 </td>
               </tr>
             ))}

@@ -1,11 +1,12 @@
 // The employee list kept by hand: tabs by status, a search, the add / edit
 // dialog and delete, and bringing employees in from Xero when it is linked.
-import { ArrowLeft, Pencil, Plus, RefreshCw, Search, Trash2 } from "lucide-react";
+import { ArrowLeft, Plus, RefreshCw, Search } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
 import { RecordDialog, useRecordDialog } from "../records/RecordDialog";
+import { EditDeleteActions } from "../records/RowActions";
 import { useRecordList } from "../records/useRecordList";
 import { paths } from "../routes/manifest";
 import { DateInput } from "../ui/DateInput";
@@ -144,14 +145,7 @@ export function EmployeesPage() {
                 <td className="records__tabular">{payRateText(e.pay_rate, e.pay_frequency)}</td>
                 <td><span className={`badge badge--${statusTone(e.status)}`}>{statusLabel(e.status)}</span></td>
                 <td>
-                  <div className="records__row-actions">
-                    <button type="button" className="btn btn--ghost btn--icon" title="Edit" aria-label="Edit" onClick={() => openEdit(e)}>
-                      <Pencil size={16} />
-                    </button>
-                    <button type="button" className="btn btn--ghost btn--icon" title="Delete" aria-label="Delete" onClick={() => remove(e)}>
-                      <Trash2 size={16} />
-                    </button>
-                  </div>
+                  <EditDeleteActions onEdit={() => openEdit(e)} onDelete={() => remove(e)} />
                 </td>
               </tr>
             ))}
