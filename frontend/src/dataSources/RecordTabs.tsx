@@ -1,31 +1,26 @@
 // The Transactions and Customers tabs: what imports and syncs produced,
 // read afresh each time a tab is shown.
 import { Search } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { formatMoney } from "../figures/figures";
 import type { Customer, Transaction } from "../ipc/commands.generated";
 import { SkeletonDataTable } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
+import { useRecordList } from "../records/useRecordList";
 import {
   customerFigures, formatCount, initialsOf, matchCustomer, matchTransaction, paymentStatusTone, signedAmountText,
   transactionFigures, type TypeFilter,
 } from "./importRules";
 
-function useList<T>(load: () => Promise<T[]>, what: string) {
-  const [list, setList] = useState<T[]>([]);
-  const [loading, setLoading] = useState(true);
-  useEffect(() => {
-    let live = true;
-    load()
-      .then((rows) => live && setList(rows))
-      .catch((reason) => console.error(`Failed to load ${what}:`, reason))
-      .finally(() => live && setLoading(false));
-    return () => {
-      live = false;
-    };
-    // Loaded once per showing of the tab.
-  }, []);
-  return { list, loading };
+// Loaded once per showing of the tab; a failure leaves the tab empty and is logged.
+function useTabList<T>(load: () => Promise<T[]>, what: string) {
+  const { items, loading } = useRecordList(() =>
+    load().catch((reason) => {
+      console.error(`Failed to load ${what}:`, reason);
+      throw reason;
+    }),
+  );
+  return { list: items, loading };
 }
 
 function Figures({ items }: { items: [string, string][] }) {
@@ -53,7 +48,7 @@ function SearchField({ value, onChange, placeholder }: { value: string; onChange
 const dash = (text: string | null | undefined) => (text ? text : "—");
 
 export function TransactionsTab() {
-  const { list, loading } = useList(() => CommandClient.getTransactions<Transaction[]>(500), "transactions");
+  const { list, loading } = useTabList(() => CommandClient.getTransactions<Transaction[]>(500), "transactions");
   const [search, setSearch] = useState("");
   const [type, setType] = useState<TypeFilter>("all");
   if (loading) return <SkeletonDataTable rows={8} columns={5} />;
@@ -117,7 +112,7 @@ export function TransactionsTab() {
 }
 
 export function CustomersTab() {
-  const { list, loading } = useList(() => CommandClient.getCustomers<Customer[]>(), "customers");
+  const { list, loading } = useTabList(() => CommandClient.getCustomers<Customer[]>(), "customers");
   const [search, setSearch] = useState("");
   if (loading) return <SkeletonDataTable rows={8} columns={5} />;
   const figures = customerFigures(list);
