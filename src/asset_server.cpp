@@ -3,16 +3,10 @@
 #include <brotli/decode.h>
 
 #include "app_config.hpp"
+#include "hex.hpp"
 
 namespace vantrel::assets {
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Replaces every invalid UTF-8 sequence with U+FFFD (one per maximal invalid prefix).
 std::string sanitize_utf8(std::string_view s) {

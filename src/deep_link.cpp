@@ -1,4 +1,5 @@
 #include "deep_link.hpp"
+#include "hex.hpp"
 
 #include <cstdint>
 #include <unordered_map>
@@ -7,13 +8,6 @@ namespace vantrel {
 namespace {
 
 using PairMap = std::unordered_map<std::string, std::string>;
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool valid_utf8(std::string_view s) {
     std::size_t i = 0;

@@ -1,6 +1,7 @@
 #include <utility>  // Boost 1.74 Asio under GCC 12 needs it first
 
 #include "http_host.hpp"
+#include "hex.hpp"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -37,13 +38,7 @@ constexpr std::string_view kCookie = "vantrel_token";
 std::string random_token() {
     unsigned char bytes[32];
     if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random source");
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += hex[b >> 4];
-        out += hex[b & 15];
-    }
-    return out;
+    return hex_lower(bytes);
 }
 
 bool same_secret(std::string_view a, std::string_view b) {

@@ -1,5 +1,7 @@
 #include "knowledge_pack/pack_crypto.hpp"
 
+#include "hex.hpp"
+
 #include <fmt/format.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -84,13 +86,8 @@ std::array<std::uint8_t, 32> sha256(std::string_view bytes) {
 }
 
 std::string sha256_hex(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (std::uint8_t b : sha256(bytes)) {
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-    }
-    return out;
+    const auto digest = sha256(bytes);
+    return hex_lower(digest);
 }
 
 std::expected<std::string, std::string> random_bytes(std::size_t count) {

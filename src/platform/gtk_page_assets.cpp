@@ -12,6 +12,7 @@
 #include <string>
 
 #include "asset_server.hpp"
+#include "hex.hpp"
 #include "platform/gtk_host.hpp"
 
 namespace vantrel::platform::gtk {
@@ -34,13 +35,7 @@ const std::string& frame_key() {
             if (n < 0) std::abort();  // no randomness: nothing below could be trusted
             got += static_cast<std::size_t>(n);
         }
-        static constexpr char hex[] = "0123456789abcdef";
-        std::string out;
-        for (unsigned char b : bytes) {
-            out += hex[b >> 4];
-            out += hex[b & 15];
-        }
-        return out;
+        return hex_lower(bytes);
     }();
     return key;
 }
