@@ -245,8 +245,9 @@ describe("dashboard and onboarding in Chromium", { skip: missing ?? false }, () 
 
       if (screenshotDir) {
         mkdirSync(screenshotDir, { recursive: true });
-        await page.getByRole("button", { name: "Dismiss tip" }).click();
-        await page.waitForTimeout(300);
+        const dismiss = page.getByRole("button", { name: "Dismiss tip" });
+        await dismiss.click();
+        await dismiss.waitFor({ state: "detached" });
         await page.screenshot({ path: join(screenshotDir, "dashboard-year.png"), fullPage: true });
       }
 

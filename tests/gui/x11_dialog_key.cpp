@@ -127,19 +127,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no dialog shown\n");
         return 1;
     }
+    // The keys go wherever the keyboard is: first make sure it is on the dialog.
+    if (!poll_until(deadline, [&] {
+            XSetInputFocus(dpy, target, RevertToParent, CurrentTime);
+            XSync(dpy, False);
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(dpy, &focus, &revert);
+            return focus == target;
+        })) {
+        std::fprintf(stderr, "the dialog did not take the keyboard\n");
+        return 1;
+    }
     if (typing) {
-        // The keys go wherever the keyboard is: first make sure it is on the dialog.
-        if (!poll_until(deadline, [&] {
-                XSetInputFocus(dpy, target, RevertToParent, CurrentTime);
-                XSync(dpy, False);
-                Window focus = 0;
-                int revert = 0;
-                XGetInputFocus(dpy, &focus, &revert);
-                return focus == target;
-            })) {
-            std::fprintf(stderr, "the dialog did not take the keyboard\n");
-            return 1;
-        }
         // Ctrl+L opens the chooser's location entry, which then holds the keyboard.
         const KeyCode ctrl = XKeysymToKeycode(dpy, XK_Control_L);
         XTestFakeKeyEvent(dpy, ctrl, True, CurrentTime);
@@ -157,11 +157,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the location entry did not take the path\n");
             return 1;
         }
-    } else {
-        // Let the dialog finish mapping before it takes the key.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        XSetInputFocus(dpy, target, RevertToParent, CurrentTime);
-        XSync(dpy, False);
     }
     const KeyCode code = XKeysymToKeycode(dpy, sym);
     auto press = [&] {
