@@ -2,17 +2,24 @@
 // Transactions and Customers tabs, and the file import flow (upload, preview,
 // column mapping, summary).
 import { Trash2 } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { useCallback, useEffect, useState, type ReactNode } from "react";
+import { CommandClient } from "../lib/commandClient";
 import { useAssistantSettings, useDataStatus } from "../session/stores";
 import { ClearDataDialog } from "./ClearDataDialog";
+import { DisconnectDialog } from "./DisconnectDialog";
 import { ErrorBanner, MappingView, PreviewView, SummaryView, UploadCard } from "./ImportViews";
 import { analystNote } from "./importRules";
 import { CustomersTab, TransactionsTab } from "./RecordTabs";
 import { useImportFlow, type ImportFlow } from "./useImportFlow";
+import { useXeroLink } from "./useXeroLink";
+import { XeroCard } from "./XeroCard";
 import "../ui/recordScreen.css";
 import "./dataSources.css";
 
 type Tab = "connections" | "transactions" | "customers";
+
+/** Which service the disconnect dialog is open for. */
+type DisconnectTarget = "xero" | "quickbooks" | null;
 
 const TABS: readonly { value: Tab; label: string }[] = [
   { value: "connections", label: "Connections" },
@@ -36,9 +43,25 @@ function AnalystNote() {
   return text ? <p className="card import-note" data-testid="analyst-note">{text}</p> : null;
 }
 
+/** Whether QuickBooks is linked, read when the page opens; the Xero card offers no connect button while it is. */
+function useQuickBooksLinked() {
+  const [linked, setLinked] = useState(false);
+  useEffect(() => {
+    let live = true;
+    CommandClient.getQboConnectionStatus().then((info) => live && setLinked(Boolean(info)), () => {});
+    return () => {
+      live = false;
+    };
+  }, []);
+  return { linked, forget: useCallback(() => setLinked(false), []) };
+}
+
 function MainView({ flow }: { flow: ImportFlow }) {
   const [tab, setTab] = useState<Tab>("connections");
   const [clearOpen, setClearOpen] = useState(false);
+  const [disconnectTarget, setDisconnectTarget] = useState<DisconnectTarget>(null);
+  const quickBooks = useQuickBooksLinked();
+  const xero = useXeroLink({ onLinked: quickBooks.forget, onDataCleared: flow.dataCleared });
   return (
     <div className="data-sources">
       <header className="data-sources__header">
@@ -61,13 +84,25 @@ function MainView({ flow }: { flow: ImportFlow }) {
       <ErrorBanner error={flow.error} onClose={() => flow.setError(null)} />
       {tab === "connections" && (
         <div className="data-sources__connections" role="tabpanel" aria-label="Connections">
-          <AccountingCards />
+          <AccountingCards>
+            <XeroCard link={xero} quickBooksLinked={quickBooks.linked} onDisconnect={() => setDisconnectTarget("xero")} />
+          </AccountingCards>
           <UploadCard flow={flow} />
           <AnalystNote />
         </div>
       )}
       {tab === "transactions" && <div role="tabpanel" aria-label="Transactions"><TransactionsTab /></div>}
       {tab === "customers" && <div role="tabpanel" aria-label="Customers"><CustomersTab /></div>}
+      {disconnectTarget === "xero" && (
+        <DisconnectDialog
+          service="Xero"
+          onChoose={(choice) => {
+            setDisconnectTarget(null);
+            void xero.disconnect(choice);
+          }}
+          onClose={() => setDisconnectTarget(null)}
+        />
+      )}
       {clearOpen && <ClearDataDialog clearing={flow.clearing} onClear={flow.clearAll} onClose={() => setClearOpen(false)} />}
     </div>
   );
