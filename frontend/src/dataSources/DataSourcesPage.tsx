@@ -2,13 +2,17 @@
 // Transactions and Customers tabs, and the file import flow (upload, preview,
 // column mapping, summary).
 import { Trash2 } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
+import { CommandClient } from "../lib/commandClient";
 import { useAssistantSettings, useDataStatus } from "../session/stores";
 import { ClearDataDialog } from "./ClearDataDialog";
+import { DisconnectDialog } from "./DisconnectDialog";
 import { ErrorBanner, MappingView, PreviewView, SummaryView, UploadCard } from "./ImportViews";
 import { analystNote } from "./importRules";
+import { QuickBooksCard } from "./QuickBooksCard";
 import { CustomersTab, TransactionsTab } from "./RecordTabs";
 import { useImportFlow, type ImportFlow } from "./useImportFlow";
+import { useQuickBooksLink } from "./useQuickBooksLink";
 import "../ui/recordScreen.css";
 import "./dataSources.css";
 
@@ -39,6 +43,12 @@ function AnalystNote() {
 function MainView({ flow }: { flow: ImportFlow }) {
   const [tab, setTab] = useState<Tab>("connections");
   const [clearOpen, setClearOpen] = useState(false);
+  const [disconnectTarget, setDisconnectTarget] = useState<"xero" | "quickbooks" | null>(null);
+  const [xeroLinked, setXeroLinked] = useState(false);
+  useEffect(() => {
+    CommandClient.getXeroConnectionStatus().then((c) => setXeroLinked(c !== null)).catch(() => undefined);
+  }, []);
+  const qbo = useQuickBooksLink({ onConnected: () => setXeroLinked(false), onDataCleared: flow.forgetImports });
   return (
     <div className="data-sources">
       <header className="data-sources__header">
@@ -61,13 +71,21 @@ function MainView({ flow }: { flow: ImportFlow }) {
       <ErrorBanner error={flow.error} onClose={() => flow.setError(null)} />
       {tab === "connections" && (
         <div className="data-sources__connections" role="tabpanel" aria-label="Connections">
-          <AccountingCards />
+          <AccountingCards>
+            <QuickBooksCard link={qbo} xeroConnected={xeroLinked} onDisconnect={() => setDisconnectTarget("quickbooks")} />
+          </AccountingCards>
           <UploadCard flow={flow} />
           <AnalystNote />
         </div>
       )}
       {tab === "transactions" && <div role="tabpanel" aria-label="Transactions"><TransactionsTab /></div>}
       {tab === "customers" && <div role="tabpanel" aria-label="Customers"><CustomersTab /></div>}
+      {disconnectTarget === "quickbooks" && (
+        <DisconnectDialog service="QuickBooks" onClose={() => setDisconnectTarget(null)} onChoose={(choice) => {
+          setDisconnectTarget(null);
+          void qbo.disconnect(choice === "delete-data");
+        }} />
+      )}
       {clearOpen && <ClearDataDialog clearing={flow.clearing} onClear={flow.clearAll} onClose={() => setClearOpen(false)} />}
     </div>
   );

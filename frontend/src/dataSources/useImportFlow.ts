@@ -153,6 +153,9 @@ export function useImportFlow() {
     }
   };
 
+  /** Another screen's clearing emptied the stored imports. */
+  const forgetImports = useCallback(() => setImports([]), []);
+
   // Which view shows follows what there is to show.
   const shown: ImportView =
     view === "summary" && result ? "summary"
@@ -162,7 +165,7 @@ export function useImportFlow() {
 
   return {
     shown, imports, current, busy, normalising, error, detections, mapping, result, clearing,
-    setError, setView, browse, drop, openImport, removeImport, mapColumns, setRole, confirmMapping, reset, clearAll,
+    setError, setView, browse, drop, openImport, removeImport, mapColumns, setRole, confirmMapping, reset, clearAll, forgetImports,
   };
 }
 
