@@ -2,8 +2,7 @@
 // Transactions and Customers tabs, and the file import flow (upload, preview,
 // column mapping, summary).
 import { Trash2 } from "lucide-react";
-import { useEffect, useState, type ReactNode } from "react";
-import { CommandClient } from "../lib/commandClient";
+import { useState, type ReactNode } from "react";
 import { useAssistantSettings, useDataStatus } from "../session/stores";
 import { ClearDataDialog } from "./ClearDataDialog";
 import { DisconnectDialog } from "./DisconnectDialog";
@@ -13,10 +12,15 @@ import { QuickBooksCard } from "./QuickBooksCard";
 import { CustomersTab, TransactionsTab } from "./RecordTabs";
 import { useImportFlow, type ImportFlow } from "./useImportFlow";
 import { useQuickBooksLink } from "./useQuickBooksLink";
+import { useXeroLink } from "./useXeroLink";
+import { XeroCard } from "./XeroCard";
 import "../ui/recordScreen.css";
 import "./dataSources.css";
 
 type Tab = "connections" | "transactions" | "customers";
+
+/** Which service the disconnect dialog is open for. */
+type DisconnectTarget = "xero" | "quickbooks" | null;
 
 const TABS: readonly { value: Tab; label: string }[] = [
   { value: "connections", label: "Connections" },
@@ -43,12 +47,10 @@ function AnalystNote() {
 function MainView({ flow }: { flow: ImportFlow }) {
   const [tab, setTab] = useState<Tab>("connections");
   const [clearOpen, setClearOpen] = useState(false);
-  const [disconnectTarget, setDisconnectTarget] = useState<"xero" | "quickbooks" | null>(null);
-  const [xeroLinked, setXeroLinked] = useState(false);
-  useEffect(() => {
-    CommandClient.getXeroConnectionStatus().then((c) => setXeroLinked(c !== null)).catch(() => undefined);
-  }, []);
-  const qbo = useQuickBooksLink({ onConnected: () => setXeroLinked(false), onDataCleared: flow.forgetImports });
+  const [disconnectTarget, setDisconnectTarget] = useState<DisconnectTarget>(null);
+  // Linking one accounting service drops the other on the back end; each card forgets it at once.
+  const quickBooks = useQuickBooksLink({ onConnected: () => xero.forget(), onDataCleared: flow.dataCleared });
+  const xero = useXeroLink({ onLinked: quickBooks.forget, onDataCleared: flow.dataCleared });
   return (
     <div className="data-sources">
       <header className="data-sources__header">
@@ -72,7 +74,8 @@ function MainView({ flow }: { flow: ImportFlow }) {
       {tab === "connections" && (
         <div className="data-sources__connections" role="tabpanel" aria-label="Connections">
           <AccountingCards>
-            <QuickBooksCard link={qbo} xeroConnected={xeroLinked} onDisconnect={() => setDisconnectTarget("quickbooks")} />
+            <XeroCard link={xero} quickBooksLinked={quickBooks.state.connection !== null} onDisconnect={() => setDisconnectTarget("xero")} />
+            <QuickBooksCard link={quickBooks} xeroConnected={xero.state.connection !== null} onDisconnect={() => setDisconnectTarget("quickbooks")} />
           </AccountingCards>
           <UploadCard flow={flow} />
           <AnalystNote />
@@ -80,11 +83,15 @@ function MainView({ flow }: { flow: ImportFlow }) {
       )}
       {tab === "transactions" && <div role="tabpanel" aria-label="Transactions"><TransactionsTab /></div>}
       {tab === "customers" && <div role="tabpanel" aria-label="Customers"><CustomersTab /></div>}
-      {disconnectTarget === "quickbooks" && (
-        <DisconnectDialog service="QuickBooks" onClose={() => setDisconnectTarget(null)} onChoose={(choice) => {
-          setDisconnectTarget(null);
-          void qbo.disconnect(choice === "delete-data");
-        }} />
+      {disconnectTarget && (
+        <DisconnectDialog
+          service={disconnectTarget === "xero" ? "Xero" : "QuickBooks"}
+          onChoose={(choice) => {
+            setDisconnectTarget(null);
+            void (disconnectTarget === "xero" ? xero : quickBooks).disconnect(choice);
+          }}
+          onClose={() => setDisconnectTarget(null)}
+        />
       )}
       {clearOpen && <ClearDataDialog clearing={flow.clearing} onClear={flow.clearAll} onClose={() => setClearOpen(false)} />}
     </div>

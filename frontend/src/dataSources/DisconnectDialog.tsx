@@ -19,12 +19,26 @@ export function disconnectDialogText(service: string): { title: string; question
 }
 
 /**
- * Unlinks a service and, for "delete-data", then clears the records; resolves
- * when both are done and rejects with the first failure (nothing after it runs).
+ * Unlinks a service and, for "delete-data", then clears the records. Never
+ * rejects: says what was done. A failed unlink clears nothing; a failed clear
+ * still leaves the service unlinked, and the card must show it so.
  */
-export async function disconnectService(disconnect: () => Promise<unknown>, choice: DisconnectChoice): Promise<void> {
-  await disconnect();
-  if (choice === "delete-data") await CommandClient.clearAllData();
+export async function disconnectService(
+  disconnect: () => Promise<unknown>,
+  choice: DisconnectChoice,
+): Promise<{ unlinked: boolean; cleared: boolean }> {
+  try {
+    await disconnect();
+  } catch {
+    return { unlinked: false, cleared: false };
+  }
+  if (choice !== "delete-data") return { unlinked: true, cleared: false };
+  try {
+    await CommandClient.clearAllData();
+    return { unlinked: true, cleared: true };
+  } catch {
+    return { unlinked: true, cleared: false };
+  }
 }
 
 export function DisconnectDialog({ service, onChoose, onClose }: {

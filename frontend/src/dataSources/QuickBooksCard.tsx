@@ -1,12 +1,14 @@
 // The QuickBooks Online card of the Connections tab: the stored connection,
 // the sign-in in the browser, Sync Now with its results, and Disconnect.
-import { AlertTriangle, Check, CheckCircle2, LayoutDashboard, RefreshCw, Unlink, XCircle } from "lucide-react";
+import { AlertTriangle, Check, CheckCircle2, LayoutDashboard, RefreshCw, Unplug, XCircle } from "lucide-react";
 import { useNavigate } from "react-router-dom";
+import { Skeleton } from "../layout/Skeleton";
+import { paths } from "../routes/manifest";
 import type { QboSyncResult } from "../ipc/commands.generated";
 import { Spinner } from "../ui/Spinner";
 import { qboCardView, qboStatusLabel, syncTiles, syncTotal, warningsHeading } from "./quickBooks";
 import type { QuickBooksLink } from "./useQuickBooksLink";
-import "./quickBooksCard.css";
+import "./accounting.css";
 
 const SYNCED_KINDS: readonly [string, string][] = [
   ["Customers", "Customer records from your QuickBooks company"],
@@ -18,40 +20,40 @@ const SYNCED_KINDS: readonly [string, string][] = [
 
 function SyncResults({ result }: { result: QboSyncResult }) {
   return (
-    <div className="qbo-panel" data-testid="qbo-sync-results">
-      <h3 className="qbo-panel__title">Sync Results</h3>
-      <dl className="qbo-tiles">
+    <section className="accounting-results" aria-label="Sync Results">
+      <h3 className="accounting-box__title">Sync Results</h3>
+      <dl className="accounting-results__tiles">
         {syncTiles(result).map((tile) => (
-          <div key={tile.label} className="qbo-tile">
-            <dd className="qbo-tile__count">{tile.count}</dd>
-            <dt className="qbo-tile__label">{tile.label}</dt>
+          <div key={tile.label} className="accounting-results__tile">
+            <dd>{tile.count}</dd>
+            <dt>{tile.label}</dt>
           </div>
         ))}
       </dl>
-      <p className="qbo-total">{syncTotal(result)} records synced successfully.</p>
+      <p className="accounting-results__total"><strong>{syncTotal(result)}</strong> records synced successfully.</p>
       {result.errors.length > 0 && (
-        <div className="qbo-warnings" role="status">
-          <p className="qbo-warnings__title"><AlertTriangle size={15} aria-hidden="true" /> {warningsHeading(result.errors.length)}</p>
-          {result.errors.map((text, i) => <p key={i} className="qbo-warnings__text">{text}</p>)}
+        <div className="accounting-warnings" role="status">
+          <p className="accounting-warnings__title"><AlertTriangle size={14} aria-hidden="true" /> {warningsHeading(result.errors.length)}</p>
+          {result.errors.map((text, i) => <p key={i} className="accounting-warnings__line">{text}</p>)}
         </div>
       )}
-    </div>
+    </section>
   );
 }
 
 function WhatGetsSynced() {
   return (
-    <div className="qbo-panel">
-      <h3 className="qbo-panel__title">What Gets Synced</h3>
-      <ul className="qbo-synced">
+    <section className="accounting-box" aria-label="What Gets Synced">
+      <h3 className="accounting-box__title">What Gets Synced</h3>
+      <ul className="accounting-list">
         {SYNCED_KINDS.map(([kind, detail]) => (
-          <li key={kind} className="qbo-synced__item">
-            <Check size={15} className="qbo-synced__mark" aria-hidden="true" />
-            <span><strong>{kind}</strong> <span className="qbo-synced__detail">{detail}</span></span>
+          <li key={kind} className="accounting-list__item">
+            <Check size={14} className="accounting-list__check" aria-hidden="true" />
+            <span><strong>{kind}</strong> <span className="accounting-list__text">{detail}</span></span>
           </li>
         ))}
       </ul>
-    </div>
+    </section>
   );
 }
 
@@ -68,53 +70,56 @@ export function QuickBooksCard({ link, xeroConnected, onDisconnect }: {
   const status = qboStatusLabel(state);
 
   return (
-    <section className="card qbo-card" aria-labelledby="qbo-card-title" data-testid="qbo-card">
-      <div className="qbo-card__head">
-        <img className="qbo-card__logo" src="/quickbooks.svg" alt="" width={40} height={40} />
-        <div className="qbo-card__heading">
-          <h2 id="qbo-card-title" className="qbo-card__title">QuickBooks Online</h2>
-          <p className="qbo-card__subtitle">Accounting, invoices, expenses</p>
+    <article className="card accounting-card" aria-label="QuickBooks Online" data-testid="qbo-card">
+      <header className="accounting-card__head">
+        <img className="accounting-card__logo" src="/quickbooks.svg" alt="" width={40} height={40} />
+        <div className="accounting-card__titles">
+          <h2 className="accounting-card__title">QuickBooks Online</h2>
+          <p className="accounting-card__subtitle">Accounting, invoices, expenses</p>
         </div>
-        <span className={`qbo-status${status === "Connected" ? " qbo-status--on" : ""}`} data-testid="qbo-status">
-          {status === "Connected"
-            ? <CheckCircle2 size={16} aria-hidden="true" />
-            : <XCircle size={16} aria-hidden="true" />}
-          {status}
-        </span>
-      </div>
+        {status === "Connected" ? (
+          <span className="accounting-card__status accounting-card__status--on">
+            <CheckCircle2 size={16} aria-hidden="true" /> Connected
+          </span>
+        ) : (
+          <span className="accounting-card__status">
+            <XCircle size={16} aria-hidden="true" />{status}
+          </span>
+        )}
+      </header>
 
       {view === "loading" && (
-        <div className="qbo-card__loading" aria-label="Loading">
-          <span className="skeleton" style={{ height: 14, width: "70%" }} />
-          <span className="skeleton" style={{ height: 14, width: "45%" }} />
+        <div className="accounting-card__placeholder" aria-label="Loading QuickBooks status">
+          <Skeleton width="60%" height={12} />
+          <Skeleton width="40%" height={12} />
         </div>
       )}
 
       {view === "connected" && state.connection && (
         <>
-          <div className="qbo-company">
-            <span className="qbo-company__label">Company</span>
-            <span className="qbo-company__name">{state.connection.company_name}</span>
-            <span className="qbo-company__realm">Realm: {state.connection.realm_id}</span>
+          <div className="accounting-org">
+            <span className="accounting-org__label">Company</span>
+            <span className="accounting-org__name">{state.connection.company_name}</span>
+            <code className="accounting-org__id">Realm: {state.connection.realm_id}</code>
           </div>
-          <div className="qbo-card__actions">
-            <button type="button" className="btn btn--secondary" disabled={state.syncing} onClick={() => void link.syncNow()}>
-              {state.syncing ? <><Spinner size={14} /> Syncing...</> : <><RefreshCw size={15} /> Sync Now</>}
+          <div className="accounting-card__actions">
+            <button type="button" className="btn btn--primary" disabled={state.syncing} onClick={() => void link.syncNow()}>
+              {state.syncing ? <><Spinner size={14} /> Syncing...</> : <><RefreshCw size={14} aria-hidden="true" /> Sync Now</>}
             </button>
             {state.syncResult && (
-              <button type="button" className="btn btn--secondary" onClick={() => navigate("/dashboard")}>
-                <LayoutDashboard size={15} /> View Dashboard
+              <button type="button" className="btn btn--secondary" onClick={() => navigate(paths.dashboard)}>
+                <LayoutDashboard size={14} aria-hidden="true" /> View Dashboard
               </button>
             )}
-            <button type="button" className="btn btn--danger qbo-card__disconnect" disabled={state.disconnecting} onClick={onDisconnect}>
-              {state.disconnecting ? <Spinner size={14} /> : <Unlink size={15} />} Disconnect
+            <button type="button" className="btn btn--danger accounting-card__disconnect" disabled={state.disconnecting} onClick={onDisconnect}>
+              {state.disconnecting ? <Spinner size={14} /> : <Unplug size={14} aria-hidden="true" />} Disconnect
             </button>
           </div>
           {state.syncResult && <SyncResults result={state.syncResult} />}
           {state.syncError && (
-            <div className="qbo-failed" role="alert">
-              <p className="qbo-failed__title">Sync failed</p>
-              <p className="qbo-failed__text">{state.syncError}</p>
+            <div className="accounting-failure" role="alert">
+              <p className="accounting-failure__title">Sync failed</p>
+              <p className="accounting-failure__text">{state.syncError}</p>
             </div>
           )}
           <WhatGetsSynced />
@@ -122,36 +127,38 @@ export function QuickBooksCard({ link, xeroConnected, onDisconnect }: {
       )}
 
       {view === "waiting" && (
-        <div className="qbo-waiting">
-          <Spinner size={22} />
-          <div className="qbo-waiting__text">
-            <p className="qbo-waiting__title">Waiting for authorisation...</p>
-            <p className="qbo-waiting__detail">
+        <div className="accounting-waiting" role="status">
+          <Spinner size={20} />
+          <div>
+            <p className="accounting-waiting__title">Waiting for authorisation...</p>
+            <p className="accounting-waiting__text">
               A browser window has opened for you to sign in to QuickBooks. Once you approve access, Vantrel will connect automatically.
             </p>
-            <button type="button" className="link-button qbo-waiting__cancel" onClick={link.cancel}>Cancel</button>
-            {state.connectError && <p className="qbo-error" role="alert">{state.connectError}</p>}
+            <button type="button" className="accounting-link" onClick={link.cancel}>Cancel</button>
+            {state.connectError && <p className="accounting-error" role="alert">{state.connectError}</p>}
           </div>
         </div>
       )}
 
       {view === "not-connected" && (
-        <>
-          <p className="qbo-card__text">
+        <div className="accounting-idle">
+          <p className="accounting-idle__text">
             Connect your QuickBooks Online account to automatically import customers, invoices, expenses, and bank data.
           </p>
           {xeroConnected ? (
-            <p className="qbo-exclusive" role="note">
+            <p className="accounting-notice" role="note">
               Only one accounting integration can be active at a time. Disconnect Xero above to connect QuickBooks.
             </p>
           ) : (
             <>
-              <button type="button" className="btn qbo-card__connect" onClick={() => void link.connect()}>Connect to QuickBooks</button>
-              {state.connectError && <p className="qbo-error" role="alert">{state.connectError}</p>}
+              <button type="button" className="btn accounting-connect accounting-connect--qbo" onClick={() => void link.connect()}>
+                Connect to QuickBooks
+              </button>
+              {state.connectError && <p className="accounting-error" role="alert">{state.connectError}</p>}
             </>
           )}
-        </>
+        </div>
       )}
-    </section>
+    </article>
   );
 }

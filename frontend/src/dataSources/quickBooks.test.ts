@@ -5,7 +5,6 @@ import {
   qboCardReducer,
   qboCardView,
   qboStatusLabel,
-  runDisconnect,
   syncTiles,
   syncTotal,
   warningsHeading,
@@ -84,31 +83,4 @@ describe("Sync Results figures", () => {
 
   it.each([[1, "1 warning"], [2, "2 warnings"], [11, "11 warnings"]])("%i → %j", (n, text) =>
     expect(warningsHeading(n)).toBe(text));
-});
-
-describe("runDisconnect", () => {
-  const calls: string[] = [];
-  const client = (disconnectFails: boolean, clearFails: boolean) => ({
-    disconnectQbo: async () => {
-      calls.push("disconnect");
-      if (disconnectFails) throw "Failed to delete tokens";
-    },
-    clearAllData: async () => {
-      calls.push("clear");
-      if (clearFails) throw "database is locked";
-    },
-  });
-
-  it.each([
-    [false, false, false, "unlinked", ["disconnect"]],
-    [true, false, false, "unlinked-and-cleared", ["disconnect", "clear"]],
-    [true, true, false, "kept", ["disconnect"]],
-    [false, true, false, "kept", ["disconnect"]],
-    // The link is already gone when the clearing fails: the card must not show it.
-    [true, false, true, "unlinked", ["disconnect", "clear"]],
-  ])("delete %s, unlink fails %s, clear fails %s → %s", async (deleteData, disconnectFails, clearFails, outcome, made) => {
-    calls.length = 0;
-    expect(await runDisconnect(client(disconnectFails, clearFails), deleteData)).toBe(outcome);
-    expect(calls).toEqual(made);
-  });
 });

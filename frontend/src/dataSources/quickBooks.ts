@@ -121,29 +121,3 @@ export function syncTotal(result: QboSyncResult): number {
 export function warningsHeading(count: number): string {
   return `${count} warning${count > 1 ? "s" : ""}`;
 }
-
-export type DisconnectOutcome = "kept" | "unlinked" | "unlinked-and-cleared";
-
-/**
- * Disconnect, then (for "Disconnect & Delete Data") the data clearing.
- * "kept": the unlinking failed and nothing changed. A clearing that fails
- * after the unlinking went through still reports the link as gone, so the
- * card never shows a connection the back end has dropped.
- */
-export async function runDisconnect(
-  client: { disconnectQbo: () => Promise<unknown>; clearAllData: () => Promise<unknown> },
-  deleteData: boolean,
-): Promise<DisconnectOutcome> {
-  try {
-    await client.disconnectQbo();
-  } catch {
-    return "kept";
-  }
-  if (!deleteData) return "unlinked";
-  try {
-    await client.clearAllData();
-    return "unlinked-and-cleared";
-  } catch {
-    return "unlinked";
-  }
-}

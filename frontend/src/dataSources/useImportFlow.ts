@@ -153,8 +153,11 @@ export function useImportFlow() {
     }
   };
 
-  /** Another screen's clearing emptied the stored imports. */
-  const forgetImports = useCallback(() => setImports([]), []);
+  /** Another screen part cleared every record: the files list is gone too. */
+  const dataCleared = useCallback(() => {
+    setImports([]);
+    setCurrent(null);
+  }, []);
 
   // Which view shows follows what there is to show.
   const shown: ImportView =
@@ -165,7 +168,7 @@ export function useImportFlow() {
 
   return {
     shown, imports, current, busy, normalising, error, detections, mapping, result, clearing,
-    setError, setView, browse, drop, openImport, removeImport, mapColumns, setRole, confirmMapping, reset, clearAll, forgetImports,
+    setError, setView, browse, drop, openImport, removeImport, mapColumns, setRole, confirmMapping, reset, clearAll, dataCleared,
   };
 }
 

@@ -8,7 +8,8 @@ import { CommandClient } from "../lib/commandClient";
 import { DesktopCommands } from "../lib/desktopCommands";
 import { rejectionText } from "../onboarding/dataSource";
 import { useDataStatus } from "../session/stores";
-import { initialQboCardState, qboCardReducer, runDisconnect } from "./quickBooks";
+import { disconnectService, type DisconnectChoice } from "./DisconnectDialog";
+import { initialQboCardState, qboCardReducer } from "./quickBooks";
 
 export function useQuickBooksLink({ onConnected, onDataCleared }: {
   /** The back end drops the other accounting link when it stores this one. */
@@ -83,15 +84,15 @@ export function useQuickBooksLink({ onConnected, onDataCleared }: {
     }
   };
 
-  const disconnect = async (deleteData: boolean) => {
+  const disconnect = async (choice: DisconnectChoice) => {
     dispatch({ type: "disconnect-start" });
-    const outcome = await runDisconnect(CommandClient, deleteData);
-    if (outcome === "kept") {
+    const outcome = await disconnectService(CommandClient.disconnectQbo, choice);
+    if (!outcome.unlinked) {
       dispatch({ type: "disconnect-failed" });
       return;
     }
     dispatch({ type: "disconnected" });
-    if (outcome === "unlinked-and-cleared") {
+    if (outcome.cleared) {
       callbacks.current.onDataCleared();
       void refreshProfile();
     }
