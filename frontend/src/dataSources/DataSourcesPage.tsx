@@ -2,15 +2,16 @@
 // Transactions and Customers tabs, and the file import flow (upload, preview,
 // column mapping, summary).
 import { Trash2 } from "lucide-react";
-import { useCallback, useEffect, useState, type ReactNode } from "react";
-import { CommandClient } from "../lib/commandClient";
+import { useState, type ReactNode } from "react";
 import { useAssistantSettings, useDataStatus } from "../session/stores";
 import { ClearDataDialog } from "./ClearDataDialog";
 import { DisconnectDialog } from "./DisconnectDialog";
 import { ErrorBanner, MappingView, PreviewView, SummaryView, UploadCard } from "./ImportViews";
 import { analystNote } from "./importRules";
+import { QuickBooksCard } from "./QuickBooksCard";
 import { CustomersTab, TransactionsTab } from "./RecordTabs";
 import { useImportFlow, type ImportFlow } from "./useImportFlow";
+import { useQuickBooksLink } from "./useQuickBooksLink";
 import { useXeroLink } from "./useXeroLink";
 import { XeroCard } from "./XeroCard";
 import "../ui/recordScreen.css";
@@ -43,24 +44,12 @@ function AnalystNote() {
   return text ? <p className="card import-note" data-testid="analyst-note">{text}</p> : null;
 }
 
-/** Whether QuickBooks is linked, read when the page opens; the Xero card offers no connect button while it is. */
-function useQuickBooksLinked() {
-  const [linked, setLinked] = useState(false);
-  useEffect(() => {
-    let live = true;
-    CommandClient.getQboConnectionStatus().then((info) => live && setLinked(Boolean(info)), () => {});
-    return () => {
-      live = false;
-    };
-  }, []);
-  return { linked, forget: useCallback(() => setLinked(false), []) };
-}
-
 function MainView({ flow }: { flow: ImportFlow }) {
   const [tab, setTab] = useState<Tab>("connections");
   const [clearOpen, setClearOpen] = useState(false);
   const [disconnectTarget, setDisconnectTarget] = useState<DisconnectTarget>(null);
-  const quickBooks = useQuickBooksLinked();
+  // Linking one accounting service drops the other on the back end; each card forgets it at once.
+  const quickBooks = useQuickBooksLink({ onConnected: () => xero.forget(), onDataCleared: flow.dataCleared });
   const xero = useXeroLink({ onLinked: quickBooks.forget, onDataCleared: flow.dataCleared });
   return (
     <div className="data-sources">
@@ -85,7 +74,8 @@ function MainView({ flow }: { flow: ImportFlow }) {
       {tab === "connections" && (
         <div className="data-sources__connections" role="tabpanel" aria-label="Connections">
           <AccountingCards>
-            <XeroCard link={xero} quickBooksLinked={quickBooks.linked} onDisconnect={() => setDisconnectTarget("xero")} />
+            <XeroCard link={xero} quickBooksLinked={quickBooks.state.connection !== null} onDisconnect={() => setDisconnectTarget("xero")} />
+            <QuickBooksCard link={quickBooks} xeroConnected={xero.state.connection !== null} onDisconnect={() => setDisconnectTarget("quickbooks")} />
           </AccountingCards>
           <UploadCard flow={flow} />
           <AnalystNote />
@@ -93,12 +83,12 @@ function MainView({ flow }: { flow: ImportFlow }) {
       )}
       {tab === "transactions" && <div role="tabpanel" aria-label="Transactions"><TransactionsTab /></div>}
       {tab === "customers" && <div role="tabpanel" aria-label="Customers"><CustomersTab /></div>}
-      {disconnectTarget === "xero" && (
+      {disconnectTarget && (
         <DisconnectDialog
-          service="Xero"
+          service={disconnectTarget === "xero" ? "Xero" : "QuickBooks"}
           onChoose={(choice) => {
             setDisconnectTarget(null);
-            void xero.disconnect(choice);
+            void (disconnectTarget === "xero" ? xero : quickBooks).disconnect(choice);
           }}
           onClose={() => setDisconnectTarget(null)}
         />
