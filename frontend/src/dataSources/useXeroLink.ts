@@ -1,7 +1,7 @@
 // The Xero card's actions: the stored link read when the page opens, the
 // authorisation (start, open the consent page, hear the outcome events only
 // while waiting), the sync, and the disconnection.
-import { useCallback, useEffect, useReducer } from "react";
+import { useCallback, useEffect, useReducer, useRef } from "react";
 import { listenTo } from "../ipc/events";
 import { CommandClient } from "../lib/commandClient";
 import { DesktopCommands } from "../lib/desktopCommands";
@@ -19,6 +19,9 @@ export function useXeroLink({ onLinked, onDataCleared }: {
 }) {
   const [state, dispatch] = useReducer(xeroCardReducer, initialXeroCardState);
   const refreshProfile = useDataStatus((s) => s.refresh);
+  // The page's callbacks as last rendered; a new one does not restart the listeners.
+  const callbacks = useRef({ onLinked, onDataCleared });
+  callbacks.current = { onLinked, onDataCleared };
 
   useEffect(() => {
     let live = true;
@@ -52,7 +55,7 @@ export function useXeroLink({ onLinked, onDataCleared }: {
         if (!active) return;
         active = false;
         dispatch({ type: "auth-success", connection: e.payload });
-        onLinked();
+        callbacks.current.onLinked();
         void sync();
       }),
       listenTo("xero-auth-error", (e) => {
@@ -63,7 +66,7 @@ export function useXeroLink({ onLinked, onDataCleared }: {
       active = false;
       for (const s of subscriptions) void s.then((unlisten) => unlisten()).catch(() => {});
     };
-  }, [state.phase, onLinked, sync]);
+  }, [state.phase, sync]);
 
   const connect = async () => {
     dispatch({ type: "start" });
@@ -88,7 +91,7 @@ export function useXeroLink({ onLinked, onDataCleared }: {
     const done = await disconnectService(CommandClient.disconnectXero, choice);
     dispatch({ type: done.unlinked ? "disconnected" : "disconnect-ended" });
     if (done.cleared) {
-      onDataCleared();
+      callbacks.current.onDataCleared();
       void refreshProfile();
     }
   };
