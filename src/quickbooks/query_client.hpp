@@ -37,19 +37,30 @@ inline constexpr std::uint64_t kQboPageSize = 1000;
 // QBO_SANDBOX is exactly "true" at first use, production's otherwise; fixed for the process.
 const std::string& qbo_api_base_url();
 
-// "{base}/{realm_id}/query?query={query percent-encoded}"; the realm id goes in unchanged.
+// The base QBO_SANDBOX's value chooses (none: the variable is unset).
+std::string qbo_api_base_for(const char* sandbox);
+// Test builds aim every later request at a loopback fake: `origin` is "http://127.0.0.1:PORT"
+// (VANTREL_TEST_QBO_API_URL), the base becomes origin + "/v3/company"; none undoes it.
+void set_qbo_api_origin_for_testing(std::optional<std::string> origin);
+
+// "{base}/{realm_id}/query?query={query}": the query percent-encoded over its UTF-8 bytes (RFC
+// 3986's unreserved characters stay), the realm id unchanged.
 std::string qbo_query_url(std::string_view realm_id, std::string_view query);
 std::string qbo_query_url(const QboApi& api, std::string_view realm_id, std::string_view query);
-
-// RFC 3986 percent-encoding: unreserved bytes stay, every other byte becomes %XX (upper case).
-std::string qbo_percent_encode(std::string_view text);
 
 // The wait a 429 asks for: the Retry-After header's whole seconds (at most a minute), else 5.
 std::chrono::seconds qbo_retry_wait(const std::optional<std::string>& header);
 
-// One authorised GET (at most three attempts, only 429 retried); a response with status 2xx.
-std::expected<net::HttpResponse, std::string> qbo_api_get(const QboApi& api, const std::string& url,
-                                                          std::string_view access_token);
+// A successful answer: its head, and its body or why the body could not be read (a time-out
+// or a body over the size limit, after the status had arrived).
+struct QboResponse {
+    net::HttpResponse head;
+    std::expected<std::string, std::string> body;
+};
+
+// One authorised GET (at most three attempts, only 429 retried); an answer with status 2xx.
+std::expected<QboResponse, std::string> qbo_api_get(const QboApi& api, const std::string& url,
+                                                    std::string_view access_token);
 
 // Every record of the entity, page by page, in page order.
 std::expected<std::vector<QboCustomer>, std::string> fetch_qbo_customers(const QboApi& api,
