@@ -6,7 +6,8 @@ import { Skeleton } from "../layout/Skeleton";
 import { paths } from "../routes/manifest";
 import type { QboSyncResult } from "../ipc/commands.generated";
 import { Spinner } from "../ui/Spinner";
-import { qboCardView, qboStatusLabel, syncTiles, syncTotal, warningsHeading } from "./quickBooks";
+import { qboCardView, qboStatusLabel, syncTiles, syncTotal } from "./quickBooks";
+import { warningsHeading } from "./xeroLink";
 import type { QuickBooksLink } from "./useQuickBooksLink";
 import "./accounting.css";
 

@@ -7,7 +7,6 @@ import {
   qboStatusLabel,
   syncTiles,
   syncTotal,
-  warningsHeading,
   type QboCardAction,
   type QboCardState,
 } from "./quickBooks";
@@ -80,7 +79,4 @@ describe("Sync Results figures", () => {
     ]);
     expect(syncTotal(result)).toBe(22);
   });
-
-  it.each([[1, "1 warning"], [2, "2 warnings"], [11, "11 warnings"]])("%i → %j", (n, text) =>
-    expect(warningsHeading(n)).toBe(text));
 });

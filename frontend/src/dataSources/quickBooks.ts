@@ -117,7 +117,3 @@ export function syncTotal(result: QboSyncResult): number {
   return result.customers_synced + result.vendors_synced + result.invoices_synced
     + result.bills_synced + result.employees_synced + result.bank_accounts_synced;
 }
-
-export function warningsHeading(count: number): string {
-  return `${count} warning${count > 1 ? "s" : ""}`;
-}
