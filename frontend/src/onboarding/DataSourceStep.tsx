@@ -91,7 +91,7 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
 
   return (
     <div className="wizard-panel">
-      <h1 className="wizard-panel__title">Connect your accounting software</h1>
+      <h1 className="wizard-panel__title wizard-panel__title--serif">Connect your accounting software</h1>
       <p className="wizard-panel__text">
         Vantrel syncs with your accounting software to automatically import your financial data, so your dashboard is always up to date.
       </p>
@@ -105,7 +105,7 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
               <span className="service-card__action">Connect to Xero</span>
             </button>
             <button type="button" className="choice-card service-card service-card--qbo" onClick={() => void connect("quickbooks")}>
-              <span className="service-card__logo service-card__logo--qbo" aria-hidden="true">qb</span>
+              <img className="service-card__logo" src="/quickbooks.svg" alt="" width={44} height={44} />
               <span className="service-card__name">QuickBooks</span>
               <span className="service-card__action">Connect to QBO</span>
             </button>
