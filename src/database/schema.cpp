@@ -567,7 +567,7 @@ struct ColumnAddition {
     OnProbeFailure on_probe_failure;
 };
 
-constexpr std::array<ColumnAddition, 40> kColumnAdditions{{
+constexpr std::array<ColumnAddition, 42> kColumnAdditions{{
     {"transactions", "payment_status", "TEXT", OnProbeFailure::Add},  // 1
     {"transactions", "import_id", "TEXT", OnProbeFailure::Add},  // 2
     {"imports", "normalized", "INTEGER DEFAULT 0", OnProbeFailure::Add},  // 3
@@ -608,6 +608,9 @@ constexpr std::array<ColumnAddition, 40> kColumnAdditions{{
     {"employees", "qb_employee_id", "TEXT", OnProbeFailure::Stop},  // 38
     {"bank_accounts", "qb_account_id", "TEXT", OnProbeFailure::Stop},  // 39
     {"xero_sync_log", "source", "TEXT DEFAULT 'xero'", OnProbeFailure::Stop},  // 40
+    // Where the next Xero invoice fetch starts, and for which organisation (see xero/sync.hpp).
+    {"business", "xero_invoice_watermark", "TEXT", OnProbeFailure::Stop},  // 41
+    {"business", "xero_invoice_watermark_tenant", "TEXT", OnProbeFailure::Stop},  // 42
 }};
 
 // ---------------------------------------------------------------------------------------------
@@ -761,7 +764,7 @@ DbResult<void> init_schema(const Connection& conn) {
         return r;
 
     // 10.
-    if (auto r = apply_additions(conn, 32, 40); !r) return r;
+    if (auto r = apply_additions(conn, 32, 42); !r) return r;
 
     // 11.
     if (auto r = run_all(conn, {kCreate_compliance_documents, kIndex_compliance_docs_user,

@@ -74,7 +74,8 @@ TEST(DatabaseSchema, NewFileHasTheWholeSchema) {
                                   "xero_organization_id", "xero_connected_at", "last_synced_at", "business_type",
                                   "abn", "fiscal_year_end", "country", "fair_work_award", "onboarding_completed",
                                   "onboarding_completed_at", "dorro_model_downloaded", "state", "qb_realm_id",
-                                  "qb_company_name", "qb_connected_at"}));
+                                  "qb_company_name", "qb_connected_at", "xero_invoice_watermark",
+                                  "xero_invoice_watermark_tenant"}));
     EXPECT_THAT(dbtest::column_names(conn, "transactions"),
                 ElementsAreArray({"id", "date", "type", "category", "amount", "description", "customer_id", "job_id",
                                   "source_id", "metadata_json", "created_at", "payment_status", "import_id",
