@@ -29,11 +29,13 @@ struct RunTime {
 
 // A writer's rows go in one transaction for speed, but each statement stands on its own: when
 // one fails, SQLite undoes only that statement, and the rows written before it are committed
-// as if every statement had committed by itself.
+// as if every statement had committed by itself. IMMEDIATE takes the write lock up front, so a
+// writer in another process cannot make a later statement fail on a stale snapshot; when it
+// cannot be had, the statements simply commit one by one.
 class WriteBatch {
 public:
     explicit WriteBatch(Connection& conn) : conn_(conn) {
-        if (conn_.autocommit()) open_ = conn_.execute_batch("BEGIN").has_value();
+        if (conn_.autocommit()) open_ = conn_.execute_batch("BEGIN IMMEDIATE").has_value();
     }
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;
