@@ -1,6 +1,6 @@
 // Writing 50,000 Xero invoices (two thirds sales invoices, one third bills, spread over 5,000
 // stored contacts) into a database file: first into empty tables (every one an INSERT), then the
-// same list again (every one an UPDATE). The full sync has to write a business of this size in
+// same list again (every one an UPDATE); and the 5,000 contacts themselves. The full sync has to write a business of this size in
 // well under 10 s, with reading the pages taking most of it.
 
 #include <benchmark/benchmark.h>
@@ -70,8 +70,8 @@ private:
     std::filesystem::path path_;
 };
 
-// A new database file holding the business and its contacts.
-DatabaseConnection fresh_database(const TempFolder& folder, int n) {
+// A new database file holding the business.
+DatabaseConnection empty_database(const TempFolder& folder, int n) {
     auto db = open_database_connection(folder.file(n));
     if (!db) throw std::runtime_error(db.error().text());
     {
@@ -80,8 +80,14 @@ DatabaseConnection fresh_database(const TempFolder& folder, int n) {
                           "INSERT INTO business (id, name, created_at, updated_at) VALUES ('b', 'Shop', 'x', 'x')"))
             throw std::runtime_error("business row");
     }
-    if (auto written = sync_xero_contacts(*db, contact_list(), "b"); !written) throw std::runtime_error(written.error());
     return std::move(*db);
+}
+
+// A new database file holding the business and its contacts.
+DatabaseConnection fresh_database(const TempFolder& folder, int n) {
+    auto db = empty_database(folder, n);
+    if (auto written = sync_xero_contacts(db, contact_list(), "b"); !written) throw std::runtime_error(written.error());
+    return db;
 }
 
 void check(const std::expected<XeroInvoiceCounts, std::string>& counts) {
@@ -112,5 +118,21 @@ void BM_WriteInvoicesAgainAsUpdates(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kInvoices);
 }
 BENCHMARK(BM_WriteInvoicesAgainAsUpdates)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The 5,000 contacts themselves (7,500 rows: every other one is also a supplier).
+void BM_WriteContactsIntoEmptyTables(benchmark::State& state) {
+    const auto contacts = contact_list();
+    TempFolder folder;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = empty_database(folder, n++);
+        state.ResumeTiming();
+        auto written = sync_xero_contacts(db, contacts, "b");
+        if (!written || *written != kContacts * 3 / 2) throw std::runtime_error("contacts not written");
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kContacts);
+}
+BENCHMARK(BM_WriteContactsIntoEmptyTables)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
