@@ -40,6 +40,7 @@
 #include "commands/settings.hpp"
 #include "commands/wardel.hpp"
 #include "commands/xero.hpp"
+#include "commands/xero_sync.hpp"
 #include "database/connection.hpp"
 #include "deep_link.hpp"
 #include "services/credential_store.hpp"
@@ -243,6 +244,10 @@ const std::vector<ipc::CommandEntry>& table() {
         command("get_xero_connection_status", get_xero_connection_status, state<DatabaseConnection>("db")),
         command("refresh_xero_token", refresh_xero_token_command, state<DatabaseConnection>("db"),
                 state<CredentialStore>("keychain")),
+        command("xero_sync_now", xero_sync_now, state<DatabaseConnection>("db"), state<CredentialStore>("keychain"),
+                state<Clock>("clock")),
+        command("xero_sync_entity", xero_sync_entity, arg<std::string>("entityType"), state<DatabaseConnection>("db"),
+                state<CredentialStore>("keychain"), state<Clock>("clock")),
 
         // Served by the window host: its own identity, events and window state, and its plug-ins
         // (opener, dialog, notification, updater, process). Granted to the main window's page
@@ -315,8 +320,6 @@ const std::vector<ipc::CommandEntry>& table() {
 // command is built); a built command leaves this list.
 constexpr std::string_view kPlanned[] = {
     // Accounting connections
-    "xero_sync_now",
-    "xero_sync_entity",
     "start_qbo_auth",
     "handle_qbo_callback",
     "disconnect_qbo",

@@ -13,7 +13,9 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { ipc, missing, must, runOrSkip, startHost, startSuite } from "./harness.mjs";
+import {
+  approveXero, captureOpenedUrls, freePort, missing, must, runOrSkip, startFakeXero, startHost, startSuite,
+} from "./harness.mjs";
 
 const screenshotDir = process.env.VANTREL_SCREENSHOT_DIR;
 let suite;
@@ -355,32 +357,32 @@ describe("dashboard and onboarding in Chromium", { skip: missing ?? false }, () 
     }
   });
 
-  it("the data-source step shows the start command's own error, or follows the auth events", async (t) => {
+  it("the data-source step follows the listener's error event back to the two cards", async () => {
     await hook("reset", {});
-    const host = await startHost();
+    const fake = await startFakeXero();
+    const callbackPort = await freePort();
+    const host = await startHost({ VANTREL_TEST_XERO_URL: fake.url, VANTREL_TEST_XERO_CALLBACK_PORT: String(callbackPort) });
     const { page, context } = await signedInPage(host, { onboarding: null });
+    const opener = await captureOpenedUrls(page);
     try {
       await page.goto(`${host.origin}/onboarding`);
       await waitOrReport(page, page.getByRole("radio", { name: /New Zealand/ }));
       await page.getByRole("radio", { name: /New Zealand/ }).click();
       await page.getByRole("button", { name: "Continue" }).click();
+      await page.getByRole("heading", { name: "Meet Kavel, your AI business advisor" }).waitFor();
       await page.getByRole("button", { name: "Continue" }).click();
       await page.getByRole("heading", { name: "Connect your accounting software" }).waitFor();
-      const started = await ipc(page, "get_xero_connection_status", {});
       await page.getByRole("button", { name: /Connect to Xero/ }).click();
-      if ("error" in started && /not found/.test(started.error)) {
-        // Until the Xero commands exist the step shows the command's own text.
-        await page.getByText("Failed to start auth: Command start_xero_auth not found", { exact: true }).waitFor();
-        t.skip("back end has no start_xero_auth yet: the event path is not reachable");
-        return;
-      }
+      const authUrl = await opener.next();
       await page.getByText("Waiting for Xero authorisation...").waitFor();
-      await must(page, "plugin:event|emit", { event: "xero-auth-error", payload: "State mismatch — possible CSRF. Try again." });
+      // The user's browser comes back with a state this start did not make.
+      assert.equal(await approveXero(authUrl, callbackPort, { state: "forged" }), 400);
       await page.getByText("State mismatch — possible CSRF. Try again.").waitFor();
       await page.getByRole("button", { name: /Connect to Xero/ }).waitFor();
     } finally {
       await context.close();
       await host.stop();
+      await fake.stop();
     }
   });
   it("the step bar keeps its labels apart down to the 1024 px window, with three steps and four", async (t) => {

@@ -5,6 +5,7 @@
 import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
+import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
@@ -16,6 +17,7 @@ export const hostBinary =
   process.env.VANTREL_HTTP_HOST ?? join(repo, "build", "tests", "vantrel-http-host-loopback");
 export const standinPort = Number(process.env.VANTREL_STANDIN_PORT ?? 54321);
 export const chromiumPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
+export const fakeXeroBinary = process.env.VANTREL_FAKE_XERO ?? join(repo, "build", "tests", "fake-xero");
 const { chromium } = createRequire(join(repo, "frontend", "package.json"))("playwright-core");
 
 /** Why the suite cannot run here, or null. */
@@ -177,4 +179,88 @@ export async function screenshot(page, name) {
   if (!dir) return;
   mkdirSync(dir, { recursive: true });
   await page.screenshot({ path: join(dir, `${name}.png`) });
+}
+
+/**
+ * The Xero fake (tests/support/fake_xero_main.cpp) with its options ("--hold-sync", ...);
+ * `release` lets a held sync go on.
+ */
+export async function startFakeXero(options = []) {
+  const child = spawn(fakeXeroBinary, options, { stdio: ["pipe", "pipe", "inherit"] });
+  const lines = createInterface({ input: child.stdout });
+  const url = await new Promise((resolveUrl, reject) => {
+    lines.on("line", (line) => {
+      const m = /^listening (http:\/\/127\.0\.0\.1:\d+)$/.exec(line.trim());
+      if (m) resolveUrl(m[1]);
+    });
+    child.once("exit", (code) => reject(new Error(`fake-xero exited with ${code}`)));
+  });
+  return {
+    url,
+    release: () => child.stdin.write("release\n"),
+    stop: async () => {
+      child.stdin.end();
+      await new Promise((r) => (child.exitCode !== null ? r() : child.once("exit", r)));
+    },
+  };
+}
+
+/** A port on 127.0.0.1 that nothing listens on just now. */
+export function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+/**
+ * Answers the page's requests to open an address in the desktop's browser itself, keeping
+ * the address; `next()` resolves with the next address the page asks for.
+ */
+export async function captureOpenedUrls(page) {
+  const opened = [];
+  const waiting = [];
+  await page.route("**/ipc/invoke", async (route) => {
+    const call = route.request().postDataJSON();
+    if (call?.cmd !== "plugin:opener|open_url") return route.continue();
+    opened.push(call.args.url);
+    waiting.shift()?.(call.args.url);
+    return route.fulfill({ status: 200, contentType: "application/json", body: "null" });
+  });
+  let taken = 0;
+  return {
+    opened,
+    next: () => (taken < opened.length ? Promise.resolve(opened[taken++]) : new Promise((r) => { taken++; waiting.push(r); })),
+  };
+}
+
+/**
+ * Does what the user's browser does once the user approves access at Xero: follows the consent
+ * page's redirect back to the callback listener (on 127.0.0.1 at `callbackPort`), optionally
+ * with another `state`. Answers the listener's HTTP status.
+ */
+export async function approveXero(authUrl, callbackPort, { state } = {}) {
+  const consent = await fetch(authUrl, { redirect: "manual" });
+  assertStatus(consent.status, 302, "consent page");
+  const back = new URL(consent.headers.get("location"));
+  back.hostname = "127.0.0.1";
+  back.port = String(callbackPort);
+  if (state !== undefined) back.searchParams.set("state", state);
+  // The listener starts beside the command's answer: until it has bound, the port refuses.
+  for (let attempt = 0; ; attempt++) {
+    try {
+      return (await fetch(back)).status;
+    } catch (error) {
+      if (attempt >= 100 || error?.cause?.code !== "ECONNREFUSED") throw error;
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  }
+}
+
+function assertStatus(actual, expected, what) {
+  if (actual !== expected) throw new Error(`${what} answered ${actual}, not ${expected}`);
 }

@@ -22,6 +22,9 @@ export function useXeroLink({ onLinked, onDataCleared }: {
   // The page's callbacks as last rendered; a new one does not restart the listeners.
   const callbacks = useRef({ onLinked, onDataCleared });
   callbacks.current = { onLinked, onDataCleared };
+  // Called once the outcome events are subscribed: the consent page opens only then, so that
+  // a quick approval cannot come back before anyone listens.
+  const listening = useRef<(() => void) | null>(null);
 
   useEffect(() => {
     let live = true;
@@ -62,6 +65,10 @@ export function useXeroLink({ onLinked, onDataCleared }: {
         if (active) dispatch({ type: "auth-error", message: String(e.payload) });
       }),
     ];
+    void Promise.allSettled(subscriptions).then(() => {
+      listening.current?.();
+      listening.current = null;
+    });
     return () => {
       active = false;
       for (const s of subscriptions) void s.then((unlisten) => unlisten()).catch(() => {});
@@ -77,7 +84,11 @@ export function useXeroLink({ onLinked, onDataCleared }: {
       dispatch({ type: "start-failed", message: rejectionText(reason) });
       return;
     }
+    const heard = new Promise<void>((resolve) => {
+      listening.current = resolve;
+    });
     dispatch({ type: "waiting" });
+    await heard;
     try {
       await DesktopCommands.openUrl(authUrl);
     } catch (reason) {

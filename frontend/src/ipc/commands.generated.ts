@@ -542,6 +542,16 @@ export interface XeroConnectionInfo {
   organization_id?: string | null;
 }
 
+export interface XeroSyncResult {
+  contacts_synced: number;
+  invoices_synced: number;
+  bills_synced: number;
+  employees_synced: number;
+  payroll_runs_synced: number;
+  bank_accounts_synced: number;
+  errors: string[];
+}
+
 export interface QboConnectionInfo {
   realm_id: string;
   company_name: string;
@@ -869,6 +879,10 @@ export interface CommandArgs {
   "disconnect_xero": Record<string, never>;
   "get_xero_connection_status": Record<string, never>;
   "refresh_xero_token": Record<string, never>;
+  "xero_sync_now": Record<string, never>;
+  "xero_sync_entity": {
+    entityType: string;
+  };
   "plugin:app|name": Record<string, unknown>;
   "plugin:app|version": Record<string, unknown>;
   "plugin:app|identifier": Record<string, unknown>;
@@ -1034,6 +1048,8 @@ export interface CommandReplies {
   "disconnect_xero": null;
   "get_xero_connection_status": XeroConnectionInfo | null;
   "refresh_xero_token": null;
+  "xero_sync_now": XeroSyncResult;
+  "xero_sync_entity": number;
   "plugin:app|name": unknown;
   "plugin:app|version": unknown;
   "plugin:app|identifier": unknown;
@@ -1121,8 +1137,6 @@ export type EventName = keyof EventPayloads;
 
 /** Application commands the page may name that are not built yet. */
 export const PLANNED_COMMANDS = [
-  "xero_sync_now",
-  "xero_sync_entity",
   "start_qbo_auth",
   "handle_qbo_callback",
   "disconnect_qbo",

@@ -1,5 +1,5 @@
 import { CheckCircle2 } from "lucide-react";
-import { useEffect, useReducer } from "react";
+import { useEffect, useReducer, useRef } from "react";
 import { listenTo } from "../ipc/events";
 import { CommandClient } from "../lib/commandClient";
 import { DesktopCommands } from "../lib/desktopCommands";
@@ -23,6 +23,9 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
   const [state, dispatch] = useReducer(dataSourceReducer, initialDataSourceState);
   const { provider, status, error, connectedName, counts } = state;
   const name = serviceName(provider);
+  // Called once the chosen service's events are subscribed: the browser opens only then, so
+  // that a quick approval cannot come back before anyone listens.
+  const listening = useRef<(() => void) | null>(null);
 
   // On entry: a service linked earlier shows as connected at once.
   useEffect(() => {
@@ -65,6 +68,10 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
         if (active) dispatch({ type: "auth-error", message: String(e.payload) });
       }),
     ];
+    void Promise.allSettled(subscriptions).then(() => {
+      listening.current?.();
+      listening.current = null;
+    });
     return () => {
       active = false;
       for (const s of subscriptions) void s.then((unlisten) => unlisten()).catch(() => {});
@@ -81,7 +88,11 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
       dispatch({ type: "start-failed", message: rejectionText(reason) });
       return;
     }
+    const heard = new Promise<void>((resolve) => {
+      listening.current = resolve;
+    });
     dispatch({ type: "waiting" });
+    await heard;
     try {
       await DesktopCommands.openUrl(authUrl);
     } catch (reason) {
