@@ -110,6 +110,7 @@ constexpr const char* expectation() {
     else if constexpr (std::is_same_v<T, double>) return "f64";
     else if constexpr (std::is_same_v<T, std::int32_t>) return "i32";
     else if constexpr (std::is_same_v<T, std::int64_t>) return "i64";
+    else if constexpr (std::is_same_v<T, std::uint64_t>) return "u64";
     else return "a value";
 }
 

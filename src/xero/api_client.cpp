@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "net/retry_after.hpp"
 #include "oauth/oauth.hpp"
 
 namespace vantrel {
@@ -102,20 +103,9 @@ void XeroApi::wait(std::chrono::seconds s) const {
 }
 
 std::chrono::seconds retry_after_wait(const std::optional<std::string>& header) {
-    if (!header || header->empty()) return kDefaultRetryWait;
-    std::string_view v = *header;
-    for (char c : v)
-        if (c != '\t' && (c < 0x20 || c > 0x7E)) return kDefaultRetryWait;
-    if (v.front() == '+') v.remove_prefix(1);
-    if (v.empty()) return kDefaultRetryWait;
-    std::uint64_t n = 0;
-    for (char c : v) {
-        if (c < '0' || c > '9') return kDefaultRetryWait;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (n > (UINT64_MAX - digit) / 10) return kDefaultRetryWait;
-        n = n * 10 + digit;
-    }
-    return std::chrono::seconds(static_cast<std::int64_t>(std::min(n, kLongestWaitSeconds)));
+    const auto seconds = header ? net::retry_after_seconds(*header) : std::nullopt;
+    if (!seconds) return kDefaultRetryWait;
+    return std::chrono::seconds(static_cast<std::int64_t>(std::min(*seconds, kLongestWaitSeconds)));
 }
 
 std::expected<net::HttpResponse, std::string> xero_api_get(const XeroApi& api, const std::string& url,
