@@ -41,6 +41,7 @@
 #include "commands/wardel.hpp"
 #include "commands/xero.hpp"
 #include "commands/xero_sync.hpp"
+#include "commands/quickbooks.hpp"
 #include "database/connection.hpp"
 #include "deep_link.hpp"
 #include "services/credential_store.hpp"
@@ -249,6 +250,18 @@ const std::vector<ipc::CommandEntry>& table() {
         command("xero_sync_entity", xero_sync_entity, arg<std::string>("entityType"), state<DatabaseConnection>("db"),
                 state<CredentialStore>("keychain"), state<Clock>("clock")),
 
+        // QuickBooks connection: authorisation with its loopback callback, status, refresh, disconnection
+        command("start_qbo_auth", start_qbo_auth, state<QboAuthState>("authState"), state<DatabaseConnection>("db"),
+                state<CredentialStore>("keychain"), state<Clock>("clock"), app_handle),
+        command("handle_qbo_callback", handle_qbo_callback, arg<std::string>("code"), arg<std::string>("state"),
+                arg<std::string>("realmId"), arg<std::string>("expectedState"), arg<std::string>("clientId"),
+                arg<std::string>("clientSecret"), state<QboAuthState>("authState"), state<DatabaseConnection>("db"),
+                state<CredentialStore>("keychain"), state<Clock>("clock")),
+        command("disconnect_qbo", disconnect_qbo, state<DatabaseConnection>("db")),
+        command("get_qbo_connection_status", get_qbo_connection_status, state<DatabaseConnection>("db")),
+        command("refresh_qbo_token", refresh_qbo_token_command, state<DatabaseConnection>("db"),
+                state<CredentialStore>("keychain"), state<Clock>("clock")),
+
         // Served by the window host: its own identity, events and window state, and its plug-ins
         // (opener, dialog, notification, updater, process). Granted to the main window's page
         // unless marked refused.
@@ -320,11 +333,6 @@ const std::vector<ipc::CommandEntry>& table() {
 // command is built); a built command leaves this list.
 constexpr std::string_view kPlanned[] = {
     // Accounting connections
-    "start_qbo_auth",
-    "handle_qbo_callback",
-    "disconnect_qbo",
-    "get_qbo_connection_status",
-    "refresh_qbo_token",
     "qbo_sync_now",
     "qbo_sync_entity",
 };

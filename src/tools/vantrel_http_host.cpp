@@ -24,6 +24,7 @@
 #include "commands/api_key.hpp"
 #include "knowledge_pack/store.hpp"
 #include "xero/connection.hpp"
+#include "tools/qbo_test_endpoints.hpp"
 #endif
 #include "ipc/page_bridge.hpp"
 #include "platform/plugins.hpp"
@@ -63,6 +64,8 @@ int main() {
         vantrel::set_xero_endpoints_for_testing(vantrel::XeroEndpoints{url, url, url});
     if (const char* port = std::getenv("VANTREL_TEST_XERO_CALLBACK_PORT"); port && *port)
         vantrel::set_xero_callback_port_for_testing(static_cast<std::uint16_t>(std::atoi(port)));
+    // ... and QuickBooks at its fakes.
+    vantrel::aim_quickbooks_at_test_fakes();
 #endif
     auto states = std::make_shared<vantrel::ipc::StateRegistry>();
 #ifdef VANTREL_TEST_ENDPOINTS

@@ -883,6 +883,18 @@ export interface CommandArgs {
   "xero_sync_entity": {
     entityType: string;
   };
+  "start_qbo_auth": Record<string, never>;
+  "handle_qbo_callback": {
+    code: string;
+    state: string;
+    realmId: string;
+    expectedState: string;
+    clientId: string;
+    clientSecret: string;
+  };
+  "disconnect_qbo": Record<string, never>;
+  "get_qbo_connection_status": Record<string, never>;
+  "refresh_qbo_token": Record<string, never>;
   "plugin:app|name": Record<string, unknown>;
   "plugin:app|version": Record<string, unknown>;
   "plugin:app|identifier": Record<string, unknown>;
@@ -1050,6 +1062,11 @@ export interface CommandReplies {
   "refresh_xero_token": null;
   "xero_sync_now": XeroSyncResult;
   "xero_sync_entity": number;
+  "start_qbo_auth": AuthUrlResponse;
+  "handle_qbo_callback": QboConnectionInfo;
+  "disconnect_qbo": null;
+  "get_qbo_connection_status": QboConnectionInfo | null;
+  "refresh_qbo_token": null;
   "plugin:app|name": unknown;
   "plugin:app|version": unknown;
   "plugin:app|identifier": unknown;
@@ -1137,11 +1154,6 @@ export type EventName = keyof EventPayloads;
 
 /** Application commands the page may name that are not built yet. */
 export const PLANNED_COMMANDS = [
-  "start_qbo_auth",
-  "handle_qbo_callback",
-  "disconnect_qbo",
-  "get_qbo_connection_status",
-  "refresh_qbo_token",
   "qbo_sync_now",
   "qbo_sync_entity",
 ] as const;
