@@ -40,6 +40,7 @@
 #include "commands/settings.hpp"
 #include "commands/wardel.hpp"
 #include "commands/xero.hpp"
+#include "commands/quickbooks.hpp"
 #include "database/connection.hpp"
 #include "deep_link.hpp"
 #include "services/credential_store.hpp"
@@ -244,6 +245,18 @@ const std::vector<ipc::CommandEntry>& table() {
         command("refresh_xero_token", refresh_xero_token_command, state<DatabaseConnection>("db"),
                 state<CredentialStore>("keychain")),
 
+        // QuickBooks connection: authorisation with its loopback callback, status, refresh, disconnection
+        command("start_qbo_auth", start_qbo_auth, state<QboAuthState>("authState"), state<DatabaseConnection>("db"),
+                state<CredentialStore>("keychain"), state<Clock>("clock"), app_handle),
+        command("handle_qbo_callback", handle_qbo_callback, arg<std::string>("code"), arg<std::string>("state"),
+                arg<std::string>("realmId"), arg<std::string>("expectedState"), arg<std::string>("clientId"),
+                arg<std::string>("clientSecret"), state<QboAuthState>("authState"), state<DatabaseConnection>("db"),
+                state<CredentialStore>("keychain"), state<Clock>("clock")),
+        command("disconnect_qbo", disconnect_qbo, state<DatabaseConnection>("db")),
+        command("get_qbo_connection_status", get_qbo_connection_status, state<DatabaseConnection>("db")),
+        command("refresh_qbo_token", refresh_qbo_token_command, state<DatabaseConnection>("db"),
+                state<CredentialStore>("keychain"), state<Clock>("clock")),
+
         // Served by the window host: its own identity, events and window state, and its plug-ins
         // (opener, dialog, notification, updater, process). Granted to the main window's page
         // unless marked refused.
@@ -317,11 +330,6 @@ constexpr std::string_view kPlanned[] = {
     // Accounting connections
     "xero_sync_now",
     "xero_sync_entity",
-    "start_qbo_auth",
-    "handle_qbo_callback",
-    "disconnect_qbo",
-    "get_qbo_connection_status",
-    "refresh_qbo_token",
     "qbo_sync_now",
     "qbo_sync_entity",
 };

@@ -151,7 +151,8 @@ std::optional<std::string> request_path(std::string_view request) {
     return std::string(target->substr(0, target->find('?')));
 }
 
-std::optional<CallbackParams> parse_callback_request(std::string_view request) {
+std::optional<std::vector<std::optional<std::string>>> callback_query_values(std::string_view request,
+                                                                             std::span<const std::string_view> keys) {
     const auto target = request_target(request);
     if (!target) return std::nullopt;
     const auto q = target->find('?');
@@ -159,25 +160,31 @@ std::optional<CallbackParams> parse_callback_request(std::string_view request) {
     std::string_view query = target->substr(q + 1);
     query = query.substr(0, query.find('?'));
 
-    std::optional<std::string> code;
-    std::optional<std::string> state;
+    std::vector<std::optional<std::string>> values(keys.size());
     while (true) {
         const auto amp = query.find('&');
         const std::string_view piece = query.substr(0, amp);
         const auto eq = piece.find('=');
         if (eq != std::string_view::npos) {
             const std::string_view key = piece.substr(0, eq);
-            if (key == "code" || key == "state") {
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (key != keys[i]) continue;
                 std::string value = percent_decode(piece.substr(eq + 1));
                 if (!is_valid_utf8(value)) value.clear();
-                (key == "code" ? code : state) = std::move(value);
+                values[i] = std::move(value);
             }
         }
         if (amp == std::string_view::npos) break;
         query.remove_prefix(amp + 1);
     }
-    if (!code || !state) return std::nullopt;
-    return CallbackParams{std::move(*code), std::move(*state)};
+    return values;
+}
+
+std::optional<CallbackParams> parse_callback_request(std::string_view request) {
+    static constexpr std::string_view keys[] = {"code", "state"};
+    auto values = callback_query_values(request, keys);
+    if (!values || !(*values)[0] || !(*values)[1]) return std::nullopt;
+    return CallbackParams{std::move(*(*values)[0]), std::move(*(*values)[1])};
 }
 
 std::string http_answer(int status, std::string_view content_type, std::string_view body) {

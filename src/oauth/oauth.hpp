@@ -8,9 +8,11 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vantrel::oauth {
 
@@ -31,6 +33,12 @@ bool is_valid_utf8(std::string_view text);
 
 // "%41" -> "A"; a '%' not followed by two hex digits stays; '+' stays '+'.
 std::string percent_decode(std::string_view text);
+
+// The last value of each of `keys` in the query of a request's target (percent-decoded; a value
+// that does not decode to UTF-8 becomes empty; a pair without '=' is no value), or nothing when
+// the request has no target or the target no query.
+std::optional<std::vector<std::optional<std::string>>> callback_query_values(std::string_view request,
+                                                                             std::span<const std::string_view> keys);
 
 // The code and the state of a redirect, from its request line's query.
 struct CallbackParams {

@@ -26,6 +26,7 @@ inline constexpr std::string_view kUserQboClientId = "qbo_client_id";
 inline constexpr std::string_view kUserQboClientSecret = "qbo_client_secret";
 inline constexpr std::string_view kUserMasterSecret = "master_secret";  // under kWorkerKeysService
 inline constexpr std::string_view kUserXeroTokenKey = "xero_token_key";  // seals the stored Xero tokens
+inline constexpr std::string_view kUserQboTokenKey = "qbo_token_key";    // seals the stored QuickBooks tokens
 
 // ---- failures ---------------------------------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include "ai/chat_stream.hpp"
 #include "commands/api_key.hpp"
 #include "knowledge_pack/store.hpp"
+#include "tools/qbo_test_endpoints.hpp"
 #endif
 #include "ipc/page_bridge.hpp"
 #include "platform/plugins.hpp"
@@ -56,6 +57,8 @@ int main() {
     // ... the local model commands at theirs ...
     if (const char* url = std::getenv("VANTREL_TEST_LOCAL_MODEL_URL"); url && *url)
         vantrel::set_local_model_server_url_for_testing(url);
+    // ... and QuickBooks at its fakes.
+    vantrel::aim_quickbooks_at_test_fakes();
 #endif
     auto states = std::make_shared<vantrel::ipc::StateRegistry>();
 #ifdef VANTREL_TEST_ENDPOINTS

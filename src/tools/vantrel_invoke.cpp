@@ -25,6 +25,7 @@
 
 #include "credential_test_support.hpp"
 #include "services/clock.hpp"
+#include "tools/qbo_test_endpoints.hpp"
 #include "xero/connection.hpp"
 #endif
 #include "command_table.hpp"
@@ -110,6 +111,7 @@ int main() {
         return 2;
     }
     aim_xero_at_test_fake();
+    vantrel::aim_quickbooks_at_test_fakes();
     keep_secrets_in_memory(*states);
 #endif
     auto data_dir = vantrel::setup_backend(*states);

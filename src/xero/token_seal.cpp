@@ -9,38 +9,44 @@ namespace vantrel {
 
 namespace {
 
-XeroTokenKey read_key(CredentialStore& keychain, WhenMissing when_missing) {
-    auto key = keychain_key(keychain, kCredentialService, kUserXeroTokenKey, knowledge::kKeySize, when_missing);
+XeroTokenKey read_key(CredentialStore& keychain, std::string_view user, std::string_view label,
+                      WhenMissing when_missing) {
+    auto key = keychain_key(keychain, kCredentialService, user, knowledge::kKeySize, when_missing);
     if (!key) {
         const auto& e = key.error();
         switch (e.step) {
             case KeychainKeyStep::Open: return std::unexpected(fmt::format("Keychain entry error: {}", e.detail));
             case KeychainKeyStep::Decode:
-                return std::unexpected(fmt::format("Failed to decode Xero token key: {}", e.detail));
+                return std::unexpected(fmt::format("Failed to decode {} token key: {}", label, e.detail));
             case KeychainKeyStep::Make:
             case KeychainKeyStep::Store:
-                return std::unexpected(fmt::format("Failed to store Xero token key in keychain: {}", e.detail));
+                return std::unexpected(fmt::format("Failed to store {} token key in keychain: {}", label, e.detail));
             case KeychainKeyStep::Read: break;
         }
-        return std::unexpected(fmt::format("Failed to read Xero token key from keychain: {}", e.detail));
+        return std::unexpected(fmt::format("Failed to read {} token key from keychain: {}", label, e.detail));
     }
     if (key->size() != knowledge::kKeySize)
-        return std::unexpected(fmt::format("Failed to decode Xero token key: {}", knowledge::kBadKeyLength));
+        return std::unexpected(fmt::format("Failed to decode {} token key: {}", label, knowledge::kBadKeyLength));
     return std::move(*key);
 }
 
 }  // namespace
 
-XeroTokenKey xero_token_key(CredentialStore& keychain, WhenMissing when_missing) {
-    auto key = read_key(keychain, when_missing);
+XeroTokenKey sealed_token_key(CredentialStore& keychain, std::string_view user, std::string_view label,
+                              WhenMissing when_missing) {
+    auto key = read_key(keychain, user, label, when_missing);
     // A stored key that is no key opens nothing, so a writer may put a new one in its place; a
     // store that failed to answer keeps its key.
-    if (!key && when_missing == WhenMissing::Make && key.error().starts_with("Failed to decode Xero token key: ")) {
-        if (auto entry = CredentialEntry::open(keychain, kCredentialService, kUserXeroTokenKey))
-            (void)entry->delete_credential();
-        key = read_key(keychain, when_missing);
+    if (!key && when_missing == WhenMissing::Make &&
+        key.error().starts_with(fmt::format("Failed to decode {} token key: ", label))) {
+        if (auto entry = CredentialEntry::open(keychain, kCredentialService, user)) (void)entry->delete_credential();
+        key = read_key(keychain, user, label, when_missing);
     }
     return key;
+}
+
+XeroTokenKey xero_token_key(CredentialStore& keychain, WhenMissing when_missing) {
+    return sealed_token_key(keychain, kUserXeroTokenKey, "Xero", when_missing);
 }
 
 bool is_sealed_token(std::string_view stored) { return stored.starts_with(kSealedTokenMark); }

@@ -23,6 +23,10 @@ using XeroTokenKey = std::expected<std::string, std::string>;
 // WhenMissing::Make for writers (the first write makes the key); readers never make one, since a
 // key made now could open nothing already stored.
 XeroTokenKey xero_token_key(CredentialStore& keychain, WhenMissing when_missing);
+// The same for another service's tokens: `user` names the key's entry, `label` the service in the
+// texts ("Failed to read {label} token key from keychain: ...").
+XeroTokenKey sealed_token_key(CredentialStore& keychain, std::string_view user, std::string_view label,
+                              WhenMissing when_missing);
 
 bool is_sealed_token(std::string_view stored);
 std::expected<std::string, std::string> seal_xero_token(const XeroTokenKey& key, std::string_view token);

@@ -869,6 +869,18 @@ export interface CommandArgs {
   "disconnect_xero": Record<string, never>;
   "get_xero_connection_status": Record<string, never>;
   "refresh_xero_token": Record<string, never>;
+  "start_qbo_auth": Record<string, never>;
+  "handle_qbo_callback": {
+    code: string;
+    state: string;
+    realmId: string;
+    expectedState: string;
+    clientId: string;
+    clientSecret: string;
+  };
+  "disconnect_qbo": Record<string, never>;
+  "get_qbo_connection_status": Record<string, never>;
+  "refresh_qbo_token": Record<string, never>;
   "plugin:app|name": Record<string, unknown>;
   "plugin:app|version": Record<string, unknown>;
   "plugin:app|identifier": Record<string, unknown>;
@@ -1034,6 +1046,11 @@ export interface CommandReplies {
   "disconnect_xero": null;
   "get_xero_connection_status": XeroConnectionInfo | null;
   "refresh_xero_token": null;
+  "start_qbo_auth": AuthUrlResponse;
+  "handle_qbo_callback": QboConnectionInfo;
+  "disconnect_qbo": null;
+  "get_qbo_connection_status": QboConnectionInfo | null;
+  "refresh_qbo_token": null;
   "plugin:app|name": unknown;
   "plugin:app|version": unknown;
   "plugin:app|identifier": unknown;
@@ -1123,11 +1140,6 @@ export type EventName = keyof EventPayloads;
 export const PLANNED_COMMANDS = [
   "xero_sync_now",
   "xero_sync_entity",
-  "start_qbo_auth",
-  "handle_qbo_callback",
-  "disconnect_qbo",
-  "get_qbo_connection_status",
-  "refresh_qbo_token",
   "qbo_sync_now",
   "qbo_sync_entity",
 ] as const;

@@ -1,0 +1,282 @@
+#include "quickbooks/tokens.hpp"
+
+#include <fmt/format.h>
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "commands/record_queries.hpp"
+#include "database/connection.hpp"
+#include "knowledge_pack/pack_crypto.hpp"
+#include "net/http_client.hpp"
+#include "net/json_record_reader.hpp"
+#include "oauth/oauth.hpp"
+#include "records/timestamp.hpp"
+#include "services/clock.hpp"
+#include "services/credential_store.hpp"
+#include "xero/token_seal.hpp"
+
+namespace vantrel {
+
+namespace {
+
+// Intuit's requests get a bound of their own, so a service that never answers cannot hold a
+// refresh, a sync or the listener's exchange for ever.
+constexpr auto kServiceTimeout = std::chrono::seconds(60);
+// How much of a refusal's body is quoted back.
+constexpr std::size_t kMaxQuotedBody = 16u << 10;
+// A company answer is a few kilobytes; anything near this is not one.
+constexpr std::size_t kMaxCompanyAnswer = 1u << 20;
+// Beyond a century an expiry is no time we can store; such an answer is not a token answer.
+constexpr std::int64_t kMaxExpiresIn = 100LL * 366 * 24 * 3600;
+constexpr std::string_view kNoTokens = "No QBO tokens found — connect to QuickBooks first";
+
+std::mutex g_endpoints_mutex;
+std::optional<QboEndpoints> g_endpoints;
+
+net::HttpOptions service_options() {
+    net::HttpOptions o;
+    o.total_timeout = kServiceTimeout;
+    return o;
+}
+
+std::optional<std::chrono::system_clock::time_point> expiry_after(std::chrono::system_clock::time_point now,
+                                                                   std::int64_t expires_in) {
+    if (expires_in > kMaxExpiresIn || expires_in < -kMaxExpiresIn) return std::nullopt;
+    return now + std::chrono::seconds(expires_in);
+}
+
+struct TokenTexts {
+    const char* transport;  // "Token request failed: {}"
+    const char* status;     // "QBO token exchange failed ({}): {}"
+    const char* parse;      // "Failed to parse token response: {}"
+};
+
+constexpr TokenTexts kExchangeTexts{"Token request failed: {}", "QBO token exchange failed ({}): {}",
+                                    "Failed to parse token response: {}"};
+constexpr TokenTexts kRefreshTexts{"Token refresh request failed: {}", "QBO token refresh failed ({}): {}",
+                                   "Failed to parse refresh response: {}"};
+
+// POSTs one grant to the token endpoint with the app's Basic credentials. `form` is already encoded.
+std::expected<QboTokenResponse, std::string> post_token_form(const QboClientCredentials& app, std::string form,
+                                                             const TokenTexts& texts) {
+    auto request = net::HttpRequest::post(qbo_endpoints().token);
+    request.header("Authorization",
+                   "Basic " + knowledge::base64_encode(app.client_id + ":" + app.client_secret));
+    request.header("Content-Type", "application/x-www-form-urlencoded");
+    request.body = std::move(form);
+    auto response = net::shared_http_client().send(request, service_options());
+    if (!response) return std::unexpected(fmt::format(fmt::runtime(texts.transport), response.error().message));
+    if (response->status < 200 || response->status > 299) {
+        const std::string& body = response->body;
+        return std::unexpected(fmt::format(fmt::runtime(texts.status), net::http_status_text(response->status),
+                                           body.size() > kMaxQuotedBody ? body.substr(0, kMaxQuotedBody) : body));
+    }
+    auto tokens = net::read_json_record<QboTokenResponse>(response->body);
+    if (!tokens) return std::unexpected(fmt::format(fmt::runtime(texts.parse), tokens.error()));
+    if (!expiry_after(std::chrono::system_clock::now(), tokens->expires_in))
+        return std::unexpected(fmt::format(fmt::runtime(texts.parse), "expires_in out of range"));
+    return std::move(*tokens);
+}
+
+// The company's name as QuickBooks knows it, or the default on any failure: a name is a nicety,
+// never a reason to refuse a connection the user has just granted.
+std::string company_name(std::string_view access_token, std::string_view realm_id) {
+    // The realm id came back through the browser: encoded so that it stays one path segment.
+    auto request = net::HttpRequest::get(fmt::format("{}/v3/company/{}/query?query={}", qbo_endpoints().api,
+                                                     oauth::percent_encode(realm_id),
+                                                     oauth::percent_encode("SELECT * FROM CompanyInfo")));
+    request.bearer(access_token);
+    request.header("Accept", "application/json");
+    auto options = service_options();
+    options.max_body_bytes = kMaxCompanyAnswer;
+    auto response = net::shared_http_client().send(request, options);
+    if (!response || response->status < 200 || response->status > 299) return std::string(kQboDefaultCompanyName);
+    auto answer = nlohmann::json::parse(response->body, nullptr, /*allow_exceptions=*/false);
+    if (!answer.is_object()) return std::string(kQboDefaultCompanyName);
+    auto query = answer.find("QueryResponse");
+    if (query == answer.end() || !query->is_object()) return std::string(kQboDefaultCompanyName);
+    auto list = query->find("CompanyInfo");
+    if (list == query->end() || !list->is_array() || list->empty() || !(*list)[0].is_object())
+        return std::string(kQboDefaultCompanyName);
+    auto name = (*list)[0].find("CompanyName");
+    if (name == (*list)[0].end() || !name->is_string()) return std::string(kQboDefaultCompanyName);
+    return name->get<std::string>();
+}
+
+std::optional<std::string> read_entry(CredentialStore& keychain, std::string_view user) {
+    auto entry = CredentialEntry::open(keychain, kCredentialService, user);
+    if (!entry) return std::nullopt;
+    auto value = entry->get_password();
+    if (!value) return std::nullopt;
+    return std::move(*value);
+}
+
+const Clock& system_clock_instance() {
+    static const SystemClock clock;
+    return clock;
+}
+
+}  // namespace
+
+QboEndpoints qbo_endpoints() {
+    std::lock_guard lock(g_endpoints_mutex);
+    return g_endpoints.value_or(QboEndpoints{});
+}
+
+void set_qbo_endpoints_for_testing(std::optional<QboEndpoints> endpoints) {
+    std::lock_guard lock(g_endpoints_mutex);
+    g_endpoints = std::move(endpoints);
+}
+
+QboTokenKey qbo_token_key(CredentialStore& keychain, WhenMissing when_missing) {
+    return sealed_token_key(keychain, kUserQboTokenKey, "QuickBooks", when_missing);
+}
+
+std::expected<QboTokens, std::string> load_qbo_tokens(Connection& conn, const QboTokenKey& key) {
+    auto row = conn.query_row("SELECT access_token, realm_id FROM quickbooks_tokens ORDER BY updated_at DESC LIMIT 1",
+                              [](Row& r) { return QboTokens{r.get<std::string>(0), r.get<std::string>(1)}; });
+    if (!row) return std::unexpected(std::string(kNoTokens));
+    // A token that cannot be opened is as good as none: the remedy is the same.
+    auto access_token = open_xero_token(key, row->access_token);
+    if (!access_token) return std::unexpected(std::string(kNoTokens));
+    row->access_token = std::move(*access_token);
+    return std::move(*row);
+}
+
+std::expected<QboClientCredentials, std::string> load_qbo_client_credentials(CredentialStore& keychain) {
+    auto id = read_entry(keychain, kUserQboClientId);
+    if (!id) return std::unexpected(std::string("QBO client ID not found in settings"));
+    auto secret = read_entry(keychain, kUserQboClientSecret);
+    if (!secret) return std::unexpected(std::string("QBO client secret not found in settings"));
+    return QboClientCredentials{std::move(*id), std::move(*secret)};
+}
+
+std::expected<QboConnectionInfo, std::string> exchange_qbo_code(std::string_view code, std::string_view realm_id,
+                                                                const QboClientCredentials& app,
+                                                                DatabaseConnection& db, CredentialStore& keychain,
+                                                                const Clock& clock) {
+    auto tokens = post_token_form(app,
+                                  fmt::format("grant_type=authorization_code&code={}&redirect_uri={}",
+                                              oauth::percent_encode(code), oauth::percent_encode(kQboRedirectUri)),
+                                  kExchangeTexts);
+    if (!tokens) return std::unexpected(std::move(tokens.error()));
+    QboConnectionRecord record{std::string(realm_id), std::move(*tokens), app, ""};
+    record.company_name = company_name(record.tokens.access_token, realm_id);
+    if (auto stored = store_qbo_connection(db, keychain, clock, record); !stored)
+        return std::unexpected(std::move(stored.error()));
+    return QboConnectionInfo{std::move(record.realm_id), std::move(record.company_name)};
+}
+
+std::expected<void, std::string> store_qbo_connection(DatabaseConnection& db, CredentialStore& keychain,
+                                                      const Clock& clock, const QboConnectionRecord& record) {
+    const auto now_tp = clock.now();
+    const auto expires_tp = expiry_after(now_tp, record.tokens.expires_in);
+    if (!expires_tp) return std::unexpected(fmt::format(fmt::runtime(kExchangeTexts.parse), "expires_in out of range"));
+    const std::string now = format_rfc3339_utc(now_tp);
+    const std::string expires_at = format_rfc3339_utc(*expires_tp);
+    // Sealed before the lock: the key may be a round trip to the credential store.
+    const auto key = qbo_token_key(keychain, WhenMissing::Make);
+    auto access_token = seal_xero_token(key, record.tokens.access_token);
+    if (!access_token) return std::unexpected(std::move(access_token.error()));
+    auto refresh_token = seal_xero_token(key, record.tokens.refresh_token);
+    if (!refresh_token) return std::unexpected(std::move(refresh_token.error()));
+
+    auto stored = db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+        // The connection is stored whole or not at all: the old token row goes only together with
+        // the new one coming in, so a failure half-way leaves the earlier connection as it was.
+        auto tx = conn.transaction();
+        if (!tx) return std::unexpected(database_error(tx.error()));
+        std::string business_id;
+        auto existing = conn.query_optional("SELECT id FROM business LIMIT 1",
+                                            [](Row& r) { return r.try_get<std::string>(0); });
+        if (existing && *existing) {
+            business_id = std::move(**existing);
+        } else {
+            business_id = new_record_id();
+            (void)conn.execute(
+                "INSERT INTO business (id, name, created_at, updated_at) VALUES (?1, 'My Business', ?2, ?3)",
+                business_id, now, now);
+        }
+        (void)conn.execute("DELETE FROM xero_tokens");
+        (void)conn.execute(
+            "UPDATE business SET xero_tenant_id = NULL, xero_organization_id = NULL, xero_connected_at = NULL "
+            "WHERE id = ?1",
+            business_id);
+        if (auto r = conn.execute("DELETE FROM quickbooks_tokens WHERE business_id = ?1", business_id); !r)
+            return std::unexpected(database_error(r.error()));
+        if (auto r = conn.execute(
+                "INSERT INTO quickbooks_tokens (business_id, realm_id, access_token, refresh_token, expires_at, "
+                "token_type, scope, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                business_id, record.realm_id, *access_token, *refresh_token, expires_at, record.tokens.token_type,
+                std::string(kQboScope), now, now);
+            !r)
+            return std::unexpected(database_error(r.error()));
+        if (auto r = conn.execute(
+                "UPDATE business SET qb_realm_id = ?1, qb_company_name = ?2, qb_connected_at = ?3 WHERE id = ?4",
+                record.realm_id, record.company_name, now, business_id);
+            !r)
+            return std::unexpected(database_error(r.error()));
+        if (auto c = tx->commit(); !c) return std::unexpected(database_error(c.error()));
+        return {};
+    });
+    if (!stored) return stored;
+    // Kept for the refresh and the next authorisation; a failure here costs only a later re-entry.
+    for (auto [user, value] : {std::pair{kUserQboClientId, &record.app.client_id},
+                               std::pair{kUserQboClientSecret, &record.app.client_secret}}) {
+        if (auto entry = CredentialEntry::open(keychain, kCredentialService, user)) (void)entry->set_password(*value);
+    }
+    return {};
+}
+
+std::expected<std::string, std::string> refresh_qbo_token(DatabaseConnection& db, CredentialStore& keychain,
+                                                          const Clock& clock) {
+    auto latest = db.with_lock([](Connection& conn) -> std::expected<std::pair<std::string, std::string>, std::string> {
+        auto row = conn.query_row(
+            "SELECT business_id, refresh_token FROM quickbooks_tokens ORDER BY updated_at DESC LIMIT 1",
+            [](Row& r) { return std::pair{r.get<std::string>(0), r.get<std::string>(1)}; });
+        if (!row) return std::unexpected("No QBO tokens found: " + database_error(row.error()));
+        return std::move(*row);
+    });
+    if (!latest) return std::unexpected(std::move(latest.error()));
+    const auto& [business_id, stored_refresh_token] = *latest;
+    auto app = load_qbo_client_credentials(keychain);
+    if (!app) return std::unexpected(std::move(app.error()));
+    // A sealed row needs the key it was sealed with; a row in the clear (an older build's) gets a
+    // key made for the write below. Either way the key is in hand before the old token is spent.
+    const bool sealed = is_sealed_token(stored_refresh_token);
+    const auto key = qbo_token_key(keychain, sealed ? WhenMissing::Fail : WhenMissing::Make);
+    if (!key) return std::unexpected(key.error());
+    auto refresh_token = open_xero_token(key, stored_refresh_token);
+    if (!refresh_token) return std::unexpected("No QBO tokens found: " + refresh_token.error());
+
+    auto tokens = post_token_form(
+        *app, "grant_type=refresh_token&refresh_token=" + oauth::percent_encode(*refresh_token), kRefreshTexts);
+    if (!tokens) return std::unexpected(std::move(tokens.error()));
+
+    const auto now_tp = clock.now();
+    const auto expires_tp = expiry_after(now_tp, tokens->expires_in);
+    if (!expires_tp) return std::unexpected(fmt::format(fmt::runtime(kRefreshTexts.parse), "expires_in out of range"));
+    const std::string now = format_rfc3339_utc(now_tp);
+    const std::string expires_at = format_rfc3339_utc(*expires_tp);
+    auto access_token = seal_xero_token(key, tokens->access_token);
+    if (!access_token) return std::unexpected(std::move(access_token.error()));
+    auto new_refresh_token = seal_xero_token(key, tokens->refresh_token);
+    if (!new_refresh_token) return std::unexpected(std::move(new_refresh_token.error()));
+    auto updated = db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+        auto r = conn.execute(
+            "UPDATE quickbooks_tokens SET access_token = ?1, refresh_token = ?2, expires_at = ?3, updated_at = ?4 "
+            "WHERE business_id = ?5",
+            *access_token, *new_refresh_token, expires_at, now, business_id);
+        if (!r) return std::unexpected(database_error(r.error()));
+        return {};
+    });
+    if (!updated) return std::unexpected(std::move(updated.error()));
+    return std::move(tokens->access_token);
+}
+
+std::expected<std::string, std::string> refresh_qbo_token(DatabaseConnection& db, CredentialStore& keychain) {
+    return refresh_qbo_token(db, keychain, system_clock_instance());
+}
+
+}  // namespace vantrel
