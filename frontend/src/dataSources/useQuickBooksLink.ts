@@ -22,6 +22,9 @@ export function useQuickBooksLink({ onConnected, onDataCleared }: {
   // The page's callbacks as last rendered; they do not restart the listeners.
   const callbacks = useRef({ onConnected, onDataCleared });
   callbacks.current = { onConnected, onDataCleared };
+  // Called once the outcome events are subscribed: the consent page opens only then, so that a
+  // quick approval cannot come back before anyone listens.
+  const listening = useRef<(() => void) | null>(null);
 
   useEffect(() => {
     let live = true;
@@ -61,6 +64,10 @@ export function useQuickBooksLink({ onConnected, onDataCleared }: {
         if (active) dispatch({ type: "auth-error", message: String(payload) });
       }),
     ];
+    void Promise.allSettled(subscriptions).then(() => {
+      listening.current?.();
+      listening.current = null;
+    });
     return () => {
       active = false;
       for (const s of subscriptions) void s.then((unlisten) => unlisten()).catch(() => undefined);
@@ -76,7 +83,11 @@ export function useQuickBooksLink({ onConnected, onDataCleared }: {
       dispatch({ type: "connect-failed", message: rejectionText(reason) });
       return;
     }
+    const heard = new Promise<void>((resolve) => {
+      listening.current = resolve;
+    });
     dispatch({ type: "waiting" });
+    await heard;
     try {
       await DesktopCommands.openUrl(authUrl);
     } catch (reason) {
