@@ -19,7 +19,7 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { missing, must, needCommands, repo, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
+import { captureOpenedUrls, missing, must, needCommands, repo, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
 
 const fakeBinary = process.env.VANTREL_FAKE_QUICKBOOKS ?? join(repo, "build", "tests", "fake-quickbooks");
 const callbackPort = 63041;
@@ -77,29 +77,27 @@ async function quickBooksHost() {
   };
 }
 
-/** Answers the desktop's opener; `opened()` resolves with the next address the page opens. */
-async function catchOpener(page) {
-  const waiting = [];
-  await page.route("**/ipc/invoke", async (route) => {
-    const body = JSON.parse(route.request().postData() ?? "{}");
-    if (body.cmd !== "plugin:opener|open_url") return route.continue();
-    waiting.shift()?.(body.args.url);
-    return route.fulfill({ status: 200, contentType: "application/json", body: "null" });
-  });
-  return { opened: () => new Promise((resolve) => waiting.push(resolve)) };
-}
-
-/** Plays the browser sent back from consent; answers the listener's status. */
+/**
+ * Plays the browser sent back from consent to the callback listener; answers its status. The
+ * listener binds beside the start command's answer: until it has, the port refuses.
+ */
 async function comeBack(authUrl, { state = new URL(authUrl).searchParams.get("state"), code = "consent-code" } = {}) {
   const query = new URLSearchParams({ code, state, realmId: fake.realm });
-  const res = await fetch(`http://127.0.0.1:${callbackPort}/callback?${query}`);
-  await res.text();
-  return res.status;
+  for (let attempt = 0; ; attempt++) {
+    try {
+      const res = await fetch(`http://127.0.0.1:${callbackPort}/callback?${query}`);
+      await res.text();
+      return res.status;
+    } catch (error) {
+      if (attempt >= 100 || error?.cause?.code !== "ECONNREFUSED") throw error;
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  }
 }
 
-/** Skips the test while the back end lacks the QuickBooks commands. */
-const backEndReady = (t, page) =>
-  needCommands(t, page, [["get_qbo_connection_status", {}], ["disconnect_qbo", {}], ["qbo_sync_now", {}]]);
+/** Skips the test while the back end lacks the QuickBooks commands (the sync among them unless `sync` is false). */
+const backEndReady = (t, page, { sync = true } = {}) =>
+  needCommands(t, page, [["get_qbo_connection_status", {}], ["disconnect_qbo", {}], ...(sync ? [["qbo_sync_now", {}]] : [])]);
 
 async function openCard(page, host) {
   await page.goto(`${host.origin}/data-sources`);
@@ -110,7 +108,7 @@ async function openCard(page, host) {
 
 /** Clicks Connect and answers the authorisation address it opened. */
 async function startConnect(card, opener) {
-  const opened = opener.opened();
+  const opened = opener.next();
   await card.getByRole("button", { name: "Connect to QuickBooks" }).click();
   const authUrl = await opened;
   await card.getByText("Waiting for authorisation...").waitFor();
@@ -144,7 +142,7 @@ describe("QuickBooks Online card", { skip }, () => {
     const { page, context } = await signedInPage(suite, host);
     try {
       if (!(await backEndReady(t, page))) return;
-      const opener = await catchOpener(page);
+      const opener = await captureOpenedUrls(page);
       const card = await openCard(page, host);
       await card.getByText("Disconnected").waitFor();
       await screenshot(page, "qbo-not-connected");
@@ -161,7 +159,7 @@ describe("QuickBooks Online card", { skip }, () => {
       await card.getByText("records synced successfully.").waitFor({ timeout: 30000 });
       await card.getByText("Harbour Cafe Pty Ltd", { exact: true }).waitFor();
       await card.getByText(`Realm: ${fake.realm}`).waitFor();
-      assert.equal(await card.locator(".accounting-card__status").innerText(), "Connected");
+      assert.equal((await card.locator(".accounting-card__status").innerText()).trim(), "Connected");
       assert.deepEqual(await tiles(card), ["3 Customers", "10 Invoices", "4 Bills", "1 Employees", "2 Bank Accounts"]);
       // The total counts the two vendors too.
       assert.equal(await card.locator(".accounting-results__total").innerText(), "22 records synced successfully.");
@@ -192,39 +190,38 @@ describe("QuickBooks Online card", { skip }, () => {
     }
   });
 
-  it("Cancel: the card goes back at once, a second Connect meets the held port, and a sign-in finished later shows only on reopening", async (t) => {
+  it("Cancel: a second Connect meets the held port; a sign-in finished after Cancel shows only on reopening", async (t) => {
     const host = await quickBooksHost();
     const { page, context } = await signedInPage(suite, host);
     try {
-      if (!(await backEndReady(t, page))) return;
-      const opener = await catchOpener(page);
+      if (!(await backEndReady(t, page, { sync: false }))) return;
+      const opener = await captureOpenedUrls(page);
       const card = await openCard(page, host);
-      const first = await startConnect(card, opener);
-      await card.getByRole("button", { name: "Cancel" }).click();
       const connect = card.getByRole("button", { name: "Connect to QuickBooks" });
-      await connect.waitFor();
 
       // The first listener still waits on its port.
+      const first = await startConnect(card, opener);
+      await card.getByRole("button", { name: "Cancel" }).click();
       await connect.click();
       await card.getByText("Failed to start auth: Port 63041 is in use by another application. Please close it and try again.").waitFor();
       assert.equal(await card.getByText("Waiting for authorisation...").count(), 0);
       await screenshot(page, "qbo-port-held");
+      // That second start replaced the pending sign-in: the first one no longer matches.
+      assert.equal(await comeBack(first), 400);
+      assert.equal(await must(page, "get_qbo_connection_status"), null);
 
-      // The browser finishes the first sign-in: the back end links, the card does not follow.
-      assert.equal(await comeBack(first), 200);
-      await page.waitForFunction(async () => {
-        const res = await fetch("/ipc/invoke", {
-          method: "POST",
-          headers: { "Content-Type": "application/json", "X-Vantrel-Page": "browser-test" },
-          body: JSON.stringify({ cmd: "get_qbo_connection_status", args: {} }),
-        });
-        return res.ok && (await res.text()) !== "null";
-      }, null, { timeout: 30000, polling: 200 });
+      // Cancelled, then finished in the browser: the back end links, the card does not follow.
+      const second = await startConnect(card, opener);
+      await card.getByRole("button", { name: "Cancel" }).click();
+      await connect.waitFor();
+      assert.equal(await comeBack(second), 200);
+      assert.equal((await must(page, "get_qbo_connection_status")).company_name, "Harbour Cafe Pty Ltd");
       assert.ok(await connect.isVisible());
-      assert.equal(await card.getByText("Connected", { exact: true }).count(), 0);
+      assert.equal(await card.getByText("Harbour Cafe Pty Ltd").count(), 0);
 
       await page.reload();
       await card.getByText("Harbour Cafe Pty Ltd", { exact: true }).waitFor();
+      assert.equal((await card.locator(".accounting-card__status").innerText()).trim(), "Connected");
     } finally {
       await context.close();
       await host.stop();
@@ -235,11 +232,11 @@ describe("QuickBooks Online card", { skip }, () => {
     const host = await quickBooksHost();
     const { page, context } = await signedInPage(suite, host);
     try {
-      if (!(await backEndReady(t, page))) return;
-      const opener = await catchOpener(page);
+      if (!(await backEndReady(t, page, { sync: false }))) return;
+      const opener = await captureOpenedUrls(page);
       const card = await openCard(page, host);
       const authUrl = await startConnect(card, opener);
-      assert.equal(await comeBack(authUrl, { state: "not-the-state" }), 200);
+      assert.equal(await comeBack(authUrl, { state: "not-the-state" }), 400);
       await card.getByText("State mismatch — possible CSRF. Try again.").waitFor();
       await card.getByRole("button", { name: "Connect to QuickBooks" }).waitFor();
       assert.equal(await must(page, "get_qbo_connection_status"), null);
@@ -255,7 +252,7 @@ describe("QuickBooks Online card", { skip }, () => {
     const { page, context } = await signedInPage(suite, host);
     try {
       if (!(await backEndReady(t, page))) return;
-      const opener = await catchOpener(page);
+      const opener = await captureOpenedUrls(page);
       const card = await openCard(page, host);
       await connectThroughCard(card, opener);
       const customers = (await must(page, "get_customers")).length;
@@ -299,7 +296,7 @@ describe("QuickBooks Online card", { skip }, () => {
     const host = await quickBooksHost();
     const { page, context } = await signedInPage(suite, host);
     try {
-      if (!(await backEndReady(t, page))) return;
+      if (!(await backEndReady(t, page, { sync: false }))) return;
       await must(page, "create_business", { name: "Harbour Cafe" });
       const linked = spawnSync("sqlite3", [host.database, "UPDATE business SET xero_tenant_id = 'tenant-1'"], { encoding: "utf8" });
       assert.equal(linked.status, 0, linked.stderr);
@@ -327,7 +324,7 @@ describe("onboarding through the QuickBooks tile", { skip }, () => {
       for (let i = 0; i < 5 && (await must(page, "get_auth_tokens")) !== null; i++) await must(page, "delete_auth_tokens");
       await must(page, "store_auth_tokens", { accessToken: pair.access_token, refreshToken: pair.refresh_token });
       if (!(await backEndReady(t, page))) return;
-      const opener = await catchOpener(page);
+      const opener = await captureOpenedUrls(page);
 
       await page.goto(`${host.origin}/dashboard`);
       await page.waitForURL((u) => u.pathname === "/onboarding");
@@ -337,7 +334,7 @@ describe("onboarding through the QuickBooks tile", { skip }, () => {
       await page.getByRole("button", { name: "Continue" }).click();
       await page.getByRole("heading", { name: "Connect your accounting software" }).waitFor();
 
-      const opened = opener.opened();
+      const opened = opener.next();
       await page.getByRole("button", { name: /QuickBooks/ }).click();
       const authUrl = await opened;
       await page.getByText("Waiting for QuickBooks authorisation...").waitFor();
