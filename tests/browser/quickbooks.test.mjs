@@ -137,7 +137,7 @@ after(async () => {
 });
 
 describe("QuickBooks Online card", { skip }, () => {
-  it("connects: waiting view, consent, the sync starting by itself, its counts; Sync Now; a failing sync and its mend", async (t) => {
+  it("connects: waiting view, consent, the sync starting by itself, its counts; Sync Now failing, with warnings, and whole again", async (t) => {
     const host = await quickBooksHost();
     const { page, context } = await signedInPage(suite, host);
     try {
@@ -167,19 +167,30 @@ describe("QuickBooks Online card", { skip }, () => {
       await screenshot(page, "qbo-connected-synced");
       assert.equal((await must(page, "get_customers")).length, 3);
 
-      // The API refuses the token from now on: the sync fails, and says why.
-      await fake.send("refuse");
+      // The token service refuses the refresh every sync starts with: the sync fails and says why.
+      await fake.send("refuse-token");
       await card.getByRole("button", { name: "Sync Now" }).click();
       const failed = card.getByRole("alert").filter({ hasText: "Sync failed" });
       await failed.waitFor({ timeout: 30000 });
-      assert.ok((await failed.innerText()).length > "Sync failed".length);
+      assert.match(await failed.innerText(), /^Sync failed\s+Token refresh failed: /);
       assert.equal(await card.locator(".accounting-results").count(), 0);
       await screenshot(page, "qbo-sync-failed");
 
+      // The API refuses every kind: the sync goes through with one warning per kind and no counts.
+      await fake.send("serve");
+      await fake.send("refuse-api");
+      await card.getByRole("button", { name: "Sync Now" }).click();
+      await card.getByText("6 warnings").waitFor({ timeout: 30000 });
+      assert.equal(await failed.count(), 0);
+      assert.deepEqual(await tiles(card), ["0 Customers", "0 Invoices", "0 Bills", "0 Employees", "0 Bank Accounts"]);
+      const warnings = await card.locator(".accounting-warnings__line").allInnerTexts();
+      assert.deepEqual(warnings.map((w) => w.split(":")[0]), ["Customers", "Vendors", "Invoices", "Bills", "Employees", "Bank Accounts"]);
+      await screenshot(page, "qbo-sync-warnings");
+
       await fake.send("serve");
       await card.getByRole("button", { name: "Sync Now" }).click();
-      await card.getByText("records synced successfully.").waitFor({ timeout: 30000 });
-      assert.equal(await failed.count(), 0);
+      await card.getByText("22 records synced successfully.", { exact: false }).waitFor({ timeout: 30000 });
+      assert.equal(await card.locator(".accounting-warnings").count(), 0);
 
       await card.getByRole("button", { name: "View Dashboard" }).click();
       await page.waitForURL((u) => u.pathname === "/dashboard");

@@ -6,9 +6,11 @@
 //   realm ID
 //   ready
 // and serves until standard input closes. Lines on standard input steer it, each answered "ok":
-//   refuse   the API answers every request 401 (a revoked token)
-//   serve    the API takes the token it issues again
+//   refuse-token   the token endpoint refuses every grant (400 invalid_grant)
+//   refuse-api     the API answers every request 401 (a revoked token)
+//   serve          both work again
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -77,7 +79,9 @@ int main() {
 
     // The token endpoint grants the one token the API takes, for a code and for a refresh alike;
     // revocation is answered the same way and its body ignored.
-    FakeServer oauth([](const Request&) {
+    std::atomic<bool> token_refused = false;
+    FakeServer oauth([&token_refused](const Request&) {
+        if (token_refused) return Reply::json(400, R"({"error":"invalid_grant"})");
         return Reply::json(200, json{{"access_token", kAccessToken},
                                      {"refresh_token", "qbo-refresh-1"},
                                      {"token_type", "bearer"},
@@ -90,9 +94,16 @@ int main() {
     std::fflush(stdout);
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (line == "refuse") api.access_token("revoked");
-        else if (line == "serve") api.access_token(kAccessToken);
-        else continue;
+        if (line == "refuse-token") {
+            token_refused = true;
+        } else if (line == "refuse-api") {
+            api.access_token("revoked");
+        } else if (line == "serve") {
+            token_refused = false;
+            api.access_token(kAccessToken);
+        } else {
+            continue;
+        }
         std::printf("ok\n");
         std::fflush(stdout);
     }
