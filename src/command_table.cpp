@@ -41,6 +41,7 @@
 #include "commands/wardel.hpp"
 #include "commands/xero.hpp"
 #include "commands/quickbooks.hpp"
+#include "commands/quickbooks_sync.hpp"
 #include "database/connection.hpp"
 #include "deep_link.hpp"
 #include "services/credential_store.hpp"
@@ -257,6 +258,12 @@ const std::vector<ipc::CommandEntry>& table() {
         command("refresh_qbo_token", refresh_qbo_token_command, state<DatabaseConnection>("db"),
                 state<CredentialStore>("keychain"), state<Clock>("clock")),
 
+        // QuickBooks sync: the whole company, or one kind of record
+        command("qbo_sync_now", qbo_sync_now, state<DatabaseConnection>("db"), state<CredentialStore>("keychain"),
+                state<Clock>("clock")),
+        command("qbo_sync_entity", qbo_sync_entity, arg<std::string>("entityType"), state<DatabaseConnection>("db"),
+                state<CredentialStore>("keychain"), state<Clock>("clock")),
+
         // Served by the window host: its own identity, events and window state, and its plug-ins
         // (opener, dialog, notification, updater, process). Granted to the main window's page
         // unless marked refused.
@@ -330,8 +337,6 @@ constexpr std::string_view kPlanned[] = {
     // Accounting connections
     "xero_sync_now",
     "xero_sync_entity",
-    "qbo_sync_now",
-    "qbo_sync_entity",
 };
 
 }  // namespace

@@ -547,6 +547,16 @@ export interface QboConnectionInfo {
   company_name: string;
 }
 
+export interface QboSyncResult {
+  customers_synced: number;
+  vendors_synced: number;
+  invoices_synced: number;
+  bills_synced: number;
+  employees_synced: number;
+  bank_accounts_synced: number;
+  errors: string[];
+}
+
 export interface InstallProgress {
   status: string;
   completed?: number | null;
@@ -563,16 +573,6 @@ export interface DroppedFile {
   path: string;
   x: number;
   y: number;
-}
-
-export interface QboSyncResult {
-  customers_synced: number;
-  vendors_synced: number;
-  invoices_synced: number;
-  bills_synced: number;
-  employees_synced: number;
-  bank_accounts_synced: number;
-  errors: string[];
 }
 
 /** Each built command's argument object. */
@@ -881,6 +881,10 @@ export interface CommandArgs {
   "disconnect_qbo": Record<string, never>;
   "get_qbo_connection_status": Record<string, never>;
   "refresh_qbo_token": Record<string, never>;
+  "qbo_sync_now": Record<string, never>;
+  "qbo_sync_entity": {
+    entityType: string;
+  };
   "plugin:app|name": Record<string, unknown>;
   "plugin:app|version": Record<string, unknown>;
   "plugin:app|identifier": Record<string, unknown>;
@@ -1051,6 +1055,8 @@ export interface CommandReplies {
   "disconnect_qbo": null;
   "get_qbo_connection_status": QboConnectionInfo | null;
   "refresh_qbo_token": null;
+  "qbo_sync_now": QboSyncResult;
+  "qbo_sync_entity": number;
   "plugin:app|name": unknown;
   "plugin:app|version": unknown;
   "plugin:app|identifier": unknown;
@@ -1140,8 +1146,6 @@ export type EventName = keyof EventPayloads;
 export const PLANNED_COMMANDS = [
   "xero_sync_now",
   "xero_sync_entity",
-  "qbo_sync_now",
-  "qbo_sync_entity",
 ] as const;
 
 export type PlannedCommand = (typeof PLANNED_COMMANDS)[number];
