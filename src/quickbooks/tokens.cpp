@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <mutex>
-#include <nlohmann/json.hpp>
 
 #include "commands/record_queries.hpp"
 #include "database/connection.hpp"
@@ -11,6 +10,7 @@
 #include "net/http_client.hpp"
 #include "net/json_record_reader.hpp"
 #include "oauth/oauth.hpp"
+#include "quickbooks/query_client.hpp"
 #include "records/timestamp.hpp"
 #include "services/clock.hpp"
 #include "services/credential_store.hpp"
@@ -25,8 +25,6 @@ namespace {
 constexpr auto kServiceTimeout = std::chrono::seconds(60);
 // How much of a refusal's body is quoted back.
 constexpr std::size_t kMaxQuotedBody = 16u << 10;
-// A company answer is a few kilobytes; anything near this is not one.
-constexpr std::size_t kMaxCompanyAnswer = 1u << 20;
 // Beyond a century an expiry is no time we can store; such an answer is not a token answer.
 constexpr std::int64_t kMaxExpiresIn = 100LL * 366 * 24 * 3600;
 constexpr std::string_view kNoTokens = "No QBO tokens found — connect to QuickBooks first";
@@ -82,26 +80,9 @@ std::expected<QboTokenResponse, std::string> post_token_form(const QboClientCred
 // The company's name as QuickBooks knows it, or the default on any failure: a name is a nicety,
 // never a reason to refuse a connection the user has just granted.
 std::string company_name(std::string_view access_token, std::string_view realm_id) {
-    // The realm id came back through the browser: encoded so that it stays one path segment.
-    auto request = net::HttpRequest::get(fmt::format("{}/v3/company/{}/query?query={}", qbo_endpoints().api,
-                                                     oauth::percent_encode(realm_id),
-                                                     oauth::percent_encode("SELECT * FROM CompanyInfo")));
-    request.bearer(access_token);
-    request.header("Accept", "application/json");
-    auto options = service_options();
-    options.max_body_bytes = kMaxCompanyAnswer;
-    auto response = net::shared_http_client().send(request, options);
-    if (!response || response->status < 200 || response->status > 299) return std::string(kQboDefaultCompanyName);
-    auto answer = nlohmann::json::parse(response->body, nullptr, /*allow_exceptions=*/false);
-    if (!answer.is_object()) return std::string(kQboDefaultCompanyName);
-    auto query = answer.find("QueryResponse");
-    if (query == answer.end() || !query->is_object()) return std::string(kQboDefaultCompanyName);
-    auto list = query->find("CompanyInfo");
-    if (list == query->end() || !list->is_array() || list->empty() || !(*list)[0].is_object())
-        return std::string(kQboDefaultCompanyName);
-    auto name = (*list)[0].find("CompanyName");
-    if (name == (*list)[0].end() || !name->is_string()) return std::string(kQboDefaultCompanyName);
-    return name->get<std::string>();
+    auto company = fetch_qbo_company_info(QboApi{}, access_token, realm_id);
+    if (!company || !company->company_name) return std::string(kQboDefaultCompanyName);
+    return std::move(*company->company_name);
 }
 
 std::optional<std::string> read_entry(CredentialStore& keychain, std::string_view user) {

@@ -28,13 +28,11 @@ inline constexpr std::string_view kQboRedirectUri = "http://localhost:63041/call
 inline constexpr std::string_view kQboScope = "com.intuit.quickbooks.accounting";
 inline constexpr std::string_view kQboDefaultCompanyName = "QuickBooks Company";
 
-// Where Intuit's sign-in and token service and the accounting API are reached. Test builds point
-// them at loopback fakes.
+// Where Intuit's consent page and token endpoint are reached (the same in sandbox mode). Test
+// builds point them at a loopback fake.
 struct QboEndpoints {
     std::string authorize = "https://appcenter.intuit.com/connect/oauth2";
     std::string token = "https://oauth.platform.intuit.com/oauth2/v1/tokens/bearer";
-    // Only the company-name lookup at connection time uses it here.
-    std::string api = "https://quickbooks.api.intuit.com";
 };
 
 QboEndpoints qbo_endpoints();
