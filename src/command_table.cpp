@@ -42,6 +42,7 @@
 #include "commands/xero.hpp"
 #include "commands/xero_sync.hpp"
 #include "commands/quickbooks.hpp"
+#include "commands/quickbooks_sync.hpp"
 #include "database/connection.hpp"
 #include "deep_link.hpp"
 #include "services/credential_store.hpp"
@@ -262,6 +263,12 @@ const std::vector<ipc::CommandEntry>& table() {
         command("refresh_qbo_token", refresh_qbo_token_command, state<DatabaseConnection>("db"),
                 state<CredentialStore>("keychain"), state<Clock>("clock")),
 
+        // QuickBooks sync: the whole company, or one kind of record
+        command("qbo_sync_now", qbo_sync_now, state<DatabaseConnection>("db"), state<CredentialStore>("keychain"),
+                state<Clock>("clock")),
+        command("qbo_sync_entity", qbo_sync_entity, arg<std::string>("entityType"), state<DatabaseConnection>("db"),
+                state<CredentialStore>("keychain"), state<Clock>("clock")),
+
         // Served by the window host: its own identity, events and window state, and its plug-ins
         // (opener, dialog, notification, updater, process). Granted to the main window's page
         // unless marked refused.
@@ -331,11 +338,7 @@ const std::vector<ipc::CommandEntry>& table() {
 // Application commands the page will call that are not built yet. The page's
 // client may name these (a call answers "Command <name> not found" until the
 // command is built); a built command leaves this list.
-constexpr std::string_view kPlanned[] = {
-    // Accounting connections
-    "qbo_sync_now",
-    "qbo_sync_entity",
-};
+constexpr std::array<std::string_view, 0> kPlanned{};
 
 }  // namespace
 

@@ -52,7 +52,8 @@ std::string success_page() {
 
 std::string failure_page(std::string_view reason) {
     return page("QuickBooks Connection Failed", "&#10007;",
-                "<h2>Could not connect to QuickBooks</h2><p>" + oauth::html_escape(reason) +
+                "<h2>Could not connect to QuickBooks</h2><p style=\"max-width:32rem;overflow-wrap:anywhere\">" +
+                    oauth::html_escape(reason) +
                     "</p><p>Return to Vantrel and try again.</p>");
 }
 

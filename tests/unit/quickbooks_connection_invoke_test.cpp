@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
 #include <vector>
@@ -241,7 +242,7 @@ TEST(QuickBooksConnection, AStoreThatFailsHalfWayLeavesTheEarlierConnection) {
     s.intuit.consent("code-2", "realm-2");
     const std::string answer = s.consent_round();
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << answer;
-    EXPECT_NE(answer.find("<p>disk is full</p>"), std::string::npos) << answer;
+    EXPECT_NE(answer.find(">disk is full</p>"), std::string::npos) << answer;
     EXPECT_EQ(s.next_event(), json::parse(R"({"event":"qbo-auth-error","payload":"disk is full"})"));
     EXPECT_EQ(s.column(both_tokens), before);
     EXPECT_EQ(s.column("SELECT realm_id FROM quickbooks_tokens"), std::vector<std::string>{"9130355"});
@@ -337,6 +338,22 @@ TEST(QuickBooksConnection, APortInUseFailsTheStart) {
     Session s(app_env(), port);
     EXPECT_EQ(s.host.error("start_qbo_auth"), "Port 63041 is in use by another application. Please close it and try again.");
     ::close(fd);
+}
+
+TEST(QuickBooksConnection, TheListenerGivesUpAtItsDeadlineWithoutAnEvent) {
+    Session s({"QBO_CLIENT_ID=i", "QBO_CLIENT_SECRET=s", "VANTREL_TEST_QBO_CALLBACK_WAIT_MS=100"});
+    (void)s.start_url();
+    // The port coming free again is the only sign of the listener's end.
+    bool restarted = false;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!restarted && std::chrono::steady_clock::now() < limit) {
+        const json reply = s.host.call("start_qbo_auth");
+        if (reply["ok"] == true) restarted = true;
+        else ASSERT_EQ(reply["error"], "Port 63041 is in use by another application. Please close it and try again.");
+    }
+    EXPECT_TRUE(restarted);
+    // The next line is the status's reply: no event came in between.
+    EXPECT_EQ(s.host.line("get_qbo_connection_status"), R"({"ok":true,"value":null})");
 }
 
 TEST(QuickBooksConnection, RefreshRotatesTheStoredTokensOrLeavesThemAsTheyWere) {

@@ -557,6 +557,16 @@ export interface QboConnectionInfo {
   company_name: string;
 }
 
+export interface QboSyncResult {
+  customers_synced: number;
+  vendors_synced: number;
+  invoices_synced: number;
+  bills_synced: number;
+  employees_synced: number;
+  bank_accounts_synced: number;
+  errors: string[];
+}
+
 export interface InstallProgress {
   status: string;
   completed?: number | null;
@@ -573,16 +583,6 @@ export interface DroppedFile {
   path: string;
   x: number;
   y: number;
-}
-
-export interface QboSyncResult {
-  customers_synced: number;
-  vendors_synced: number;
-  invoices_synced: number;
-  bills_synced: number;
-  employees_synced: number;
-  bank_accounts_synced: number;
-  errors: string[];
 }
 
 /** Each built command's argument object. */
@@ -895,6 +895,10 @@ export interface CommandArgs {
   "disconnect_qbo": Record<string, never>;
   "get_qbo_connection_status": Record<string, never>;
   "refresh_qbo_token": Record<string, never>;
+  "qbo_sync_now": Record<string, never>;
+  "qbo_sync_entity": {
+    entityType: string;
+  };
   "plugin:app|name": Record<string, unknown>;
   "plugin:app|version": Record<string, unknown>;
   "plugin:app|identifier": Record<string, unknown>;
@@ -1067,6 +1071,8 @@ export interface CommandReplies {
   "disconnect_qbo": null;
   "get_qbo_connection_status": QboConnectionInfo | null;
   "refresh_qbo_token": null;
+  "qbo_sync_now": QboSyncResult;
+  "qbo_sync_entity": number;
   "plugin:app|name": unknown;
   "plugin:app|version": unknown;
   "plugin:app|identifier": unknown;
@@ -1154,8 +1160,6 @@ export type EventName = keyof EventPayloads;
 
 /** Application commands the page may name that are not built yet. */
 export const PLANNED_COMMANDS = [
-  "qbo_sync_now",
-  "qbo_sync_entity",
 ] as const;
 
 export type PlannedCommand = (typeof PLANNED_COMMANDS)[number];
