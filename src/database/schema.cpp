@@ -548,6 +548,11 @@ constexpr std::string_view kIndex_compliance_docs_status = "CREATE INDEX IF NOT 
 constexpr std::string_view kIndex_compliance_docs_category = "CREATE INDEX IF NOT EXISTS idx_compliance_docs_category ON compliance_documents(category)";
 constexpr std::string_view kIndex_compliance_categories_industry = "CREATE INDEX IF NOT EXISTS idx_compliance_categories_industry ON compliance_categories(industry)";
 constexpr std::string_view kIndex_compliance_notif_doc = "CREATE INDEX IF NOT EXISTS idx_compliance_notif_doc ON compliance_notification_log(document_id)";
+// The Xero syncs look a row up by its remote id once per record; without these a sync of
+// tens of thousands of invoices scans the table for each one.
+constexpr std::string_view kIndex_transactions_xero = "CREATE INDEX IF NOT EXISTS idx_transactions_xero ON transactions(xero_invoice_id)";
+constexpr std::string_view kIndex_customers_xero = "CREATE INDEX IF NOT EXISTS idx_customers_xero ON customers(xero_contact_id)";
+constexpr std::string_view kIndex_payroll_runs_xero = "CREATE INDEX IF NOT EXISTS idx_payroll_runs_xero ON payroll_runs(xero_payrun_id)";
 
 // ---------------------------------------------------------------------------------------------
 // Column additions
@@ -776,7 +781,11 @@ DbResult<void> init_schema(const Connection& conn) {
         return r;
     if (auto r = seed_compliance_categories(conn); !r) return r;
 
-    // 12. Only a file below the current version is marked; a newer one keeps its mark.
+    // 12.
+    if (auto r = run_all(conn, {kIndex_transactions_xero, kIndex_customers_xero, kIndex_payroll_runs_xero}); !r)
+        return r;
+
+    // 13. Only a file below the current version is marked; a newer one keeps its mark.
     if (version < kSchemaVersion) {
         if (auto r = set_user_version(conn, kSchemaVersion); !r) return r;
     }
