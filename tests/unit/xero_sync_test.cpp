@@ -356,6 +356,12 @@ TEST(XeroFullSync, InvoiceWatermarkAdvancesOnlyWhenInvoicesWereWritten) {
     EXPECT_THAT(std::vector(sent.end() - 2, sent.end()),
                 ElementsAre("2025-03-01T12:00:00+00:00", "2025-03-01T13:00:00+00:00"));
 
+    // Once the stored invoices are cleared away, the next run asks for all of them again.
+    f.rows("DELETE FROM transactions RETURNING id");
+    f.full();
+    EXPECT_EQ(f.xero.query_values(kInvoices, "If-Modified-Since").back(), "");
+    EXPECT_EQ(f.one("SELECT COUNT(*) FROM transactions"), "2");
+
     // Another organisation linked later starts from nothing.
     ASSERT_TRUE(store_xero_connection(f.db, f.keychain, XeroTokenResponse{"a", "r", 1800, "Bearer"},
                                       XeroTenant{"tenant-2", "Other", "org-2"}));
