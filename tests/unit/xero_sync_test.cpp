@@ -218,8 +218,9 @@ TEST(XeroFullSync, FailuresBecomeErrorLinesAndTheRunGoesOn) {
         EXPECT_EQ(stderr_text.find(std::string("[Sync] BankSummary failed: ") + kServerError + "\n") !=
                       std::string::npos,
                   summary_failed);
-        if (c.counts.back() == "1") EXPECT_EQ(f.one("SELECT current_balance FROM bank_accounts"),
-                                               summary_failed ? "0" : "1234.56");
+        if (c.counts.back() == "1") {
+            EXPECT_EQ(f.one("SELECT current_balance FROM bank_accounts"), summary_failed ? "0" : "1234.56");
+        }
     }
 }
 
