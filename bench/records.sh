@@ -77,4 +77,9 @@ for path in sys.argv[1:]:
     a, b = json.load(open(path))["results"]
     print(f"{a['command']}: {a['mean'] * 1000:.1f} ms, {b['command']}: {b['mean'] * 1000:.1f} ms, "
           f"ratio {a['mean'] / b['mean']:.2f}")
+    # On a shared, loaded machine the wall times stretch with the load; the CPU time each side
+    # spends (user + system) stretches far less, so it is the figure to judge a change by there.
+    ca, cb = a['user'] + a['system'], b['user'] + b['system']
+    print(f"  CPU time (user + system): {ca * 1000:.1f} ms vs {cb * 1000:.1f} ms, ratio {ca / cb:.2f}")
 EOF
+echo "load average (1, 5, 15 min) on $(nproc) CPUs: $(cut -d' ' -f1-3 /proc/loadavg)"

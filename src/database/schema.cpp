@@ -1,8 +1,12 @@
 #include "database/schema.hpp"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/core.h>
 
@@ -656,13 +660,6 @@ DbResult<void> run(const Connection& conn, std::string_view sql) {
     return {};
 }
 
-DbResult<void> run_all(const Connection& conn, std::initializer_list<std::string_view> statements) {
-    for (auto sql : statements) {
-        if (auto r = run(conn, sql); !r) return r;
-    }
-    return {};
-}
-
 DbResult<void> apply_addition(const Connection& conn, const ColumnAddition& a) {
     auto count = probe_column<std::int32_t>(conn, a.table, a.column);
     if (count && *count > 0) return {};
@@ -707,78 +704,147 @@ DbResult<void> set_user_version(const Connection& conn, std::int32_t version) {
     return conn.execute_batch(fmt::format("PRAGMA user_version = {}", version));
 }
 
+namespace {
+
+// The statements of the steps below that create tables and indexes, in their order.
+constexpr std::array kStep2 = {kCreate_business, kCreate_data_sources, kCreate_transactions,
+                               kIndex_transactions_date, kIndex_transactions_type, kIndex_transactions_customer,
+                               kCreate_customers, kCreate_jobs, kCreate_kpi_snapshots, kIndex_kpi_date,
+                               kIndex_kpi_name, kCreate_health_scores, kIndex_health_date, kCreate_recommendations,
+                               kCreate_alerts, kCreate_conversations, kCreate_messages, kIndex_messages_conversation,
+                               kIndex_messages_conv_created, kCreate_imports, kCreate_settings,
+                               kCreate_column_mappings};
+constexpr std::array kStep4 = {kCreate_labor_cost_calculations, kCreate_employees, kIndex_employees_status,
+                               kIndex_employees_xero, kCreate_payroll_runs, kIndex_payroll_runs_period,
+                               kIndex_payroll_runs_status, kCreate_payroll_line_items, kIndex_payroll_items_run,
+                               kIndex_payroll_items_employee, kCreate_vendors, kIndex_vendors_name,
+                               kIndex_vendors_xero, kCreate_bank_accounts, kIndex_bank_accounts_active,
+                               kIndex_bank_accounts_xero, kCreate_inventory_items, kIndex_inventory_items_active,
+                               kIndex_inventory_items_code, kCreate_inventory_movements,
+                               kIndex_inventory_movements_item, kIndex_inventory_movements_date,
+                               kCreate_monthly_metrics, kIndex_monthly_metrics_period};
+constexpr std::array kStep5 = {kIndex_conversations_worker};
+constexpr std::array kStep7 = {kCreate_dorro_chats, kIndex_dorro_chats_business, kIndex_dorro_chats_mode,
+                               kCreate_xero_sync_log, kIndex_xero_sync_log_business, kIndex_xero_sync_log_entity,
+                               kCreate_xero_tokens, kIndex_xero_tokens_business};
+constexpr std::array kStep9Tables = {kCreate_industry_cost_factors, kCreate_payroll_tax_rates};
+constexpr std::array kStep9 = {kCreate_employee_cost_breakdown, kCreate_quickbooks_tokens,
+                               kIndex_quickbooks_tokens_business};
+constexpr std::array kStep11 = {kCreate_compliance_documents, kIndex_compliance_docs_user,
+                                kIndex_compliance_docs_expiry, kIndex_compliance_docs_status,
+                                kIndex_compliance_docs_category, kCreate_compliance_categories,
+                                kIndex_compliance_categories_industry, kCreate_compliance_notification_log,
+                                kIndex_compliance_notif_doc};
+
+DbResult<void> run_all(const Connection& conn, std::span<const std::string_view> statements) {
+    for (auto sql : statements) {
+        if (auto r = run(conn, sql); !r) return r;
+    }
+    return {};
+}
+
+// One query that answers 1 when every step below would change nothing: each table and index
+// there (by type and name), each added column and each seed row, and a version mark no lower
+// than this one. Built from the same statements the steps run, so the two cannot drift apart.
+std::string current_schema_query() {
+    // Names per type tested with one IN list each: a long chain of OR terms would cost the query
+    // planner more than the steps it saves.
+    std::string tables, indexes;
+    std::size_t table_count = 0, index_count = 0;
+    const auto add_objects = [&](std::span<const std::string_view> statements) {
+        for (std::string_view sql : statements) {
+            constexpr std::string_view kIfNotExists = "IF NOT EXISTS ";
+            std::string_view name = sql.substr(sql.find(kIfNotExists) + kIfNotExists.size());
+            name = name.substr(0, name.find_first_of(" (\n"));
+            const bool table = sql.starts_with("CREATE TABLE");
+            std::string& list = table ? tables : indexes;
+            if (!list.empty()) list += ", ";
+            list += quoted(name);
+            ++(table ? table_count : index_count);
+        }
+    };
+    for (auto step : {std::span<const std::string_view>(kStep2), std::span<const std::string_view>(kStep4),
+                      std::span<const std::string_view>(kStep5), std::span<const std::string_view>(kStep7),
+                      std::span<const std::string_view>(kStep9Tables), std::span<const std::string_view>(kStep9),
+                      std::span<const std::string_view>(kStep11)})
+        add_objects(step);
+
+    std::string sql = fmt::format(
+        "SELECT (SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN ({})) = {}"
+        " AND (SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN ({})) = {}",
+        tables, table_count, indexes, index_count);
+
+    std::vector<std::pair<std::string_view, std::vector<std::string_view>>> columns;  // by table, first seen first
+    for (const ColumnAddition& a : kColumnAdditions) {
+        auto it = std::find_if(columns.begin(), columns.end(), [&](const auto& c) { return c.first == a.table; });
+        if (it == columns.end()) it = columns.insert(columns.end(), {a.table, {}});
+        it->second.push_back(a.column);
+    }
+    // A statement naming a missing column (or table) fails to prepare, which answers "not current"
+    // as well; naming them costs far less than reading each table's columns through the pragma.
+    for (const auto& [table, names] : columns) {
+        std::string list;
+        for (std::string_view name : names) list += fmt::format("{}[{}]", list.empty() ? "" : ", ", name);
+        sql += fmt::format(" AND NOT EXISTS (SELECT {} FROM [{}] WHERE 0)", list, table);
+    }
+    for (const std::string& missing : seed_missing_row_queries()) sql += fmt::format(" AND ({}) = 0", missing);
+    sql += fmt::format(" AND (SELECT user_version FROM pragma_user_version) >= {}", kSchemaVersion);
+    return sql;
+}
+
+}  // namespace
+
+bool schema_is_current(const Connection& conn) {
+    static const std::string query = current_schema_query();
+    auto current = conn.query_value<std::int64_t>(query);
+    return current && *current == 1;
+}
+
 // Each step commits on its own (no enclosing transaction) and is safe to repeat, so a failed
 // opening picks up where it stopped on the next start. The order is part of the file format:
 // it decides the column order of tables created on a new file.
 DbResult<void> init_schema(const Connection& conn) {
+    // A file that is up to date (every opening after the first) is checked by one read instead of
+    // some hundred statements, each its own transaction.
+    if (schema_is_current(conn)) return {};
+
     // 1.
     const std::int32_t version = read_user_version(conn);
 
     // 2.
-    if (auto r = run_all(conn, {kCreate_business, kCreate_data_sources, kCreate_transactions,
-                                kIndex_transactions_date, kIndex_transactions_type, kIndex_transactions_customer,
-                                kCreate_customers, kCreate_jobs, kCreate_kpi_snapshots, kIndex_kpi_date,
-                                kIndex_kpi_name, kCreate_health_scores, kIndex_health_date, kCreate_recommendations,
-                                kCreate_alerts, kCreate_conversations, kCreate_messages, kIndex_messages_conversation,
-                                kIndex_messages_conv_created, kCreate_imports, kCreate_settings,
-                                kCreate_column_mappings});
-        !r)
-        return r;
+    if (auto r = run_all(conn, kStep2); !r) return r;
 
     // 3.
     if (auto r = apply_additions(conn, 1, 3); !r) return r;
 
     // 4.
-    if (auto r = run_all(conn, {kCreate_labor_cost_calculations, kCreate_employees, kIndex_employees_status,
-                                kIndex_employees_xero, kCreate_payroll_runs, kIndex_payroll_runs_period,
-                                kIndex_payroll_runs_status, kCreate_payroll_line_items, kIndex_payroll_items_run,
-                                kIndex_payroll_items_employee, kCreate_vendors, kIndex_vendors_name,
-                                kIndex_vendors_xero, kCreate_bank_accounts, kIndex_bank_accounts_active,
-                                kIndex_bank_accounts_xero, kCreate_inventory_items, kIndex_inventory_items_active,
-                                kIndex_inventory_items_code, kCreate_inventory_movements,
-                                kIndex_inventory_movements_item, kIndex_inventory_movements_date,
-                                kCreate_monthly_metrics, kIndex_monthly_metrics_period});
-        !r)
-        return r;
+    if (auto r = run_all(conn, kStep4); !r) return r;
 
     // 5. The index needs the column it covers.
     if (auto r = apply_additions(conn, 4, 4); !r) return r;
-    if (auto r = run(conn, kIndex_conversations_worker); !r) return r;
+    if (auto r = run_all(conn, kStep5); !r) return r;
 
     // 6.
     if (auto r = apply_additions(conn, 5, 30); !r) return r;
 
     // 7.
-    if (auto r = run_all(conn, {kCreate_dorro_chats, kIndex_dorro_chats_business, kIndex_dorro_chats_mode,
-                                kCreate_xero_sync_log, kIndex_xero_sync_log_business, kIndex_xero_sync_log_entity,
-                                kCreate_xero_tokens, kIndex_xero_tokens_business});
-        !r)
-        return r;
+    if (auto r = run_all(conn, kStep7); !r) return r;
 
     // 8.
     if (auto r = apply_additions(conn, 31, 31); !r) return r;
 
     // 9.
-    if (auto r = run(conn, kCreate_industry_cost_factors); !r) return r;
+    if (auto r = run(conn, kStep9Tables[0]); !r) return r;
     if (auto r = seed_industry_cost_factors(conn); !r) return r;
-    if (auto r = run(conn, kCreate_payroll_tax_rates); !r) return r;
+    if (auto r = run(conn, kStep9Tables[1]); !r) return r;
     if (auto r = seed_payroll_tax_rates(conn); !r) return r;
-    if (auto r = run_all(conn, {kCreate_employee_cost_breakdown, kCreate_quickbooks_tokens,
-                                kIndex_quickbooks_tokens_business});
-        !r)
-        return r;
+    if (auto r = run_all(conn, kStep9); !r) return r;
 
     // 10.
     if (auto r = apply_additions(conn, 32, 42); !r) return r;
 
     // 11.
-    if (auto r = run_all(conn, {kCreate_compliance_documents, kIndex_compliance_docs_user,
-                                kIndex_compliance_docs_expiry, kIndex_compliance_docs_status,
-                                kIndex_compliance_docs_category, kCreate_compliance_categories,
-                                kIndex_compliance_categories_industry, kCreate_compliance_notification_log,
-                                kIndex_compliance_notif_doc});
-        !r)
-        return r;
+    if (auto r = run_all(conn, kStep11); !r) return r;
     if (auto r = seed_compliance_categories(conn); !r) return r;
 
     // 12.

@@ -4,7 +4,9 @@
 // schema version. Everything here is safe to run on every opening.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/connection.hpp"
 
@@ -17,6 +19,10 @@ inline constexpr std::int32_t kSchemaVersion = 1;
 // marks the version; stops at the first failing step (earlier steps stay applied).
 DbResult<void> init_schema(const Connection& conn);
 
+// Whether init_schema would change nothing: every table, index, added column and seed row is
+// there and the version mark is current. One read.
+bool schema_is_current(const Connection& conn);
+
 // How many columns named `column` the table `table` has (0 or 1); 0 for a missing table.
 DbResult<std::int64_t> column_exists(const Connection& conn, std::string_view table, std::string_view column);
 
@@ -27,5 +33,8 @@ DbResult<void> set_user_version(const Connection& conn, std::int32_t version);
 DbResult<void> seed_industry_cost_factors(const Connection& conn);
 DbResult<void> seed_payroll_tax_rates(const Connection& conn);
 DbResult<void> seed_compliance_categories(const Connection& conn);
+
+// For each seeded table, a query counting the seed rows it lacks (by its unique key).
+std::vector<std::string> seed_missing_row_queries();
 
 }  // namespace vantrel

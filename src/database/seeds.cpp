@@ -70,11 +70,15 @@ constexpr std::string_view kSeed_compliance_categories = R"sql(INSERT OR IGNORE 
 // Runs a seed only when one of its rows is missing, by the table's unique key, so an intact
 // database opens without a write (a read-only file included). `key_match` compares the
 // table's row `t` with the seed's row `v` (columns column1, column2, ... in seed order).
+std::string missing_rows_query(std::string_view insert_sql, std::string_view table, std::string_view key_match) {
+    const auto values = insert_sql.find(" VALUES");
+    return fmt::format("SELECT count(*) FROM ({}) AS v WHERE NOT EXISTS (SELECT 1 FROM {} AS t WHERE {})",
+                       insert_sql.substr(values + 1), table, key_match);
+}
+
 DbResult<void> seed_when_missing(const Connection& conn, std::string_view insert_sql, std::string_view table,
                                  std::string_view key_match) {
-    const auto values = insert_sql.find(" VALUES");
-    const std::string check = fmt::format("SELECT count(*) FROM ({}) AS v WHERE NOT EXISTS (SELECT 1 FROM {} AS t WHERE {})",
-                                          insert_sql.substr(values + 1), table, key_match);
+    const std::string check = missing_rows_query(insert_sql, table, key_match);
     auto missing = conn.query_value<std::int64_t>(check);
     if (!missing) return std::unexpected(std::move(missing.error()));
     if (*missing == 0) return {};
@@ -82,20 +86,28 @@ DbResult<void> seed_when_missing(const Connection& conn, std::string_view insert
     return {};
 }
 
+constexpr std::string_view kKey_industry_cost_factors = "t.country = v.column1 AND t.industry = v.column2";
+constexpr std::string_view kKey_payroll_tax_rates = "t.country = v.column1 AND t.state = v.column2";
+constexpr std::string_view kKey_compliance_categories = "t.id = v.column1";
+
 }  // namespace
 
 DbResult<void> seed_industry_cost_factors(const Connection& conn) {
-    return seed_when_missing(conn, kSeed_industry_cost_factors, "industry_cost_factors",
-                             "t.country = v.column1 AND t.industry = v.column2");
+    return seed_when_missing(conn, kSeed_industry_cost_factors, "industry_cost_factors", kKey_industry_cost_factors);
 }
 
 DbResult<void> seed_payroll_tax_rates(const Connection& conn) {
-    return seed_when_missing(conn, kSeed_payroll_tax_rates, "payroll_tax_rates",
-                             "t.country = v.column1 AND t.state = v.column2");
+    return seed_when_missing(conn, kSeed_payroll_tax_rates, "payroll_tax_rates", kKey_payroll_tax_rates);
 }
 
 DbResult<void> seed_compliance_categories(const Connection& conn) {
-    return seed_when_missing(conn, kSeed_compliance_categories, "compliance_categories", "t.id = v.column1");
+    return seed_when_missing(conn, kSeed_compliance_categories, "compliance_categories", kKey_compliance_categories);
+}
+
+std::vector<std::string> seed_missing_row_queries() {
+    return {missing_rows_query(kSeed_industry_cost_factors, "industry_cost_factors", kKey_industry_cost_factors),
+            missing_rows_query(kSeed_payroll_tax_rates, "payroll_tax_rates", kKey_payroll_tax_rates),
+            missing_rows_query(kSeed_compliance_categories, "compliance_categories", kKey_compliance_categories)};
 }
 
 }  // namespace vantrel

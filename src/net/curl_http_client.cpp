@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "net/curl_library.hpp"
 #include "net/http_client.hpp"
 
 namespace vantrel::net {
@@ -324,6 +325,7 @@ public:
 private:
     std::expected<StreamResult, HttpError> exchange(HttpRequest request, const HttpOptions& options,
                                                     const StreamHandlers* handlers, std::string* buffer) {
+        if (auto missing = curl_library_error()) return fail(HttpErrorKind::transport, std::move(*missing));
         if (auto ok = check_address(request.url, options.https_only); !ok) return std::unexpected(ok.error());
         if (auto ok = check_headers(request.headers); !ok) return std::unexpected(ok.error());
         EasyHandle handle = pool_.take();

@@ -46,12 +46,16 @@ std::string app_folder(const char* base) {
     return std::string(base) + "/" + std::string(config::kIdentifier);
 }
 
-void set_default_icon() {
+// For windows made from now on (dialogs), and for the main window, made before it.
+void set_default_icon(GtkWidget* window) {
     const auto png = assets::default_window_icon_png();
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
     if (!loader) return;
     if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
-        if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(icon);
+        if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) {
+            gtk_window_set_default_icon(icon);
+            if (window) gtk_window_set_icon(GTK_WINDOW(window), icon);
+        }
     }
     g_object_unref(loader);
 }
@@ -63,6 +67,12 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event != WEBKIT_LOAD_FINISHED || host->load_reported) return;
     host->load_reported = true;
     on_first_load(*host);
+    // The icon (a PNG decoded through gdk-pixbuf's loader table) waits until the page stands and
+    // the loop is idle: the window shows it as soon as it is set.
+    g_idle_add_full(G_PRIORITY_LOW, +[](gpointer data) -> gboolean {
+        set_default_icon(static_cast<Host*>(data)->window);
+        return G_SOURCE_REMOVE;
+    }, host, nullptr);
 }
 
 WebKitWebView* create_web_view(Host& host) {
@@ -176,7 +186,6 @@ std::expected<void, std::string> run_application(const SetupHook& setup, InvokeH
     plugins::add_notification_plugin(*host.bridge, make_desktop_notifier());
     add_updater_plugin(*host.bridge, plugin_host);
     add_process_plugin(*host.bridge);
-    set_default_icon();
 
     const auto& cfg = config::kMainWindow;
     host.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

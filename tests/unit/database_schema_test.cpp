@@ -117,6 +117,41 @@ TEST(DatabaseSchema, SecondOpeningChangesNothing) {
     EXPECT_EQ(dbtest::dump(dbtest::open_raw(file)), before);
 }
 
+// An up-to-date file is opened with one read; anything the steps would restore makes that read
+// answer "not current", so the steps run and bring it back.
+TEST(DatabaseSchema, CurrentCheckSeesEveryPieceTheStepsRestore) {
+    TempDir dir;
+    auto reference = dir / "reference.db";
+    { auto db = open_ok(reference); }
+    ASSERT_TRUE(schema_is_current(dbtest::open_raw(reference)));
+
+    std::vector<std::string> breakages = {
+        "PRAGMA user_version = 0",
+        "DELETE FROM compliance_categories WHERE id = 'cat_asbestos'",
+        "DELETE FROM payroll_tax_rates WHERE state = 'NT'",
+        "DELETE FROM industry_cost_factors WHERE industry = 'other'",
+        "ALTER TABLE xero_sync_log DROP COLUMN source",
+        "ALTER TABLE business DROP COLUMN state",
+    };
+    for (const auto& table : kTables) breakages.push_back("DROP TABLE " + table);
+    for (const auto& index : kIndexes) breakages.push_back("DROP INDEX " + index);
+    for (std::size_t i = 0; i < breakages.size(); ++i) {
+        SCOPED_TRACE(breakages[i]);
+        auto file = dir / ("broken-" + std::to_string(i) + ".db");
+        std::filesystem::copy_file(reference, file);
+        {
+            auto conn = dbtest::open_raw(file);
+            ASSERT_TRUE(conn.execute_batch("PRAGMA foreign_keys = OFF; " + breakages[i]));
+            EXPECT_FALSE(schema_is_current(conn));
+        }
+        { auto db = open_ok(file); }
+        auto conn = dbtest::open_raw(file);
+        EXPECT_TRUE(schema_is_current(conn));
+        EXPECT_THAT(dbtest::table_names(conn), ::testing::UnorderedElementsAreArray(kTables));
+        EXPECT_THAT(dbtest::index_names(conn), ::testing::UnorderedElementsAreArray(kIndexes));
+    }
+}
+
 // The app and a command-line tool may open one new file at the same moment: every opening
 // succeeds (each step is safe to repeat, also when another opener did it meanwhile).
 TEST(DatabaseSchema, OpeningsAtTheSameTimeAllSucceed) {
