@@ -735,6 +735,7 @@ constexpr std::array kStep11 = {kCreate_compliance_documents, kIndex_compliance_
                                 kIndex_compliance_docs_category, kCreate_compliance_categories,
                                 kIndex_compliance_categories_industry, kCreate_compliance_notification_log,
                                 kIndex_compliance_notif_doc};
+constexpr std::array kStep12 = {kIndex_transactions_xero, kIndex_customers_xero, kIndex_payroll_runs_xero};
 
 DbResult<void> run_all(const Connection& conn, std::span<const std::string_view> statements) {
     for (auto sql : statements) {
@@ -766,7 +767,7 @@ std::string current_schema_query() {
     for (auto step : {std::span<const std::string_view>(kStep2), std::span<const std::string_view>(kStep4),
                       std::span<const std::string_view>(kStep5), std::span<const std::string_view>(kStep7),
                       std::span<const std::string_view>(kStep9Tables), std::span<const std::string_view>(kStep9),
-                      std::span<const std::string_view>(kStep11)})
+                      std::span<const std::string_view>(kStep11), std::span<const std::string_view>(kStep12)})
         add_objects(step);
 
     std::string sql = fmt::format(
@@ -848,8 +849,7 @@ DbResult<void> init_schema(const Connection& conn) {
     if (auto r = seed_compliance_categories(conn); !r) return r;
 
     // 12.
-    if (auto r = run_all(conn, {kIndex_transactions_xero, kIndex_customers_xero, kIndex_payroll_runs_xero}); !r)
-        return r;
+    if (auto r = run_all(conn, kStep12); !r) return r;
 
     // 13. Only a file below the current version is marked; a newer one keeps its mark.
     if (version < kSchemaVersion) {
