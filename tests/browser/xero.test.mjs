@@ -11,7 +11,7 @@ import { existsSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  approveXero, captureOpenedUrls, fakeXeroBinary, freePort, ipc, missing, must, screenshot, signedInPage,
+  approveXero, captureOpenedUrls, fakeXeroBinary, freePort, missing, must, screenshot, signedInPage,
   startFakeXero, startHost, startSuite, waitForPath,
 } from "./harness.mjs";
 
@@ -31,11 +31,8 @@ async function withXero(fakeOptions, body) {
   const host = await startHost({ VANTREL_TEST_XERO_URL: fake.url, VANTREL_TEST_XERO_CALLBACK_PORT: String(callbackPort) });
   const { page, context } = await signedInPage(suite, host);
   const opener = await captureOpenedUrls(page);
-  // The full sync lands beside this screen; until it does, the results cannot be checked.
-  const probe = await ipc(page, "xero_sync_now");
-  const syncBuilt = !("error" in probe && /^Command \S+ not found$/.test(probe.error));
   try {
-    await body({ page, host, fake, opener, syncBuilt, approve: (url, options) => approveXero(url, callbackPort, options) });
+    await body({ page, host, fake, opener, approve: (url, options) => approveXero(url, callbackPort, options) });
   } finally {
     await context.close();
     await host.stop();
@@ -71,8 +68,8 @@ describe("the Xero link in Chromium", { skip }, () => {
     await suite?.close();
   });
 
-  it("connects through the consent page, syncs at once and shows the counts; the other screens offer Xero", async (t) => {
-    await withXero([], async ({ page, host, opener, syncBuilt, approve }) => {
+  it("connects through the consent page, syncs at once and shows the counts; the other screens offer Xero", async () => {
+    await withXero([], async ({ page, host, opener, approve }) => {
       await openCard(page, host);
       const idle = card(page);
       await idle.getByText("Connect your Xero account to automatically import contacts, invoices, employees, and payroll data.").waitFor();
@@ -95,11 +92,6 @@ describe("the Xero link in Chromium", { skip }, () => {
       await card(page).getByText("Connected").waitFor();
       await page.waitForFunction(() => document.querySelector('[data-nav="data"] .nav-item__label')?.textContent === "Xero");
       assert.equal(await page.locator('[data-nav="data"] .dot--green').count(), 1);
-      if (!syncBuilt) {
-        await card(page).getByText("Sync failed").waitFor();
-        t.skip("back end has no xero_sync_now yet: the results are not reachable");
-        return;
-      }
       await card(page).getByRole("region", { name: "Sync Results" }).waitFor();
       assert.deepEqual(await tiles(page), [
         ["3", "Contacts"], ["2", "Invoices"], ["1", "Bills"], ["2", "Employees & Payroll"], ["1", "Bank Accounts"],
@@ -128,9 +120,8 @@ describe("the Xero link in Chromium", { skip }, () => {
     });
   });
 
-  it("counts one warning in the singular, and Sync Now runs again", async (t) => {
-    await withXero(["--payroll-forbidden"], async ({ page, host, opener, syncBuilt, approve }) => {
-      if (!syncBuilt) return t.skip("back end has no xero_sync_now yet");
+  it("counts one warning in the singular, and Sync Now runs again", async () => {
+    await withXero(["--payroll-forbidden"], async ({ page, host, opener, approve }) => {
       await openCard(page, host);
       await connect(page, opener, approve);
       const warnings = card(page).locator(".accounting-warnings");
@@ -147,9 +138,8 @@ describe("the Xero link in Chromium", { skip }, () => {
     });
   });
 
-  it("a sync that fails shows the card connected with the failure", async (t) => {
-    await withXero(["--refresh-fails"], async ({ page, host, opener, syncBuilt, approve }) => {
-      if (!syncBuilt) return t.skip("back end has no xero_sync_now yet");
+  it("a sync that fails shows the card connected with the failure", async () => {
+    await withXero(["--refresh-fails"], async ({ page, host, opener, approve }) => {
       await openCard(page, host);
       await connect(page, opener, approve);
       const failure = card(page).locator(".accounting-failure");
@@ -240,7 +230,7 @@ describe("the Xero link in Chromium", { skip }, () => {
   });
 
   it("the onboarding step waits, syncs and shows the counts through the real events", async () => {
-    await withXero(["--hold-sync"], async ({ page, host, fake, opener, syncBuilt, approve }) => {
+    await withXero(["--hold-sync"], async ({ page, host, fake, opener, approve }) => {
       await must(page, "save_setting", { key: "onboarding_completed", value: "false" });
       await page.goto(`${host.origin}/onboarding`);
       await page.getByRole("radio", { name: /New Zealand/ }).click({ timeout: 15000 });
@@ -255,19 +245,15 @@ describe("the Xero link in Chromium", { skip }, () => {
       await screenshot(page, "onboarding-xero-waiting");
 
       assert.equal(await approve(authUrl), 200);
-      if (syncBuilt) {
-        await page.getByText("Syncing your data from Xero...").waitFor();
-        await page.getByText("Importing contacts, invoices, and bills so your dashboard is ready.").waitFor();
-        await screenshot(page, "onboarding-xero-syncing");
-      }
+      await page.getByText("Syncing your data from Xero...").waitFor();
+      await page.getByText("Importing contacts, invoices, and bills so your dashboard is ready.").waitFor();
+      await screenshot(page, "onboarding-xero-syncing");
       fake.release();
       await page.getByText("Connected to Xero").waitFor({ timeout: 15000 });
       await page.getByText("Harbour Cafe").waitFor();
-      if (syncBuilt) {
-        const counts = await page.locator(".service-connected__count")
-          .evaluateAll((els) => els.map((el) => [el.querySelector("dd").textContent, el.querySelector("dt").textContent]));
-        assert.deepEqual(counts, [["3", "Contacts"], ["2", "Invoices"], ["1", "Bills"], ["1", "Bank Accounts"]]);
-      }
+      const counts = await page.locator(".service-connected__count")
+        .evaluateAll((els) => els.map((el) => [el.querySelector("dd").textContent, el.querySelector("dt").textContent]));
+      assert.deepEqual(counts, [["3", "Contacts"], ["2", "Invoices"], ["1", "Bills"], ["1", "Bank Accounts"]]);
       await screenshot(page, "onboarding-xero-connected");
       await page.getByRole("button", { name: "Continue" }).click();
       await waitForPath(page, "/dashboard");
