@@ -1,6 +1,5 @@
 #include "quickbooks/sync.hpp"
 
-#include <mutex>
 #include <utility>
 
 #include <fmt/format.h>
@@ -14,14 +13,6 @@
 namespace vantrel {
 
 namespace {
-
-std::mutex g_api_mutex;
-std::optional<QboApi> g_test_api;
-
-QboApi sync_api() {
-    std::lock_guard lock(g_api_mutex);
-    return g_test_api.value_or(QboApi{});
-}
 
 template <class T>
 using Fetched = std::expected<std::vector<T>, std::string>;
@@ -52,11 +43,6 @@ std::uint32_t write_kind(std::string_view label, const Fetched<T>& fetched, std:
 
 }  // namespace
 
-void set_qbo_sync_api_for_testing(std::optional<QboApi> api) {
-    std::lock_guard lock(g_api_mutex);
-    g_test_api = std::move(api);
-}
-
 std::expected<QboTokens, std::string> load_qbo_tokens_locked(const DatabaseConnection& db, const QboTokenKey& key) {
     auto guard = db.lock();
     if (!guard) return std::unexpected(database_lock_error(guard.error()));
@@ -81,7 +67,7 @@ std::expected<QboSyncResult, std::string> qbo_sync_now(DatabaseConnection& db, C
     if (!ctx) return std::unexpected(std::move(ctx.error()));
 
     // Every fetch ends before the first write, and none holds the lock.
-    const QboApi api = sync_api();
+    const QboApi api;
     const auto& token = ctx->access_token;
     const auto& realm = ctx->realm_id;
     auto customers = fetch_qbo_customers(api, token, realm);
@@ -125,7 +111,7 @@ std::expected<std::uint32_t, std::string> qbo_sync_entity(std::string entity_typ
     auto tokens = load_qbo_tokens_locked(db, qbo_token_key(keychain, WhenMissing::Fail));
     if (!tokens) return std::unexpected(std::move(tokens.error()));
 
-    const QboApi api = sync_api();
+    const QboApi api;
     const auto& token = tokens->access_token;
     const auto& realm = tokens->realm_id;
     // A fetch or writer failure is the answer as it is, without a label.

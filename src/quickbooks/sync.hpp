@@ -40,7 +40,4 @@ std::expected<QboSyncResult, std::string> qbo_sync_now(DatabaseConnection& db, C
 std::expected<std::uint32_t, std::string> qbo_sync_entity(std::string entity_type, DatabaseConnection& db,
                                                           CredentialStore& keychain, const Clock& clock);
 
-// Test builds aim the sync's API calls at a loopback fake; none restores the service's address.
-void set_qbo_sync_api_for_testing(std::optional<QboApi> api);
-
 }  // namespace vantrel

@@ -87,14 +87,15 @@ Count run_batch(DatabaseConnection& db, const Clock* clock,
     Stamp stamp{now_text(clock), {}};
     stamp.today = stamp.timestamp.substr(0, 10);
 
-    if (auto tx = conn.transaction()) {
+    // IMMEDIATE takes the write lock up front, so no statement fails on a stale snapshot when
+    // another process has written to the file in between.
+    if (conn.autocommit() && conn.execute_batch("BEGIN IMMEDIATE")) {
         auto written = write_batch(conn, clock, stamp, log, write);
-        const bool still_open = !conn.autocommit();
-        if (still_open && tx->commit()) {
+        if (!conn.autocommit() && conn.execute_batch("COMMIT")) {
             if (written) return *written;
             return std::unexpected(database_error(written.error()));
         }
-        (void)tx->rollback();
+        if (!conn.autocommit()) (void)conn.execute_batch("ROLLBACK");
     }
     auto written = write_batch(conn, clock, stamp, log, write);
     if (!written) return std::unexpected(database_error(written.error()));

@@ -25,7 +25,6 @@
 
 #include "credential_test_support.hpp"
 #include "services/clock.hpp"
-#include "quickbooks/sync.hpp"
 #include "tools/qbo_test_endpoints.hpp"
 #include "xero/connection.hpp"
 #endif
@@ -113,9 +112,6 @@ int main() {
     }
     aim_xero_at_test_fake();
     vantrel::aim_quickbooks_at_test_fakes();
-    // The sync's queries go to the same fake as the rest of the accounting API.
-    if (const char* url = std::getenv("VANTREL_TEST_QBO_API_URL"); url && *url)
-        vantrel::set_qbo_sync_api_for_testing(vantrel::QboApi{nullptr, std::string(url) + "/v3/company", {}});
     keep_secrets_in_memory(*states);
 #endif
     auto data_dir = vantrel::setup_backend(*states);

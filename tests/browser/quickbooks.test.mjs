@@ -184,7 +184,7 @@ describe("QuickBooks Online card", { skip }, () => {
       assert.equal(await failed.count(), 0);
       assert.deepEqual(await tiles(card), ["0 Customers", "0 Invoices", "0 Bills", "0 Employees", "0 Bank Accounts"]);
       const warnings = await card.locator(".accounting-warnings__line").allInnerTexts();
-      assert.deepEqual(warnings.map((w) => w.split(":")[0]), ["Customers", "Vendors", "Invoices", "Bills", "Employees", "Bank Accounts"]);
+      assert.deepEqual(warnings.map((w) => w.split(":")[0]), ["Customers", "Vendors", "Invoices", "Bills", "Employees", "Bank accounts"]);
       await screenshot(page, "qbo-sync-warnings");
 
       await fake.send("serve");

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "fake_quickbooks.hpp"
@@ -43,7 +44,7 @@ std::vector<std::string> documents(int count, const char* party_key, int first_a
         const int amount = first_amount + 25 * i;
         out.push_back(json{{"Id", std::to_string(i)},
                            {"DocNumber", std::to_string(1000 + i)},
-                           {"TxnDate", "2026-" + std::string(i < 10 ? "0" : "") + std::to_string(1 + i % 11) + "-15"},
+                           {"TxnDate", fmt::format("2026-{:02}-15", 1 + i % 11)},
                            {"TotalAmt", amount},
                            {"Balance", 0},
                            {party_key, {{"value", std::to_string(1 + i % 2)}, {"name", "Party"}}},

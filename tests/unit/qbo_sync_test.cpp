@@ -47,9 +47,8 @@ protected:
         QboEndpoints endpoints;
         endpoints.authorize = intuit.base_url() + FakeIntuitOAuth::kAuthorizePath;
         endpoints.token = intuit.base_url() + FakeIntuitOAuth::kTokenPath;
-        endpoints.api = intuit.base_url();  // the company-name lookup at connection time
         set_qbo_endpoints_for_testing(endpoints);
-        set_qbo_sync_api_for_testing(QboApi{nullptr, qbo.api_base(), [](std::chrono::seconds) {}});
+        set_qbo_api_origin_for_testing(qbo.base_url());
         qbo.realm(kRealm);
         auto states = std::make_shared<ipc::StateRegistry>();
         states->manage(t.db);
@@ -60,7 +59,7 @@ protected:
     }
     void TearDown() override {
         router.reset();
-        set_qbo_sync_api_for_testing(std::nullopt);
+        set_qbo_api_origin_for_testing(std::nullopt);
         set_qbo_endpoints_for_testing(std::nullopt);
     }
 
@@ -201,8 +200,9 @@ TEST_F(QboSync, WithoutABusinessRowTheFullSyncRejects) {
     company();
     t.exec("PRAGMA foreign_keys = OFF; DELETE FROM business;");
     expect_refresh();
+    const auto asked = qbo.queries().size();
     EXPECT_EQ(call("qbo_sync_now"), std::unexpected(std::string("Query returned no rows")));
-    EXPECT_TRUE(qbo.queries().empty());
+    EXPECT_EQ(qbo.queries().size(), asked);
 }
 
 struct EntityCase {
