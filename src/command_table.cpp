@@ -42,6 +42,7 @@
 #include "commands/xero.hpp"
 #include "commands/quickbooks.hpp"
 #include "commands/quickbooks_sync.hpp"
+#include "commands/xero_sync.hpp"
 #include "database/connection.hpp"
 #include "deep_link.hpp"
 #include "services/credential_store.hpp"
@@ -245,6 +246,10 @@ const std::vector<ipc::CommandEntry>& table() {
         command("get_xero_connection_status", get_xero_connection_status, state<DatabaseConnection>("db")),
         command("refresh_xero_token", refresh_xero_token_command, state<DatabaseConnection>("db"),
                 state<CredentialStore>("keychain")),
+        command("xero_sync_now", xero_sync_now, state<DatabaseConnection>("db"), state<CredentialStore>("keychain"),
+                state<Clock>("clock")),
+        command("xero_sync_entity", xero_sync_entity, arg<std::string>("entityType"), state<DatabaseConnection>("db"),
+                state<CredentialStore>("keychain"), state<Clock>("clock")),
 
         // QuickBooks connection: authorisation with its loopback callback, status, refresh, disconnection
         command("start_qbo_auth", start_qbo_auth, state<QboAuthState>("authState"), state<DatabaseConnection>("db"),
@@ -333,11 +338,7 @@ const std::vector<ipc::CommandEntry>& table() {
 // Application commands the page will call that are not built yet. The page's
 // client may name these (a call answers "Command <name> not found" until the
 // command is built); a built command leaves this list.
-constexpr std::string_view kPlanned[] = {
-    // Accounting connections
-    "xero_sync_now",
-    "xero_sync_entity",
-};
+constexpr std::array<std::string_view, 0> kPlanned{};
 
 }  // namespace
 

@@ -548,6 +548,11 @@ constexpr std::string_view kIndex_compliance_docs_status = "CREATE INDEX IF NOT 
 constexpr std::string_view kIndex_compliance_docs_category = "CREATE INDEX IF NOT EXISTS idx_compliance_docs_category ON compliance_documents(category)";
 constexpr std::string_view kIndex_compliance_categories_industry = "CREATE INDEX IF NOT EXISTS idx_compliance_categories_industry ON compliance_categories(industry)";
 constexpr std::string_view kIndex_compliance_notif_doc = "CREATE INDEX IF NOT EXISTS idx_compliance_notif_doc ON compliance_notification_log(document_id)";
+// The Xero syncs look a row up by its remote id once per record; without these a sync of
+// tens of thousands of invoices scans the table for each one.
+constexpr std::string_view kIndex_transactions_xero = "CREATE INDEX IF NOT EXISTS idx_transactions_xero ON transactions(xero_invoice_id)";
+constexpr std::string_view kIndex_customers_xero = "CREATE INDEX IF NOT EXISTS idx_customers_xero ON customers(xero_contact_id)";
+constexpr std::string_view kIndex_payroll_runs_xero = "CREATE INDEX IF NOT EXISTS idx_payroll_runs_xero ON payroll_runs(xero_payrun_id)";
 
 // ---------------------------------------------------------------------------------------------
 // Column additions
@@ -567,7 +572,7 @@ struct ColumnAddition {
     OnProbeFailure on_probe_failure;
 };
 
-constexpr std::array<ColumnAddition, 40> kColumnAdditions{{
+constexpr std::array<ColumnAddition, 42> kColumnAdditions{{
     {"transactions", "payment_status", "TEXT", OnProbeFailure::Add},  // 1
     {"transactions", "import_id", "TEXT", OnProbeFailure::Add},  // 2
     {"imports", "normalized", "INTEGER DEFAULT 0", OnProbeFailure::Add},  // 3
@@ -608,6 +613,9 @@ constexpr std::array<ColumnAddition, 40> kColumnAdditions{{
     {"employees", "qb_employee_id", "TEXT", OnProbeFailure::Stop},  // 38
     {"bank_accounts", "qb_account_id", "TEXT", OnProbeFailure::Stop},  // 39
     {"xero_sync_log", "source", "TEXT DEFAULT 'xero'", OnProbeFailure::Stop},  // 40
+    // Where the next Xero invoice fetch starts, and for which organisation (see xero/sync.hpp).
+    {"business", "xero_invoice_watermark", "TEXT", OnProbeFailure::Stop},  // 41
+    {"business", "xero_invoice_watermark_tenant", "TEXT", OnProbeFailure::Stop},  // 42
 }};
 
 // ---------------------------------------------------------------------------------------------
@@ -761,7 +769,7 @@ DbResult<void> init_schema(const Connection& conn) {
         return r;
 
     // 10.
-    if (auto r = apply_additions(conn, 32, 40); !r) return r;
+    if (auto r = apply_additions(conn, 32, 42); !r) return r;
 
     // 11.
     if (auto r = run_all(conn, {kCreate_compliance_documents, kIndex_compliance_docs_user,
@@ -773,7 +781,11 @@ DbResult<void> init_schema(const Connection& conn) {
         return r;
     if (auto r = seed_compliance_categories(conn); !r) return r;
 
-    // 12. Only a file below the current version is marked; a newer one keeps its mark.
+    // 12.
+    if (auto r = run_all(conn, {kIndex_transactions_xero, kIndex_customers_xero, kIndex_payroll_runs_xero}); !r)
+        return r;
+
+    // 13. Only a file below the current version is marked; a newer one keeps its mark.
     if (version < kSchemaVersion) {
         if (auto r = set_user_version(conn, kSchemaVersion); !r) return r;
     }

@@ -1,8 +1,12 @@
 #include "fake_xero.hpp"
 
+#include <cstdlib>
+
 namespace vantrel::testsupport {
 
 namespace {
+
+constexpr std::size_t kPageSize = 100;
 
 int hex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -100,6 +104,48 @@ void FakeXero::script(const std::string& path, std::vector<Reply> replies) {
         scripts_[path] = {std::move(replies), 0};
     }
     route("GET", path);
+}
+
+void FakeXero::pages(const std::string& path, const std::string& list_key, std::vector<std::string> items) {
+    {
+        std::lock_guard lock(*mutex_);
+        pages_[path] = {list_key, std::make_shared<const std::vector<std::string>>(std::move(items)), 0, {}};
+    }
+    server_.on("GET", path, [this, path](const Request& r) { return page_reply(path, r); });
+}
+
+void FakeXero::fail_from_page(const std::string& path, int page, Reply failure) {
+    std::lock_guard lock(*mutex_);
+    auto& p = pages_[path];
+    p.fail_from = page;
+    p.failure = std::move(failure);
+}
+
+Reply FakeXero::page_reply(const std::string& path, const Request& request) {
+    Pages p;
+    {
+        std::lock_guard lock(*mutex_);
+        p = pages_[path];
+    }
+    const std::string asked = form(request.query)["page"];
+    const long page = asked.empty() ? 1 : std::atol(asked.c_str());
+    if (page < 1) return Reply::text(400, "bad page");
+    if (p.fail_from > 0 && page >= p.fail_from) return p.failure;
+    const std::size_t first = static_cast<std::size_t>(page - 1) * kPageSize;
+    std::string body = "{\"" + p.list_key + "\":[";
+    const std::size_t total = p.items ? p.items->size() : 0;
+    for (std::size_t i = first; i < total && i < first + kPageSize; ++i) {
+        if (i > first) body += ',';
+        body += (*p.items)[i];
+    }
+    body += "]}";
+    return Reply::json(200, std::move(body));
+}
+
+std::vector<std::string> FakeXero::query_values(const std::string& path, const std::string& name) const {
+    std::vector<std::string> out;
+    for (auto& r : requests_to(path)) out.push_back(form(r.query)[name]);
+    return out;
 }
 
 std::vector<Request> FakeXero::requests_to(const std::string& path) const {

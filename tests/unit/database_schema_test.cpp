@@ -47,6 +47,7 @@ const std::vector<std::string> kIndexes = {
     "idx_xero_sync_log_entity", "idx_xero_tokens_business", "idx_quickbooks_tokens_business",
     "idx_compliance_docs_user", "idx_compliance_docs_expiry", "idx_compliance_docs_status",
     "idx_compliance_docs_category", "idx_compliance_categories_industry", "idx_compliance_notif_doc",
+    "idx_transactions_xero", "idx_customers_xero", "idx_payroll_runs_xero",
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -74,7 +75,8 @@ TEST(DatabaseSchema, NewFileHasTheWholeSchema) {
                                   "xero_organization_id", "xero_connected_at", "last_synced_at", "business_type",
                                   "abn", "fiscal_year_end", "country", "fair_work_award", "onboarding_completed",
                                   "onboarding_completed_at", "dorro_model_downloaded", "state", "qb_realm_id",
-                                  "qb_company_name", "qb_connected_at"}));
+                                  "qb_company_name", "qb_connected_at", "xero_invoice_watermark",
+                                  "xero_invoice_watermark_tenant"}));
     EXPECT_THAT(dbtest::column_names(conn, "transactions"),
                 ElementsAreArray({"id", "date", "type", "category", "amount", "description", "customer_id", "job_id",
                                   "source_id", "metadata_json", "created_at", "payment_status", "import_id",

@@ -542,6 +542,16 @@ export interface XeroConnectionInfo {
   organization_id?: string | null;
 }
 
+export interface XeroSyncResult {
+  contacts_synced: number;
+  invoices_synced: number;
+  bills_synced: number;
+  employees_synced: number;
+  payroll_runs_synced: number;
+  bank_accounts_synced: number;
+  errors: string[];
+}
+
 export interface QboConnectionInfo {
   realm_id: string;
   company_name: string;
@@ -869,6 +879,10 @@ export interface CommandArgs {
   "disconnect_xero": Record<string, never>;
   "get_xero_connection_status": Record<string, never>;
   "refresh_xero_token": Record<string, never>;
+  "xero_sync_now": Record<string, never>;
+  "xero_sync_entity": {
+    entityType: string;
+  };
   "start_qbo_auth": Record<string, never>;
   "handle_qbo_callback": {
     code: string;
@@ -1050,6 +1064,8 @@ export interface CommandReplies {
   "disconnect_xero": null;
   "get_xero_connection_status": XeroConnectionInfo | null;
   "refresh_xero_token": null;
+  "xero_sync_now": XeroSyncResult;
+  "xero_sync_entity": number;
   "start_qbo_auth": AuthUrlResponse;
   "handle_qbo_callback": QboConnectionInfo;
   "disconnect_qbo": null;
@@ -1144,8 +1160,6 @@ export type EventName = keyof EventPayloads;
 
 /** Application commands the page may name that are not built yet. */
 export const PLANNED_COMMANDS = [
-  "xero_sync_now",
-  "xero_sync_entity",
 ] as const;
 
 export type PlannedCommand = (typeof PLANNED_COMMANDS)[number];
