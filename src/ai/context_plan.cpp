@@ -89,7 +89,7 @@ std::string_view topic_pack(QueryTopic topic) {
 namespace {
 
 // ICU is opened on the first question rather than linked: mapping it (and its 30 MB data
-// library) and relocating it was a sizeable part of every process start, and only the question
+// library) and relocating it was a sizeable share of every process start, and only the question
 // classifier needs it. Its C functions carry the version in their names (u_strToLower_72); the
 // header's renaming macros give those names.
 #define VANTREL_ICU_NAME_TEXT(name) #name
