@@ -1,12 +1,14 @@
 #include "ai/context_plan.hpp"
 
+#include <dlfcn.h>
 #include <unicode/uchar.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <unicode/uvernum.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <utility>
 
 namespace vantrel {
@@ -84,24 +86,111 @@ std::string_view topic_pack(QueryTopic topic) {
     return "health_scoring";
 }
 
+namespace {
+
+// ICU is opened on the first question rather than linked: mapping it (and its 30 MB data
+// library) and relocating it was a sizeable share of every process start, and only the question
+// classifier needs it. Its C functions carry the version in their names (u_strToLower_72); the
+// header's renaming macros give those names.
+#define VANTREL_ICU_NAME_TEXT(name) #name
+#define VANTREL_ICU_NAME(name) VANTREL_ICU_NAME_TEXT(name)
+
+struct Icu {
+    decltype(&::u_strFromUTF8WithSub) from_utf8 = nullptr;
+    decltype(&::u_strToUTF8WithSub) to_utf8 = nullptr;
+    decltype(&::u_strToLower) to_lower = nullptr;
+    decltype(&::u_isUWhiteSpace) is_white_space = nullptr;
+    bool ok = false;
+};
+
+const Icu& icu() {
+    static const Icu loaded = [] {
+        Icu i;
+        void* library = ::dlopen("libicuuc.so." VANTREL_ICU_NAME(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
+        if (library) {
+            i.from_utf8 = reinterpret_cast<decltype(i.from_utf8)>(::dlsym(library, VANTREL_ICU_NAME(u_strFromUTF8WithSub)));
+            i.to_utf8 = reinterpret_cast<decltype(i.to_utf8)>(::dlsym(library, VANTREL_ICU_NAME(u_strToUTF8WithSub)));
+            i.to_lower = reinterpret_cast<decltype(i.to_lower)>(::dlsym(library, VANTREL_ICU_NAME(u_strToLower)));
+            i.is_white_space =
+                reinterpret_cast<decltype(i.is_white_space)>(::dlsym(library, VANTREL_ICU_NAME(u_isUWhiteSpace)));
+        }
+        i.ok = i.from_utf8 && i.to_utf8 && i.to_lower && i.is_white_space;
+        if (!i.ok)
+            std::fprintf(stderr, "Warning: ICU could not be loaded (%s); questions are read as ASCII\n",
+                         library ? "functions missing" : ::dlerror());
+        return i;
+    }();
+    return loaded;
+}
+
+// UTF-8 → UTF-16, each invalid sequence as U+FFFD.
+std::u16string to_utf16(const Icu& i, std::string_view text) {
+    std::u16string out(text.size() + 1, u'\0');  // never more UTF-16 units than UTF-8 bytes
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    i.from_utf8(out.data(), static_cast<int32_t>(out.size()), &length, text.data(), static_cast<int32_t>(text.size()),
+                0xFFFD, nullptr, &status);
+    out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+    return out;
+}
+
+bool ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
 std::string unicode_lower(std::string_view text) {
-    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    unicode.toLower(icu::Locale::getRoot());
-    std::string out;
-    unicode.toUTF8String(out);
+    const Icu& i = icu();
+    if (!i.ok) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+    const std::u16string source = to_utf16(i, text);
+    // Lower-casing can lengthen the text; the first call says by how much when it does.
+    std::u16string lower(source.size() + 16, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = i.to_lower(lower.data(), static_cast<int32_t>(lower.size()), source.data(),
+                                static_cast<int32_t>(source.size()), "", &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        lower.assign(static_cast<std::size_t>(length), u'\0');
+        status = U_ZERO_ERROR;
+        length = i.to_lower(lower.data(), static_cast<int32_t>(lower.size()), source.data(),
+                            static_cast<int32_t>(source.size()), "", &status);
+    }
+    if (U_FAILURE(status)) return std::string(text);
+    std::string out(static_cast<std::size_t>(length) * 3, '\0');  // at most 3 bytes per UTF-16 unit
+    int32_t bytes = 0;
+    status = U_ZERO_ERROR;
+    i.to_utf8(out.data(), static_cast<int32_t>(out.size()), &bytes, lower.data(), length, 0xFFFD, nullptr, &status);
+    out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(bytes) : 0);
     return out;
 }
 
 std::size_t unicode_word_count(std::string_view text) {
-    const auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const Icu& i = icu();
     std::size_t words = 0;
     bool in_word = false;
-    for (int32_t i = 0; i < unicode.length();) {
-        const UChar32 c = unicode.char32At(i);
-        const bool space = u_isUWhiteSpace(c);
+    if (!i.ok) {
+        for (char c : text) {
+            const bool space = ascii_space(c);
+            if (!space && !in_word) ++words;
+            in_word = !space;
+        }
+        return words;
+    }
+    const std::u16string unicode = to_utf16(i, text);
+    for (std::size_t k = 0; k < unicode.size();) {
+        UChar32 c = unicode[k];
+        std::size_t units = 1;
+        if (U16_IS_LEAD(c) && k + 1 < unicode.size() && U16_IS_TRAIL(unicode[k + 1])) {
+            c = U16_GET_SUPPLEMENTARY(c, unicode[k + 1]);
+            units = 2;
+        }
+        const bool space = i.is_white_space(c);
         if (!space && !in_word) ++words;
         in_word = !space;
-        i += U16_LENGTH(c);
+        k += units;
     }
     return words;
 }

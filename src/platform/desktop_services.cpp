@@ -1,5 +1,6 @@
 #include "platform/desktop_services.hpp"
 
+#include <dlfcn.h>
 #include <gio/gio.h>
 #include <libnotify/notify.h>
 
@@ -14,16 +15,52 @@ namespace {
 
 std::mutex notify_mutex;
 
+// libnotify (and the image libraries it brings: gdk-pixbuf, PNG, JPEG) is opened with the first
+// notification instead of at every process start; most runs never show one.
+struct NotifyLibrary {
+    decltype(&::notify_is_initted) is_initted = nullptr;
+    decltype(&::notify_init) init = nullptr;
+    decltype(&::notify_notification_new) notification_new = nullptr;
+    decltype(&::notify_notification_show) notification_show = nullptr;
+    std::string error;
+};
+
+template <class Fn>
+void bind(void* library, const char* name, Fn& into, std::string& error) {
+    into = reinterpret_cast<Fn>(::dlsym(library, name));
+    if (!into && error.empty()) error = std::string("libnotify lacks ") + name;
+}
+
+const NotifyLibrary& notify_library() {
+    static const NotifyLibrary library = [] {
+        NotifyLibrary l;
+        void* handle = ::dlopen("libnotify.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = ::dlerror();
+            l.error = std::string("could not load libnotify: ") + (why ? why : "unknown error");
+            return l;
+        }
+        bind(handle, "notify_is_initted", l.is_initted, l.error);
+        bind(handle, "notify_init", l.init, l.error);
+        bind(handle, "notify_notification_new", l.notification_new, l.error);
+        bind(handle, "notify_notification_show", l.notification_show, l.error);
+        return l;
+    }();
+    return library;
+}
+
 std::expected<void, std::string> show_notification(std::string_view title, std::string_view body,
                                                    std::string_view icon) {
     std::lock_guard lock(notify_mutex);
-    if (!notify_is_initted() && !notify_init(std::string(config::kProductName).c_str()))
+    const NotifyLibrary& lib = notify_library();
+    if (!lib.error.empty()) return std::unexpected("Failed to show notification: " + lib.error);
+    if (!lib.is_initted() && !lib.init(std::string(config::kProductName).c_str()))
         return std::unexpected(std::string("Failed to show notification: the notification service is unavailable"));
     const std::string t(title), b(body), i(icon);
-    NotifyNotification* n = notify_notification_new(t.c_str(), b.empty() ? nullptr : b.c_str(),
-                                                    i.empty() ? nullptr : i.c_str());
+    NotifyNotification* n = lib.notification_new(t.c_str(), b.empty() ? nullptr : b.c_str(),
+                                                 i.empty() ? nullptr : i.c_str());
     GError* error = nullptr;
-    const gboolean ok = notify_notification_show(n, &error);
+    const gboolean ok = lib.notification_show(n, &error);
     g_object_unref(n);
     if (!ok) {
         std::string text = std::string("Failed to show notification: ") + (error ? error->message : "unknown error");

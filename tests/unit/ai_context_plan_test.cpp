@@ -57,6 +57,36 @@ TEST(ClassifyQuery, TopicsConfidenceAndTwoPass) {
     }
 }
 
+// The text helpers on their own: mappings that change the length, context-dependent ones,
+// invalid input and white space beyond ASCII.
+TEST(UnicodeText, LowerCaseAndWordCount) {
+    struct Case {
+        std::string text;
+        std::string lower;
+        std::size_t words;
+    };
+    const std::vector<Case> cases = {
+        {"", "", 0},
+        {"Cash FLOW", "cash flow", 2},
+        {"\xC4\xB0stanbul", "i\xCC\x87stanbul", 1},          // İ becomes i + combining dot: longer
+        {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82", 1},  // final sigma
+        {"a\xFF" "b", "a\xEF\xBF\xBD" "b", 1},                 // invalid byte → U+FFFD
+        {"one\xC2\x85two\xE2\x80\xA8three", "one\xC2\x85two\xE2\x80\xA8three", 3},  // NEL, line separator
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(unicode_lower(c.text), c.lower);
+        EXPECT_EQ(unicode_word_count(c.text), c.words);
+    }
+    // Many characters that each grow when lower-cased: the result outgrows any first guess.
+    std::string many, expected;
+    for (int i = 0; i < 200; ++i) {
+        many += "\xC4\xB0";
+        expected += "i\xCC\x87";
+    }
+    EXPECT_EQ(unicode_lower(many), expected);
+}
+
 TEST(DebugContextPlan, PacksAndEstimates) {
     struct Case {
         std::string query;

@@ -119,7 +119,7 @@ TEST(DatabaseSchema, SecondOpeningChangesNothing) {
 
 // An up-to-date file is opened with one read; anything the steps would restore makes that read
 // answer "not current", so the steps run and bring it back.
-TEST(DatabaseSchema, CurrentCheckSeesEveryPieceTheStepsRestore) {
+TEST(DatabaseSchema, CurrentCheckSeesEverythingTheStepsRestore) {
     TempDir dir;
     auto reference = dir / "reference.db";
     { auto db = open_ok(reference); }
