@@ -531,7 +531,6 @@ constexpr std::string_view kIndex_payroll_runs_status = "CREATE INDEX IF NOT EXI
 constexpr std::string_view kIndex_payroll_items_run = "CREATE INDEX IF NOT EXISTS idx_payroll_items_run ON payroll_line_items(payroll_run_id)";
 constexpr std::string_view kIndex_payroll_items_employee = "CREATE INDEX IF NOT EXISTS idx_payroll_items_employee ON payroll_line_items(employee_id)";
 constexpr std::string_view kIndex_vendors_name = "CREATE INDEX IF NOT EXISTS idx_vendors_name ON vendors(vendor_name)";
-constexpr std::string_view kIndex_vendors_xero = "CREATE INDEX IF NOT EXISTS idx_vendors_xero ON vendors(xero_contact_id)";
 constexpr std::string_view kIndex_bank_accounts_active = "CREATE INDEX IF NOT EXISTS idx_bank_accounts_active ON bank_accounts(is_active)";
 constexpr std::string_view kIndex_bank_accounts_xero = "CREATE INDEX IF NOT EXISTS idx_bank_accounts_xero ON bank_accounts(xero_account_id)";
 constexpr std::string_view kIndex_inventory_items_active = "CREATE INDEX IF NOT EXISTS idx_inventory_items_active ON inventory_items(is_active)";
@@ -557,6 +556,11 @@ constexpr std::string_view kIndex_compliance_notif_doc = "CREATE INDEX IF NOT EX
 constexpr std::string_view kIndex_transactions_xero = "CREATE INDEX IF NOT EXISTS idx_transactions_xero ON transactions(xero_invoice_id)";
 constexpr std::string_view kIndex_customers_xero = "CREATE INDEX IF NOT EXISTS idx_customers_xero ON customers(xero_contact_id)";
 constexpr std::string_view kIndex_payroll_runs_xero = "CREATE INDEX IF NOT EXISTS idx_payroll_runs_xero ON payroll_runs(xero_payrun_id)";
+constexpr std::string_view kIndex_vendors_xero = "CREATE INDEX IF NOT EXISTS idx_vendors_xero ON vendors(xero_contact_id)";
+// The same for the QuickBooks syncs' ids.
+constexpr std::string_view kIndex_transactions_qb = "CREATE INDEX IF NOT EXISTS idx_transactions_qb ON transactions(qb_invoice_id)";
+constexpr std::string_view kIndex_customers_qb = "CREATE INDEX IF NOT EXISTS idx_customers_qb ON customers(qb_customer_id)";
+constexpr std::string_view kIndex_vendors_qb = "CREATE INDEX IF NOT EXISTS idx_vendors_qb ON vendors(qb_vendor_id)";
 
 // ---------------------------------------------------------------------------------------------
 // Column additions
@@ -735,7 +739,9 @@ constexpr std::array kStep11 = {kCreate_compliance_documents, kIndex_compliance_
                                 kIndex_compliance_docs_category, kCreate_compliance_categories,
                                 kIndex_compliance_categories_industry, kCreate_compliance_notification_log,
                                 kIndex_compliance_notif_doc};
-constexpr std::array kStep12 = {kIndex_transactions_xero, kIndex_customers_xero, kIndex_payroll_runs_xero};
+constexpr std::array kStep12 = {kIndex_transactions_xero, kIndex_customers_xero, kIndex_payroll_runs_xero,
+                                kIndex_transactions_qb, kIndex_customers_qb,
+                                kIndex_vendors_qb};
 
 DbResult<void> run_all(const Connection& conn, std::span<const std::string_view> statements) {
     for (auto sql : statements) {

@@ -48,6 +48,7 @@ const std::vector<std::string> kIndexes = {
     "idx_compliance_docs_user", "idx_compliance_docs_expiry", "idx_compliance_docs_status",
     "idx_compliance_docs_category", "idx_compliance_categories_industry", "idx_compliance_notif_doc",
     "idx_transactions_xero", "idx_customers_xero", "idx_payroll_runs_xero",
+    "idx_transactions_qb", "idx_customers_qb", "idx_vendors_qb",
 };
 
 // ---------------------------------------------------------------------------------------------
