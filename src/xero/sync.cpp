@@ -81,8 +81,13 @@ std::expected<XeroSyncContext, std::string> load_xero_sync_context(DatabaseConne
         if (marks && *marks) {
             auto& [last_synced_at, watermark, watermark_tenant] = **marks;
             ctx.last_synced_at = std::move(last_synced_at);
-            // A watermark of another organisation says nothing about this one's invoices.
-            if (watermark && watermark_tenant == ctx.tenant_id) ctx.invoices_modified_since = std::move(watermark);
+            // A watermark of another organisation says nothing about this one's invoices, and one
+            // whose invoices have since been cleared away would keep them from coming back.
+            if (watermark && watermark_tenant == ctx.tenant_id &&
+                conn.query_value<std::int64_t>(
+                        "SELECT EXISTS (SELECT 1 FROM transactions WHERE xero_invoice_id IS NOT NULL)")
+                        .value_or(0) != 0)
+                ctx.invoices_modified_since = std::move(watermark);
         }
         return ctx;
     });

@@ -30,7 +30,8 @@ struct XeroSyncContext {
     std::string tenant_id;
     std::string business_id;  // the first business row
     std::optional<std::string> last_synced_at;
-    // The invoice watermark of this tenant; none when its invoices were never written whole.
+    // The invoice watermark of this tenant; none when its invoices were never written whole or no
+    // Xero invoice is stored any more.
     std::optional<std::string> invoices_modified_since;
 };
 
