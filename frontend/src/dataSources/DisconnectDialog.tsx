@@ -26,6 +26,7 @@ export function disconnectDialogText(service: string): { title: string; question
 export async function disconnectService(
   disconnect: () => Promise<unknown>,
   choice: DisconnectChoice,
+  clearAllData: () => Promise<unknown> = CommandClient.clearAllData,
 ): Promise<{ unlinked: boolean; cleared: boolean }> {
   try {
     await disconnect();
@@ -34,7 +35,7 @@ export async function disconnectService(
   }
   if (choice !== "delete-data") return { unlinked: true, cleared: false };
   try {
-    await CommandClient.clearAllData();
+    await clearAllData();
     return { unlinked: true, cleared: true };
   } catch {
     return { unlinked: true, cleared: false };
