@@ -95,11 +95,17 @@ private:
     std::string tags_ = R"({"models":[]})";
 };
 
-// Waits until `file` exists (a started script has written it); false after `limit`.
+// Waits until a started script has written `file` to the end of a line; false after `limit`.
+// The shell creates the file before it writes to it, so its mere existence is not enough.
 inline bool wait_for_file(const std::filesystem::path& file,
                           std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (!std::filesystem::exists(file)) {
+    const auto whole_line = [&] {
+        if (!std::filesystem::exists(file)) return false;
+        const std::string text = read_text(file);
+        return !text.empty() && text.back() == '\n';
+    };
+    while (!whole_line()) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
