@@ -26,6 +26,17 @@ std::string random_oauth_string(std::size_t length);
 // SHA-256 of the verifier, URL-safe base64 without padding (43 characters).
 std::string pkce_challenge_s256(std::string_view verifier);
 
+// Beyond a century an expiry is no time we can store; such an answer is not a token answer.
+inline constexpr std::int64_t kMaxExpiresIn = 100LL * 366 * 24 * 3600;
+
+// When a token answered at `now` with `expires_in` seconds runs out, or nothing when that is
+// beyond kMaxExpiresIn either way.
+inline std::optional<std::chrono::system_clock::time_point> expiry_after(std::chrono::system_clock::time_point now,
+                                                                          std::int64_t expires_in) {
+    if (expires_in > kMaxExpiresIn || expires_in < -kMaxExpiresIn) return std::nullopt;
+    return now + std::chrono::seconds(expires_in);
+}
+
 // Keeps A-Z a-z 0-9 - . _ ~ and writes every other byte as %XX (upper-case hex).
 std::string percent_encode(std::string_view text);
 

@@ -10,7 +10,9 @@
 #include "net/http_client.hpp"
 #include "net/json_record_reader.hpp"
 #include "oauth/oauth.hpp"
+#include "oauth/token_rows.hpp"
 #include "quickbooks/query_client.hpp"
+#include "records/business_row.hpp"
 #include "records/timestamp.hpp"
 #include "services/clock.hpp"
 #include "services/credential_store.hpp"
@@ -25,8 +27,6 @@ namespace {
 constexpr auto kServiceTimeout = std::chrono::seconds(60);
 // How much of a refusal's body is quoted back.
 constexpr std::size_t kMaxQuotedBody = 16u << 10;
-// Beyond a century an expiry is no time we can store; such an answer is not a token answer.
-constexpr std::int64_t kMaxExpiresIn = 100LL * 366 * 24 * 3600;
 constexpr std::string_view kNoTokens = "No QBO tokens found — connect to QuickBooks first";
 
 std::mutex g_endpoints_mutex;
@@ -36,12 +36,6 @@ net::HttpOptions service_options() {
     net::HttpOptions o;
     o.total_timeout = kServiceTimeout;
     return o;
-}
-
-std::optional<std::chrono::system_clock::time_point> expiry_after(std::chrono::system_clock::time_point now,
-                                                                   std::int64_t expires_in) {
-    if (expires_in > kMaxExpiresIn || expires_in < -kMaxExpiresIn) return std::nullopt;
-    return now + std::chrono::seconds(expires_in);
 }
 
 struct TokenTexts {
@@ -72,7 +66,7 @@ std::expected<QboTokenResponse, std::string> post_token_form(const QboClientCred
     }
     auto tokens = net::read_json_record<QboTokenResponse>(response->body);
     if (!tokens) return std::unexpected(fmt::format(fmt::runtime(texts.parse), tokens.error()));
-    if (!expiry_after(std::chrono::system_clock::now(), tokens->expires_in))
+    if (!oauth::expiry_after(std::chrono::system_clock::now(), tokens->expires_in))
         return std::unexpected(fmt::format(fmt::runtime(texts.parse), "expires_in out of range"));
     return std::move(*tokens);
 }
@@ -152,7 +146,7 @@ std::expected<QboConnectionInfo, std::string> exchange_qbo_code(std::string_view
 std::expected<void, std::string> store_qbo_connection(DatabaseConnection& db, CredentialStore& keychain,
                                                       const Clock& clock, const QboConnectionRecord& record) {
     const auto now_tp = clock.now();
-    const auto expires_tp = expiry_after(now_tp, record.tokens.expires_in);
+    const auto expires_tp = oauth::expiry_after(now_tp, record.tokens.expires_in);
     if (!expires_tp) return std::unexpected(fmt::format(fmt::runtime(kExchangeTexts.parse), "expires_in out of range"));
     const std::string now = format_rfc3339_utc(now_tp);
     const std::string expires_at = format_rfc3339_utc(*expires_tp);
@@ -168,17 +162,7 @@ std::expected<void, std::string> store_qbo_connection(DatabaseConnection& db, Cr
         // the new one coming in, so a failure half-way leaves the earlier connection as it was.
         auto tx = conn.transaction();
         if (!tx) return std::unexpected(database_error(tx.error()));
-        std::string business_id;
-        auto existing = conn.query_optional("SELECT id FROM business LIMIT 1",
-                                            [](Row& r) { return r.try_get<std::string>(0); });
-        if (existing && *existing) {
-            business_id = std::move(**existing);
-        } else {
-            business_id = new_record_id();
-            (void)conn.execute(
-                "INSERT INTO business (id, name, created_at, updated_at) VALUES (?1, 'My Business', ?2, ?3)",
-                business_id, now, now);
-        }
+        const std::string business_id = business_id_for_link(conn, now);
         (void)conn.execute("DELETE FROM xero_tokens");
         (void)conn.execute(
             "UPDATE business SET xero_tenant_id = NULL, xero_organization_id = NULL, xero_connected_at = NULL "
@@ -236,23 +220,14 @@ std::expected<std::string, std::string> refresh_qbo_token(DatabaseConnection& db
     if (!tokens) return std::unexpected(std::move(tokens.error()));
 
     const auto now_tp = clock.now();
-    const auto expires_tp = expiry_after(now_tp, tokens->expires_in);
+    const auto expires_tp = oauth::expiry_after(now_tp, tokens->expires_in);
     if (!expires_tp) return std::unexpected(fmt::format(fmt::runtime(kRefreshTexts.parse), "expires_in out of range"));
     const std::string now = format_rfc3339_utc(now_tp);
     const std::string expires_at = format_rfc3339_utc(*expires_tp);
-    auto access_token = seal_xero_token(key, tokens->access_token);
-    if (!access_token) return std::unexpected(std::move(access_token.error()));
-    auto new_refresh_token = seal_xero_token(key, tokens->refresh_token);
-    if (!new_refresh_token) return std::unexpected(std::move(new_refresh_token.error()));
-    auto updated = db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
-        auto r = conn.execute(
-            "UPDATE quickbooks_tokens SET access_token = ?1, refresh_token = ?2, expires_at = ?3, updated_at = ?4 "
-            "WHERE business_id = ?5",
-            *access_token, *new_refresh_token, expires_at, now, business_id);
-        if (!r) return std::unexpected(database_error(r.error()));
-        return {};
-    });
-    if (!updated) return std::unexpected(std::move(updated.error()));
+    if (auto stored = store_refreshed_tokens(db, "quickbooks_tokens", key, tokens->access_token, tokens->refresh_token,
+                                             expires_at, now, business_id);
+        !stored)
+        return std::unexpected(std::move(stored.error()));
     return std::move(tokens->access_token);
 }
 

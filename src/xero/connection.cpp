@@ -13,6 +13,8 @@
 #include "ipc/reply.hpp"
 #include "net/http_client.hpp"
 #include "oauth/oauth.hpp"
+#include "oauth/token_rows.hpp"
+#include "records/business_row.hpp"
 #include "records/timestamp.hpp"
 #include "services/credential_store.hpp"
 #include "xero/token_seal.hpp"
@@ -37,8 +39,6 @@ constexpr std::size_t kMaxQuotedBody = 16u << 10;
 // A browser sends its request line at once; a connection that sends nothing is let go after this.
 constexpr auto kRequestReadLimit = std::chrono::seconds(10);
 constexpr std::size_t kRequestHeadBytes = 8192;
-// Beyond a century an expiry is no time we can store; such an answer is not a token answer.
-constexpr std::int64_t kMaxExpiresIn = 100LL * 366 * 24 * 3600;
 
 std::mutex g_settings_mutex;
 std::optional<XeroEndpoints> g_endpoints;
@@ -53,12 +53,6 @@ net::HttpOptions identity_options() {
 
 std::string quoted_body(const net::HttpResponse& r) {
     return r.body.size() > kMaxQuotedBody ? r.body.substr(0, kMaxQuotedBody) : r.body;
-}
-
-std::optional<std::chrono::system_clock::time_point> expiry_after(std::chrono::system_clock::time_point now,
-                                                                   std::int64_t expires_in) {
-    if (expires_in > kMaxExpiresIn || expires_in < -kMaxExpiresIn) return std::nullopt;
-    return now + std::chrono::seconds(expires_in);
 }
 
 // POSTs a token form and reads the answer. `failed` names the request in the texts.
@@ -84,7 +78,7 @@ std::expected<XeroTokenResponse, std::string> post_token_form(const net::HeaderL
         return std::unexpected(fmt::format(fmt::runtime(texts.status), net::http_status_text(response->status),
                                            quoted_body(*response)));
     auto tokens = read_xero_record<XeroTokenResponse>(response->body);
-    if (!tokens || !expiry_after(std::chrono::system_clock::now(), tokens->expires_in))
+    if (!tokens || !oauth::expiry_after(std::chrono::system_clock::now(), tokens->expires_in))
         return std::unexpected(fmt::format(fmt::runtime(texts.parse), net::kBodyDecodeError));
     return std::move(*tokens);
 }
@@ -298,7 +292,7 @@ std::expected<XeroConnectionInfo, std::string> exchange_xero_code(std::string_vi
 std::expected<void, std::string> store_xero_connection(DatabaseConnection& db, CredentialStore& keychain,
                                                        const XeroTokenResponse& tokens, const XeroTenant& tenant) {
     const auto now_tp = std::chrono::system_clock::now();
-    const auto expires_tp = expiry_after(now_tp, tokens.expires_in);
+    const auto expires_tp = oauth::expiry_after(now_tp, tokens.expires_in);
     if (!expires_tp) return std::unexpected(fmt::format("Failed to parse token response: {}", net::kBodyDecodeError));
     const std::string now = format_rfc3339_utc(now_tp);
     const std::string expires_at = format_rfc3339_utc(*expires_tp);
@@ -314,17 +308,7 @@ std::expected<void, std::string> store_xero_connection(DatabaseConnection& db, C
         // link gone and no Xero link in its place.
         auto tx = conn.transaction();
         if (!tx) return std::unexpected(database_error(tx.error()));
-        std::string business_id;
-        auto existing = conn.query_optional("SELECT id FROM business LIMIT 1",
-                                            [](Row& r) { return r.try_get<std::string>(0); });
-        if (existing && *existing) {
-            business_id = std::move(**existing);
-        } else {
-            business_id = new_record_id();
-            (void)conn.execute(
-                "INSERT INTO business (id, name, created_at, updated_at) VALUES (?1, 'My Business', ?2, ?3)",
-                business_id, now, now);
-        }
+        const std::string business_id = business_id_for_link(conn, now);
         (void)conn.execute("DELETE FROM quickbooks_tokens");
         (void)conn.execute(
             "UPDATE business SET qb_realm_id = NULL, qb_company_name = NULL, qb_connected_at = NULL WHERE id = ?1",
@@ -382,20 +366,11 @@ std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& d
 
     const auto now_tp = std::chrono::system_clock::now();
     const std::string now = format_rfc3339_utc(now_tp);
-    const std::string expires_at = format_rfc3339_utc(*expiry_after(now_tp, tokens->expires_in));
-    auto access_token = seal_xero_token(key, tokens->access_token);
-    if (!access_token) return std::unexpected(std::move(access_token.error()));
-    auto new_refresh_token = seal_xero_token(key, tokens->refresh_token);
-    if (!new_refresh_token) return std::unexpected(std::move(new_refresh_token.error()));
-    auto updated = db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
-        auto r = conn.execute(
-            "UPDATE xero_tokens SET access_token = ?1, refresh_token = ?2, expires_at = ?3, updated_at = ?4 "
-            "WHERE business_id = ?5",
-            *access_token, *new_refresh_token, expires_at, now, business_id);
-        if (!r) return std::unexpected(database_error(r.error()));
-        return {};
-    });
-    if (!updated) return std::unexpected(std::move(updated.error()));
+    const std::string expires_at = format_rfc3339_utc(*oauth::expiry_after(now_tp, tokens->expires_in));
+    if (auto stored = store_refreshed_tokens(db, "xero_tokens", key, tokens->access_token, tokens->refresh_token,
+                                             expires_at, now, business_id);
+        !stored)
+        return std::unexpected(std::move(stored.error()));
     return std::move(tokens->access_token);
 }
 

@@ -96,6 +96,10 @@ std::string sse_event(std::string_view data, std::string_view event = {});
 // The value and a line feed.
 std::string ndjson_line(std::string_view json_value);
 
+// The pairs of an application/x-www-form-urlencoded body or a query, decoded ('+' as a space, %XX
+// as its byte); the last of a repeated key wins and a pair without '=' is left out.
+std::map<std::string, std::string> parse_form(const std::string& body);
+
 class FakeServer {
 public:
     using Handler = std::function<Reply(const Request&)>;

@@ -8,25 +8,6 @@ namespace {
 
 constexpr std::size_t kPageSize = 100;
 
-int hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string decode(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') out.push_back(' ');
-        else if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2])));
-            i += 2;
-        } else out.push_back(s[i]);
-    }
-    return out;
-}
-
 }  // namespace
 
 FakeXero::FakeXero() {
@@ -156,17 +137,7 @@ std::vector<Request> FakeXero::requests_to(const std::string& path) const {
 }
 
 std::map<std::string, std::string> FakeXero::form(const std::string& body) {
-    std::map<std::string, std::string> out;
-    std::size_t start = 0;
-    while (start <= body.size()) {
-        const auto amp = body.find('&', start);
-        const std::string piece = body.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
-        const auto eq = piece.find('=');
-        if (eq != std::string::npos) out[decode(piece.substr(0, eq))] = decode(piece.substr(eq + 1));
-        if (amp == std::string::npos) break;
-        start = amp + 1;
-    }
-    return out;
+    return parse_form(body);
 }
 
 }  // namespace vantrel::testsupport

@@ -2,11 +2,6 @@
 // the consent round against the fake Intuit service, then `qbo_sync_now` and `qbo_sync_entity`
 // against the fake QuickBooks API, and the rows the record commands read back.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +13,7 @@
 #include "database_test_support.hpp"
 #include "fake_intuit_oauth.hpp"
 #include "fake_quickbooks.hpp"
+#include "loopback_client.hpp"
 #include "net/http_client.hpp"
 
 namespace vantrel {
@@ -25,40 +21,14 @@ namespace {
 
 using compliancetest::InvokeSession;
 using nlohmann::json;
+using testsupport::browser;
+using testsupport::free_port;
 using testsupport::FakeIntuitOAuth;
 using testsupport::FakeQuickBooks;
 
-int free_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-        throw std::runtime_error("no free port");
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // What the browser does with the listener's address: one GET, the whole answer back.
 std::string browser_get(int port, const std::string& target) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return {};
-    }
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: localhost:63041\r\n\r\n";
-    (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string answer;
-    char buf[4096];
-    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    return answer;
+    return browser(port, "GET " + target + " HTTP/1.1\r\nHost: localhost:63041\r\n\r\n");
 }
 
 TEST(QboSyncInvoke, ConnectThenSyncTheCompanyIntoTheRecordLists) {

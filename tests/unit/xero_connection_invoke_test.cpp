@@ -3,11 +3,6 @@
 // link, refresh, status and disconnection. Each host's listener gets a free port of its own, so
 // the tests can run side by side.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +15,7 @@
 #include "compliance_test_support.hpp"
 #include "database_test_support.hpp"
 #include "fake_xero.hpp"
+#include "loopback_client.hpp"
 #include "net/http_client.hpp"
 #include "oauth/oauth.hpp"
 
@@ -28,23 +24,12 @@ namespace {
 
 using compliancetest::InvokeSession;
 using nlohmann::json;
+using testsupport::browser;
+using testsupport::free_port;
 using testsupport::FakeXero;
 using testsupport::Reply;
 
 constexpr const char* kNow = "2025-03-01T12:00:00Z";
-// A port nobody listens on right now.
-int free_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-        throw std::runtime_error("no free port");
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 struct Session {
     dbtest::TempDir home;
@@ -93,26 +78,6 @@ struct Session {
     // Serves a waiting listener whose authorisation was already used, so that it ends.
     void finish_listener();
 };
-
-// Sends `request` to the callback port and returns the whole answer ("" when refused).
-std::string browser(int port, const std::string& request) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return {};
-    }
-    if (!request.empty()) (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    else ::shutdown(fd, SHUT_WR);
-    std::string answer;
-    char buf[4096];
-    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    return answer;
-}
 
 std::string Session::get(const std::string& target) const {
     return browser(port, "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
@@ -314,19 +279,9 @@ TEST(XeroConnection, ConnectingTwiceKeepsOneTokenRowAndMovesTheConnectionTime) {
 }
 
 TEST(XeroConnection, APortInUseFailsTheStart) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);  // an earlier listener's TIME_WAIT
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    const int port = free_port();
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 1), 0);
-    Session s({}, port);
+    const testsupport::HeldPort held;
+    Session s({}, held.port());
     EXPECT_EQ(s.host.error("start_xero_auth"), "Port 63040 is in use by another application. Please close it and try again.");
-    ::close(fd);
 }
 
 TEST(XeroConnection, TheListenerGivesUpAtItsDeadlineWithoutAnEvent) {
