@@ -20,8 +20,11 @@ cd "$tmp"
 fail() { echo "FAIL: $*"; cat "$tmp/out.log"; tail -20 "$tmp/err.log"; exit 1; }
 
 bash "$here/../../scripts/install-desktop-entry.sh" "$VANTREL_BIN" >/dev/null
-gio mime x-scheme-handler/vantrel 2>/dev/null | head -1 | grep -q ': vantrel.desktop$' ||
-  fail "the link handler is not registered"
+# Read whole before looking: with pipefail, `head` closing the pipe early can fail the pipeline
+# even when the line is there.
+handlers=$(gio mime x-scheme-handler/vantrel 2>/dev/null) || true
+[[ "${handlers%%$'\n'*}" == *': vantrel.desktop' ]] ||
+  fail "the link handler is not registered: ${handlers}"
 
 cat >"$tmp/links.js" <<'JS'
 const HANDLER = 900001;
