@@ -90,6 +90,10 @@ describe("modal dialogs in Chromium", { skip: missing ?? false }, () => {
           if (!top.inDialog) assert.ok(top.backdrop, "something behind the dialog is uncovered");
         }
 
+        // A date field opens its calendar on focus and takes the first Escape for it; the Tab
+        // cycle can end in one when the calendar's buttons come and go on its way, so the dialog
+        // itself holds the focus when Escape is pressed.
+        await dialog.focus();
         await page.keyboard.press("Escape");
         await dialog.waitFor({ state: "detached" });
         await page.waitForFunction((el) => el === document.activeElement, opener, { timeout: 5000 })
