@@ -250,15 +250,17 @@ export async function approveXero(authUrl, callbackPort, { state } = {}) {
   back.hostname = "127.0.0.1";
   back.port = String(callbackPort);
   if (state !== undefined) back.searchParams.set("state", state);
-  // The listener starts beside the command's answer: until it has bound, the port refuses.
-  for (let attempt = 0; ; attempt++) {
-    try {
-      return (await fetch(back)).status;
-    } catch (error) {
-      if (attempt >= 100 || error?.cause?.code !== "ECONNREFUSED") throw error;
-      await new Promise((r) => setTimeout(r, 20));
-    }
-  }
+  return returnToListener(back);
+}
+
+/**
+ * Requests the callback address as the browser does after consent; answers the listener's status.
+ * The start command binds the listener's port before it answers, so the port is open by now.
+ */
+export async function returnToListener(url) {
+  const res = await fetch(url);
+  await res.text();
+  return res.status;
 }
 
 function assertStatus(actual, expected, what) {

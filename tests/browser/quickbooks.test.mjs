@@ -19,7 +19,7 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { captureOpenedUrls, missing, must, needCommands, repo, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
+import { captureOpenedUrls, missing, must, needCommands, repo, returnToListener, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
 
 const fakeBinary = process.env.VANTREL_FAKE_QUICKBOOKS ?? join(repo, "build", "tests", "fake-quickbooks");
 const callbackPort = 63041;
@@ -77,22 +77,10 @@ async function quickBooksHost() {
   };
 }
 
-/**
- * Plays the browser sent back from consent to the callback listener; answers its status. The
- * listener binds beside the start command's answer: until it has, the port refuses.
- */
+/** Plays the browser sent back from consent to the callback listener; answers its status. */
 async function comeBack(authUrl, { state = new URL(authUrl).searchParams.get("state"), code = "consent-code" } = {}) {
   const query = new URLSearchParams({ code, state, realmId: fake.realm });
-  for (let attempt = 0; ; attempt++) {
-    try {
-      const res = await fetch(`http://127.0.0.1:${callbackPort}/callback?${query}`);
-      await res.text();
-      return res.status;
-    } catch (error) {
-      if (attempt >= 100 || error?.cause?.code !== "ECONNREFUSED") throw error;
-      await new Promise((r) => setTimeout(r, 20));
-    }
-  }
+  return returnToListener(`http://127.0.0.1:${callbackPort}/callback?${query}`);
 }
 
 /** Skips the test while the back end lacks the QuickBooks commands (the sync among them unless `sync` is false). */
