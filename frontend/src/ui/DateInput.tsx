@@ -132,8 +132,13 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
           setEditing(true);
           showMonthOf(value);
           setOpen(true);
+          // Select the text once the click that focused the field is done with
+          // it. The browser's select() also focuses, so a field the focus has
+          // left in the meantime is left alone rather than pulling it back.
           const target = e.currentTarget;
-          requestAnimationFrame(() => target.select());
+          requestAnimationFrame(() => {
+            if (document.activeElement === target) target.select();
+          });
         }}
         onChange={(e) => {
           const next = e.target.value;
