@@ -36,13 +36,14 @@ const finished = new Promise((resolve) => (finish = resolve));
 runtime.runCallback = (handler, event) => {
   if (handler !== HANDLER) return previous(handler, event);
   received.push(event.payload);
-  // Anything after the expected link would also be caught in this window.
-  if (String(event.payload).includes('access_token=T')) setTimeout(finish, 700);
+  // The links arrive in the order they were handed over, so whatever the
+  // earlier launches produced is in by the time the last link is.
+  if (String(event.payload).includes('access_token=T')) finish();
 };
-await window.webkit.messageHandlers.vantrel.postMessage({
-  cmd: 'plugin:event|listen',
-  args: { event: 'deep-link-received', target: { kind: 'Any' }, handler: HANDLER },
-});
+const call = (cmd, args) => window.webkit.messageHandlers.vantrel.postMessage({ cmd, args });
+await call('plugin:event|listen', { event: 'deep-link-received', target: { kind: 'Any' }, handler: HANDLER });
+// Tells the test the page is listening.
+await call('save_setting', { key: 'deep_link_test', value: 'listening' });
 await Promise.race([finished, new Promise((resolve) => setTimeout(resolve, 30000))]);
 return received;
 JS
@@ -52,7 +53,11 @@ JS
 pid=$!
 for _ in $(seq 300); do grep -q '^page-loaded' "$tmp/out.log" && break; sleep 0.1; done
 grep -q '^page-loaded' "$tmp/out.log" || fail "the first instance never loaded"
-sleep 1  # the page's listener is registered right after the load
+for _ in $(seq 300); do
+  grep -q '"listening"' <(echo '{"cmd":"get_setting","args":{"key":"deep_link_test"}}' |
+    "${VANTREL_BINARY_DIR:?}/vantrel-invoke" 2>/dev/null) && break
+  sleep 0.1
+done
 
 # One invalid URL spoils its whole batch.
 start=$(date +%s%N)
