@@ -19,9 +19,14 @@ cat >"$tmp/links.js" <<'JS'
 const channel = window.webkit.messageHandlers.vantrel;
 const post = channel.postMessage.bind(channel);
 const opened = [];
+const answers = [];
 channel.postMessage = (message) => {
-  if (message.cmd === 'plugin:opener|open_url') opened.push(message.args.url);
-  return post(message);
+  const answer = post(message);
+  if (message.cmd === 'plugin:opener|open_url') {
+    opened.push(message.args.url);
+    answers.push(answer);
+  }
+  return answer;
 };
 const click = (href, target, init = {}) => {
   const a = document.createElement('a');
@@ -50,7 +55,8 @@ const result = {
   plainHttps: click('https://example.com/plain', null),
   handled: click('https://example.com/handled', '_blank', { handled: true }),
 };
-await new Promise((r) => setTimeout(r, 300));
+// Every hand-over has been answered by the back end (here: no handler to start).
+await Promise.allSettled(answers);
 result.opened = opened;
 return result;
 JS
