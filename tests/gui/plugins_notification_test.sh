@@ -15,24 +15,36 @@ cd "$tmp"
 fail() { echo "FAIL: $*"; tail -20 "$tmp/err.log" 2>/dev/null; exit 1; }
 
 cat >"$tmp/notify.js" <<'JS'
-const call = (cmd, args) => window.webkit.messageHandlers.vantrel.postMessage({ cmd, args })
-  .then((r) => JSON.parse(r), (e) => { throw e.message; });
+const channel = window.webkit.messageHandlers.vantrel;
+const post = channel.postMessage.bind(channel);
+// The page's Notification hands its message over without waiting for the
+// answer; the run waits for it, so that the notification is with the daemon
+// (or refused) before the window closes.
+const handedOver = [];
+channel.postMessage = (message) => {
+  const answer = post(message);
+  if (message.cmd === 'plugin:notification|notify') handedOver.push(answer);
+  return answer;
+};
+const call = (cmd, args) => post({ cmd, args }).then((r) => JSON.parse(r), (e) => { throw e.message; });
 new Notification('Compliance reminder', { body: '2 documents expire this week' });
 let direct;
 try { direct = await call('plugin:notification|notify', { options: { title: 'Sync finished', body: 'Xero is up to date' } }); }
 catch (e) { direct = 'error: ' + e; }
-await new Promise((r) => setTimeout(r, 500));
-return { direct, permission: Notification.permission, type: typeof window.Notification };
+const page = await Promise.allSettled(handedOver);
+return { direct, page: page.map((p) => p.status), permission: Notification.permission, type: typeof window.Notification };
 JS
 
 "$VANTREL_BIN" --test-script "$tmp/notify.js" >"$tmp/out.log" 2>"$tmp/err.log" || fail "run failed: $(cat "$tmp/out.log")"
-grep -q '"direct":null' "$tmp/out.log" && grep -q '"type":"function"' "$tmp/out.log" ||
-  fail "notify answered $(cat "$tmp/out.log")"
+grep -q '"direct":null' "$tmp/out.log" && grep -q '"type":"function"' "$tmp/out.log" &&
+  grep -q '"page":\["fulfilled"\]' "$tmp/out.log" || fail "notify answered $(cat "$tmp/out.log")"
 
-# Shown notifications move to the history once closed.
-dunstctl close-all
+# Shown notifications move to the history once closed. The daemon has both
+# (their hand-overs were answered) but may not show them yet: close again
+# until both are in.
 shown=""
-for _ in $(seq 30); do
+for _ in $(seq 300); do
+  dunstctl close-all
   shown=$(dunstctl history | python3 -c '
 import json, sys
 d = json.load(sys.stdin)
@@ -62,6 +74,6 @@ XML
 dbus-run-session --config-file="$tmp/bus.conf" -- "$VANTREL_BIN" --test-script "$tmp/notify.js" \
   >"$tmp/out2.log" 2>"$tmp/err.log" || fail "run without a daemon failed: $(cat "$tmp/out2.log")"
 cat "$tmp/out2.log"
-grep -q '"direct":"error: Failed to show notification: .*org.freedesktop.Notifications' "$tmp/out2.log" ||
-  fail "a missing daemon was not reported to the caller"
+grep -q '"direct":"error: Failed to show notification: .*org.freedesktop.Notifications' "$tmp/out2.log" &&
+  grep -q '"page":\["rejected"\]' "$tmp/out2.log" || fail "a missing daemon was not reported to the caller"
 echo "notifications: ok"
