@@ -13,26 +13,27 @@ mkdir -p "$HOME"
 cd "$tmp"
 fail() { echo "FAIL: $*"; cat "$tmp/out.log"; tail -20 "$tmp/err.log"; exit 1; }
 
-# The first run asks for the restart a moment after its load; by the time the
-# restarted program loads, the script file says something else.
+# The first run notes in the settings that it is about to restart, then asks
+# for the restart; the restarted program finds the note and ends the run. A
+# restart that succeeds never answers (the process is replaced), so an answer
+# means the program went on as it was.
 cat >"$tmp/script.js" <<'JS'
-await new Promise((resolve) => setTimeout(resolve, 1500));
-await window.webkit.messageHandlers.vantrel.postMessage({ cmd: 'plugin:process|restart', args: {} });
-await new Promise((resolve) => setTimeout(resolve, 20000));
+const call = async (cmd, args) => JSON.parse(await window.webkit.messageHandlers.vantrel.postMessage({ cmd, args }));
+if (await call('get_setting', { key: 'restart_test' }) === 'restarting') return { args: 'same', restarted: true };
+await call('save_setting', { key: 'restart_test', value: 'restarting' });
+await call('plugin:process|restart', {});
 return 'not restarted';
 JS
 
-"$VANTREL_BIN" --report-load --test-script "$tmp/script.js" >"$tmp/out.log" 2>"$tmp/err.log" &
+# Bounded, so that a restart which neither answers nor happens fails the run.
+timeout 120 "$VANTREL_BIN" --report-load --test-script "$tmp/script.js" >"$tmp/out.log" 2>"$tmp/err.log" &
 pid=$!
-for _ in $(seq 300); do grep -q '^page-loaded' "$tmp/out.log" && break; sleep 0.1; done
-grep -q '^page-loaded' "$tmp/out.log" || fail "never loaded"
-sleep 0.3
-printf '%s\n' "return { args: 'same', restarted: true };" >"$tmp/script.js"
 
 status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "exit status $status"
+grep -q '^page-loaded' "$tmp/out.log" || fail "never loaded"
 [ "$(grep -c '^page-loaded' "$tmp/out.log")" -eq 2 ] || fail "expected two loads"
 # Key order is not kept on the way out of the web process: compare as JSON.
 sed -n 's/^result //p' "$tmp/out.log" | python3 -c '
