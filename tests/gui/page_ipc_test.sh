@@ -32,6 +32,7 @@ check "$r" 'd["title"]' '{"ok": "Vantrel"}'
 check "$r" 'd["name"]' '{"ok": "Vantrel"}'
 check "$r" '[e[2] for e in d["events"]]' "$(python3 -c 'import json; print(json.dumps(list(range(20))))')"
 check "$r" 'all(e[0] == 42 and e[1] == "tick" for e in d["events"])' 'true'
+check "$r" 'd["later"]' '[0, 1, 2]'
 check "$r" 'd["fetch"]' '"blocked"'
 check "$r" 'd["violated"]' '"connect-src"'
 
