@@ -54,16 +54,17 @@ cp "$tmp/feed/vantrel-0.0.9" "$tmp/feed/vantrel-0.3.0"
 
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1 \
   -addext subjectAltName=IP:127.0.0.1 -keyout "$tmp/tls.key" -out "$tmp/tls.crt" 2>/dev/null
-for _ in $(seq 20); do
-  port=$(( 20000 + RANDOM % 40000 ))
-  (cd "$tmp/feed" && exec openssl s_server -quiet -accept "127.0.0.1:$port" -cert "$tmp/tls.crt" -key "$tmp/tls.key" -WWW) \
-    >"$tmp/server.log" 2>&1 &
-  server=$!
-  sleep 0.5
-  kill -0 "$server" 2>/dev/null && break
-  server=
+# The feed listens on a port of the system's choosing and names it once it listens.
+(cd "$tmp/feed" && exec openssl s_server -accept 127.0.0.1:0 -cert "$tmp/tls.crt" -key "$tmp/tls.key" -WWW) \
+  >"$tmp/server.log" 2>&1 &
+server=$!
+port=
+for _ in $(seq 600); do
+  port=$(sed -n 's/^ACCEPT 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$tmp/server.log")
+  [ -n "$port" ] || ! kill -0 "$server" 2>/dev/null && break
+  sleep 0.1
 done
-[ -n "$server" ] || fail "no HTTPS feed"
+[ -n "$port" ] || fail "no HTTPS feed: $(cat "$tmp/server.log")"
 base="https://127.0.0.1:$port"
 manifest() {  # version package [signature]
   printf '{"version":"%s","notes":"Fixes","pub_date":"2025-10-01T00:00:00Z","platforms":{"linux-x86_64":{"url":"%s/%s","signature":"%s"}}}' \
@@ -86,12 +87,24 @@ const CHANNEL = 900002;
 const runtime = window.__VANTREL_IPC__ || (window.__VANTREL_IPC__ = { runCallback() {} });
 const previous = runtime.runCallback.bind(runtime);
 const events = [];
-runtime.runCallback = (h, e) => (h === CHANNEL ? events.push(e.payload.event) : previous(h, e));
+let heard = () => {};
+// Resolves once `ready()` holds, looked at on every event; gives up after a minute.
+const until = (ready) => new Promise((resolve) => {
+  const timer = setTimeout(resolve, 60000);
+  heard = () => { if (ready()) { clearTimeout(timer); resolve(); } };
+  heard();
+});
+runtime.runCallback = (h, e) => {
+  if (h !== CHANNEL) return previous(h, e);
+  events.push(e.payload.event);
+  heard();
+};
 const update = await call('plugin:updater|check', {});
 let outcome;
 try { outcome = await call('plugin:updater|download_and_install', { onEvent: '__CHANNEL__:' + CHANNEL, rid: update.rid }); }
 catch (e) { outcome = 'error: ' + e; }
-await new Promise((r) => setTimeout(r, 100));
+// Progress reaches the page apart from the answer; "Finished" is the last of it.
+await until(() => events.includes('Finished'));
 return { version: update.version, outcome, events: [...new Set(events)] };
 JS
 
