@@ -354,8 +354,13 @@ describe("sign-in, sign-up and password reset in Chromium", { skip: missing ?? f
       await waitForPath(page, "/reset-password");
       await page.getByLabel("New Password").fill("new-password");
       await page.getByLabel("Confirm Password").fill("new-password");
+      // The form says so for two seconds before it moves on; the page's clock stands still until
+      // the test has seen it, so a slow look cannot miss it.
+      await page.clock.install();
+      await page.clock.pauseAt(Date.now() + 1000);
       await page.getByRole("button", { name: "Update Password" }).click();
       await page.getByText("Password updated! Redirecting to sign in...").waitFor();
+      await page.clock.resume();
       await waitForPath(page, "/login");
 
       const state = await hook("state");
