@@ -54,9 +54,12 @@ async function need(t, page, names) {
   return needCommands(t, page, names.map((cmd) => [cmd, {}]));
 }
 
-/** Fires a deep link at the page as the back end's listener does. */
-async function fireDeepLink(page, url) {
-  await must(page, "plugin:event|emit", { event: "deep-link-received", payload: url });
+/**
+ * Fires a deep link at the page as the back end's listener does. Sent from outside the page: a
+ * link that makes the page load another document would otherwise cut off its own call.
+ */
+async function fireDeepLink(host, url) {
+  await host.invoke("plugin:event|emit", { event: "deep-link-received", payload: url });
 }
 
 /** The app address an e-mailed link leads to, with the session in its fragment. */
@@ -278,7 +281,7 @@ describe("sign-in, sign-up and password reset in Chromium", { skip: missing ?? f
     try {
       if (!(await need(t, page, linkCommands))) return;
       await page.getByRole("heading", { name: "Waiting for confirmation" }).waitFor();
-      await fireDeepLink(page, "vantrel://auth/callback#access_token=abc&type=signup");
+      await fireDeepLink(host, "vantrel://auth/callback#access_token=abc&type=signup");
       await page.getByRole("alert").filter({ hasText: "No tokens found in confirmation link" }).waitFor();
       await page.getByRole("button", { name: "Try signing in instead" }).click();
       await waitForPath(page, "/login");
@@ -302,12 +305,22 @@ describe("sign-in, sign-up and password reset in Chromium", { skip: missing ?? f
       await must(page, "save_setting", { key: "pending_signup_business_name", value: "" });
       const link = await followMailLink(await lastMail(email, "signup"));
 
+      // The screen moves on to /onboarding a moment after its success; that load is held until
+      // the repeated link below has gone out, so the link meets this screen however slow the machine.
+      let linkRepeated;
+      const repeated = new Promise((r) => (linkRepeated = r));
+      await page.route((url) => url.pathname === "/onboarding", async (route) => {
+        await repeated;
+        await route.continue();
+      });
+
       // The root reloads at /email-confirmation, and that screen handles the
       // very link that caused the reload: no second link is needed.
-      await fireDeepLink(page, link);
+      await fireDeepLink(host, link);
       await waitForPath(page, "/email-confirmation");
       await page.getByRole("heading", { name: "Email confirmed!" }).waitFor();
-      await fireDeepLink(page, link); // a repeated click does nothing more
+      await fireDeepLink(host, link); // a repeated click does nothing more
+      linkRepeated();
       await waitForPath(page, "/onboarding");
 
       const state = await hook("state");
@@ -337,12 +350,17 @@ describe("sign-in, sign-up and password reset in Chromium", { skip: missing ?? f
       // A recovery link never completes a sign-up, even on the confirmation screen.
       await page.goto(`${host.origin}/email-confirmation`);
       await page.getByRole("heading", { name: "Waiting for confirmation" }).waitFor();
-      await fireDeepLink(page, await followMailLink(mail));
+      await fireDeepLink(host, await followMailLink(mail));
       await waitForPath(page, "/reset-password");
       await page.getByLabel("New Password").fill("new-password");
       await page.getByLabel("Confirm Password").fill("new-password");
+      // The form says so for two seconds before it moves on; the page's clock stands still until
+      // the test has seen it, so a slow look cannot miss it.
+      await page.clock.install();
+      await page.clock.pauseAt(Date.now() + 1000);
       await page.getByRole("button", { name: "Update Password" }).click();
       await page.getByText("Password updated! Redirecting to sign in...").waitFor();
+      await page.clock.resume();
       await waitForPath(page, "/login");
 
       const state = await hook("state");

@@ -257,6 +257,9 @@ describe("dashboard and onboarding in Chromium", { skip: missing ?? false }, () 
       const dialog = page.getByRole("dialog", { name: "Revenue" });
       await dialog.waitFor();
       await dialog.locator(".recharts-area-area").waitFor();
+      // The axis settles its ticks over passes of its own (their labels come in the last one):
+      // count them once the labels are drawn.
+      await dialog.locator(".recharts-xAxis-tick-labels .recharts-cartesian-axis-tick-value").first().waitFor();
       const ticks = await dialog.locator(".recharts-xAxis .recharts-cartesian-axis-tick").count();
       assert.ok(ticks >= 6 && ticks <= 12, `x-axis ticks: ${ticks}`);
       await dialog.getByText("$1k", { exact: true }).first().waitFor();

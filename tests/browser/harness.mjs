@@ -89,9 +89,31 @@ export async function startHost(env = {}) {
     });
     child.once("exit", (code) => reject(new Error(`host exited with ${code}`)));
   });
+  const origin = new URL(url).origin;
+  const token = new URL(url).searchParams.get("vt");
   return {
     url,
-    origin: new URL(url).origin,
+    origin,
+    /**
+     * Calls a back-end command as the host's page does, but from outside the browser: a call
+     * that makes the page load another document cannot have its answer cut off by that load.
+     * Fails on an error answer.
+     */
+    invoke: async (cmd, args = {}) => {
+      const res = await fetch(`${origin}/ipc/invoke`, {
+        method: "POST",
+        headers: {
+          Origin: origin,
+          Cookie: `vantrel_token=${token}`,
+          "Content-Type": "application/json",
+          "X-Vantrel-Page": "browser-test",
+        },
+        body: JSON.stringify({ cmd, args }),
+      });
+      const text = await res.text();
+      if (!res.ok) throw new Error(`${cmd}: ${text}`);
+      return text.length ? JSON.parse(text) : null;
+    },
     stop: async () => {
       child.stdin.end();
       await new Promise((r) => (child.exitCode !== null ? r() : child.once("exit", r)));

@@ -177,16 +177,48 @@ describe("page shell in Chromium", { skip: missing ?? false }, () => {
         return;
       }
       await seedSignedIn(page);
+      // The page's clock stands still from the next load on and moves only as the test moves it,
+      // so "not before five seconds" holds however slowly the machine runs.
+      await page.clock.install();
+      await page.clock.pauseAt(Date.now() + 1000);
+      // Each timer the page sets is noted with the page's time and whether it has fired, so the
+      // test sees when the layout has scheduled its check and whether the check has run.
+      await context.addInitScript(() => {
+        const setTimer = window.setTimeout;
+        window.__timers = [];
+        window.setTimeout = (handler, delay, ...rest) => {
+          const timer = { delay, at: Date.now(), fired: false };
+          window.__timers.push(timer);
+          const run = typeof handler === "function" ? (...a) => {
+            timer.fired = true;
+            handler(...a);
+          } : handler;
+          return setTimer(run, delay, ...rest);
+        };
+      });
+      const checkTimer = () => page.evaluate(() => window.__timers?.find((t) => t.delay === 5000) ?? null);
+      const pageNow = () => page.evaluate(() => Date.now());
       await page.goto(`${host.origin}/dashboard`);
+      // Loading needs the page's own short timers: time moves on in small steps until the layout
+      // has opened and scheduled its check.
+      const deadline = Date.now() + 30000;
+      let check;
+      while (!(check = await checkTimer())) {
+        assert.ok(Date.now() < deadline, "the layout never scheduled its update check");
+        await page.clock.runFor(100);
+      }
       await page.getByRole("heading", { name: "Dashboard" }).waitFor();
-      const opened = Date.now();
       const banner = page.getByText("A new version (v9.9.9) is available.");
-      await page.waitForTimeout(3500);
+      await page.clock.runFor(check.at + 4999 - (await pageNow()));
+      assert.equal((await checkTimer()).fired, false, "the check ran before five seconds");
       assert.equal(await banner.count(), 0, "no banner before five seconds");
+      await page.clock.runFor(1);
+      assert.equal((await checkTimer()).fired, true, "the check has not run at five seconds");
       await banner.waitFor({ timeout: 8000 });
-      assert.ok(Date.now() - opened >= 4500, "banner appeared too early");
+      assert.ok((await pageNow()) - check.at >= 5000, "banner appeared too early");
       await page.getByRole("button", { name: "Update Now" }).waitFor();
       await page.getByRole("button", { name: "Dismiss update" }).click();
+      await banner.waitFor({ state: "detached" });
       assert.equal(await banner.count(), 0);
     } finally {
       await context.close();

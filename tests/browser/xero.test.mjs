@@ -131,9 +131,20 @@ describe("the Xero link in Chromium", { skip }, () => {
       await card(page).getByText("8 records synced successfully.").waitFor();
       await screenshot(page, "xero-card-warning");
 
+      // Held at the transport until the busy button has been seen: the fake answers a sync
+      // faster than a loaded machine may look.
+      let release;
+      const held = new Promise((r) => (release = r));
+      const hold = async (route) => {
+        if (route.request().postDataJSON()?.cmd === "xero_sync_now") await held;
+        await route.fallback();
+      };
+      await page.route("**/ipc/invoke", hold);
       await card(page).getByRole("button", { name: "Sync Now" }).click();
       await card(page).getByRole("button", { name: "Syncing..." }).waitFor();
+      release();
       await card(page).getByRole("button", { name: "Sync Now" }).waitFor({ timeout: 15000 });
+      await page.unroute("**/ipc/invoke", hold);
       await warnings.waitFor();
     });
   });
