@@ -14,6 +14,7 @@
 
 #include "commands/wardel.hpp"
 #include "compliance/file_store.hpp"
+#include "bench_support.hpp"
 #include "database/connection.hpp"
 #include "services/clock.hpp"
 
@@ -57,14 +58,11 @@ void BM_ExportCsv(benchmark::State& state) {
 BENCHMARK(BM_ExportCsv)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_StoreLargestFile(benchmark::State& state) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    const std::filesystem::path dir = tmpl;
+    const bench::TempFolder dir;
     const std::vector<std::uint8_t> bytes(kMaxComplianceFileBytes, 7);
     for (auto _ : state) {
         if (!write_file_atomically(dir / "scan.pdf", bytes)) state.SkipWithError("write failed");
     }
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_StoreLargestFile)->Unit(benchmark::kMillisecond);
 

@@ -6,37 +6,21 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench_support.hpp"
 #include "database/connection.hpp"
 
 namespace {
 
 using vantrel::Connection;
 using vantrel::DatabaseConnection;
-
-struct TempFolder {
-    TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
-
-DatabaseConnection open_or_throw(const std::filesystem::path& p) {
-    auto db = vantrel::open_database_connection(p);
-    if (!db) throw std::runtime_error(db.error().chain());
-    return *db;
-}
+using vantrel::bench::open_or_throw;
+using vantrel::bench::TempFolder;
 
 // Start-up cost on every later launch: open an existing file, then the schema step's
 // CREATE IF NOT EXISTS statements, 40 column probes and the seed statements that insert nothing.
 void BM_OpenExistingDatabase(benchmark::State& state) {
     TempFolder dir;
-    const auto file = dir.path / "vantrel.db";
+    const auto file = dir / "vantrel.db";
     { auto db = open_or_throw(file); }
     for (auto _ : state) {
         auto db = open_or_throw(file);
@@ -48,7 +32,7 @@ BENCHMARK(BM_OpenExistingDatabase)->Unit(benchmark::kMillisecond);
 // The shape of a sync or an import: many rows written under one lock in one transaction.
 void BM_InsertCustomersInOneTransaction(benchmark::State& state) {
     TempFolder dir;
-    auto db = open_or_throw(dir.path / "vantrel.db");
+    auto db = open_or_throw(dir / "vantrel.db");
     const auto rows = state.range(0);
     std::int64_t next = 0;
     for (auto _ : state) {

@@ -16,26 +16,16 @@
 
 #include "commands/imports.hpp"
 #include "commands/record_queries.hpp"
+#include "bench_support.hpp"
 #include "database/connection.hpp"
 
 namespace {
 
 using namespace vantrel;
+using bench::open_or_throw;
+using bench::TempFolder;
 
 constexpr int kRows = 100'000;
-
-struct TempFolder {
-    TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
 
 struct Row {
     std::string date, client, service, amount;
@@ -66,12 +56,6 @@ std::string rows_json(const std::vector<Row>& rows) {
     return out + "]";
 }
 
-DatabaseConnection open_or_throw(const std::filesystem::path& p) {
-    auto db = open_database_connection(p);
-    if (!db) throw std::runtime_error(db.error().chain());
-    return std::move(*db);
-}
-
 void reset(DatabaseConnection& db) {
     auto guard = db.lock();
     if (auto r = (*guard)->execute_batch("DELETE FROM transactions; DELETE FROM customers; DELETE FROM column_mappings;"
@@ -82,7 +66,7 @@ void reset(DatabaseConnection& db) {
 
 void BM_NormalizeImport(benchmark::State& state) {
     TempFolder dir;
-    auto db = open_or_throw(dir.path / "vantrel.db");
+    auto db = open_or_throw(dir / "vantrel.db");
     const auto rows = make_rows();
     if (!insert_import(db, "bench", "bench.csv", "2024-01-01T00:00:00+00:00", kRows,
                        R"(["Date","Client","Service","Amount"])", rows_json(rows)))
@@ -102,7 +86,7 @@ BENCHMARK(BM_NormalizeImport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PlainSqliteInsert(benchmark::State& state) {
     TempFolder dir;
-    auto db = open_or_throw(dir.path / "vantrel.db");
+    auto db = open_or_throw(dir / "vantrel.db");
     const auto rows = make_rows();
     for (auto _ : state) {
         state.PauseTiming();

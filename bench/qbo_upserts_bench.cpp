@@ -10,32 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "database/connection.hpp"
 #include "quickbooks/upserts.hpp"
 
 namespace {
 
 using vantrel::DatabaseConnection;
-
-struct TempFolder {
-    TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
+using vantrel::bench::TempFolder;
 
 DatabaseConnection open_with_business(const std::filesystem::path& file) {
-    auto db = vantrel::open_database_connection(file);
-    if (!db) throw std::runtime_error(db.error().chain());
-    auto guard = db->lock();
+    auto db = vantrel::bench::open_or_throw(file);
+    auto guard = db.lock();
     (void)(*guard)->execute("INSERT INTO business (id, name, created_at, updated_at) VALUES ('b', 'B', 'x', 'x')");
-    return *db;
+    return db;
 }
 
 std::vector<vantrel::QboCustomer> customers(std::int64_t n) {
@@ -66,7 +54,7 @@ void BM_QboCustomersFirstSync(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         TempFolder dir;
-        auto db = open_with_business(dir.path / "vantrel.db");
+        auto db = open_with_business(dir / "vantrel.db");
         state.ResumeTiming();
         auto r = vantrel::sync_qbo_customers(db, "b", list);
         if (!r) state.SkipWithError(r.error().c_str());
@@ -78,7 +66,7 @@ BENCHMARK(BM_QboCustomersFirstSync)->Arg(1000)->Unit(benchmark::kMillisecond);
 // The same list again and again: every record updates its row.
 void BM_QboCustomersRepeatSync(benchmark::State& state) {
     TempFolder dir;
-    auto db = open_with_business(dir.path / "vantrel.db");
+    auto db = open_with_business(dir / "vantrel.db");
     const auto list = customers(state.range(0));
     (void)vantrel::sync_qbo_customers(db, "b", list);
     for (auto _ : state) {
@@ -92,7 +80,7 @@ BENCHMARK(BM_QboCustomersRepeatSync)->Arg(1000)->Unit(benchmark::kMillisecond);
 // Invoices look their customer up as well: three statements a record.
 void BM_QboInvoicesRepeatSync(benchmark::State& state) {
     TempFolder dir;
-    auto db = open_with_business(dir.path / "vantrel.db");
+    auto db = open_with_business(dir / "vantrel.db");
     (void)vantrel::sync_qbo_customers(db, "b", customers(50));
     const auto list = invoices(state.range(0));
     (void)vantrel::sync_qbo_invoices(db, "b", list);

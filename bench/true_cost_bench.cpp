@@ -11,25 +11,14 @@
 #include <fmt/format.h>
 
 #include "commands/true_cost.hpp"
+#include "bench_support.hpp"
 #include "database/connection.hpp"
 
 namespace {
 
 using vantrel::Connection;
 using vantrel::DatabaseConnection;
-
-struct TempFolder {
-    TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
+using vantrel::bench::TempFolder;
 
 void must(const vantrel::DbResult<std::int64_t>& r) {
     if (!r) throw std::runtime_error(r.error().text());
@@ -85,9 +74,7 @@ void fill(const DatabaseConnection& db, int employees) {
 // The true-cost screen's request: every active employee computed and stored for this month.
 void BM_CalculateAllTrueCosts(benchmark::State& state) {
     TempFolder dir;
-    auto opened = vantrel::open_database_connection(dir.path / "vantrel.db");
-    if (!opened) throw std::runtime_error(opened.error().chain());
-    DatabaseConnection db = *opened;
+    DatabaseConnection db = vantrel::bench::open_or_throw(dir / "vantrel.db");
     fill(db, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto summary = vantrel::calculate_all_true_costs(db);

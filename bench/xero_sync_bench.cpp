@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "credential_test_support.hpp"
+#include "bench_support.hpp"
 #include "database/connection.hpp"
 #include "fake_xero.hpp"
 #include "xero/connection.hpp"
@@ -122,25 +123,15 @@ Organisation& organisation() {
 
 // A fresh database file with a stored link.
 struct FreshStore {
-    std::filesystem::path dir;
+    bench::TempFolder dir;  // declared first: the database is closed before its folder goes
     credtest::MemoryCredentialStore keychain;
     std::optional<DatabaseConnection> db;
 
     FreshStore() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vantrel-sync-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        dir = tmpl;
-        auto opened = open_database_connection(dir / "vantrel.db");
-        if (!opened) throw std::runtime_error(opened.error().chain());
-        db.emplace(std::move(*opened));
+        db.emplace(bench::open_or_throw(dir / "vantrel.db"));
         auto linked = store_xero_connection(*db, keychain, XeroTokenResponse{"a", "r", 1800, "Bearer"},
                                             XeroTenant{"tenant-1", "Harbour Cafe", "org-1"});
         if (!linked) throw std::runtime_error(linked.error());
-    }
-    ~FreshStore() {
-        db.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 

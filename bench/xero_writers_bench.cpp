@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "bench_support.hpp"
 #include "database/connection.hpp"
 #include "xero/records.hpp"
 #include "xero/writers.hpp"
@@ -56,31 +57,18 @@ std::vector<XeroInvoice> invoice_list() {
     return out;
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    std::filesystem::path file(int n) const { return path_ / fmt::format("vantrel-{}.db", n); }
-
-private:
-    std::filesystem::path path_;
-};
+using bench::TempFolder;
 
 // A new database file holding the business.
 DatabaseConnection empty_database(const TempFolder& folder, int n) {
-    auto db = open_database_connection(folder.file(n));
-    if (!db) throw std::runtime_error(db.error().text());
+    auto db = bench::open_or_throw(folder / fmt::format("vantrel-{}.db", n));
     {
-        auto guard = db->lock();
+        auto guard = db.lock();
         if (!guard || !guard->connection().execute_batch(
                           "INSERT INTO business (id, name, created_at, updated_at) VALUES ('b', 'Shop', 'x', 'x')"))
             throw std::runtime_error("business row");
     }
-    return std::move(*db);
+    return db;
 }
 
 // A new database file holding the business and its contacts.
