@@ -3,7 +3,7 @@
 // while waiting), the sync, and the disconnection.
 import { useCallback, useReducer, useRef } from "react";
 import { CommandClient } from "../lib/commandClient";
-import type { XeroSyncResult } from "../lib/types";
+import type { XeroSyncResult } from "../ipc/commands.generated";
 import { useDataStatus } from "../session/stores";
 import type { DisconnectChoice } from "./DisconnectDialog";
 import { disconnectAccount, runSync, useConsentSignIn, useStoredConnection } from "./useAccountingLink";

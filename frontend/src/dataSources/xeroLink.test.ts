@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { XeroSyncResult } from "../lib/types";
+import type { XeroSyncResult } from "../ipc/commands.generated";
 import {
   initialXeroCardState,
   syncTiles,

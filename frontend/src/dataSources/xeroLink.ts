@@ -4,7 +4,7 @@
 // found when the page opens starts it connected. What the card shows follows
 // the connection first: a connection always shows the connected view.
 import type { XeroConnectionInfo } from "../ipc/commands.generated";
-import type { XeroSyncResult } from "../lib/types";
+import type { XeroSyncResult } from "../ipc/commands.generated";
 
 export type XeroPhase = "idle" | "waiting" | "connected";
 

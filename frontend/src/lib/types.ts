@@ -33,17 +33,6 @@ export interface XeroConnectionInfo {
   organization_id: string | null;
 }
 
-/** The answer of a full Xero sync: rows written per kind, and one line per step that failed. */
-export interface XeroSyncResult {
-  contacts_synced: number;
-  invoices_synced: number;
-  bills_synced: number;
-  employees_synced: number;
-  payroll_runs_synced: number;
-  bank_accounts_synced: number;
-  errors: string[];
-}
-
 export interface QboConnectionInfo {
   realm_id: string;
   company_name: string;
