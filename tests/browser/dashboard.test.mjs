@@ -15,6 +15,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
   approveXero, captureOpenedUrls, freePort, missing, must, runOrSkip, startFakeXero, startHost, startSuite,
+  toDataSourceStep,
 } from "./harness.mjs";
 
 const screenshotDir = process.env.VANTREL_SCREENSHOT_DIR;
@@ -370,11 +371,7 @@ describe("dashboard and onboarding in Chromium", { skip: missing ?? false }, () 
     try {
       await page.goto(`${host.origin}/onboarding`);
       await waitOrReport(page, page.getByRole("radio", { name: /New Zealand/ }));
-      await page.getByRole("radio", { name: /New Zealand/ }).click();
-      await page.getByRole("button", { name: "Continue" }).click();
-      await page.getByRole("heading", { name: "Meet Kavel, your AI business advisor" }).waitFor();
-      await page.getByRole("button", { name: "Continue" }).click();
-      await page.getByRole("heading", { name: "Connect your accounting software" }).waitFor();
+      await toDataSourceStep(page);
       await page.getByRole("button", { name: /Connect to Xero/ }).click();
       const authUrl = await opener.next();
       await page.getByText("Waiting for Xero authorisation...").waitFor();

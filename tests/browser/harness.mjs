@@ -195,6 +195,18 @@ export async function signedInPage(suite, host) {
   return { page, context };
 }
 
+/**
+ * From the first onboarding step to the data-source step, taking the quickest answers
+ * (New Zealand, the assistant as it comes).
+ */
+export async function toDataSourceStep(page) {
+  await page.getByRole("radio", { name: /New Zealand/ }).click({ timeout: 15000 });
+  await page.getByRole("button", { name: "Continue" }).click();
+  await page.getByRole("heading", { name: "Meet Kavel, your AI business advisor" }).waitFor();
+  await page.getByRole("button", { name: "Continue" }).click();
+  await page.getByRole("heading", { name: "Connect your accounting software" }).waitFor();
+}
+
 /** Saves a picture of the page as NAME.png in VANTREL_SCREENSHOT_DIR, when that is set. */
 export async function screenshot(page, name) {
   const dir = process.env.VANTREL_SCREENSHOT_DIR;

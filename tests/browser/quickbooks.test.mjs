@@ -19,7 +19,10 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { captureOpenedUrls, missing, must, needCommands, repo, returnToListener, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
+import {
+  captureOpenedUrls, missing, must, needCommands, repo, returnToListener, screenshot, signedInPage, startHost, startSuite,
+  toDataSourceStep,
+} from "./harness.mjs";
 
 const fakeBinary = process.env.VANTREL_FAKE_QUICKBOOKS ?? join(repo, "build", "tests", "fake-quickbooks");
 const callbackPort = 63041;
@@ -327,11 +330,7 @@ describe("onboarding through the QuickBooks tile", { skip }, () => {
 
       await page.goto(`${host.origin}/dashboard`);
       await page.waitForURL((u) => u.pathname === "/onboarding");
-      await page.getByRole("radio", { name: /New Zealand/ }).click();
-      await page.getByRole("button", { name: "Continue" }).click();
-      await page.getByRole("heading", { name: /^Meet / }).waitFor();
-      await page.getByRole("button", { name: "Continue" }).click();
-      await page.getByRole("heading", { name: "Connect your accounting software" }).waitFor();
+      await toDataSourceStep(page);
 
       const opened = opener.next();
       await page.getByRole("button", { name: /QuickBooks/ }).click();

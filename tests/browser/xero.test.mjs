@@ -12,7 +12,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
   approveXero, captureOpenedUrls, fakeXeroBinary, freePort, missing, must, screenshot, signedInPage,
-  startFakeXero, startHost, startSuite, waitForPath,
+  startFakeXero, startHost, startSuite, toDataSourceStep, waitForPath,
 } from "./harness.mjs";
 
 const skip = missing ?? (existsSync(fakeXeroBinary) ? false : `${fakeXeroBinary} is not built`);
@@ -244,11 +244,7 @@ describe("the Xero link in Chromium", { skip }, () => {
     await withXero(["--hold-sync"], async ({ page, host, fake, opener, approve }) => {
       await must(page, "save_setting", { key: "onboarding_completed", value: "false" });
       await page.goto(`${host.origin}/onboarding`);
-      await page.getByRole("radio", { name: /New Zealand/ }).click({ timeout: 15000 });
-      await page.getByRole("button", { name: "Continue" }).click();
-      await page.getByRole("heading", { name: "Meet Kavel, your AI business advisor" }).waitFor();
-      await page.getByRole("button", { name: "Continue" }).click();
-      await page.getByRole("heading", { name: "Connect your accounting software" }).waitFor();
+      await toDataSourceStep(page);
 
       await page.getByRole("button", { name: /Connect to Xero/ }).click();
       const authUrl = await opener.next();
