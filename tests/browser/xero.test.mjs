@@ -54,6 +54,9 @@ async function connect(page, opener, approve) {
   await card(page).getByRole("button", { name: "Connect to Xero" }).click();
   assert.equal(await approve(await opener.next()), 200);
   await card(page).getByText("Harbour Cafe").waitFor();
+  // The organisation shows in the same frame as "Syncing..."; the automatic sync that
+  // follows the link has ended, written or failed, once the button reads "Sync Now" again.
+  await card(page).getByRole("button", { name: "Sync Now" }).waitFor();
 }
 
 /** The tiles of the results box as [count, label] pairs. */
