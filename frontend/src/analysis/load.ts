@@ -1,6 +1,7 @@
-// What each analysis screen loads. Transactions come without a limit: the
-// back end's default window of the 100 most recent.
+// What each analysis screen loads. Transactions are all of them, read as the
+// dashboard reads them, so a figure shown on two screens is the same figure.
 import { CommandClient } from "../lib/commandClient";
+import { fetchAllTransactions } from "../figures/load";
 import type {
   BankAccountRecord,
   BusinessRecord,
@@ -9,13 +10,14 @@ import type {
   PayrollRunRecord,
   TransactionRecord,
 } from "../figures/records";
+import type { PayrollRun } from "../workforce/laborCosts";
 
 type Client = Pick<
   typeof CommandClient,
   "getTransactions" | "getCustomers" | "getVendors" | "getBankAccounts" | "getEmployees" | "getPayrollRuns" | "getBusiness"
 >;
 
-const transactions = (client: Client) => client.getTransactions<TransactionRecord[]>();
+const transactions = (client: Client) => fetchAllTransactions<TransactionRecord>(client);
 
 export const loadRevenue = async (client: Client = CommandClient) => {
   const [txs, customers] = await Promise.all([transactions(client), client.getCustomers<CustomerRecord[]>()]);
@@ -58,6 +60,17 @@ export const loadBenchmarks = async (client: Client = CommandClient) => {
     client.getPayrollRuns<PayrollRunRecord[]>(),
   ]);
   return { business, transactions: txs, employees, payrollRuns };
+};
+
+// The labour-cost overview reads its transactions here too, so its share of
+// revenue is the dashboard's and the benchmarks'.
+export const loadLaborCosts = async (client: Client = CommandClient) => {
+  const [employees, runs, txs] = await Promise.all([
+    client.getEmployees<EmployeeRecord[]>(),
+    client.getPayrollRuns<PayrollRun[]>(),
+    transactions(client),
+  ]);
+  return { employees, runs, transactions: txs };
 };
 
 export const noRecords = {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { everyTransaction, loadDashboard } from "./load";
+import { everyTransaction } from "../figures/load";
+import { loadDashboard } from "./load";
 
 function fakeClient(over: Record<string, unknown> = {}) {
   const calls: [string, unknown[]][] = [];

@@ -12,9 +12,7 @@ import {
   type VendorRecord,
 } from "./figures";
 import { formatTimeAgo } from "./display";
-
-/** The largest limit the back end accepts (a 32-bit count). */
-export const everyTransaction = 2147483647;
+import { fetchAllTransactions } from "../figures/load";
 
 type Client = Pick<
   typeof CommandClient,
@@ -27,15 +25,6 @@ type Client = Pick<
   | "getXeroConnectionStatus"
   | "getDataSources"
 >;
-
-/**
- * Every stored transaction. Without a limit the back end answers only the
- * latest 100, and month totals, the year to date and the labour-cost share
- * would quietly leave out everything older.
- */
-export function fetchAllTransactions<T = TransactionRecord>(client: Pick<Client, "getTransactions"> = CommandClient): Promise<T[]> {
-  return client.getTransactions<T[]>(everyTransaction);
-}
 
 export interface DashboardLoad {
   metrics: DashboardMetrics;

@@ -1,0 +1,15 @@
+// The one way every screen of figures reads transactions: all of them. The
+// back end's default answer is the latest 100, and month totals, the year to
+// date and the labour-cost share computed from those would quietly leave out
+// everything older, so two screens would show two different figures.
+import { CommandClient } from "../lib/commandClient";
+import type { TransactionRecord } from "./records";
+
+/** The largest limit the back end accepts (a 32-bit count). */
+export const everyTransaction = 2147483647;
+
+export function fetchAllTransactions<T = TransactionRecord>(
+  client: Pick<typeof CommandClient, "getTransactions"> = CommandClient,
+): Promise<T[]> {
+  return client.getTransactions<T[]>(everyTransaction);
+}
