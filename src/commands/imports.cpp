@@ -1,8 +1,10 @@
 #include "commands/imports.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -168,6 +170,60 @@ std::string duplicate_key(const std::string& date, const char* type, double amou
     return key;
 }
 
+// How many rows the preview shows.
+constexpr std::size_t kPreviewRows = 5;
+
+// Reads the cells of the columns in `evidence` row by row until the order of each is settled or
+// the rows end: the day/month order of a date column is decided by all of its values.
+void gather_date_evidence(const Rows& rows, std::map<std::size_t, import::DateOrderEvidence>& evidence) {
+    for (const auto& row : rows) {
+        bool open = false;
+        for (auto& [column, e] : evidence) {
+            if (e.settled()) continue;
+            if (column < row.size()) e.observe(row[column]);
+            open = open || !e.settled();
+        }
+        if (!open) return;
+    }
+}
+
+// For each column, the dates normalisation would store from the preview's rows were that column
+// mapped as the date. Only a column whose preview holds a date that reads differently day first
+// and month first needs its order, and only until its values settle it; that may take every row.
+std::vector<std::vector<std::optional<std::string>>> preview_dates(const std::vector<std::string>& columns,
+                                                                   const Rows& first_rows,
+                                                                   const std::string& raw_data, bool workbook) {
+    const std::size_t shown = std::min(first_rows.size(), kPreviewRows);
+    std::map<std::size_t, import::DateOrderEvidence> evidence;
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        for (std::size_t r = 0; r < shown; ++r) {
+            if (column < first_rows[r].size() && import::date_order_matters(first_rows[r][column])) {
+                evidence[column];
+                break;
+            }
+        }
+    }
+    if (!evidence.empty()) {
+        gather_date_evidence(first_rows, evidence);
+        // The first rows again among all of them say nothing new.
+        if (std::any_of(evidence.begin(), evidence.end(), [](const auto& e) { return !e.second.settled(); }))
+            gather_date_evidence(parse_rows(raw_data), evidence);
+    }
+    std::vector<std::vector<std::optional<std::string>>> dates(columns.size());
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        const auto e = evidence.find(column);
+        const import::DateColumn reading{
+            .order = e == evidence.end() ? import::DateOrder::day_first : e->second.order(),
+            .serial_days = workbook,
+        };
+        for (std::size_t r = 0; r < shown; ++r) {
+            const auto& row = first_rows[r];
+            dates[column].push_back(column < row.size() ? import::column_date(row[column], reading) : std::nullopt);
+        }
+    }
+    return dates;
+}
+
 }  // namespace
 
 std::expected<std::vector<ImportRecord>, std::string> get_imports(DatabaseConnection& db) {
@@ -227,16 +283,19 @@ std::expected<void, std::string> delete_import(std::string import_id, DatabaseCo
 std::expected<std::vector<ColumnDetection>, std::string> detect_columns(std::string import_id,
                                                                         DatabaseConnection& db) {
     return db.with_lock([&](Connection& conn) -> std::expected<std::vector<ColumnDetection>, std::string> {
-        auto st = conn.prepare("SELECT column_names, raw_data FROM imports WHERE id = ?1");
+        auto st = conn.prepare("SELECT column_names, raw_data, filename FROM imports WHERE id = ?1");
         if (!st) return std::unexpected("Failed to prepare: " + st.error().text());
-        // Only the first ten rows feed the samples.
         auto stored = st->query_row(
             [](Row& r) {
-                return std::pair(parse_column_names(r.get<std::string>(0)), parse_rows(r.get<std::string>(1), 10));
+                return std::tuple(parse_column_names(r.get<std::string>(0)), r.get<std::string>(1),
+                                  is_workbook(r.get<std::optional<std::string>>(2).value_or("")));
             },
             import_id);
         if (!stored) return std::unexpected(not_found(stored.error()));
-        const auto& [columns, rows] = *stored;
+        const auto& [columns, raw_data, workbook] = *stored;
+        // Only the first ten rows feed the samples.
+        const Rows rows = parse_rows(raw_data, 10);
+        auto dates = preview_dates(columns, rows, raw_data, workbook);
 
         std::map<std::string, std::string> remembered;
         auto mapping_json = conn.query_value<std::string>("SELECT mapping_json FROM column_mappings WHERE column_hash = ?1",
@@ -268,6 +327,7 @@ std::expected<std::vector<ColumnDetection>, std::string> detect_columns(std::str
                 d.confidence = guess.confidence;
             }
             d.sample_values = std::move(samples);
+            d.sample_dates = std::move(dates[index]);
             detections.push_back(std::move(d));
         }
         return detections;
@@ -346,6 +406,11 @@ public:
             column_of_[it->second] = index;
         }
     }
+    std::optional<std::size_t> column_of(const char* role) const {
+        auto it = column_of_.find(role);
+        if (it == column_of_.end()) return std::nullopt;
+        return it->second;
+    }
     // The row's cell of `role`; none when no column has it or the row is too short.
     const std::string* cell(const std::vector<std::string>& row, const char* role) const {
         auto it = column_of_.find(role);
@@ -393,9 +458,23 @@ std::unordered_set<std::string> existing_transaction_keys(Connection& conn, cons
     return seen;
 }
 
+// The first pass: how the date column's cells are read, its day/month order decided by all of
+// its values.
+import::DateColumn date_reading(const Rows& rows, const RoleColumns& roles, bool workbook) {
+    import::DateColumn reading{.order = import::DateOrder::day_first, .serial_days = workbook};
+    const auto column = roles.column_of("date");
+    if (!column) return reading;
+    std::map<std::size_t, import::DateOrderEvidence> evidence{{*column, {}}};
+    gather_date_evidence(rows, evidence);
+    reading.order = evidence[*column].order();
+    return reading;
+}
+
 // What one stored row says, read through the mapping.
 struct RowValues {
-    std::string date;
+    // None when the row's date cell holds no date: the row is not imported.
+    std::optional<std::string> date;
+    const std::string* date_cell = nullptr;
     double amount = 0.0;
     const std::string* category = nullptr;
     const std::string* service = nullptr;
@@ -403,15 +482,12 @@ struct RowValues {
     const std::string* customer = nullptr;
 };
 
-RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles, bool workbook,
+RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles, const import::DateColumn& dates,
                    const std::string& now) {
     RowValues values;
-    // The date: a workbook's serial day numbers become their dates; no date cell, the run's time.
-    values.date = now;
-    if (const auto* c = roles.cell(row, "date")) {
-        std::optional<std::string> serial = workbook ? import::serial_day_date(*c) : std::nullopt;
-        values.date = serial ? std::move(*serial) : import::normalize_date(*c);
-    }
+    // Without a date cell the row takes the run's time.
+    values.date_cell = roles.cell(row, "date");
+    values.date = values.date_cell ? import::column_date(*values.date_cell, dates) : now;
     const auto* amount_cell = roles.cell(row, "amount");
     values.amount = amount_cell ? import::parse_amount(*amount_cell).value_or(0.0) : 0.0;
     values.category = roles.cell(row, "category");
@@ -451,7 +527,17 @@ public:
                             std::move(*insert_transaction), std::move(*update_customer));
     }
 
+    // A row whose date cell holds no date is left out, and counted with its cell for the summary.
+    void skip_undated(const std::string& cell) {
+        ++result_.undated_rows;
+        std::string text(import::trim_unicode(cell));
+        auto& examples = result_.undated_examples;
+        if (examples.size() < 3 && std::find(examples.begin(), examples.end(), text) == examples.end())
+            examples.push_back(std::move(text));
+    }
+
     std::expected<void, std::string> write(const RowValues& row) {
+        const std::string& date = *row.date;
         auto customer_id = customer_of(row.customer);
         if (!customer_id) return Fail(std::move(customer_id.error()));
         const std::string id = new_record_id();
@@ -460,15 +546,18 @@ public:
         const double stored_amount = std::fabs(row.amount);
         // Duplicates: the same date, sign, size and description. A refund of a sale on the same day
         // is its own transaction.
-        if (!seen_.insert(duplicate_key(row.date, type, stored_amount, description)).second) return {};
+        if (!seen_.insert(duplicate_key(date, type, stored_amount, description)).second) {
+            ++result_.duplicate_rows;
+            return {};
+        }
         auto text = [](const std::string* s) { return s ? std::optional<std::string_view>(*s) : std::nullopt; };
-        if (auto r = insert_transaction_.execute(id, row.date, type, text(row.category), stored_amount,
+        if (auto r = insert_transaction_.execute(id, date, type, text(row.category), stored_amount,
                                                  text(description), *customer_id, text(row.payment_status),
                                                  import_id_, now_);
             !r)
             return Fail("Failed to create transaction: " + r.error().text());
         if (*customer_id) {
-            if (auto r = add_to_customer(**customer_id, stored_amount, row.date); !r) return r;
+            if (auto r = add_to_customer(**customer_id, stored_amount, date); !r) return r;
         }
         ++result_.transactions_created;
         return {};
@@ -596,14 +685,26 @@ std::expected<ImportResult, std::string> normalize_import_rows(const std::string
     auto customers = known_customers(conn);
     if (!customers) return Fail(std::move(customers.error()));
 
+    const import::DateColumn dates = date_reading(stored->rows, roles, stored->workbook);
     auto writer = ImportWriter::prepare(conn, import_id, now, std::move(*customers),
                                         existing_transaction_keys(conn, import_id));
     if (!writer) return Fail(std::move(writer.error()));
     for (const auto& row : stored->rows) {
-        if (auto r = writer->write(read_row(row, roles, stored->workbook, now)); !r) return Fail(std::move(r.error()));
+        const RowValues values = read_row(row, roles, dates, now);
+        if (!values.date) {
+            writer->skip_undated(*values.date_cell);
+            continue;
+        }
+        if (auto r = writer->write(values); !r) return Fail(std::move(r.error()));
     }
     auto result = writer->finish();
     if (!result) return result;
+    // A date column without a single date is a wrong mapping, not a file to take nothing from:
+    // the owner can map again.
+    if (!stored->rows.empty() && static_cast<std::size_t>(result->undated_rows) == stored->rows.size())
+        return Fail(fmt::format("None of the rows has a date in the column mapped as Date (\"{}\"), so nothing was "
+                                "imported. Map the column that holds the dates.",
+                                stored->columns[*roles.column_of("date")]));
 
     if (auto r = mark_normalised(conn, import_id); !r) return Fail(std::move(r.error()));
     if (auto r = remember_mapping(conn, stored->columns, mapping, now); !r) return Fail(std::move(r.error()));
