@@ -190,7 +190,10 @@ describe("imports in the browser", { skip: missing ?? false }, () => {
       for (const [column, value] of Object.entries(ledgerMapping)) await role(column).selectOption(value);
       await screenshot(page, "imports-3-mapping");
       await page.getByRole("button", { name: "Confirm Mapping" }).click();
-      await page.getByRole("heading", { name: "Data Normalized Successfully" }).waitFor();
+      // The ledger repeats one row: the summary says so rather than claim a clean success.
+      await page.getByRole("heading", { name: "Data Normalized — Duplicate Rows Skipped" }).waitFor();
+      assert.equal(await figure("Duplicates skipped"), "1");
+      assert.equal(await figure("Rows not imported"), "0");
       assert.equal(await figure("Transactions created"), "38");
       assert.equal(await figure("Customer records created"), "2");
       await page.getByText("The column mapping has been saved for future uploads.", { exact: false }).waitFor();
