@@ -205,7 +205,7 @@ std::vector<std::vector<std::optional<std::string>>> preview_dates(const std::ve
     }
     if (!evidence.empty()) {
         gather_date_evidence(first_rows, evidence);
-        // The first rows again among all of them say nothing new.
+        // Seeing the first rows twice changes nothing: the evidence only records what it has seen.
         if (std::any_of(evidence.begin(), evidence.end(), [](const auto& e) { return !e.second.settled(); }))
             gather_date_evidence(parse_rows(raw_data), evidence);
     }
