@@ -27,6 +27,7 @@ export function Modal({
   solid = false,
   className = "modal",
   closeLabel,
+  role = "dialog",
   children,
 }: {
   /**
@@ -46,6 +47,8 @@ export function Modal({
   /** A darker backdrop, for dialogs that stand in front of the whole app. */
   solid?: boolean;
   className?: string;
+  /** "alertdialog" for a question that interrupts the user (a confirmation). */
+  role?: "dialog" | "alertdialog";
   children: ReactNode;
 }) {
   // The control that opened the dialog: focus goes back there when it closes
@@ -57,6 +60,7 @@ export function Modal({
         <RadixDialog.Overlay className={`modal-backdrop${solid ? " modal-backdrop--solid" : ""}`} />
         <RadixDialog.Content
           className={`modal-frame ${className}`}
+          role={role}
           {...(description ? {} : { "aria-describedby": undefined })}
           onCloseAutoFocus={(event) => {
             event.preventDefault();
