@@ -57,7 +57,9 @@ export function Modal({
   return (
     <RadixDialog.Root open onOpenChange={(open) => { if (!open && dismissible) onClose(); }} modal>
       <RadixDialog.Portal>
-        <RadixDialog.Overlay className={`modal-backdrop${solid ? " modal-backdrop--solid" : ""}`} />
+        <RadixDialog.Overlay
+          className={`modal-backdrop${solid ? " modal-backdrop--solid" : ""}${role === "alertdialog" ? " modal-backdrop--question" : ""}`}
+        />
         <RadixDialog.Content
           className={`modal-frame ${className}`}
           role={role}
