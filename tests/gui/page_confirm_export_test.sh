@@ -11,6 +11,7 @@
 #   saves there; a path typed elsewhere saves there; both files hold exactly
 #   the bytes of export_compliance_csv; a place that cannot be written (/proc)
 #   shows the reason on the page and leaves nothing behind.
+# A privacy-policy link of the settings is handed to the desktop's opener.
 # Pictures of each question as the window shows it are saved.
 set -euo pipefail
 : "${VANTREL_LOOPBACK_BIN:?}" "${VANTREL_BINARY_DIR:?}" "${X11_PROBE:?}" "${X11_DIALOG_KEY:?}" "${CHOOSER_PROBE:?}"
@@ -168,6 +169,23 @@ for (const [kind, path, title, question, list, nameOf, name] of kinds) {
   deletes[kind] = { question, rounds };
 }
 
+// A provider's privacy policy, linked from the settings, is handed to the opener (the user's
+// browser) and the window stays where it is. The hand-over is kept here, not passed on, so that
+// no browser starts.
+const channel = window.webkit.messageHandlers.vantrel;
+const post = channel.postMessage.bind(channel);
+const opened = [];
+channel.postMessage = (message) => {
+  if (message.cmd !== "plugin:opener|open_url") return post(message);
+  opened.push(message.args.url);
+  return Promise.resolve("null");
+};
+await go("/settings", "Settings");
+(await until(() => $$("button").find((b) => b.textContent.includes("Cloud Mode")))).click();
+(await until(() => byText("a", "OpenAI privacy policy"))).click();
+await drawn();
+const links = { opened, path: location.pathname };
+
 // The export, four times over: the test answers each save dialog.
 await go("/wardel", "Wardel");
 const exportButton = () => byText("button", "Export");
@@ -186,7 +204,7 @@ for (const round of [1, 2, 3, 4]) {
 // Held on screen until the picture of the last message is taken.
 await step("exported");
 while ((await call("get_setting", { key: "window_test" })) !== "taken") await frame();
-return { deletes, exports };
+return { deletes, exports, links };
 JS
 } >"$tmp/page.js"
 
@@ -263,6 +281,7 @@ assert e[1]["notice"] == {"role": "status", "text": f"Saved to {home}/downloads/
 assert e[2]["notice"] == {"role": "status", "text": f"Saved to {chosen}"}, e[2]
 assert e[3]["notice"]["role"] == "alert", e[3]
 assert e[3]["notice"]["text"].startswith("Failed to save /proc/vantrel-register.csv: "), e[3]
+assert got["links"] == {"opened": ["https://openai.com/policies/privacy-policy"], "path": "/settings"}, got["links"]
 print(e[3]["notice"]["text"])'
 python3 -c "$check" "$result" "$HOME" "$tmp/chosen/harbour-register.csv" "$name" || fail "unexpected result: $result"
 echo "page confirmations and export: ok"
