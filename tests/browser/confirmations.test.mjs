@@ -263,7 +263,7 @@ describe("confirmations and saving in Chromium", { skip: missing ?? false }, () 
           if (choice === "Cancel") await screenshot(page, `confirm-sign-out-${path.slice(1)}-1280`);
           await answer(page, "Sign out?", choice);
           assert.deepEqual(await kept(), everything);
-          assert.equal(new URL(page.url()).pathname, path);
+          assert.equal(await page.evaluate(() => location.pathname), path);
         }
 
         await control(page).click();
