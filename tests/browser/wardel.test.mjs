@@ -172,6 +172,7 @@ describe("compliance screen in Chromium", { skip: missing ?? false }, () => {
       await dialog.getByRole("button", { name: "Add Document" }).click();
       await dialog.getByRole("alert").waitFor();
       assert.match(await dialog.getByRole("alert").textContent(), /FOREIGN KEY/i);
+      await shot(page, "wardel-dialog-failed");
       // The dialog stays open with its fields.
       assert.equal(await dialog.getByPlaceholder("e.g. John Smith - RSA Certificate").inputValue(), "Public liability");
     } finally {
