@@ -308,6 +308,7 @@ const std::vector<ipc::CommandEntry>& table() {
         host_command("plugin:dialog|message"),
         host_command("plugin:dialog|open"),
         host_command("plugin:dialog|save"),
+        host_command("plugin:dialog|save_file"),
         host_command("plugin:notification|batch"),
         host_command("plugin:notification|cancel"),
         host_command("plugin:notification|check_permissions"),

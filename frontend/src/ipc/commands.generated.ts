@@ -939,6 +939,7 @@ export interface CommandArgs {
   "plugin:dialog|message": Record<string, unknown>;
   "plugin:dialog|open": Record<string, unknown>;
   "plugin:dialog|save": Record<string, unknown>;
+  "plugin:dialog|save_file": Record<string, unknown>;
   "plugin:notification|batch": Record<string, unknown>;
   "plugin:notification|cancel": Record<string, unknown>;
   "plugin:notification|check_permissions": Record<string, unknown>;
@@ -1113,6 +1114,7 @@ export interface CommandReplies {
   "plugin:dialog|message": unknown;
   "plugin:dialog|open": unknown;
   "plugin:dialog|save": unknown;
+  "plugin:dialog|save_file": unknown;
   "plugin:notification|batch": unknown;
   "plugin:notification|cancel": unknown;
   "plugin:notification|check_permissions": unknown;
@@ -1182,6 +1184,7 @@ export const PAGE_GRANTS = [
   "plugin:dialog|message",
   "plugin:dialog|open",
   "plugin:dialog|save",
+  "plugin:dialog|save_file",
   "plugin:event|emit",
   "plugin:event|emit_to",
   "plugin:event|listen",

@@ -1,6 +1,7 @@
 import { AlertTriangle, CalendarDays, Download, FileText, Link2, List, Plus, ShieldCheck } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { CommandClient } from "../lib/commandClient";
+import { DesktopCommands } from "../lib/desktopCommands";
 import { useComplianceStats } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
 import { ComplianceCalendar } from "./ComplianceCalendar";
@@ -21,6 +22,8 @@ export function WardelPage() {
   const [businessId, setBusinessId] = useState("default");
   const [view, setView] = useState<"list" | "calendar">("list");
   const [exporting, setExporting] = useState(false);
+  // What the last export came to: where it was saved, or why it failed.
+  const [exported, setExported] = useState<{ ok: boolean; text: string } | null>(null);
   const [dialog, setDialog] = useState<{ doc: ComplianceDocument | null } | null>(null);
   const [detail, setDetail] = useState<ComplianceDocument | null>(null);
   const [search, setSearch] = useState("");
@@ -61,20 +64,17 @@ export function WardelPage() {
     };
   }, [loadDocuments]);
 
+  // Saved as a desktop program saves: the save dialog proposes the name, the user picks the
+  // place, and a cancelled dialog writes nothing.
   const exportCsv = async () => {
     setExporting(true);
+    setExported(null);
     try {
       const csv = await CommandClient.exportComplianceCsv();
-      const url = URL.createObjectURL(new Blob([csv], { type: "text/csv" }));
-      const link = document.createElement("a");
-      link.href = url;
-      link.download = exportFileName(new Date());
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), 0);
+      const path = await DesktopCommands.saveFile(exportFileName(new Date()), csv, [{ name: "CSV", extensions: ["csv"] }]);
+      if (path) setExported({ ok: true, text: `Saved to ${path}` });
     } catch (error) {
-      window.alert(errorText(error, "Export failed"));
+      setExported({ ok: false, text: errorText(error, "Export failed") });
     }
     setExporting(false);
   };
@@ -142,6 +142,12 @@ export function WardelPage() {
           </button>
         </div>
       </header>
+
+      {exported && (
+        <p className={`notice notice--${exported.ok ? "success" : "error"}`} role={exported.ok ? "status" : "alert"}>
+          {exported.text}
+        </p>
+      )}
 
       <section className="wardel__figures" aria-label="Compliance figures">
         {loading || !stats
