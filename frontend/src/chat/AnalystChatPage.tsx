@@ -8,7 +8,7 @@ import { SkeletonChat } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
 import { useApiKeyStatus, useAssistantSettings, useDataStatus } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
-import { renderMarkdown } from "./markdown";
+import { AnswerText } from "./AnswerText";
 import {
   KEYCHAIN_DISMISSED_KEY, LOAD_OLDER_WITHIN_PX, PAGE_SIZE, SUGGESTIONS, WORKER_ID, avatarLetter, fromStored,
   historyWindow, informedBy, isLocal, modeLine, rejectionText, separatorBefore, type DisplayedMessage,
@@ -410,7 +410,7 @@ function MessageRow({ message, separator, letter, aiName, monthSpan }: {
               </div>
             ) : (
               <div className="chat__bubble chat__bubble--assistant">
-                <div className="chat__markdown" dangerouslySetInnerHTML={{ __html: renderMarkdown(message.content) }} />
+                <AnswerText text={message.content} />
                 {message.streaming && <span className="chat__cursor" aria-hidden="true" />}
               </div>
             )}

@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { renderMarkdown } from "./markdown";
 import {
   historyWindow, informedBy, modeLine, rejectionText, separatorBefore, separatorText, type DisplayedMessage,
 } from "./model";
@@ -98,38 +97,5 @@ describe("rejectionText", () => {
     [undefined, "Kavel", "Failed to connect to Kavel."],
   ])("%s", (error, name, text) => {
     expect(rejectionText(error, name)).toBe(text);
-  });
-});
-
-describe("renderMarkdown", () => {
-  it("renders Markdown", () => {
-    const html = renderMarkdown("## Cash\n\n**Runway** is *45 days*.\n\n- one\n- two");
-    expect(html).toContain("<h2>Cash</h2>");
-    expect(html).toContain("<strong>Runway</strong>");
-    expect(html).toContain("<li>one</li>");
-  });
-
-  it.each([
-    '<img src=x onerror="window.__owned=1">',
-    "Before <script>window.__owned=1</script> after",
-    '<a href="javascript:alert(1)">x</a>',
-    "<iframe src=\"https://example.com\"></iframe>",
-  ])("shows raw HTML as text: %s", (raw) => {
-    const host = document.createElement("div");
-    host.innerHTML = renderMarkdown(raw);
-    expect(host.querySelector("img, script, iframe, a[href^='javascript']")).toBeNull();
-    expect(host.textContent).toContain(raw.match(/<[a-z]+/)![0]);
-  });
-
-  it("keeps the raw tag readable", () => {
-    const host = document.createElement("div");
-    host.innerHTML = renderMarkdown('<img src=x onerror="alert(1)">');
-    expect(host.textContent).toBe('<img src=x onerror="alert(1)">');
-  });
-
-  it("drops script URLs from Markdown links", () => {
-    const host = document.createElement("div");
-    host.innerHTML = renderMarkdown("[click](javascript:alert(1))");
-    expect(host.querySelector("a[href^='javascript']")).toBeNull();
   });
 });
