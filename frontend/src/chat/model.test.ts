@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
-  historyWindow, informedBy, modeLine, rejectionText, separatorBefore, separatorText, type DisplayedMessage,
+  historyWindow, informedBy, keychainNotice, modeLine, rejectionText, separatorBefore, separatorText, type DisplayedMessage,
 } from "./model";
 
 const numbered = (count: number): DisplayedMessage[] =>
@@ -97,5 +97,28 @@ describe("rejectionText", () => {
     [undefined, "Kavel", "Failed to connect to Kavel."],
   ])("%s", (error, name, text) => {
     expect(rejectionText(error, name)).toBe(text);
+  });
+});
+
+describe("keychainNotice", () => {
+  const mac = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko)";
+  const linux = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 Safari/605.1.15";
+  const chromium = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) HeadlessChrome/140.0.0.0 Safari/537.36";
+  it.each([
+    [mac, "Your Mac will ask for your keychain password", "macOS Keychain", "Always Allow"],
+    [linux, "Your desktop may ask you to unlock your keyring", "your desktop's keyring", "Unlock"],
+    [chromium, "Your desktop may ask you to unlock your keyring", "your desktop's keyring", "Unlock"],
+  ])("%s", (agent, asks, store, click) => {
+    const notice = keychainNotice("Maya", agent);
+    expect(notice.intro).toMatch(/^First time talking to Maya\? /);
+    expect(notice.intro).toContain(asks);
+    expect(notice.intro).toContain(store);
+    expect(notice.buttons.at(-1)).toBe(click);
+    expect(notice.outro).toContain(`"${click}"`);
+  });
+
+  it("never speaks of a Mac on Linux", () => {
+    const notice = keychainNotice("Kavel", linux);
+    expect(JSON.stringify(notice)).not.toMatch(/Mac|macOS/);
   });
 });
