@@ -18,7 +18,7 @@ export const MAX_MARKDOWN_LENGTH = 40_000;
 
 const parser = new MarkdownIt({ html: false, breaks: true, linkify: true, maxNesting: MAX_MARKDOWN_NESTING });
 
-type Tokens = ReturnType<MarkdownIt["parse"]>;
+type Tokens = ReturnType<typeof parser.parse>;
 
 /** The deepest level any token reaches; the parser drops what lies beyond its limit, so reaching it means text was lost. */
 function deepest(tokens: Tokens): number {

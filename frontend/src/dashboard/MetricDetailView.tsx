@@ -4,6 +4,7 @@ import { chartColors, chartRows, seriesKeyForMetric, thousandsAxis, thousandsTic
 import { formatMoney, type DashboardMetrics } from "./figures";
 import { findMetric, formatMetricValue, isGoodChange, metricChange } from "./metrics";
 import { Modal } from "../ui/Modal";
+import { CardFigure } from "../ui/CardFigure";
 
 export function MetricDetailView({ metricId, metrics, onClose, onViewDetails }: {
   metricId: string;
@@ -21,7 +22,7 @@ export function MetricDetailView({ metricId, metrics, onClose, onViewDetails }: 
   return (
     <Modal title={entry.name} closeLabel="Close" className="modal metric-detail" onClose={onClose}>
       <div className="metric-detail__value-row">
-        <span className="metric-detail__value">{formatMetricValue(entry, value)}</span>
+        <CardFigure as="span" className="metric-detail__value" text={formatMetricValue(entry, value)} />
         {change !== null && <ChangeLine change={change} good={isGoodChange(entry.higherIsPositive, change)} />}
       </div>
       {series && rows && (

@@ -11,6 +11,7 @@ import {
   type DashboardConfig,
   type MetricDefinition,
 } from "./metrics";
+import { CardFigure } from "../ui/CardFigure";
 
 export function MetricCard({ definition, metrics, onClick }: {
   definition: MetricDefinition;
@@ -34,7 +35,7 @@ export function MetricCard({ definition, metrics, onClick }: {
   return (
     <button type="button" className="card metric-card" data-metric={definition.id} onClick={onClick}>
       <span className="metric-card__name">{definition.name}</span>
-      <span className="metric-card__value">{formatMetricValue(definition, value)}</span>
+      <CardFigure as="span" className="metric-card__value" text={formatMetricValue(definition, value)} />
       {change !== null && <ChangeLine change={change} good={isGoodChange(definition.higherIsPositive, change)} />}
     </button>
   );

@@ -8,6 +8,7 @@ import {
   baseName, confidenceText, confidenceTone, formatCount, roleLabel, ROLE_CHOICES, uploadDateText,
 } from "./importRules";
 import type { ImportFlow } from "./useImportFlow";
+import { CardFigure } from "../ui/CardFigure";
 
 export function ErrorBanner({ error, onClose }: { error: string | null; onClose: () => void }) {
   if (!error) return null;
@@ -130,7 +131,7 @@ function Figure({ label, value }: { label: string; value: string }) {
   return (
     <div className="import-figure">
       <span className="import-figure__label">{label}</span>
-      <span className="import-figure__value">{value}</span>
+      <CardFigure as="span" className="import-figure__value" text={value} />
     </div>
   );
 }

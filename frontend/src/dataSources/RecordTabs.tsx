@@ -11,6 +11,7 @@ import {
   customerFigures, formatCount, initialsOf, matchCustomer, matchTransaction, paymentStatusTone, signedAmountText,
   transactionFigures, type TypeFilter,
 } from "./importRules";
+import { CardFigure } from "../ui/CardFigure";
 
 // Loaded once per showing of the tab; a failure leaves the tab empty and is logged.
 function useTabList<T>(load: () => Promise<T[]>, what: string) {
@@ -29,7 +30,7 @@ function Figures({ items }: { items: [string, string][] }) {
       {items.map(([label, value]) => (
         <div key={label} className="card import-tab-figure">
           <span className="import-figure__label">{label}</span>
-          <span className="import-figure__value">{value}</span>
+          <CardFigure as="span" className="import-figure__value" text={value} />
         </div>
       ))}
     </div>

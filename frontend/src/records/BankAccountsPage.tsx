@@ -13,6 +13,7 @@ import {
   ACCOUNT_TYPES, accountFormOf, accountInput, activeBalanceTotal, emptyAccountForm, lastFourDigits, recordMoney, storedWordsLabel,
   type AccountForm, type BankAccount,
 } from "./records";
+import { CardFigure } from "../ui/CardFigure";
 
 type DialogState = { mode: "add" } | { mode: "edit"; account: BankAccount };
 
@@ -75,7 +76,7 @@ export function BankAccountsPage() {
               </div>
               {a.bank_name && <div className="records__sub">{a.bank_name}</div>}
               {a.account_number_last4 && <div className="records__sub records__mono">****{a.account_number_last4}</div>}
-              <div className="account-card__balance">{recordMoney(a.current_balance)}</div>
+              <CardFigure className="account-card__balance" text={recordMoney(a.current_balance)} />
               <div className="account-card__tags">
                 <span className="badge">{storedWordsLabel(a.account_type || "account")}</span>
                 {a.currency && <span className="records__sub">{a.currency}</span>}

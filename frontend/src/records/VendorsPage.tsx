@@ -13,6 +13,7 @@ import { useRecordList } from "./useRecordList";
 import {
   VENDOR_TYPES, emptyVendorForm, recordMoney, searchVendors, storedWordsLabel, vendorFormOf, vendorInput, type Vendor, type VendorForm,
 } from "./records";
+import { EmailText } from "../ui/EmailText";
 
 type DialogState = { mode: "add" } | { mode: "edit"; vendor: Vendor };
 
@@ -114,7 +115,7 @@ export function VendorsPage() {
                   {v.address && <div className="records__sub records__one-line">{v.address}</div>}
                 </td>
                 <td>{v.vendor_type ? <span className="badge">{storedWordsLabel(v.vendor_type)}</span> : "-"}</td>
-                <td>{v.email || v.phone || "-"}</td>
+                <td className="records__wrap"><EmailText text={v.email || v.phone || "-"} /></td>
                 <td className="records__number records__mono">{recordMoney(v.total_spend)}</td>
                 <td>{v.payment_terms || "-"}</td>
                 <td>

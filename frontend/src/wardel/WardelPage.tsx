@@ -13,6 +13,7 @@ import {
 } from "./model";
 import { StatusBadge, errorText } from "./parts";
 import "./wardel.css";
+import { CardFigure } from "../ui/CardFigure";
 
 export function WardelPage() {
   const [documents, setDocuments] = useState<ComplianceDocument[]>([]);
@@ -154,9 +155,7 @@ export function WardelPage() {
             ].map(([label, value, tone]) => (
               <div key={label} className="card figure-card">
                 <div className="figure-card__label">{label}</div>
-                <div className={`figure-card__value ${tone}`} data-testid="figure-value">
-                  {value}
-                </div>
+                <CardFigure className={`figure-card__value ${tone}`} testId="figure-value" text={value} />
               </div>
             ))}
       </section>

@@ -16,6 +16,7 @@ import {
   tabTitle, visibleEmployees, withEmploymentType, type Employee, type EmployeeForm, type StatusTab,
 } from "./employees";
 import "../ui/recordScreen.css";
+import { EmailText } from "../ui/EmailText";
 
 type DialogState = { mode: "add" } | { mode: "edit"; employee: Employee };
 
@@ -130,7 +131,7 @@ export function EmployeesPage() {
               <tr key={e.id}>
                 <td>
                   <div className="records__main">{e.first_name} {e.last_name}</div>
-                  {e.email && <div className="records__sub">{e.email}</div>}
+                  {e.email && <div className="records__sub"><EmailText text={e.email} /></div>}
                 </td>
                 <td>
                   <div>{e.position || "-"}</div>

@@ -12,6 +12,7 @@ import { CommandClient } from "../lib/commandClient";
 import { paths, payrollRunPath } from "../routes/manifest";
 import "../ui/recordScreen.css";
 import { laborFigures, type PayrollRun } from "./laborCosts";
+import { CardFigure } from "../ui/CardFigure";
 
 interface Lists {
   employees: EmployeeRecord[];
@@ -109,7 +110,7 @@ export function LaborCostsPage() {
             <tbody>
               {f.recentRuns.map((r) => (
                 <tr key={r.id}>
-                  <td>{r.pay_period_start} — {r.pay_period_end}</td>
+                  <td><span className="records__date">{r.pay_period_start}</span> — <span className="records__date">{r.pay_period_end}</span></td>
                   <td><span className="badge">{r.status}</span></td>
                   <td className="records__tabular">{formatMoney(r.total_gross_wages)}</td>
                   <td className="records__tabular">{formatMoney(r.total_net_pay)}</td>
@@ -145,7 +146,7 @@ function Stat({ label, value, line, testId }: { label: string; value: string; li
   return (
     <div className="card stat-card" data-testid={testId}>
       <div className="stat-card__label">{label}</div>
-      <div className="stat-card__value">{value}</div>
+      <CardFigure className="stat-card__value" text={value} />
       {line && <div className="stat-card__line">{line}</div>}
     </div>
   );

@@ -15,6 +15,7 @@ import {
   type LineItemForm, type PayrollLineItem, type PayrollRunDetail,
 } from "./payroll";
 import { RecordDialog } from "../records/RecordDialog";
+import { CardFigure } from "../ui/CardFigure";
 
 interface Loaded {
   run: PayrollRunDetail | null;
@@ -122,7 +123,7 @@ export function PayrollRunPage() {
         {cards.map(([label, value]) => (
           <div key={label} className="card stat-card">
             <div className="stat-card__label">{label}</div>
-            <div className="stat-card__value">{recordMoney(value)}</div>
+            <CardFigure className="stat-card__value" text={recordMoney(value)} />
           </div>
         ))}
       </div>

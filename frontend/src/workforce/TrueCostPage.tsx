@@ -11,6 +11,7 @@ import { paths } from "../routes/manifest";
 import "../ui/recordScreen.css";
 import { EmployeeCostDetail } from "./EmployeeCostDetail";
 import { chartBars, firstUnderscoreAsBlank, markupText, perHour, type TrueCostBreakdown, type TrueCostSummary } from "./trueCost";
+import { CardFigure } from "../ui/CardFigure";
 
 const reduceQuestion = "/chat?q=How+can+I+reduce+labor+costs+while+maintaining+service+quality";
 const typeTone: Record<string, string> = { full_time: "badge--green", part_time: "badge--blue", casual: "badge--amber" };
@@ -166,7 +167,7 @@ function Card({ label, value, line, testId }: { label: string; value: React.Reac
   return (
     <div className="card stat-card" data-testid={testId}>
       <div className="stat-card__label">{label}</div>
-      <div className="stat-card__value">{value}</div>
+      {typeof value === "string" || typeof value === "number" ? <CardFigure className="stat-card__value" text={value} /> : <div className="stat-card__value">{value}</div>}
       <div className="stat-card__line">{line}</div>
     </div>
   );

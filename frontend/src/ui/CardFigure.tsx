@@ -1,0 +1,87 @@
+// A figure (an amount, a count, a percentage) in a card: always whole and on
+// one line. When its box is too narrow for it at the card's type size it is
+// set smaller; only when even the smallest size would not do is it written
+// short ($-380.7k), the whole figure staying its tooltip and accessible name.
+import { useLayoutEffect, useRef, useState, type ElementType } from "react";
+import { shortFigure } from "./figureText";
+import "./figure.css";
+
+/** The smallest share of the card's type size a figure is set at before it is written short. */
+const MIN_SCALE = 0.6;
+
+let measurer: HTMLSpanElement | null = null;
+
+/** Width of `text` set in the element's own type, off screen. */
+function naturalWidth(el: HTMLElement, text: string): number {
+  if (!measurer) {
+    measurer = document.createElement("span");
+    measurer.setAttribute("aria-hidden", "true");
+    measurer.style.cssText = "position:absolute;left:-10000px;top:0;visibility:hidden;white-space:pre;pointer-events:none;";
+    document.body.appendChild(measurer);
+  }
+  const style = getComputedStyle(el);
+  for (const property of ["fontFamily", "fontSize", "fontWeight", "fontStyle", "fontStretch", "letterSpacing", "fontVariantNumeric", "fontFeatureSettings", "textTransform"] as const) {
+    measurer.style[property] = style[property];
+  }
+  measurer.textContent = text;
+  return measurer.getBoundingClientRect().width;
+}
+
+interface Fit {
+  scale: number;
+  short: string | null;
+}
+
+function fitInto(el: HTMLElement, text: string): Fit {
+  const room = el.clientWidth;
+  if (room <= 0) return { scale: 1, short: null };
+  const whole = naturalWidth(el, text);
+  // A sliver of slack, so rounding between measurer and box never tips the figure over.
+  if (whole <= room) return { scale: 1, short: null };
+  const scale = (room - 1) / whole;
+  if (scale >= MIN_SCALE) return { scale, short: null };
+  const short = shortFigure(text);
+  if (short === null) return { scale, short: null };
+  return { scale: Math.min(1, (room - 1) / naturalWidth(el, short)), short };
+}
+
+export function CardFigure({ text, className = "", as: Tag = "div", testId }: {
+  text: string | number;
+  className?: string;
+  as?: ElementType;
+  testId?: string;
+}) {
+  const full = String(text);
+  const box = useRef<HTMLElement>(null);
+  const [fit, setFit] = useState<Fit>({ scale: 1, short: null });
+
+  useLayoutEffect(() => {
+    const el = box.current;
+    if (!el) return;
+    const refit = () => {
+      const next = fitInto(el, full);
+      setFit((prev) => (prev.short === next.short && Math.abs(prev.scale - next.scale) < 0.005 ? prev : next));
+    };
+    refit();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(refit);
+    observer.observe(el);
+    // The card's face may arrive after the first measure.
+    void document.fonts?.ready.then(refit);
+    return () => observer.disconnect();
+  }, [full]);
+
+  return (
+    <Tag
+      ref={box}
+      className={`figure ${className}`}
+      data-testid={testId}
+      title={fit.short ? full : undefined}
+      aria-label={fit.short ? full : undefined}
+    >
+      <span className="figure__text" style={fit.scale < 1 ? { fontSize: `${fit.scale}em` } : undefined}>
+        {fit.short ?? full}
+      </span>
+    </Tag>
+  );
+}
