@@ -4,9 +4,9 @@ import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAx
 import { benchmarkFigures, opportunityQuestion, type BenchmarkStatus } from "../figures/benchmarks";
 import { formatPercent } from "../figures/figures";
 import { useAssistantSettings } from "../session/stores";
+import { CardFigure } from "../ui/CardFigure";
 import { loadBenchmarks, noRecords } from "./load";
 import { AskLink, EmptyScreen, LoadingScreen, Panel, ScreenHeader, chartStyle, legendProps, useScreenLoad } from "./parts";
-import { CardFigure } from "../ui/CardFigure";
 
 const statusText: Record<BenchmarkStatus, string> = { good: "On track", warning: "Close", bad: "Below average" };
 

@@ -8,8 +8,8 @@ import { formatPercent, moneyAxisTick, moneyAxisTicks } from "../figures/figures
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { paths } from "../routes/manifest";
 import { useAssistantSettings } from "../session/stores";
-import "./analysis.css";
 import { CardFigure } from "../ui/CardFigure";
+import "./analysis.css";
 
 /**
  * Sends every request of a screen at once and waits for all of them. When any

@@ -1,10 +1,10 @@
 import { Area, AreaChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { CardFigure } from "../ui/CardFigure";
 import { ChangeLine } from "./ChangeLine";
 import { chartColors, chartRows, seriesKeyForMetric, thousandsAxis, thousandsTick } from "./display";
 import { formatMoney, type DashboardMetrics } from "./figures";
 import { findMetric, formatMetricValue, isGoodChange, metricChange } from "./metrics";
 import { Modal } from "../ui/Modal";
-import { CardFigure } from "../ui/CardFigure";
 
 export function MetricDetailView({ metricId, metrics, onClose, onViewDetails }: {
   metricId: string;

@@ -1,5 +1,6 @@
 import { SlidersHorizontal } from "lucide-react";
 import { Link } from "react-router-dom";
+import { CardFigure } from "../ui/CardFigure";
 import { ChangeLine } from "./ChangeLine";
 import type { DashboardMetrics } from "./figures";
 import { paths } from "../routes/manifest";
@@ -11,7 +12,6 @@ import {
   type DashboardConfig,
   type MetricDefinition,
 } from "./metrics";
-import { CardFigure } from "../ui/CardFigure";
 
 export function MetricCard({ definition, metrics, onClick }: {
   definition: MetricDefinition;

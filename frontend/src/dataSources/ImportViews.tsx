@@ -3,12 +3,12 @@
 import { ArrowLeft, CheckCircle2, FileSpreadsheet, Trash2, Upload, X } from "lucide-react";
 import { useEffect, useRef, useState, type DragEvent } from "react";
 import { listenTo } from "../ipc/events";
+import { CardFigure } from "../ui/CardFigure";
 import { Spinner } from "../ui/Spinner";
 import {
   baseName, confidenceText, confidenceTone, formatCount, roleLabel, ROLE_CHOICES, uploadDateText,
 } from "./importRules";
 import type { ImportFlow } from "./useImportFlow";
-import { CardFigure } from "../ui/CardFigure";
 
 export function ErrorBanner({ error, onClose }: { error: string | null; onClose: () => void }) {
   if (!error) return null;

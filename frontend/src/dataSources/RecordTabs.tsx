@@ -7,11 +7,11 @@ import type { Customer, Transaction } from "../ipc/commands.generated";
 import { SkeletonDataTable } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
 import { useRecordList } from "../records/useRecordList";
+import { CardFigure } from "../ui/CardFigure";
 import {
   customerFigures, formatCount, initialsOf, matchCustomer, matchTransaction, paymentStatusTone, signedAmountText,
   transactionFigures, type TypeFilter,
 } from "./importRules";
-import { CardFigure } from "../ui/CardFigure";
 
 // Loaded once per showing of the tab; a failure leaves the tab empty and is logged.
 function useTabList<T>(load: () => Promise<T[]>, what: string) {

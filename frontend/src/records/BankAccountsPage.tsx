@@ -5,6 +5,7 @@ import { Link } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
 import { paths } from "../routes/manifest";
+import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
@@ -13,7 +14,6 @@ import {
   ACCOUNT_TYPES, accountFormOf, accountInput, activeBalanceTotal, emptyAccountForm, lastFourDigits, recordMoney, storedWordsLabel,
   type AccountForm, type BankAccount,
 } from "./records";
-import { CardFigure } from "../ui/CardFigure";
 
 type DialogState = { mode: "add" } | { mode: "edit"; account: BankAccount };
 

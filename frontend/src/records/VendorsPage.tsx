@@ -6,6 +6,7 @@ import { Link } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
 import { paths } from "../routes/manifest";
+import { EmailText } from "../ui/EmailText";
 import "../ui/recordScreen.css";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
@@ -13,7 +14,6 @@ import { useRecordList } from "./useRecordList";
 import {
   VENDOR_TYPES, emptyVendorForm, recordMoney, searchVendors, storedWordsLabel, vendorFormOf, vendorInput, type Vendor, type VendorForm,
 } from "./records";
-import { EmailText } from "../ui/EmailText";
 
 type DialogState = { mode: "add" } | { mode: "edit"; vendor: Vendor };
 

@@ -2,6 +2,7 @@ import { AlertTriangle, CalendarDays, Download, FileText, Link2, List, Plus, Shi
 import { useCallback, useEffect, useState } from "react";
 import { CommandClient } from "../lib/commandClient";
 import { useComplianceStats } from "../session/stores";
+import { CardFigure } from "../ui/CardFigure";
 import { Spinner } from "../ui/Spinner";
 import { ComplianceCalendar } from "./ComplianceCalendar";
 import { DetailPanel } from "./DetailPanel";
@@ -13,7 +14,6 @@ import {
 } from "./model";
 import { StatusBadge, errorText } from "./parts";
 import "./wardel.css";
-import { CardFigure } from "../ui/CardFigure";
 
 export function WardelPage() {
   const [documents, setDocuments] = useState<ComplianceDocument[]>([]);

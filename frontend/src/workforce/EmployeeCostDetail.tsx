@@ -4,9 +4,9 @@ import type { ReactNode } from "react";
 import { AskLink } from "../analysis/parts";
 import { useAssistantSettings } from "../session/stores";
 import { formatMoney } from "../figures/figures";
+import { CardFigure } from "../ui/CardFigure";
 import { baseAnnually, firstUnderscoreAsBlank, hiddenAnnualCost, overheadPerHour, type TrueCostBreakdown } from "./trueCost";
 import { Modal, ModalTitle } from "../ui/Modal";
-import { CardFigure } from "../ui/CardFigure";
 
 const optimiseQuestion = "/chat?q=How+can+I+optimize+my+labor+costs+while+maintaining+service+quality";
 const money2 = (n: number) => `$${n.toFixed(2)}`;

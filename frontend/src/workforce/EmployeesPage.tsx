@@ -10,13 +10,13 @@ import { EditDeleteActions } from "../records/RowActions";
 import { useRecordList } from "../records/useRecordList";
 import { paths } from "../routes/manifest";
 import { DateInput } from "../ui/DateInput";
+import { EmailText } from "../ui/EmailText";
 import {
   EMPLOYEE_STATUSES, EMPLOYMENT_TYPES, PAY_FREQUENCIES, STATUS_TABS, canSaveEmployee, emptyEmployeeForm, employeeInput,
   employmentTypeLabel, formOfEmployee, loadingFractionText, loadingPercentText, payRateText, statusLabel, statusTone,
   tabTitle, visibleEmployees, withEmploymentType, type Employee, type EmployeeForm, type StatusTab,
 } from "./employees";
 import "../ui/recordScreen.css";
-import { EmailText } from "../ui/EmailText";
 
 type DialogState = { mode: "add" } | { mode: "edit"; employee: Employee };
 

@@ -4,15 +4,15 @@ import { ArrowRight, Calculator } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
-import { chartStyle } from "../analysis/parts";
+import { chartStyle, legendProps } from "../analysis/parts";
 import { formatMoney, formatPercent, moneyAxisTick } from "../figures/figures";
 import type { EmployeeRecord, TransactionRecord } from "../figures/records";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
 import { paths, payrollRunPath } from "../routes/manifest";
+import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
 import { laborFigures, type PayrollRun } from "./laborCosts";
-import { CardFigure } from "../ui/CardFigure";
 
 interface Lists {
   employees: EmployeeRecord[];
@@ -91,7 +91,7 @@ export function LaborCostsPage() {
               <YAxis yAxisId="pct" orientation="right" tick={chartStyle.tick} tickLine={false} axisLine={false} tickFormatter={(v) => `${v}%`} width={44} />
               <Tooltip contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label}
                 formatter={(v, name) => (name === "Labor %" ? `${Number(v).toFixed(1)}%` : formatMoney(Number(v)))} />
-              <Legend />
+              <Legend {...legendProps} />
               <Bar isAnimationActive={false} yAxisId="money" dataKey="revenue" name="Revenue" fill={chartStyle.revenue} radius={[4, 4, 0, 0]} />
               <Bar isAnimationActive={false} yAxisId="money" dataKey="wages" name="Wages" fill="#d9731a" radius={[4, 4, 0, 0]} />
               <Line isAnimationActive={false} yAxisId="pct" dataKey="laborPct" name="Labor %" stroke="#6b4fa0" strokeWidth={2} dot={false} />

@@ -8,6 +8,7 @@ import { CommandClient } from "../lib/commandClient";
 import { recordMoney } from "../records/records";
 import { paths } from "../routes/manifest";
 import "../analysis/analysis.css";
+import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
 import type { Employee } from "./employees";
 import {
@@ -15,7 +16,6 @@ import {
   type LineItemForm, type PayrollLineItem, type PayrollRunDetail,
 } from "./payroll";
 import { RecordDialog } from "../records/RecordDialog";
-import { CardFigure } from "../ui/CardFigure";
 
 interface Loaded {
   run: PayrollRunDetail | null;

@@ -3,15 +3,15 @@
 import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
-import { AskLink, chartStyle } from "../analysis/parts";
+import { AskLink, chartStyle, legendProps } from "../analysis/parts";
 import { formatMoney } from "../figures/figures";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
 import { paths } from "../routes/manifest";
+import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
 import { EmployeeCostDetail } from "./EmployeeCostDetail";
 import { chartBars, firstUnderscoreAsBlank, markupText, perHour, type TrueCostBreakdown, type TrueCostSummary } from "./trueCost";
-import { CardFigure } from "../ui/CardFigure";
 
 const reduceQuestion = "/chat?q=How+can+I+reduce+labor+costs+while+maintaining+service+quality";
 const typeTone: Record<string, string> = { full_time: "badge--green", part_time: "badge--blue", casual: "badge--amber" };
@@ -117,7 +117,7 @@ export function TrueCostPage() {
             <XAxis dataKey="name" tick={chartStyle.tick} tickLine={false} />
             <YAxis tick={chartStyle.tick} tickLine={false} axisLine={false} tickFormatter={(v) => `$${v}`} width={48} />
             <Tooltip formatter={(v) => `$${Number(v).toFixed(2)}/hr`} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
-            <Legend />
+            <Legend {...legendProps} />
             <Bar isAnimationActive={false} dataKey="base" name="Base Rate" fill="#b9b1a8" radius={[4, 4, 0, 0]} />
             <Bar isAnimationActive={false} dataKey="trueCost" name="True Cost" fill={chartStyle.profit} radius={[4, 4, 0, 0]} />
           </BarChart>
