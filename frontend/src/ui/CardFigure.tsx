@@ -24,25 +24,39 @@ function naturalWidth(el: HTMLElement, text: string): number {
     measurer.style[property] = style[property];
   }
   measurer.textContent = text;
-  return measurer.getBoundingClientRect().width;
+  const width = measurer.getBoundingClientRect().width;
+  // Left empty, so no search of the page's text ever finds a second copy.
+  measurer.textContent = "";
+  return width;
 }
 
 interface Fit {
-  scale: number;
+  /** The type size in px when set smaller than the card's own, else null. */
+  size: number | null;
   short: string | null;
 }
 
+const whole: Fit = { size: null, short: null };
+
+/** How the figure fits its box at the card's own type size, read with any size of ours taken off. */
 function fitInto(el: HTMLElement, text: string): Fit {
-  const room = el.clientWidth;
-  if (room <= 0) return { scale: 1, short: null };
-  const whole = naturalWidth(el, text);
-  // A sliver of slack, so rounding between measurer and box never tips the figure over.
-  if (whole <= room) return { scale: 1, short: null };
-  const scale = (room - 1) / whole;
-  if (scale >= MIN_SCALE) return { scale, short: null };
-  const short = shortFigure(text);
-  if (short === null) return { scale, short: null };
-  return { scale: Math.min(1, (room - 1) / naturalWidth(el, short)), short };
+  const ours = el.style.fontSize;
+  el.style.fontSize = "";
+  try {
+    const room = el.clientWidth;
+    if (room <= 0) return whole;
+    const base = parseFloat(getComputedStyle(el).fontSize);
+    const width = naturalWidth(el, text);
+    // A pixel of slack, so rounding between the measurer and the box never tips the figure over.
+    if (width <= room) return whole;
+    const scale = (room - 1) / width;
+    if (scale >= MIN_SCALE) return { size: base * scale, short: null };
+    const short = shortFigure(text);
+    if (short === null) return { size: base * scale, short: null };
+    return { size: base * Math.min(1, (room - 1) / naturalWidth(el, short)), short };
+  } finally {
+    el.style.fontSize = ours;
+  }
 }
 
 export function CardFigure({ text, className = "", as: Tag = "div", testId }: {
@@ -53,14 +67,14 @@ export function CardFigure({ text, className = "", as: Tag = "div", testId }: {
 }) {
   const full = String(text);
   const box = useRef<HTMLElement>(null);
-  const [fit, setFit] = useState<Fit>({ scale: 1, short: null });
+  const [fit, setFit] = useState<Fit>(whole);
 
   useLayoutEffect(() => {
     const el = box.current;
     if (!el) return;
     const refit = () => {
       const next = fitInto(el, full);
-      setFit((prev) => (prev.short === next.short && Math.abs(prev.scale - next.scale) < 0.005 ? prev : next));
+      setFit((prev) => (prev.short === next.short && Math.abs((prev.size ?? 0) - (next.size ?? 0)) < 0.1 ? prev : next));
     };
     refit();
     if (typeof ResizeObserver === "undefined") return;
@@ -76,12 +90,11 @@ export function CardFigure({ text, className = "", as: Tag = "div", testId }: {
       ref={box}
       className={`figure ${className}`}
       data-testid={testId}
+      style={fit.size === null ? undefined : { fontSize: `${fit.size}px` }}
       title={fit.short ? full : undefined}
       aria-label={fit.short ? full : undefined}
     >
-      <span className="figure__text" style={fit.scale < 1 ? { fontSize: `${fit.scale}em` } : undefined}>
-        {fit.short ?? full}
-      </span>
+      {fit.short ?? full}
     </Tag>
   );
 }
