@@ -193,6 +193,44 @@ describe("screens of a real business at 1024 × 700", { skip: missing ?? false }
   });
 });
 
+describe("onboarding in a short window", { skip: missing ?? false }, () => {
+  before(async () => {
+    suite = await startSuite();
+  });
+  after(async () => {
+    await suite?.close();
+  });
+
+  it("keeps each step's Continue in view at 1280 × 800 and 1024 × 700", async () => {
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      await host.invoke("save_setting", { key: "onboarding_completed", value: "false" });
+      for (const size of [{ width: 1280, height: 800 }, narrowest]) {
+        await page.setViewportSize(size);
+        await page.goto(`${host.origin}/onboarding`);
+        const inView = async (step) => {
+          const box = await page.getByRole("button", { name: "Continue" }).evaluate((b) => b.getBoundingClientRect().toJSON());
+          assert.ok(box.top >= 0 && box.bottom <= size.height, `${step} at ${size.width} × ${size.height}: Continue spans ${box.top}–${box.bottom} px`);
+        };
+        await page.getByRole("radio", { name: /Australia/ }).click({ timeout: 15000 });
+        await inView("country");
+        await page.getByRole("button", { name: "Continue" }).click();
+        await page.getByRole("heading", { name: "Which Fair Work Award applies?" }).waitFor();
+        await page.getByRole("option").first().click();
+        await inView("award");
+        await page.getByRole("button", { name: "Continue" }).click();
+        await page.getByRole("heading", { name: "Meet Kavel, your AI business advisor" }).waitFor();
+        await inView("assistant");
+        await screenshot(page, `screens-onboarding-assistant-${size.width}`);
+      }
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+});
+
 describe("a stored answer that cannot be rendered as Markdown", { skip: missing ?? false }, () => {
   before(async () => {
     suite = await startSuite();
