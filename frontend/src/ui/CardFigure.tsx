@@ -13,7 +13,7 @@ let measurer: HTMLSpanElement | null = null;
 
 /** Width of `text` set in the element's own type, off screen. */
 function naturalWidth(el: HTMLElement, text: string): number {
-  if (!measurer) {
+  if (!measurer?.isConnected) {
     measurer = document.createElement("span");
     measurer.setAttribute("aria-hidden", "true");
     measurer.style.cssText = "position:absolute;left:-10000px;top:0;visibility:hidden;white-space:pre;pointer-events:none;";
