@@ -7,6 +7,7 @@ import type { Customer, Transaction } from "../ipc/commands.generated";
 import { SkeletonDataTable } from "../layout/Skeleton";
 import { CommandClient } from "../lib/commandClient";
 import { useRecordList } from "../records/useRecordList";
+import { CardFigure } from "../ui/CardFigure";
 import {
   customerFigures, formatCount, initialsOf, matchCustomer, matchTransaction, paymentStatusTone, signedAmountText,
   transactionFigures, type TypeFilter,
@@ -29,7 +30,7 @@ function Figures({ items }: { items: [string, string][] }) {
       {items.map(([label, value]) => (
         <div key={label} className="card import-tab-figure">
           <span className="import-figure__label">{label}</span>
-          <span className="import-figure__value">{value}</span>
+          <CardFigure as="span" className="import-figure__value" text={value} />
         </div>
       ))}
     </div>

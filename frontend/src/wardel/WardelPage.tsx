@@ -3,6 +3,7 @@ import { useCallback, useEffect, useState } from "react";
 import { CommandClient } from "../lib/commandClient";
 import { DesktopCommands } from "../lib/desktopCommands";
 import { useComplianceStats } from "../session/stores";
+import { CardFigure } from "../ui/CardFigure";
 import { Spinner } from "../ui/Spinner";
 import { ComplianceCalendar } from "./ComplianceCalendar";
 import { DetailPanel } from "./DetailPanel";
@@ -160,9 +161,7 @@ export function WardelPage() {
             ].map(([label, value, tone]) => (
               <div key={label} className="card figure-card">
                 <div className="figure-card__label">{label}</div>
-                <div className={`figure-card__value ${tone}`} data-testid="figure-value">
-                  {value}
-                </div>
+                <CardFigure className={`figure-card__value ${tone}`} testId="figure-value" text={value} />
               </div>
             ))}
       </section>
