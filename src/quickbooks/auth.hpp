@@ -1,7 +1,7 @@
 #pragma once
 // The authorisation of one QuickBooks Online company in the user's browser: the consent address
-// with the app's client id, the one-shot loopback listener that receives Intuit's redirect on port
-// 63041, and the code exchange it runs (quickbooks/tokens.hpp). The outcome reaches the page as
+// with the app's client id, the loopback listener that receives Intuit's redirect on port 63041
+// (oauth/callback_listener.hpp), and the code exchange it runs (quickbooks/tokens.hpp). The outcome reaches the page as
 // the events `qbo-auth-success` and `qbo-auth-error`.
 
 #include <chrono>

@@ -8,7 +8,9 @@
 //   {"ok":true,"value":REPLY}     REPLY being the command's reply text as is
 //   {"ok":false,"error":"TEXT"}
 // Events emitted meanwhile are written as {"event":"NAME","payload":PAYLOAD}.
-// At the end of input it waits for work the commands started, then exits 0.
+// At the end of input it stops the OAuth callback listeners still waiting for
+// a browser (nobody is left to come back to them), waits for the rest of the
+// work the commands started, then exits 0.
 
 #include <cstdio>
 #include <initializer_list>
@@ -33,6 +35,8 @@
 #include "ipc/reply.hpp"
 #include "ipc/router.hpp"
 #include "ipc/state.hpp"
+#include "quickbooks/auth_state.hpp"
+#include "xero/auth_state.hpp"
 
 namespace {
 
@@ -135,6 +139,8 @@ int main() {
         if (result) write_line({"{\"ok\":true,\"value\":", *result, "}"});
         else write_line(error_line(result.error()));
     }
+    if (auto* xero = states->get<vantrel::XeroAuthState>()) xero->listener.stop();
+    if (auto* qbo = states->get<vantrel::QboAuthState>()) qbo->listener.stop();
     router.pool().wait_idle();
     return 0;
 }

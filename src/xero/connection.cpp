@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <nlohmann/json.hpp>
 
 #include "commands/record_queries.hpp"
 #include "database/connection.hpp"
+#include "event_table.hpp"
 #include "ipc/events.hpp"
 #include "ipc/reply.hpp"
 #include "net/http_client.hpp"
+#include "oauth/callback_listener.hpp"
 #include "oauth/oauth.hpp"
 #include "oauth/token_rows.hpp"
 #include "records/business_row.hpp"
@@ -28,17 +29,11 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view kEventAuthSuccess = "xero-auth-success";
-constexpr std::string_view kEventAuthError = "xero-auth-error";
-
 // The identity service's requests get a bound of their own, so a service that never answers
 // cannot hold a refresh or the listener's exchange for ever.
 constexpr auto kIdentityTimeout = std::chrono::seconds(60);
 // How much of a refusal's body is quoted back.
 constexpr std::size_t kMaxQuotedBody = 16u << 10;
-// A browser sends its request line at once; a connection that sends nothing is let go after this.
-constexpr auto kRequestReadLimit = std::chrono::seconds(10);
-constexpr std::size_t kRequestHeadBytes = 8192;
 
 std::mutex g_settings_mutex;
 std::optional<XeroEndpoints> g_endpoints;
@@ -110,65 +105,33 @@ std::string failure_page(std::string_view reason) {
 
 constexpr std::string_view kMissingParamsPage =
     "<!DOCTYPE html><html><body><h2>Error</h2><p>Missing code or state parameter.</p></body></html>";
-constexpr std::string_view kNotFoundPage = "<!DOCTYPE html><html><body><h2>Not Found</h2></body></html>";
 
-void emit_error(const ipc::AppHandle& app, const std::string& message) {
-    (void)app.emit(kEventAuthError, nlohmann::json(message).dump());
-}
+bool has_callback_params(std::string_view head) { return oauth::parse_callback_request(head).has_value(); }
 
-// Serves the redirect: until the deadline it answers stray requests (a favicon, a prefetch) and
-// keeps waiting; the one callback carrying a code and a state is checked and redeemed before its
-// browser hears the outcome.
-void xero_callback_listener(oauth::LoopbackListener listener, const ipc::AppHandle& app, XeroAuthState& auth,
-                            DatabaseConnection db, CredentialStore& keychain) {
-    const auto deadline = std::chrono::steady_clock::now() + xero_callback_wait();
-    while (true) {
-        auto accepted = listener.accept_until(deadline);
-        if (accepted.timed_out) {
-            std::fputs("Xero callback listener timed out\n", stderr);
-            return;
-        }
-        if (accepted.fd < 0) {
-            std::fprintf(stderr, "Xero callback accept error: %s\n", accepted.error.c_str());
-            return;
-        }
-        const int fd = accepted.fd;
-        const auto read_deadline = std::min(deadline, std::chrono::steady_clock::now() + kRequestReadLimit);
-        const std::string head = oauth::read_request_head(fd, kRequestHeadBytes, read_deadline);
-        if (head.empty()) {
-            oauth::close_socket(fd);
-            continue;
-        }
-        const auto path = oauth::request_path(head);
-        if (!path || *path != "/callback") {
-            oauth::write_all(fd, oauth::http_answer(404, "text/html", kNotFoundPage));
-            oauth::close_socket(fd);
-            continue;
-        }
-        auto params = oauth::parse_callback_request(head);
-        if (!params) {
-            oauth::write_all(fd, oauth::http_answer(400, "text/html", kMissingParamsPage));
-            oauth::close_socket(fd);
-            continue;
-        }
-        // The one callback: nobody else is heard from now on.
-        listener.close();
-        std::optional<PendingXeroAuth> pending;
-        {
-            std::lock_guard lock(auth.mutex);
-            pending = std::exchange(auth.pending, std::nullopt);
-        }
-        std::expected<XeroConnectionInfo, std::string> outcome =
-            !pending                          ? std::unexpected(std::string("No active auth session found. Try again."))
-            : params->state != pending->state ? std::unexpected(std::string("State mismatch — possible CSRF. Try again."))
-                                              : exchange_xero_code(params->code, pending->code_verifier, db, keychain);
-        const std::string page = outcome ? success_page() : failure_page(outcome.error());
-        oauth::write_all(fd, oauth::http_answer(outcome ? 200 : 400, "text/html; charset=utf-8", page));
-        oauth::close_socket(fd);
-        if (outcome) (void)app.emit(kEventAuthSuccess, ipc::write_reply(*outcome));
-        else emit_error(app, outcome.error());
-        return;
+constexpr oauth::CallbackSite kCallbackSite{
+    .log_name = "Xero",
+    .success_event = events::kXeroAuthSuccess,
+    .error_event = events::kXeroAuthError,
+    .missing_params_page = kMissingParamsPage,
+    .has_params = has_callback_params,
+    .success_page = success_page,
+    .failure_page = failure_page,
+};
+
+// Redeems the redirect against the pending authorisation, which it uses up whatever the outcome.
+std::expected<std::string, std::string> redeem_callback(std::string_view head, XeroAuthState& auth,
+                                                        DatabaseConnection& db, CredentialStore& keychain) {
+    const auto params = oauth::parse_callback_request(head);
+    std::optional<PendingXeroAuth> pending;
+    {
+        std::lock_guard lock(auth.mutex);
+        pending = std::exchange(auth.pending, std::nullopt);
     }
+    if (!pending) return std::unexpected(std::string("No active auth session found. Try again."));
+    if (params->state != pending->state) return std::unexpected(std::string("State mismatch — possible CSRF. Try again."));
+    auto info = exchange_xero_code(params->code, pending->code_verifier, db, keychain);
+    if (!info) return std::unexpected(std::move(info.error()));
+    return ipc::write_reply(*info);
 }
 
 std::optional<std::string> latest_token_column(DatabaseConnection& db, std::string_view column) {
@@ -231,18 +194,18 @@ std::expected<AuthUrlResponse, std::string> start_xero_auth(XeroAuthState& auth,
     std::string state = oauth::random_oauth_string(32);
     std::string code_verifier = oauth::random_oauth_string(128);
     std::string url = xero_authorization_url(state, code_verifier);
-    {
+    // Our own listener still waiting (Cancel, a closed tab) lets go of the port first; the port is
+    // then busy only when another program holds it.
+    auto port = auth.listener.rebind(xero_callback_port(), [&] {
         std::lock_guard lock(auth.mutex);
         auth.pending = PendingXeroAuth{std::move(state), std::move(code_verifier)};
-    }
-    // The listener binds the port itself and keeps it for its whole wait, so nothing can slip in
-    // between a probe and the real bind.
-    auto listener = oauth::LoopbackListener::bind(xero_callback_port());
-    if (!listener)
+    });
+    if (!port)
         return std::unexpected(fmt::format(
             "Port {} is in use by another application. Please close it and try again.", kXeroCallbackPort));
-    app.spawn([listener = std::move(*listener), app, &auth, db, &keychain]() mutable {
-        xero_callback_listener(std::move(listener), app, auth, db, keychain);
+    app.spawn([port = std::move(*port), app, &auth, db, &keychain]() mutable {
+        oauth::serve_callback(std::move(port), kCallbackSite, xero_callback_wait(), app,
+                              [&](std::string_view head) { return redeem_callback(head, auth, db, keychain); });
     });
     return AuthUrlResponse{std::move(url)};
 }
