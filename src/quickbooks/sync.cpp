@@ -6,7 +6,7 @@
 
 #include "accounting/closing.hpp"
 #include "database/connection.hpp"
-#include "quickbooks/upserts.hpp"
+#include "quickbooks/writers.hpp"
 #include "services/clock.hpp"
 #include "services/credential_store.hpp"
 

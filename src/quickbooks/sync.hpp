@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "records/connections.hpp"
-#include "quickbooks/query_client.hpp"
+#include "quickbooks/api_client.hpp"
 #include "quickbooks/tokens.hpp"
 
 namespace vantrel {

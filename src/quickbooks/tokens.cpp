@@ -11,7 +11,7 @@
 #include "net/json_record_reader.hpp"
 #include "oauth/oauth.hpp"
 #include "oauth/token_rows.hpp"
-#include "quickbooks/query_client.hpp"
+#include "quickbooks/api_client.hpp"
 #include "records/business_row.hpp"
 #include "records/timestamp.hpp"
 #include "services/clock.hpp"

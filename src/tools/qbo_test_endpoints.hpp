@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "quickbooks/auth.hpp"
-#include "quickbooks/query_client.hpp"
+#include "quickbooks/api_client.hpp"
 #include "quickbooks/tokens.hpp"
 
 namespace vantrel {

@@ -12,7 +12,7 @@
 
 #include "bench_support.hpp"
 #include "database/connection.hpp"
-#include "quickbooks/upserts.hpp"
+#include "quickbooks/writers.hpp"
 
 namespace {
 

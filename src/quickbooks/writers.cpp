@@ -1,4 +1,4 @@
-#include "quickbooks/upserts.hpp"
+#include "quickbooks/writers.hpp"
 
 #include <chrono>
 #include <functional>
