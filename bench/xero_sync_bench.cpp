@@ -19,7 +19,7 @@
 #include "bench_support.hpp"
 #include "database/connection.hpp"
 #include "fake_xero.hpp"
-#include "xero/connection.hpp"
+#include "xero/tokens.hpp"
 #include "xero/sync.hpp"
 #include "xero/writers.hpp"
 

@@ -1,11 +1,13 @@
 #pragma once
 // The Xero connection's commands: authorisation, callback, status, refresh and disconnection.
-// Their bodies live in xero/connection.hpp; this adds what only the page's side needs.
+// Their bodies live in xero/; this adds what only the page's side needs.
 
 #include <expected>
 #include <string>
 
+#include "xero/auth.hpp"
 #include "xero/connection.hpp"
+#include "xero/tokens.hpp"
 
 namespace vantrel {
 

@@ -23,7 +23,8 @@
 #include "ai/chat_stream.hpp"
 #include "commands/api_key.hpp"
 #include "knowledge_pack/store.hpp"
-#include "xero/connection.hpp"
+#include "xero/auth.hpp"
+#include "xero/tokens.hpp"
 #include "tools/qbo_test_endpoints.hpp"
 #endif
 #include "ipc/page_bridge.hpp"

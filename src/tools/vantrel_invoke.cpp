@@ -28,7 +28,8 @@
 #include "credential_test_support.hpp"
 #include "services/clock.hpp"
 #include "tools/qbo_test_endpoints.hpp"
-#include "xero/connection.hpp"
+#include "xero/auth.hpp"
+#include "xero/tokens.hpp"
 #endif
 #include "command_table.hpp"
 #include "ipc/args.hpp"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "net/http_client.hpp"
-#include "xero/connection.hpp"
+#include "xero/tokens.hpp"
 #include "xero/records.hpp"
 
 namespace vantrel {

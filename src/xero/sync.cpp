@@ -12,7 +12,7 @@
 #include "records/timestamp.hpp"
 #include "services/clock.hpp"
 #include "services/credential_store.hpp"
-#include "xero/connection.hpp"
+#include "xero/tokens.hpp"
 #include "xero/token_seal.hpp"
 #include "xero/writers.hpp"
 

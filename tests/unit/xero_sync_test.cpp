@@ -13,7 +13,7 @@
 #include "database/connection.hpp"
 #include "fake_xero.hpp"
 #include "services/clock.hpp"
-#include "xero/connection.hpp"
+#include "xero/tokens.hpp"
 #include "xero/sync.hpp"
 
 namespace vantrel {

@@ -16,6 +16,7 @@
 #include "fake_xero.hpp"
 #include "knowledge_pack/pack_crypto.hpp"
 #include "xero/connection.hpp"
+#include "xero/tokens.hpp"
 
 namespace vantrel {
 namespace {
