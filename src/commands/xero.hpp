@@ -12,6 +12,7 @@
 namespace vantrel {
 
 // The page never receives a token: the refreshed access token stays in the back end.
-std::expected<void, std::string> refresh_xero_token_command(DatabaseConnection& db, CredentialStore& keychain);
+std::expected<void, std::string> refresh_xero_token_command(DatabaseConnection& db, CredentialStore& keychain,
+                                                            const Clock& clock);
 
 }  // namespace vantrel

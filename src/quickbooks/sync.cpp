@@ -81,27 +81,27 @@ std::expected<QboSyncResult, std::string> qbo_sync_now(DatabaseConnection& db, C
     const std::string_view business = ctx->business_id;
     QboSyncResult result;
     result.customers_synced = write_kind("Customers", customers, result.errors, [&](const auto& list) {
-        return sync_qbo_customers(db, business, list, &clock);
+        return sync_qbo_customers(db, business, list, clock);
     });
     result.vendors_synced = write_kind("Vendors", vendors, result.errors, [&](const auto& list) {
-        return sync_qbo_vendors(db, business, list, &clock);
+        return sync_qbo_vendors(db, business, list, clock);
     });
     result.invoices_synced = write_kind("Invoices", invoices, result.errors, [&](const auto& list) {
-        return sync_qbo_invoices(db, business, list, &clock);
+        return sync_qbo_invoices(db, business, list, clock);
     });
     result.bills_synced = write_kind("Bills", bills, result.errors, [&](const auto& list) {
-        return sync_qbo_bills(db, business, list, &clock);
+        return sync_qbo_bills(db, business, list, clock);
     });
     result.employees_synced = write_kind("Employees", employees, result.errors, [&](const auto& list) {
-        return sync_qbo_employees(db, business, list, &clock);
+        return sync_qbo_employees(db, business, list, clock);
     });
     result.bank_accounts_synced = write_kind("Bank accounts", accounts, result.errors, [&](const auto& list) {
-        return sync_qbo_bank_accounts(db, business, list, &clock);
+        return sync_qbo_bank_accounts(db, business, list, clock);
     });
 
     // Both run whatever happened above; their failures do not change the answer.
     (void)recompute_customer_aggregates(db);
-    (void)mark_business_synced(db, &clock);
+    (void)mark_business_synced(db, clock);
     return result;
 }
 
@@ -121,23 +121,23 @@ std::expected<std::uint32_t, std::string> qbo_sync_entity(std::string entity_typ
     };
     if (entity_type == "customers")
         return fetch_and_write(fetch_qbo_customers(api, token, realm),
-                               [&](const auto& list) { return sync_qbo_customers(db, list, &clock); });
+                               [&](const auto& list) { return sync_qbo_customers(db, list, clock); });
     if (entity_type == "vendors")
         return fetch_and_write(fetch_qbo_vendors(api, token, realm),
-                               [&](const auto& list) { return sync_qbo_vendors(db, list, &clock); });
+                               [&](const auto& list) { return sync_qbo_vendors(db, list, clock); });
     if (entity_type == "invoices" || entity_type == "bills" || entity_type == "transactions") {
         auto invoices = fetch_qbo_invoices(api, token, realm);
         if (!invoices) return std::unexpected(std::move(invoices.error()));
         auto bills = fetch_qbo_bills(api, token, realm);
         if (!bills) return std::unexpected(std::move(bills.error()));
-        return sync_qbo_transactions(db, *invoices, *bills, &clock);
+        return sync_qbo_transactions(db, *invoices, *bills, clock);
     }
     if (entity_type == "employees")
         return fetch_and_write(fetch_qbo_employees(api, token, realm),
-                               [&](const auto& list) { return sync_qbo_employees(db, list, &clock); });
+                               [&](const auto& list) { return sync_qbo_employees(db, list, clock); });
     if (entity_type == "bank_accounts")
         return fetch_and_write(fetch_qbo_bank_accounts(api, token, realm),
-                               [&](const auto& list) { return sync_qbo_bank_accounts(db, list, &clock); });
+                               [&](const auto& list) { return sync_qbo_bank_accounts(db, list, clock); });
     return std::unexpected(fmt::format(
         "Unknown entity type: {}. Use: customers, vendors, invoices, employees, bank_accounts", entity_type));
 }

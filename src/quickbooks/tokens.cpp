@@ -87,11 +87,6 @@ std::optional<std::string> read_entry(CredentialStore& keychain, std::string_vie
     return std::move(*value);
 }
 
-const Clock& system_clock_instance() {
-    static const SystemClock clock;
-    return clock;
-}
-
 }  // namespace
 
 QboEndpoints qbo_endpoints() {
@@ -229,10 +224,6 @@ std::expected<std::string, std::string> refresh_qbo_token(DatabaseConnection& db
         !stored)
         return std::unexpected(std::move(stored.error()));
     return std::move(tokens->access_token);
-}
-
-std::expected<std::string, std::string> refresh_qbo_token(DatabaseConnection& db, CredentialStore& keychain) {
-    return refresh_qbo_token(db, keychain, system_clock_instance());
 }
 
 }  // namespace vantrel

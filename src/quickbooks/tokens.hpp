@@ -72,7 +72,6 @@ std::expected<QboTokens, std::string> load_qbo_tokens(Connection& conn, const Qb
 // token. The lock is taken to read and to write, never across the request.
 std::expected<std::string, std::string> refresh_qbo_token(DatabaseConnection& db, CredentialStore& keychain,
                                                           const Clock& clock);
-std::expected<std::string, std::string> refresh_qbo_token(DatabaseConnection& db, CredentialStore& keychain);
 
 // The app credentials the last connection stored.
 std::expected<QboClientCredentials, std::string> load_qbo_client_credentials(CredentialStore& keychain);

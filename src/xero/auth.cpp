@@ -60,7 +60,8 @@ constexpr oauth::CallbackSite kCallbackSite{
 
 // Redeems the redirect against the pending authorisation, which it uses up whatever the outcome.
 std::expected<std::string, std::string> redeem_callback(std::string_view head, XeroAuthState& auth,
-                                                        DatabaseConnection& db, CredentialStore& keychain) {
+                                                        DatabaseConnection& db, CredentialStore& keychain,
+                                                        const Clock& clock) {
     const auto params = oauth::parse_callback_request(head);
     std::optional<PendingXeroAuth> pending;
     {
@@ -69,7 +70,7 @@ std::expected<std::string, std::string> redeem_callback(std::string_view head, X
     }
     if (!pending) return std::unexpected(std::string("No active auth session found. Try again."));
     if (params->state != pending->state) return std::unexpected(std::string("State mismatch — possible CSRF. Try again."));
-    auto info = exchange_xero_code(params->code, pending->code_verifier, db, keychain);
+    auto info = exchange_xero_code(params->code, pending->code_verifier, db, keychain, clock);
     if (!info) return std::unexpected(std::move(info.error()));
     return ipc::write_reply(*info);
 }
@@ -106,7 +107,8 @@ std::string xero_authorization_url(std::string_view state, std::string_view code
 }
 
 std::expected<AuthUrlResponse, std::string> start_xero_auth(XeroAuthState& auth, DatabaseConnection& db,
-                                                            CredentialStore& keychain, const ipc::AppHandle& app) {
+                                                            CredentialStore& keychain, const Clock& clock,
+                                                            const ipc::AppHandle& app) {
     std::string state = oauth::random_oauth_string(32);
     std::string code_verifier = oauth::random_oauth_string(128);
     std::string url = xero_authorization_url(state, code_verifier);
@@ -119,16 +121,17 @@ std::expected<AuthUrlResponse, std::string> start_xero_auth(XeroAuthState& auth,
     if (!port)
         return std::unexpected(fmt::format(
             "Port {} is in use by another application. Please close it and try again.", kXeroCallbackPort));
-    app.spawn([port = std::move(*port), app, &auth, db, &keychain]() mutable {
-        oauth::serve_callback(std::move(port), kCallbackSite, xero_callback_wait(), app,
-                              [&](std::string_view head) { return redeem_callback(head, auth, db, keychain); });
+    app.spawn([port = std::move(*port), app, &auth, db, &keychain, &clock]() mutable {
+        oauth::serve_callback(std::move(port), kCallbackSite, xero_callback_wait(), app, [&](std::string_view head) {
+            return redeem_callback(head, auth, db, keychain, clock);
+        });
     });
     return AuthUrlResponse{std::move(url)};
 }
 
 std::expected<XeroConnectionInfo, std::string> handle_xero_callback(std::string code, std::string state,
                                                                     XeroAuthState& auth, DatabaseConnection& db,
-                                                                    CredentialStore& keychain) {
+                                                                    CredentialStore& keychain, const Clock& clock) {
     std::optional<PendingXeroAuth> pending;
     {
         std::lock_guard lock(auth.mutex);
@@ -136,7 +139,7 @@ std::expected<XeroConnectionInfo, std::string> handle_xero_callback(std::string 
     }
     if (!pending) return std::unexpected(std::string("No active auth session found. Try again."));
     if (state != pending->state) return std::unexpected(std::string("State mismatch — possible CSRF attack"));
-    return exchange_xero_code(code, pending->code_verifier, db, keychain);
+    return exchange_xero_code(code, pending->code_verifier, db, keychain, clock);
 }
 
 }  // namespace vantrel

@@ -16,6 +16,7 @@
 
 namespace vantrel {
 
+class Clock;
 class CredentialStore;
 class DatabaseConnection;
 namespace ipc {
@@ -35,11 +36,12 @@ std::string xero_authorization_url(std::string_view state, std::string_view code
 
 // Prepares a pending authorisation, starts the listener and returns the address the browser opens.
 std::expected<AuthUrlResponse, std::string> start_xero_auth(XeroAuthState& auth, DatabaseConnection& db,
-                                                            CredentialStore& keychain, const ipc::AppHandle& app);
+                                                            CredentialStore& keychain, const Clock& clock,
+                                                            const ipc::AppHandle& app);
 
 // Redeems a code whose redirect carried `state`, checked against the pending authorisation.
 std::expected<XeroConnectionInfo, std::string> handle_xero_callback(std::string code, std::string state,
                                                                     XeroAuthState& auth, DatabaseConnection& db,
-                                                                    CredentialStore& keychain);
+                                                                    CredentialStore& keychain, const Clock& clock);
 
 }  // namespace vantrel

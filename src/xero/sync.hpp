@@ -53,12 +53,11 @@ std::expected<void, std::string> advance_xero_invoice_watermark(DatabaseConnecti
                                                                 std::string_view tenant_id,
                                                                 std::string_view fetch_started_at);
 
-// `clock` none means the system clock.
 std::expected<XeroSyncResult, std::string> run_xero_full_sync(DatabaseConnection& db, CredentialStore& keychain,
-                                                              const XeroApi& api, const Clock* clock = nullptr);
+                                                              const XeroApi& api, const Clock& clock);
 
 std::expected<std::uint32_t, std::string> run_xero_entity_sync(std::string_view entity_type, DatabaseConnection& db,
                                                                CredentialStore& keychain, const XeroApi& api,
-                                                               const Clock* clock = nullptr);
+                                                               const Clock& clock);
 
 }  // namespace vantrel

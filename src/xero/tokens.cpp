@@ -12,6 +12,7 @@
 #include "oauth/token_rows.hpp"
 #include "records/business_row.hpp"
 #include "records/timestamp.hpp"
+#include "services/clock.hpp"
 #include "services/credential_store.hpp"
 #include "xero/token_seal.hpp"
 
@@ -99,7 +100,8 @@ std::string xero_client_id() {
 
 std::expected<XeroConnectionInfo, std::string> exchange_xero_code(std::string_view code,
                                                                   std::string_view code_verifier,
-                                                                  DatabaseConnection& db, CredentialStore& keychain) {
+                                                                  DatabaseConnection& db, CredentialStore& keychain,
+                                                                  const Clock& clock) {
     auto tokens = post_token_form({{"grant_type", "authorization_code"},
                                    {"code", std::string(code)},
                                    {"redirect_uri", std::string(kXeroRedirectUri)},
@@ -121,14 +123,15 @@ std::expected<XeroConnectionInfo, std::string> exchange_xero_code(std::string_vi
     if (tenants->empty()) return std::unexpected(std::string("No Xero organisations connected to this account"));
     const XeroTenant& tenant = tenants->front();
 
-    if (auto stored = store_xero_connection(db, keychain, *tokens, tenant); !stored)
+    if (auto stored = store_xero_connection(db, keychain, clock, *tokens, tenant); !stored)
         return std::unexpected(std::move(stored.error()));
     return XeroConnectionInfo{tenant.tenant_id, tenant.tenant_name, tenant.id};
 }
 
 std::expected<void, std::string> store_xero_connection(DatabaseConnection& db, CredentialStore& keychain,
-                                                       const XeroTokenResponse& tokens, const XeroTenant& tenant) {
-    const auto now_tp = std::chrono::system_clock::now();
+                                                       const Clock& clock, const XeroTokenResponse& tokens,
+                                                       const XeroTenant& tenant) {
+    const auto now_tp = clock.now();
     const auto expires_tp = oauth::expiry_after(now_tp, tokens.expires_in);
     if (!expires_tp) return std::unexpected(fmt::format("Failed to parse token response: {}", net::kBodyDecodeError));
     const std::string now = format_rfc3339_utc(now_tp);
@@ -176,7 +179,8 @@ std::expected<void, std::string> store_xero_connection(DatabaseConnection& db, C
     return {};
 }
 
-std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& db, CredentialStore& keychain) {
+std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& db, CredentialStore& keychain,
+                                                           const Clock& clock) {
     auto latest = db.with_lock([](Connection& conn) -> std::expected<std::pair<std::string, std::string>, std::string> {
         auto row = conn.query_row(
             "SELECT business_id, refresh_token FROM xero_tokens ORDER BY updated_at DESC LIMIT 1",
@@ -201,7 +205,7 @@ std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& d
                                    "Failed to parse refresh response: {}"});
     if (!tokens) return std::unexpected(std::move(tokens.error()));
 
-    const auto now_tp = std::chrono::system_clock::now();
+    const auto now_tp = clock.now();
     const std::string now = format_rfc3339_utc(now_tp);
     const std::string expires_at = format_rfc3339_utc(*oauth::expiry_after(now_tp, tokens->expires_in));
     if (auto stored = store_refreshed_tokens(db, "xero_tokens", key, tokens->access_token, tokens->refresh_token,

@@ -18,6 +18,7 @@
 
 namespace vantrel {
 
+class Clock;
 class Connection;
 class CredentialStore;
 class DatabaseConnection;
@@ -51,13 +52,16 @@ std::string xero_client_id();
 // Exchanges a code for tokens, picks the first organisation and stores the link.
 std::expected<XeroConnectionInfo, std::string> exchange_xero_code(std::string_view code,
                                                                   std::string_view code_verifier,
-                                                                  DatabaseConnection& db, CredentialStore& keychain);
+                                                                  DatabaseConnection& db, CredentialStore& keychain,
+                                                                  const Clock& clock);
 
 std::expected<void, std::string> store_xero_connection(DatabaseConnection& db, CredentialStore& keychain,
-                                                       const XeroTokenResponse& tokens, const XeroTenant& tenant);
+                                                       const Clock& clock, const XeroTokenResponse& tokens,
+                                                       const XeroTenant& tenant);
 
 // Refreshes the newest tokens; returns the new access token.
-std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& db, CredentialStore& keychain);
+std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& db, CredentialStore& keychain,
+                                                           const Clock& clock);
 
 // Revokes the newest refresh token, which ends the whole grant at Xero, access tokens included.
 // Failures are written to standard error only.

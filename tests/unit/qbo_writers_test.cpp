@@ -16,7 +16,7 @@ class QboWriters : public ::testing::Test {
 protected:
     qbotest::Db t;
     DatabaseConnection& db() { return *t.db; }
-    const Clock* clock() { return &t.clock; }
+    const Clock& clock() { return t.clock; }
     void later() { t.clock.set(qbotest::batch_time() + std::chrono::hours(24)); }
 };
 
