@@ -60,14 +60,13 @@ std::expected<QboSyncContext, std::string> load_qbo_sync_context(const DatabaseC
     return QboSyncContext{std::move(tokens->access_token), std::move(tokens->realm_id), std::move(*business_id)};
 }
 
-std::expected<QboSyncResult, std::string> qbo_sync_now(DatabaseConnection& db, CredentialStore& keychain,
-                                                       const Clock& clock) {
+std::expected<QboSyncResult, std::string> run_qbo_full_sync(DatabaseConnection& db, CredentialStore& keychain,
+                                                            const QboApi& api, const Clock& clock) {
     if (auto r = refresh(db, keychain, clock); !r) return std::unexpected(std::move(r.error()));
     auto ctx = load_qbo_sync_context(db, qbo_token_key(keychain, WhenMissing::Fail));
     if (!ctx) return std::unexpected(std::move(ctx.error()));
 
     // Every fetch ends before the first write, and none holds the lock.
-    const QboApi api;
     const auto& token = ctx->access_token;
     const auto& realm = ctx->realm_id;
     auto customers = fetch_qbo_customers(api, token, realm);
@@ -105,13 +104,13 @@ std::expected<QboSyncResult, std::string> qbo_sync_now(DatabaseConnection& db, C
     return result;
 }
 
-std::expected<std::uint32_t, std::string> qbo_sync_entity(std::string entity_type, DatabaseConnection& db,
-                                                          CredentialStore& keychain, const Clock& clock) {
+std::expected<std::uint32_t, std::string> run_qbo_entity_sync(std::string_view entity_type, DatabaseConnection& db,
+                                                               CredentialStore& keychain, const QboApi& api,
+                                                               const Clock& clock) {
     if (auto r = refresh(db, keychain, clock); !r) return std::unexpected(std::move(r.error()));
     auto tokens = load_qbo_tokens_locked(db, qbo_token_key(keychain, WhenMissing::Fail));
     if (!tokens) return std::unexpected(std::move(tokens.error()));
 
-    const QboApi api;
     const auto& token = tokens->access_token;
     const auto& realm = tokens->realm_id;
     // A fetch or writer failure is the answer as it is, without a label.
