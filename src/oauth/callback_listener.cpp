@@ -60,6 +60,26 @@ private:
     bool released_ = false;
 };
 
+std::uint16_t CallbackSettings::port() const {
+    std::lock_guard lock(mutex_);
+    return port_.value_or(service_port_);
+}
+
+std::chrono::milliseconds CallbackSettings::wait() const {
+    std::lock_guard lock(mutex_);
+    return wait_.value_or(std::chrono::seconds(300));
+}
+
+void CallbackSettings::set_port_for_testing(std::optional<std::uint16_t> port) {
+    std::lock_guard lock(mutex_);
+    port_ = port;
+}
+
+void CallbackSettings::set_wait_for_testing(std::optional<std::chrono::milliseconds> wait) {
+    std::lock_guard lock(mutex_);
+    wait_ = wait;
+}
+
 BoundCallbackPort::BoundCallbackPort(BoundCallbackPort&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), stop_(std::move(other.stop_)) {}
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,25 @@ class AppHandle;
 namespace vantrel::oauth {
 
 class ListenerStop;
+
+// Where a service's listener binds and how long it waits for the browser: the service's own port
+// and 300 seconds, unless a test build moves them (the redirect address the service is given still
+// names the service's port).
+class CallbackSettings {
+public:
+    explicit CallbackSettings(std::uint16_t port) : service_port_(port) {}
+
+    std::uint16_t port() const;
+    std::chrono::milliseconds wait() const;
+    void set_port_for_testing(std::optional<std::uint16_t> port);
+    void set_wait_for_testing(std::optional<std::chrono::milliseconds> wait);
+
+private:
+    const std::uint16_t service_port_;
+    mutable std::mutex mutex_;
+    std::optional<std::uint16_t> port_;
+    std::optional<std::chrono::milliseconds> wait_;
+};
 
 // A callback port bound for one authorisation, handed to the task that serves it. Whoever holds
 // it holds the port; it lets go when served, stopped or dropped.

@@ -20,10 +20,6 @@ namespace vantrel {
 
 namespace {
 
-std::mutex g_settings_mutex;
-std::optional<std::chrono::milliseconds> g_wait;
-std::optional<std::uint16_t> g_port;
-
 constexpr std::string_view kPageStyle =
     "*{margin:0;padding:0;box-sizing:border-box}\n"
     "body{font-family:system-ui,-apple-system,sans-serif;display:flex;align-items:center;justify-content:center;"
@@ -97,24 +93,9 @@ std::optional<std::string> app_credential(CredentialStore& keychain, std::string
 
 }  // namespace
 
-std::chrono::milliseconds qbo_callback_wait() {
-    std::lock_guard lock(g_settings_mutex);
-    return g_wait.value_or(std::chrono::seconds(300));
-}
-
-void set_qbo_callback_wait_for_testing(std::optional<std::chrono::milliseconds> wait) {
-    std::lock_guard lock(g_settings_mutex);
-    g_wait = wait;
-}
-
-std::uint16_t qbo_callback_port() {
-    std::lock_guard lock(g_settings_mutex);
-    return g_port.value_or(kQboCallbackPort);
-}
-
-void set_qbo_callback_port_for_testing(std::optional<std::uint16_t> port) {
-    std::lock_guard lock(g_settings_mutex);
-    g_port = port;
+oauth::CallbackSettings& qbo_callback_settings() {
+    static oauth::CallbackSettings settings(kQboCallbackPort);
+    return settings;
 }
 
 std::optional<QboCallbackParams> parse_qbo_callback_request(std::string_view request) {
@@ -144,7 +125,7 @@ std::expected<AuthUrlResponse, std::string> start_qbo_auth(QboAuthState& auth, D
     std::string url = qbo_authorization_url(*client_id, state);
     // Our own listener still waiting (Cancel, a closed tab) lets go of the port first; the port is
     // then busy only when another program holds it.
-    auto port = auth.listener.rebind(qbo_callback_port(), [&] {
+    auto port = auth.listener.rebind(qbo_callback_settings().port(), [&] {
         std::lock_guard lock(auth.mutex);
         auth.pending = PendingQboAuth{std::move(state), std::move(*client_id), std::move(*client_secret)};
     });
@@ -152,9 +133,8 @@ std::expected<AuthUrlResponse, std::string> start_qbo_auth(QboAuthState& auth, D
         return std::unexpected(fmt::format(
             "Port {} is in use by another application. Please close it and try again.", kQboCallbackPort));
     app.spawn([port = std::move(*port), app, &auth, db, &keychain, &clock]() mutable {
-        oauth::serve_callback(std::move(port), kCallbackSite, qbo_callback_wait(), app, [&](std::string_view head) {
-            return redeem_callback(head, auth, db, keychain, clock);
-        });
+        const auto redeem = [&](std::string_view head) { return redeem_callback(head, auth, db, keychain, clock); };
+        oauth::serve_callback(std::move(port), kCallbackSite, qbo_callback_settings().wait(), app, redeem);
     });
     return AuthUrlResponse{std::move(url)};
 }

@@ -47,8 +47,8 @@ inline std::optional<std::chrono::milliseconds> wait_setting(const char* name) {
 inline void aim_accounting_at_test_fakes() {
     using namespace test_endpoints;
     if (auto url = setting("VANTREL_TEST_XERO_URL")) set_xero_endpoints_for_testing(XeroEndpoints{*url, *url, *url});
-    if (auto port = port_setting("VANTREL_TEST_XERO_CALLBACK_PORT")) set_xero_callback_port_for_testing(port);
-    if (auto wait = wait_setting("VANTREL_TEST_XERO_CALLBACK_WAIT_MS")) set_xero_callback_wait_for_testing(wait);
+    if (auto port = port_setting("VANTREL_TEST_XERO_CALLBACK_PORT")) xero_callback_settings().set_port_for_testing(port);
+    if (auto wait = wait_setting("VANTREL_TEST_XERO_CALLBACK_WAIT_MS")) xero_callback_settings().set_wait_for_testing(wait);
 
     if (auto url = setting("VANTREL_TEST_QBO_OAUTH_URL")) {
         auto endpoints = qbo_endpoints();
@@ -57,8 +57,8 @@ inline void aim_accounting_at_test_fakes() {
         set_qbo_endpoints_for_testing(std::move(endpoints));
     }
     if (auto url = setting("VANTREL_TEST_QBO_API_URL")) set_qbo_api_origin_for_testing(*url);
-    if (auto port = port_setting("VANTREL_TEST_QBO_CALLBACK_PORT")) set_qbo_callback_port_for_testing(port);
-    if (auto wait = wait_setting("VANTREL_TEST_QBO_CALLBACK_WAIT_MS")) set_qbo_callback_wait_for_testing(wait);
+    if (auto port = port_setting("VANTREL_TEST_QBO_CALLBACK_PORT")) qbo_callback_settings().set_port_for_testing(port);
+    if (auto wait = wait_setting("VANTREL_TEST_QBO_CALLBACK_WAIT_MS")) qbo_callback_settings().set_wait_for_testing(wait);
 }
 
 }  // namespace vantrel

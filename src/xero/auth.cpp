@@ -16,10 +16,6 @@ namespace vantrel {
 
 namespace {
 
-std::mutex g_settings_mutex;
-std::optional<std::chrono::milliseconds> g_wait;
-std::optional<std::uint16_t> g_port;
-
 std::string success_page() {
     return R"(<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><title>Xero Connected</title><style>)"
            R"(body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;)"
@@ -77,24 +73,9 @@ std::expected<std::string, std::string> redeem_callback(std::string_view head, X
 
 }  // namespace
 
-std::chrono::milliseconds xero_callback_wait() {
-    std::lock_guard lock(g_settings_mutex);
-    return g_wait.value_or(std::chrono::seconds(300));
-}
-
-void set_xero_callback_wait_for_testing(std::optional<std::chrono::milliseconds> wait) {
-    std::lock_guard lock(g_settings_mutex);
-    g_wait = wait;
-}
-
-std::uint16_t xero_callback_port() {
-    std::lock_guard lock(g_settings_mutex);
-    return g_port.value_or(kXeroCallbackPort);
-}
-
-void set_xero_callback_port_for_testing(std::optional<std::uint16_t> port) {
-    std::lock_guard lock(g_settings_mutex);
-    g_port = port;
+oauth::CallbackSettings& xero_callback_settings() {
+    static oauth::CallbackSettings settings(kXeroCallbackPort);
+    return settings;
 }
 
 std::string xero_authorization_url(std::string_view state, std::string_view code_verifier) {
@@ -114,7 +95,7 @@ std::expected<AuthUrlResponse, std::string> start_xero_auth(XeroAuthState& auth,
     std::string url = xero_authorization_url(state, code_verifier);
     // Our own listener still waiting (Cancel, a closed tab) lets go of the port first; the port is
     // then busy only when another program holds it.
-    auto port = auth.listener.rebind(xero_callback_port(), [&] {
+    auto port = auth.listener.rebind(xero_callback_settings().port(), [&] {
         std::lock_guard lock(auth.mutex);
         auth.pending = PendingXeroAuth{std::move(state), std::move(code_verifier)};
     });
@@ -122,9 +103,8 @@ std::expected<AuthUrlResponse, std::string> start_xero_auth(XeroAuthState& auth,
         return std::unexpected(fmt::format(
             "Port {} is in use by another application. Please close it and try again.", kXeroCallbackPort));
     app.spawn([port = std::move(*port), app, &auth, db, &keychain, &clock]() mutable {
-        oauth::serve_callback(std::move(port), kCallbackSite, xero_callback_wait(), app, [&](std::string_view head) {
-            return redeem_callback(head, auth, db, keychain, clock);
-        });
+        const auto redeem = [&](std::string_view head) { return redeem_callback(head, auth, db, keychain, clock); };
+        oauth::serve_callback(std::move(port), kCallbackSite, xero_callback_settings().wait(), app, redeem);
     });
     return AuthUrlResponse{std::move(url)};
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "oauth/callback_listener.hpp"
 #include "records/connections.hpp"
 #include "xero/auth_state.hpp"
 
@@ -23,13 +24,9 @@ namespace ipc {
 class AppHandle;
 }
 
-// How long the callback listener waits for the browser (300 seconds unless a test shortens it).
-std::chrono::milliseconds xero_callback_wait();
-void set_xero_callback_wait_for_testing(std::optional<std::chrono::milliseconds> wait);
-// The port the listener binds (kXeroCallbackPort unless a test moves it; the redirect address sent
-// to Xero always names kXeroCallbackPort).
-std::uint16_t xero_callback_port();
-void set_xero_callback_port_for_testing(std::optional<std::uint16_t> port);
+// Where the callback listener binds and how long it waits (kXeroCallbackPort and 300 seconds unless
+// a test build moves them; the redirect address sent to Xero always names kXeroCallbackPort).
+oauth::CallbackSettings& xero_callback_settings();
 
 // The consent page's address for a state and a verifier.
 std::string xero_authorization_url(std::string_view state, std::string_view code_verifier);
