@@ -61,8 +61,8 @@ std::expected<XeroSyncContext, std::string> load_xero_sync_context(DatabaseConne
         auto tokens = load_xero_tokens(conn, key);
         if (!tokens) return std::unexpected(std::move(tokens.error()));
         XeroSyncContext ctx;
-        ctx.access_token = std::move(tokens->first);
-        ctx.tenant_id = std::move(tokens->second);
+        ctx.access_token = std::move(tokens->access_token);
+        ctx.tenant_id = std::move(tokens->tenant_id);
         auto business_id = conn.query_value<std::string>("SELECT id FROM business LIMIT 1");
         if (!business_id) return std::unexpected(database_error(business_id.error()));
         ctx.business_id = std::move(*business_id);

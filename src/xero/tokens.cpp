@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include "database/connection.hpp"
 #include "net/http_client.hpp"
@@ -235,8 +236,7 @@ void revoke_xero_grant(DatabaseConnection& db, CredentialStore& keychain) {
     }
 }
 
-std::expected<std::pair<std::string, std::string>, std::string> load_xero_tokens(Connection& conn,
-                                                                                 const XeroTokenKey& key) {
+std::expected<XeroTokens, std::string> load_xero_tokens(Connection& conn, const XeroTokenKey& key) {
     auto row = conn.query_row(
         "SELECT t.access_token, t.expires_at, t.refresh_token, t.business_id FROM xero_tokens t "
         "ORDER BY t.updated_at DESC LIMIT 1",
@@ -253,7 +253,7 @@ std::expected<std::pair<std::string, std::string>, std::string> load_xero_tokens
     auto tenant = conn.query_value<std::string>(
         "SELECT xero_tenant_id FROM business WHERE id = ?1 AND xero_tenant_id IS NOT NULL", row->second);
     if (!tenant) return std::unexpected(database_error_text("No Xero tenant ID found — connect to Xero first"));
-    return std::pair{std::move(*access_token), std::move(*tenant)};
+    return XeroTokens{std::move(*access_token), std::move(*tenant)};
 }
 
 }  // namespace vantrel

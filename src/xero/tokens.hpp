@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "records/connections.hpp"
 #include "xero/records.hpp"
@@ -49,6 +48,12 @@ void set_xero_endpoints_for_testing(std::optional<XeroEndpoints> endpoints);
 // XERO_CLIENT_ID when set, else the application's own registration (a build-time setting).
 std::string xero_client_id();
 
+// What the syncs read before they fetch: the opened access token and the organisation's tenant id.
+struct XeroTokens {
+    std::string access_token;
+    std::string tenant_id;
+};
+
 // Exchanges a code for tokens, picks the first organisation and stores the link.
 std::expected<XeroConnectionInfo, std::string> exchange_xero_code(std::string_view code,
                                                                   std::string_view code_verifier,
@@ -67,9 +72,8 @@ std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& d
 // Failures are written to standard error only.
 void revoke_xero_grant(DatabaseConnection& db, CredentialStore& keychain);
 
-// (access token, tenant id) of the newest token row; the caller holds the lock and fetched `key`
-// (xero_token_key with WhenMissing::Fail) before taking it.
-std::expected<std::pair<std::string, std::string>, std::string> load_xero_tokens(Connection& conn,
-                                                                                 const XeroTokenKey& key);
+// (access token, tenant id) of the newest token row, the access token opened with `key`. The caller
+// holds the lock and fetched `key` (xero_token_key with WhenMissing::Fail) before taking it.
+std::expected<XeroTokens, std::string> load_xero_tokens(Connection& conn, const XeroTokenKey& key);
 
 }  // namespace vantrel

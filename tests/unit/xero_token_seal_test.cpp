@@ -57,7 +57,9 @@ struct Linked {
     std::expected<std::pair<std::string, std::string>, std::string> load() {
         const auto key = xero_token_key(keychain, WhenMissing::Fail);
         auto guard = db->lock();
-        return load_xero_tokens(guard->connection(), key);
+        auto tokens = load_xero_tokens(guard->connection(), key);
+        if (!tokens) return std::unexpected(std::move(tokens.error()));
+        return std::pair{std::move(tokens->access_token), std::move(tokens->tenant_id)};
     }
     std::string refresh_token_sent() {
         auto requests = xero.requests_to("/connect/token");
