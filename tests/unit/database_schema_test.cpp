@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "database/schema.hpp"
 #include "database_test_support.hpp"
 
