@@ -1,7 +1,7 @@
 #pragma once
 // What a desktop OAuth 2.0 client needs whatever the service: PKCE values, the encoding of
 // authorisation addresses and form fields, and the loopback listener that receives the browser's
-// redirect. The Xero connection uses it; any other accounting service's connection can too.
+// redirect. Both accounting connections, Xero's and QuickBooks', use it.
 
 #include <chrono>
 #include <cstdint>
