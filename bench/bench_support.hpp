@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "database_test_support.hpp"
 
 namespace vantrel::bench {

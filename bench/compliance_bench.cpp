@@ -15,7 +15,7 @@
 #include "commands/wardel.hpp"
 #include "compliance/file_store.hpp"
 #include "bench_support.hpp"
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "services/clock.hpp"
 
 namespace {

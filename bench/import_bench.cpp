@@ -11,7 +11,7 @@
 #include <string>
 
 #include "commands/imports.hpp"
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "import/csv_reader.hpp"
 #include "import/workbook_reader.hpp"
 

@@ -16,7 +16,7 @@
 
 #include "command_table.hpp"
 #include "commands/transactions.hpp"
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "records/business.hpp"
 #include "records/row_mapping.hpp"
 #include "ipc/record.hpp"

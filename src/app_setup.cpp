@@ -9,7 +9,7 @@
 
 #include "app_config.hpp"
 #include "commands/api_key.hpp"
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "ipc/state.hpp"
 #include "knowledge_pack/seed.hpp"
 #include "knowledge_pack/store.hpp"

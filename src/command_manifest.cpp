@@ -9,13 +9,6 @@
 
 #include "command_table.hpp"
 #include "event_table.hpp"
-#include "records/business.hpp"
-#include "records/compliance.hpp"
-#include "records/connections.hpp"
-#include "records/conversations.hpp"
-#include "records/credentials.hpp"
-#include "records/imports.hpp"
-#include "records/workforce.hpp"
 #include "ipc/shape.hpp"
 #include "permissions.hpp"
 
@@ -40,22 +33,10 @@ struct Manifest {
     ipc::TypeCatalog catalog;
 };
 
-// Records the page receives or sends that no built command uses yet still
-// belong to its declarations.
-template <class... Records>
-void describe_records(ipc::TypeCatalog& catalog) {
-    (ipc::type_of<Records>(catalog), ...);
-}
-
 Manifest describe_table() {
     Manifest m;
     for (const auto& entry : command_table()) m.commands.push_back({&entry, entry.describe(m.catalog)});
     for (const auto& e : events::event_table()) m.events.push_back({e.name, e.payload(m.catalog)});
-    describe_records<Business, Customer, Vendor, Transaction, BankAccount, DataSource, HealthScore, KpiSnapshot,
-                     ComplianceDocument, ComplianceCategory, ComplianceDashboardStats, AuthUrlResponse,
-                     XeroConnectionInfo, QboConnectionInfo, QboSyncResult, Conversation, Message, DorroHistoryEntry,
-                     ApiKeyStatus, AuthTokens, ImportRecord, ImportPreview, ImportResult, ColumnDetection, Employee,
-                     PayrollRun, PayrollLineItem, TrueCostBreakdown, TrueCostSummary>(m.catalog);
     return m;
 }
 

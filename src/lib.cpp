@@ -1,21 +1,15 @@
 #include "lib.hpp"
 
-#include <pthread.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <exception>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 #include <nlohmann/json.hpp>
-#include <memory>
-#include <filesystem>
-#include <system_error>
-#include <unistd.h>
 
-#include "app_config.hpp"
 #include "app_setup.hpp"
 #include "command_table.hpp"
 #include "compliance/expiry_monitor.hpp"
@@ -26,56 +20,6 @@
 
 namespace vantrel {
 namespace {
-
-constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
-
-struct AppContext {
-    std::string csp;
-};
-
-AppContext build_app_context() { return AppContext{config::content_security_policy()}; }
-
-struct ContextJob {
-    AppContext context;
-    bool panicked = false;
-};
-
-// The context is built on a thread of its own with a large stack; the main
-// thread waits for it, so the two never run at the same time.
-AppContext build_context_on_thread() {
-    ContextJob job;
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, kContextThreadStack);
-    pthread_t thread;
-    const int rc = pthread_create(
-        &thread, &attr,
-        [](void* arg) -> void* {
-            auto* j = static_cast<ContextJob*>(arg);
-            pthread_setname_np(pthread_self(), "app-context");
-            try {
-                j->context = build_app_context();
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "context thread panicked: %s\n", e.what());
-                j->panicked = true;
-            } catch (...) {
-                j->panicked = true;
-            }
-            return nullptr;
-        },
-        &job);
-    pthread_attr_destroy(&attr);
-    if (rc != 0) {
-        std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(rc));
-        std::exit(101);
-    }
-    pthread_join(thread, nullptr);
-    if (job.panicked) {
-        std::fprintf(stderr, "the generated application context panicked during its creation\n");
-        std::exit(101);
-    }
-    return std::move(job.context);
-}
 
 // Events from commands go to the window's pages.
 class WindowEvents final : public ipc::EventSink {
@@ -96,10 +40,10 @@ std::unique_ptr<ipc::Router> router;
 platform::AppHandle* app_handle = nullptr;
 bool test_hooks = false;
 
-// Test builds of a run (--test-script) get one extra command that sends
-// events from a thread of its own, as long-running commands do.
-// Test runs start the expiry check when their page is listening (below), so that a page that
-// loads slower than the check's wait does not miss its event.
+// Runs with a test script (--test-script) get two extra commands:
+// `test_emit_from_worker` sends events from a thread of its own, as long-running commands do, and
+// `test_start_compliance_monitor` starts the expiry check once the page is listening, so that a
+// page that loads slower than the check's wait does not miss its event.
 std::shared_ptr<const ipc::StateRegistry> deferred_monitor_states;
 
 bool dispatch_test_hook(std::string_view name, const std::string& args_json, ipc::PageReply& reply) {
@@ -156,8 +100,8 @@ void run(const platform::RunOptions& options) {
     if (!ec) load_env_file(cwd);
 
     test_hooks = options.test_script.has_value();
-    const AppContext context = build_context_on_thread();
-    (void)context;
+    // The window, the page's policy and the embedded page are compiled in (app_config.hpp, the
+    // asset blob), so there is no application context to build before the window.
 
     if (auto result = platform::run_application(setup_app, dispatch_command, options); !result) {
         std::fprintf(stderr, "Fatal: Failed to start Vantrel: %s\n", result.error().c_str());

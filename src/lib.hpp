@@ -20,8 +20,7 @@ bool dispatch_to(ipc::Router& router, std::string_view name, std::string args_js
 // the shared state before the page may call anything.
 std::expected<void, std::string> setup_app(platform::AppHandle& app);
 
-// Loads the environment file, builds the application context and runs the
-// event loop. Returns only after a failure to build or run the application
+// Loads the environment file and runs the window's event loop. Returns only after a failure to build or run the application
 // has been reported; the process then exits with status 1.
 void run(const platform::RunOptions& options = {});
 

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -56,6 +55,9 @@ struct DbError {
 
 template <class T>
 using DbResult = std::expected<T, DbError>;
+
+// The failure SQLite reports for a call on `db` that returned `rc` (`db` may be null).
+DbError sqlite_error(sqlite3* db, int rc);
 
 // The failure of locking a poisoned connection.
 struct PoisonedLock {};
@@ -551,25 +553,5 @@ private:
     explicit DatabaseConnection(std::shared_ptr<Shared> s) : shared_(std::move(s)) {}
     std::shared_ptr<Shared> shared_;
 };
-
-// ---------------------------------------------------------------------------------------------
-// Opening
-// ---------------------------------------------------------------------------------------------
-
-// A failed opening: the message names the step, the cause below it says why. The plain text
-// shown to the user is the message alone.
-struct DatabaseOpenError {
-    std::string message;
-    DbError cause;
-
-    const std::string& text() const { return message; }
-    // "message: cause", for logs.
-    std::string chain() const;
-};
-
-// Opens (creating when missing) the database file at `path`, switches foreign keys on and
-// brings the schema up to date. The file is made readable by its owner only.
-// ":memory:" opens a private in-memory database (tests).
-std::expected<DatabaseConnection, DatabaseOpenError> open_database_connection(std::filesystem::path path);
 
 }  // namespace vantrel

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <fmt/core.h>
+
+#include "database/seeds.hpp"
 
 namespace vantrel {
 
@@ -16,7 +16,8 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Tables, in their CREATE form. Columns that older files lack are not listed here: they are added
-// by the column additions below, so a new file and an upgraded one end with the same columns.
+// by the column additions of the steps below, so a new file and an upgraded one end with the same
+// columns.
 // ---------------------------------------------------------------------------------------------
 
 constexpr std::string_view kCreate_business = R"sql(CREATE TABLE IF NOT EXISTS business (
@@ -563,71 +564,198 @@ constexpr std::string_view kIndex_customers_qb = "CREATE INDEX IF NOT EXISTS idx
 constexpr std::string_view kIndex_vendors_qb = "CREATE INDEX IF NOT EXISTS idx_vendors_qb ON vendors(qb_vendor_id)";
 
 // ---------------------------------------------------------------------------------------------
-// Column additions
+// The steps, in order
 // ---------------------------------------------------------------------------------------------
 
-// What a probe that fails (rather than answering) leads to.
-enum class OnProbeFailure {
-    Add,                // count it as "missing" and try the addition
-    Stop,               // stop with the probe's failure
-    StopIfUnprepared,   // stop when it cannot be prepared, add when it fails while running
-};
+constexpr SchemaStep create(std::string_view sql) { return CreateStatement{sql}; }
 
-struct ColumnAddition {
-    std::string_view table;
-    std::string_view column;
-    std::string_view definition;  // type and default, as written after the column name
-    OnProbeFailure on_probe_failure;
-};
+constexpr SchemaStep add_column(std::string_view table, std::string_view column, std::string_view definition,
+                                OnProbeFailure on_probe_failure = OnProbeFailure::Stop) {
+    return ColumnAddition{table, column, definition, on_probe_failure};
+}
 
-constexpr std::array<ColumnAddition, 42> kColumnAdditions{{
-    {"transactions", "payment_status", "TEXT", OnProbeFailure::Add},  // 1
-    {"transactions", "import_id", "TEXT", OnProbeFailure::Add},  // 2
-    {"imports", "normalized", "INTEGER DEFAULT 0", OnProbeFailure::Add},  // 3
-    {"conversations", "worker_id", "TEXT", OnProbeFailure::Add},  // 4
-    {"transactions", "vendor_id", "TEXT", OnProbeFailure::Stop},  // 5
-    {"transactions", "subcategory", "TEXT", OnProbeFailure::Stop},  // 6
-    {"transactions", "tax_amount", "REAL DEFAULT 0", OnProbeFailure::Stop},  // 7
-    {"transactions", "invoice_number", "TEXT", OnProbeFailure::Stop},  // 8
-    {"transactions", "is_recurring", "INTEGER DEFAULT 0", OnProbeFailure::Stop},  // 9
-    {"transactions", "xero_invoice_id", "TEXT", OnProbeFailure::Stop},  // 10
-    {"transactions", "source", "TEXT DEFAULT 'manual'", OnProbeFailure::Stop},  // 11
-    {"business", "xero_tenant_id", "TEXT", OnProbeFailure::Stop},  // 12
-    {"business", "xero_organization_id", "TEXT", OnProbeFailure::Stop},  // 13
-    {"business", "xero_connected_at", "TEXT", OnProbeFailure::Stop},  // 14
-    {"business", "last_synced_at", "TEXT", OnProbeFailure::Stop},  // 15
-    {"business", "business_type", "TEXT", OnProbeFailure::Stop},  // 16
-    {"business", "abn", "TEXT", OnProbeFailure::Stop},  // 17
-    {"business", "fiscal_year_end", "TEXT", OnProbeFailure::Stop},  // 18
-    {"customers", "xero_contact_id", "TEXT", OnProbeFailure::Stop},  // 19
-    {"customers", "source", "TEXT DEFAULT 'manual'", OnProbeFailure::Stop},  // 20
-    {"customers", "customer_type", "TEXT DEFAULT 'individual'", OnProbeFailure::Stop},  // 21
-    {"customers", "payment_terms", "TEXT", OnProbeFailure::Stop},  // 22
-    {"customers", "status", "TEXT DEFAULT 'active'", OnProbeFailure::Stop},  // 23
-    {"employees", "award_level", "TEXT", OnProbeFailure::Stop},  // 24
-    {"employees", "casual_loading_rate", "REAL", OnProbeFailure::Stop},  // 25
-    {"business", "country", "TEXT DEFAULT 'AU'", OnProbeFailure::Stop},  // 26
-    {"business", "fair_work_award", "TEXT", OnProbeFailure::Stop},  // 27
-    {"business", "onboarding_completed", "INTEGER DEFAULT 0", OnProbeFailure::Stop},  // 28
-    {"business", "onboarding_completed_at", "TEXT", OnProbeFailure::Stop},  // 29
-    {"business", "dorro_model_downloaded", "INTEGER DEFAULT 0", OnProbeFailure::Stop},  // 30
-    {"business", "state", "TEXT DEFAULT 'NSW'", OnProbeFailure::StopIfUnprepared},  // 31
-    {"business", "qb_realm_id", "TEXT", OnProbeFailure::Stop},  // 32
-    {"business", "qb_company_name", "TEXT", OnProbeFailure::Stop},  // 33
-    {"business", "qb_connected_at", "TEXT", OnProbeFailure::Stop},  // 34
-    {"customers", "qb_customer_id", "TEXT", OnProbeFailure::Stop},  // 35
-    {"vendors", "qb_vendor_id", "TEXT", OnProbeFailure::Stop},  // 36
-    {"transactions", "qb_invoice_id", "TEXT", OnProbeFailure::Stop},  // 37
-    {"employees", "qb_employee_id", "TEXT", OnProbeFailure::Stop},  // 38
-    {"bank_accounts", "qb_account_id", "TEXT", OnProbeFailure::Stop},  // 39
-    {"xero_sync_log", "source", "TEXT DEFAULT 'xero'", OnProbeFailure::Stop},  // 40
+constexpr SchemaStep seed(const SeedRows& rows) { return rows; }
+
+// A new step goes at the end: a file made by an earlier version has run everything before it, so
+// an upgraded file and a new one end with the same columns in the same order.
+constexpr auto kSteps = std::to_array<SchemaStep>({
+    create(kCreate_business),
+    create(kCreate_data_sources),
+    create(kCreate_transactions),
+    create(kIndex_transactions_date),
+    create(kIndex_transactions_type),
+    create(kIndex_transactions_customer),
+    create(kCreate_customers),
+    create(kCreate_jobs),
+    create(kCreate_kpi_snapshots),
+    create(kIndex_kpi_date),
+    create(kIndex_kpi_name),
+    create(kCreate_health_scores),
+    create(kIndex_health_date),
+    create(kCreate_recommendations),
+    create(kCreate_alerts),
+    create(kCreate_conversations),
+    create(kCreate_messages),
+    create(kIndex_messages_conversation),
+    create(kIndex_messages_conv_created),
+    create(kCreate_imports),
+    create(kCreate_settings),
+    create(kCreate_column_mappings),
+
+    // For these four a probe that fails counts as "missing": the addition is tried.
+    add_column("transactions", "payment_status", "TEXT", OnProbeFailure::Add),
+    add_column("transactions", "import_id", "TEXT", OnProbeFailure::Add),
+    add_column("imports", "normalized", "INTEGER DEFAULT 0", OnProbeFailure::Add),
+
+    create(kCreate_labor_cost_calculations),
+    create(kCreate_employees),
+    create(kIndex_employees_status),
+    create(kIndex_employees_xero),
+    create(kCreate_payroll_runs),
+    create(kIndex_payroll_runs_period),
+    create(kIndex_payroll_runs_status),
+    create(kCreate_payroll_line_items),
+    create(kIndex_payroll_items_run),
+    create(kIndex_payroll_items_employee),
+    create(kCreate_vendors),
+    create(kIndex_vendors_name),
+    create(kIndex_vendors_xero),
+    create(kCreate_bank_accounts),
+    create(kIndex_bank_accounts_active),
+    create(kIndex_bank_accounts_xero),
+    create(kCreate_inventory_items),
+    create(kIndex_inventory_items_active),
+    create(kIndex_inventory_items_code),
+    create(kCreate_inventory_movements),
+    create(kIndex_inventory_movements_item),
+    create(kIndex_inventory_movements_date),
+    create(kCreate_monthly_metrics),
+    create(kIndex_monthly_metrics_period),
+
+    // The index needs the column it covers.
+    add_column("conversations", "worker_id", "TEXT", OnProbeFailure::Add),
+    create(kIndex_conversations_worker),
+
+    // Transactions' categories, tax and origin; the business profile's Xero link and details;
+    // customers' origin and terms; employees' award and casual loading.
+    add_column("transactions", "vendor_id", "TEXT"),
+    add_column("transactions", "subcategory", "TEXT"),
+    add_column("transactions", "tax_amount", "REAL DEFAULT 0"),
+    add_column("transactions", "invoice_number", "TEXT"),
+    add_column("transactions", "is_recurring", "INTEGER DEFAULT 0"),
+    add_column("transactions", "xero_invoice_id", "TEXT"),
+    add_column("transactions", "source", "TEXT DEFAULT 'manual'"),
+    add_column("business", "xero_tenant_id", "TEXT"),
+    add_column("business", "xero_organization_id", "TEXT"),
+    add_column("business", "xero_connected_at", "TEXT"),
+    add_column("business", "last_synced_at", "TEXT"),
+    add_column("business", "business_type", "TEXT"),
+    add_column("business", "abn", "TEXT"),
+    add_column("business", "fiscal_year_end", "TEXT"),
+    add_column("customers", "xero_contact_id", "TEXT"),
+    add_column("customers", "source", "TEXT DEFAULT 'manual'"),
+    add_column("customers", "customer_type", "TEXT DEFAULT 'individual'"),
+    add_column("customers", "payment_terms", "TEXT"),
+    add_column("customers", "status", "TEXT DEFAULT 'active'"),
+    add_column("employees", "award_level", "TEXT"),
+    add_column("employees", "casual_loading_rate", "REAL"),
+    add_column("business", "country", "TEXT DEFAULT 'AU'"),
+    add_column("business", "fair_work_award", "TEXT"),
+    add_column("business", "onboarding_completed", "INTEGER DEFAULT 0"),
+    add_column("business", "onboarding_completed_at", "TEXT"),
+    add_column("business", "dorro_model_downloaded", "INTEGER DEFAULT 0"),
+
+    create(kCreate_dorro_chats),
+    create(kIndex_dorro_chats_business),
+    create(kIndex_dorro_chats_mode),
+    create(kCreate_xero_sync_log),
+    create(kIndex_xero_sync_log_business),
+    create(kIndex_xero_sync_log_entity),
+    create(kCreate_xero_tokens),
+    create(kIndex_xero_tokens_business),
+
+    add_column("business", "state", "TEXT DEFAULT 'NSW'", OnProbeFailure::StopIfUnprepared),
+
+    create(kCreate_industry_cost_factors),
+    seed(seeds::kIndustryCostFactors),
+    create(kCreate_payroll_tax_rates),
+    seed(seeds::kPayrollTaxRates),
+    create(kCreate_employee_cost_breakdown),
+    create(kCreate_quickbooks_tokens),
+    create(kIndex_quickbooks_tokens_business),
+
+    // The QuickBooks link of each synced table, and which service wrote a sync log row.
+    add_column("business", "qb_realm_id", "TEXT"),
+    add_column("business", "qb_company_name", "TEXT"),
+    add_column("business", "qb_connected_at", "TEXT"),
+    add_column("customers", "qb_customer_id", "TEXT"),
+    add_column("vendors", "qb_vendor_id", "TEXT"),
+    add_column("transactions", "qb_invoice_id", "TEXT"),
+    add_column("employees", "qb_employee_id", "TEXT"),
+    add_column("bank_accounts", "qb_account_id", "TEXT"),
+    add_column("xero_sync_log", "source", "TEXT DEFAULT 'xero'"),
     // Where the next Xero invoice fetch starts, and for which organisation (see xero/sync.hpp).
-    {"business", "xero_invoice_watermark", "TEXT", OnProbeFailure::Stop},  // 41
-    {"business", "xero_invoice_watermark_tenant", "TEXT", OnProbeFailure::Stop},  // 42
-}};
+    add_column("business", "xero_invoice_watermark", "TEXT"),
+    add_column("business", "xero_invoice_watermark_tenant", "TEXT"),
+
+    create(kCreate_compliance_documents),
+    create(kIndex_compliance_docs_user),
+    create(kIndex_compliance_docs_expiry),
+    create(kIndex_compliance_docs_status),
+    create(kIndex_compliance_docs_category),
+    create(kCreate_compliance_categories),
+    create(kIndex_compliance_categories_industry),
+    create(kCreate_compliance_notification_log),
+    create(kIndex_compliance_notif_doc),
+    seed(seeds::kComplianceCategories),
+
+    // The syncs' look-ups by remote id (after the columns they cover exist on every file).
+    create(kIndex_transactions_xero),
+    create(kIndex_customers_xero),
+    create(kIndex_payroll_runs_xero),
+    create(kIndex_transactions_qb),
+    create(kIndex_customers_qb),
+    create(kIndex_vendors_qb),
+});
+
+// What the list must hold for the steps and the up-to-date check to read it right: every CREATE
+// names its object after IF NOT EXISTS (it runs on every opening, and the check finds the object
+// by that name), no column is added twice, and nothing touches a table before the step that
+// creates it.
+constexpr bool steps_are_well_formed() {
+    for (std::size_t i = 0; i < kSteps.size(); ++i) {
+        std::string_view table;
+        if (const auto* c = std::get_if<CreateStatement>(&kSteps[i])) {
+            if (!c->creates_table() && !c->creates_index()) return false;
+            if (c->name().empty()) return false;
+            if (c->creates_table()) continue;
+            const std::size_t on = c->sql.find(" ON ");
+            if (on == std::string_view::npos) return false;
+            table = c->sql.substr(on + 4);
+            table = table.substr(0, table.find('('));
+        } else if (const auto* a = std::get_if<ColumnAddition>(&kSteps[i])) {
+            table = a->table;
+            // A column added twice is a slip: the second entry would never run.
+            for (std::size_t j = 0; j < i; ++j) {
+                const auto* b = std::get_if<ColumnAddition>(&kSteps[j]);
+                if (b && b->table == a->table && b->column == a->column) return false;
+            }
+        } else {
+            table = std::get<SeedRows>(kSteps[i]).table;
+        }
+        bool created_before = false;
+        for (std::size_t j = 0; j < i && !created_before; ++j) {
+            const auto* c = std::get_if<CreateStatement>(&kSteps[j]);
+            created_before = c && c->creates_table() && c->name() == table;
+        }
+        if (!created_before) return false;
+    }
+    return true;
+}
+static_assert(steps_are_well_formed());
 
 // ---------------------------------------------------------------------------------------------
-// Steps
+// Running a step
 // ---------------------------------------------------------------------------------------------
 
 // Table and column names are fixed names from this file, never user input; quotes are doubled
@@ -664,7 +792,9 @@ DbResult<void> run(const Connection& conn, std::string_view sql) {
     return {};
 }
 
-DbResult<void> apply_addition(const Connection& conn, const ColumnAddition& a) {
+DbResult<void> apply(const Connection& conn, const CreateStatement& create) { return run(conn, create.sql); }
+
+DbResult<void> apply(const Connection& conn, const ColumnAddition& a) {
     auto count = probe_column<std::int32_t>(conn, a.table, a.column);
     if (count && *count > 0) return {};
     if (!count) {
@@ -682,12 +812,20 @@ DbResult<void> apply_addition(const Connection& conn, const ColumnAddition& a) {
     return added;
 }
 
-// Additions `first` to `last`, numbered from 1 as in kColumnAdditions' comments.
-DbResult<void> apply_additions(const Connection& conn, std::size_t first, std::size_t last) {
-    for (std::size_t n = first; n <= last; ++n) {
-        if (auto r = apply_addition(conn, kColumnAdditions[n - 1]); !r) return r;
-    }
-    return {};
+// Counts the seed rows the table lacks by its unique key.
+std::string missing_seed_rows_query(const SeedRows& seed) {
+    const std::string_view values = seed.insert_sql.substr(seed.insert_sql.find(" VALUES") + 1);
+    return fmt::format("SELECT count(*) FROM ({}) AS v WHERE NOT EXISTS (SELECT 1 FROM {} AS t WHERE {})", values,
+                       seed.table, seed.key_match);
+}
+
+// Writes only when a row is missing, so an intact file (a read-only one included) opens without
+// a write.
+DbResult<void> apply(const Connection& conn, const SeedRows& seed) {
+    auto missing = conn.query_value<std::int64_t>(missing_seed_rows_query(seed));
+    if (!missing) return std::unexpected(std::move(missing.error()));
+    if (*missing == 0) return {};
+    return run(conn, seed.insert_sql);
 }
 
 // A version that cannot be read counts as 0: the last step then simply marks the file.
@@ -696,7 +834,49 @@ std::int32_t read_user_version(const Connection& conn) {
     return v ? *v : 0;
 }
 
+// One query that answers 1 when every step would change nothing: each table and index there (by
+// type and name), each added column and each seed row, and a version mark no lower than this one.
+std::string current_schema_query() {
+    // Names per type tested with one IN list each: a long chain of OR terms would cost the query
+    // planner more than the steps it saves.
+    std::string tables, indexes;
+    std::size_t table_count = 0, index_count = 0;
+    std::vector<std::pair<std::string_view, std::vector<std::string_view>>> columns;  // by table, first seen first
+    std::vector<std::string> seeds_missing;
+    for (const SchemaStep& step : kSteps) {
+        if (const auto* c = std::get_if<CreateStatement>(&step)) {
+            std::string& list = c->creates_table() ? tables : indexes;
+            if (!list.empty()) list += ", ";
+            list += quoted(c->name());
+            ++(c->creates_table() ? table_count : index_count);
+        } else if (const auto* a = std::get_if<ColumnAddition>(&step)) {
+            auto it = std::find_if(columns.begin(), columns.end(), [&](const auto& t) { return t.first == a->table; });
+            if (it == columns.end()) it = columns.insert(columns.end(), {a->table, {}});
+            it->second.push_back(a->column);
+        } else {
+            seeds_missing.push_back(missing_seed_rows_query(std::get<SeedRows>(step)));
+        }
+    }
+
+    std::string sql = fmt::format(
+        "SELECT (SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN ({})) = {}"
+        " AND (SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN ({})) = {}",
+        tables, table_count, indexes, index_count);
+    // A statement naming a missing column (or table) fails to prepare, which answers "not current"
+    // as well; naming them costs far less than reading each table's columns through the pragma.
+    for (const auto& [table, names] : columns) {
+        std::string list;
+        for (std::string_view name : names) list += fmt::format("{}[{}]", list.empty() ? "" : ", ", name);
+        sql += fmt::format(" AND NOT EXISTS (SELECT {} FROM [{}] WHERE 0)", list, table);
+    }
+    for (const std::string& missing : seeds_missing) sql += fmt::format(" AND ({}) = 0", missing);
+    sql += fmt::format(" AND (SELECT user_version FROM pragma_user_version) >= {}", kSchemaVersion);
+    return sql;
+}
+
 }  // namespace
+
+std::span<const SchemaStep> schema_steps() { return kSteps; }
 
 DbResult<std::int64_t> column_exists(const Connection& conn, std::string_view table, std::string_view column) {
     auto count = probe_column<std::int64_t>(conn, table, column);
@@ -708,99 +888,6 @@ DbResult<void> set_user_version(const Connection& conn, std::int32_t version) {
     return conn.execute_batch(fmt::format("PRAGMA user_version = {}", version));
 }
 
-namespace {
-
-// The statements of the steps below that create tables and indexes, in their order.
-constexpr std::array kStep2 = {kCreate_business, kCreate_data_sources, kCreate_transactions,
-                               kIndex_transactions_date, kIndex_transactions_type, kIndex_transactions_customer,
-                               kCreate_customers, kCreate_jobs, kCreate_kpi_snapshots, kIndex_kpi_date,
-                               kIndex_kpi_name, kCreate_health_scores, kIndex_health_date, kCreate_recommendations,
-                               kCreate_alerts, kCreate_conversations, kCreate_messages, kIndex_messages_conversation,
-                               kIndex_messages_conv_created, kCreate_imports, kCreate_settings,
-                               kCreate_column_mappings};
-constexpr std::array kStep4 = {kCreate_labor_cost_calculations, kCreate_employees, kIndex_employees_status,
-                               kIndex_employees_xero, kCreate_payroll_runs, kIndex_payroll_runs_period,
-                               kIndex_payroll_runs_status, kCreate_payroll_line_items, kIndex_payroll_items_run,
-                               kIndex_payroll_items_employee, kCreate_vendors, kIndex_vendors_name,
-                               kIndex_vendors_xero, kCreate_bank_accounts, kIndex_bank_accounts_active,
-                               kIndex_bank_accounts_xero, kCreate_inventory_items, kIndex_inventory_items_active,
-                               kIndex_inventory_items_code, kCreate_inventory_movements,
-                               kIndex_inventory_movements_item, kIndex_inventory_movements_date,
-                               kCreate_monthly_metrics, kIndex_monthly_metrics_period};
-constexpr std::array kStep5 = {kIndex_conversations_worker};
-constexpr std::array kStep7 = {kCreate_dorro_chats, kIndex_dorro_chats_business, kIndex_dorro_chats_mode,
-                               kCreate_xero_sync_log, kIndex_xero_sync_log_business, kIndex_xero_sync_log_entity,
-                               kCreate_xero_tokens, kIndex_xero_tokens_business};
-constexpr std::array kStep9Tables = {kCreate_industry_cost_factors, kCreate_payroll_tax_rates};
-constexpr std::array kStep9 = {kCreate_employee_cost_breakdown, kCreate_quickbooks_tokens,
-                               kIndex_quickbooks_tokens_business};
-constexpr std::array kStep11 = {kCreate_compliance_documents, kIndex_compliance_docs_user,
-                                kIndex_compliance_docs_expiry, kIndex_compliance_docs_status,
-                                kIndex_compliance_docs_category, kCreate_compliance_categories,
-                                kIndex_compliance_categories_industry, kCreate_compliance_notification_log,
-                                kIndex_compliance_notif_doc};
-constexpr std::array kStep12 = {kIndex_transactions_xero, kIndex_customers_xero, kIndex_payroll_runs_xero,
-                                kIndex_transactions_qb, kIndex_customers_qb,
-                                kIndex_vendors_qb};
-
-DbResult<void> run_all(const Connection& conn, std::span<const std::string_view> statements) {
-    for (auto sql : statements) {
-        if (auto r = run(conn, sql); !r) return r;
-    }
-    return {};
-}
-
-// One query that answers 1 when every step below would change nothing: each table and index
-// there (by type and name), each added column and each seed row, and a version mark no lower
-// than this one. Built from the same statements the steps run, so the two cannot drift apart.
-std::string current_schema_query() {
-    // Names per type tested with one IN list each: a long chain of OR terms would cost the query
-    // planner more than the steps it saves.
-    std::string tables, indexes;
-    std::size_t table_count = 0, index_count = 0;
-    const auto add_objects = [&](std::span<const std::string_view> statements) {
-        for (std::string_view sql : statements) {
-            constexpr std::string_view kIfNotExists = "IF NOT EXISTS ";
-            std::string_view name = sql.substr(sql.find(kIfNotExists) + kIfNotExists.size());
-            name = name.substr(0, name.find_first_of(" (\n"));
-            const bool table = sql.starts_with("CREATE TABLE");
-            std::string& list = table ? tables : indexes;
-            if (!list.empty()) list += ", ";
-            list += quoted(name);
-            ++(table ? table_count : index_count);
-        }
-    };
-    for (auto step : {std::span<const std::string_view>(kStep2), std::span<const std::string_view>(kStep4),
-                      std::span<const std::string_view>(kStep5), std::span<const std::string_view>(kStep7),
-                      std::span<const std::string_view>(kStep9Tables), std::span<const std::string_view>(kStep9),
-                      std::span<const std::string_view>(kStep11), std::span<const std::string_view>(kStep12)})
-        add_objects(step);
-
-    std::string sql = fmt::format(
-        "SELECT (SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN ({})) = {}"
-        " AND (SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN ({})) = {}",
-        tables, table_count, indexes, index_count);
-
-    std::vector<std::pair<std::string_view, std::vector<std::string_view>>> columns;  // by table, first seen first
-    for (const ColumnAddition& a : kColumnAdditions) {
-        auto it = std::find_if(columns.begin(), columns.end(), [&](const auto& c) { return c.first == a.table; });
-        if (it == columns.end()) it = columns.insert(columns.end(), {a.table, {}});
-        it->second.push_back(a.column);
-    }
-    // A statement naming a missing column (or table) fails to prepare, which answers "not current"
-    // as well; naming them costs far less than reading each table's columns through the pragma.
-    for (const auto& [table, names] : columns) {
-        std::string list;
-        for (std::string_view name : names) list += fmt::format("{}[{}]", list.empty() ? "" : ", ", name);
-        sql += fmt::format(" AND NOT EXISTS (SELECT {} FROM [{}] WHERE 0)", list, table);
-    }
-    for (const std::string& missing : seed_missing_row_queries()) sql += fmt::format(" AND ({}) = 0", missing);
-    sql += fmt::format(" AND (SELECT user_version FROM pragma_user_version) >= {}", kSchemaVersion);
-    return sql;
-}
-
-}  // namespace
-
 bool schema_is_current(const Connection& conn) {
     static const std::string query = current_schema_query();
     auto current = conn.query_value<std::int64_t>(query);
@@ -808,56 +895,17 @@ bool schema_is_current(const Connection& conn) {
 }
 
 // Each step commits on its own (no enclosing transaction) and is safe to repeat, so a failed
-// opening picks up where it stopped on the next start. The order is part of the file format:
-// it decides the column order of tables created on a new file.
+// opening picks up where it stopped on the next start.
 DbResult<void> init_schema(const Connection& conn) {
     // A file that is up to date (every opening after the first) is checked by one read instead of
     // some hundred statements, each its own transaction.
     if (schema_is_current(conn)) return {};
 
-    // 1.
     const std::int32_t version = read_user_version(conn);
-
-    // 2.
-    if (auto r = run_all(conn, kStep2); !r) return r;
-
-    // 3.
-    if (auto r = apply_additions(conn, 1, 3); !r) return r;
-
-    // 4.
-    if (auto r = run_all(conn, kStep4); !r) return r;
-
-    // 5. The index needs the column it covers.
-    if (auto r = apply_additions(conn, 4, 4); !r) return r;
-    if (auto r = run_all(conn, kStep5); !r) return r;
-
-    // 6.
-    if (auto r = apply_additions(conn, 5, 30); !r) return r;
-
-    // 7.
-    if (auto r = run_all(conn, kStep7); !r) return r;
-
-    // 8.
-    if (auto r = apply_additions(conn, 31, 31); !r) return r;
-
-    // 9.
-    if (auto r = run(conn, kStep9Tables[0]); !r) return r;
-    if (auto r = seed_industry_cost_factors(conn); !r) return r;
-    if (auto r = run(conn, kStep9Tables[1]); !r) return r;
-    if (auto r = seed_payroll_tax_rates(conn); !r) return r;
-    if (auto r = run_all(conn, kStep9); !r) return r;
-
-    // 10.
-    if (auto r = apply_additions(conn, 32, 42); !r) return r;
-
-    // 11.
-    if (auto r = run_all(conn, kStep11); !r) return r;
-    if (auto r = seed_compliance_categories(conn); !r) return r;
-
-    // 12.
-    if (auto r = run_all(conn, kStep12); !r) return r;
-
-    // 13. Only a file below the current version is marked; a newer one keeps its mark.
+    for (const SchemaStep& step : kSteps) {
+        if (auto r = std::visit([&](const auto& s) { return apply(conn, s); }, step); !r) return r;
+    }
+    // Only a file below the current version is marked; a newer one keeps its mark.
     if (version < kSchemaVersion) {
         if (auto r = set_user_version(conn, kSchemaVersion); !r) return r;
     }

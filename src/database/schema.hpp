@@ -2,11 +2,15 @@
 
 // The schema of vantrel.db: tables, indexes, seed rows, the additive column migrations and the
 // schema version. Everything here is safe to run on every opening.
+//
+// The schema is one ordered list of steps (`schema_steps`): creating a table or an index, adding
+// a column that older files lack, inserting a table's seed rows. Opening a file runs the list and
+// the up-to-date check reads it, so a new column is one entry in the list and nothing else.
 
 #include <cstdint>
-#include <string>
+#include <span>
 #include <string_view>
-#include <vector>
+#include <variant>
 
 #include "database/connection.hpp"
 
@@ -15,8 +19,56 @@ namespace vantrel {
 // The version written into `PRAGMA user_version` of a file brought up to date.
 inline constexpr std::int32_t kSchemaVersion = 1;
 
-// Creates every missing table and index, inserts missing seed rows, adds missing columns and
-// marks the version; stops at the first failing step (earlier steps stay applied).
+// "CREATE TABLE IF NOT EXISTS <name> (...)" or "CREATE INDEX IF NOT EXISTS <name> ON ...".
+struct CreateStatement {
+    std::string_view sql;
+
+    constexpr bool creates_table() const { return sql.starts_with("CREATE TABLE IF NOT EXISTS "); }
+    constexpr bool creates_index() const { return sql.starts_with("CREATE INDEX IF NOT EXISTS "); }
+    // The table's or the index's name.
+    constexpr std::string_view name() const {
+        constexpr std::string_view kIfNotExists = "IF NOT EXISTS ";
+        const std::size_t at = sql.find(kIfNotExists);
+        if (at == std::string_view::npos) return {};
+        const std::string_view rest = sql.substr(at + kIfNotExists.size());
+        return rest.substr(0, rest.find_first_of(" (\n"));
+    }
+};
+
+// What a column probe that fails (rather than answering) leads to.
+enum class OnProbeFailure {
+    Add,               // count it as "missing" and try the addition
+    Stop,              // stop with the probe's failure
+    StopIfUnprepared,  // stop when it cannot be prepared, add when it fails while running
+};
+
+// A column that older files lack: added when a probe does not find it. Added columns get no
+// NOT NULL, key or foreign key, and stand behind the table's other columns.
+struct ColumnAddition {
+    std::string_view table;
+    std::string_view column;
+    std::string_view definition;  // type and default, as written after the column name
+    OnProbeFailure on_probe_failure = OnProbeFailure::Stop;
+};
+
+// Reference rows a table carries in every database. They are inserted only when one of them is
+// missing by the table's unique key, so an intact file opens without a write.
+struct SeedRows {
+    std::string_view table;
+    std::string_view insert_sql;  // "INSERT OR IGNORE INTO <table> (...) VALUES (...), ..."
+    // Compares the table's row `t` with the seed's row `v` (columns column1, column2, ... in the
+    // order of the INSERT's column list) on the table's unique key.
+    std::string_view key_match;
+};
+
+using SchemaStep = std::variant<CreateStatement, ColumnAddition, SeedRows>;
+
+// Every step between reading the version mark and setting it, in the order they run. The order is
+// part of the file format: it decides the column order of tables created on a new file.
+std::span<const SchemaStep> schema_steps();
+
+// Runs the steps and marks the version; stops at the first failing step (earlier steps stay
+// applied, each having committed on its own).
 DbResult<void> init_schema(const Connection& conn);
 
 // Whether init_schema would change nothing: every table, index, added column and seed row is
@@ -28,13 +80,5 @@ DbResult<std::int64_t> column_exists(const Connection& conn, std::string_view ta
 
 // Writes `PRAGMA user_version`.
 DbResult<void> set_user_version(const Connection& conn, std::int32_t version);
-
-// The seed statements (INSERT OR IGNORE), one per seeded table.
-DbResult<void> seed_industry_cost_factors(const Connection& conn);
-DbResult<void> seed_payroll_tax_rates(const Connection& conn);
-DbResult<void> seed_compliance_categories(const Connection& conn);
-
-// For each seeded table, a query counting the seed rows it lacks (by its unique key).
-std::vector<std::string> seed_missing_row_queries();
 
 }  // namespace vantrel

@@ -91,13 +91,13 @@ bool is_white_space(char32_t cp) {
 std::string lower_case(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    std::optional<char32_t> previous;
+    char32_t previous = 0;  // the code point before this one; 0 (no letter) at the start and after an invalid byte
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t start = i;
         const auto cp = decode(text, i);
         if (!cp) {
             out.push_back(text[start]);
-            previous.reset();
+            previous = 0;
             continue;
         }
         char32_t c = *cp;
@@ -112,7 +112,7 @@ std::string lower_case(std::string_view text) {
             // Capital sigma ends a word as ς, elsewhere it is σ.
             std::size_t j = i;
             const auto next = j < text.size() ? decode(text, j) : std::nullopt;
-            const bool final = previous && is_letter(*previous) && !(next && is_letter(*next));
+            const bool final = is_letter(previous) && !(next && is_letter(*next));
             encode(out, final ? 0x3C2 : 0x3C3);
         } else {
             if (utf8_locale()) c = static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8_locale()));

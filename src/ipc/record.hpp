@@ -18,7 +18,8 @@
 //   };
 //
 // (from namespace `vantrel`; or use VANTREL_RECORD / VANTREL_FIELD below).
-// A field is optional exactly when its member is a std::optional.
+// A field is optional exactly when its member is a std::optional. The declaration names every
+// member of the struct once: a record that leaves one out does not build.
 
 #include <cstdint>
 #include <expected>
@@ -85,11 +86,68 @@ struct RecordDecl;
 template <class R>
 concept Record = requires { RecordDecl<R>::value; };
 
+// ---- the declaration names every member ----------------------------------------
+
+namespace detail {
+
+// Stands for any member in a brace initialiser; only ever named in unevaluated contexts.
+struct AnyMember {
+    template <class T>
+    operator T&() const&& noexcept;
+};
+template <std::size_t>
+using any_member_t = AnyMember;
+
+template <class R, std::size_t... I>
+constexpr bool brace_initializable_from(std::index_sequence<I...>) {
+    return requires { R{any_member_t<I>{}...}; };
+}
+
+template <class A, class B>
+constexpr bool same_member(const A& a, const B& b) {
+    if constexpr (std::is_same_v<decltype(a.member), decltype(b.member)>) return a.member == b.member;
+    else return false;
+}
+
+}  // namespace detail
+
+// How many members the aggregate R has: the most initialisers its braces take.
+template <class R, std::size_t N = 0>
+constexpr std::size_t member_count() {
+    if constexpr (detail::brace_initializable_from<R>(std::make_index_sequence<N + 1>{}))
+        return member_count<R, N + 1>();
+    else
+        return N;
+}
+
+// Whether R's declaration names each of R's members exactly once: as many fields as members, no
+// member twice. A member left out of the declaration would silently never be written, read or
+// stored.
 template <Record R>
-inline constexpr const auto& record_decl = RecordDecl<R>::value;
+constexpr bool declares_every_member() {
+    return std::apply(
+        [](const auto&... fs) {
+            const auto named_once = [&](const auto& f) { return (int(detail::same_member(f, fs)) + ... + 0) == 1; };
+            return sizeof...(fs) == member_count<R>() && (named_once(fs) && ...);
+        },
+        RecordDecl<R>::value.fields);
+}
+
+namespace detail {
+template <Record R>
+struct CheckedRecordDecl {
+    static_assert(declares_every_member<R>(), "a record's declaration must name each of its members once");
+    static constexpr const auto& value = RecordDecl<R>::value;
+};
+}  // namespace detail
+
+// Every use of a declaration comes through here, so a record whose declaration misses a member
+// does not build.
+template <Record R>
+inline constexpr const auto& record_decl = detail::CheckedRecordDecl<R>::value;
 
 template <Record R>
-inline constexpr std::size_t field_count = std::remove_cvref_t<decltype(RecordDecl<R>::value)>::size;
+inline constexpr std::size_t field_count = std::remove_cvref_t<decltype(record_decl<R>)>::size;
 
 // Calls visit(index, field_desc) for every field in declaration order.
 template <Record R, class F>

@@ -1,7 +1,8 @@
 #pragma once
 // What a desktop OAuth 2.0 client needs whatever the service: state values and PKCE, the encoding
-// of authorisation addresses and form fields, and the reading of the browser's redirect. The
-// listener that receives the redirect is oauth/callback_listener.hpp.
+// of authorisation addresses and form fields, and the reading of the browser's redirect. Both
+// accounting connections, Xero's and QuickBooks', use it; the listener that receives the redirect
+// is oauth/callback_listener.hpp.
 
 #include <chrono>
 #include <cstdint>

@@ -131,16 +131,16 @@ std::expected<void, std::string> advance_xero_invoice_watermark(DatabaseConnecti
 
 std::expected<XeroSyncResult, std::string> run_xero_full_sync(DatabaseConnection& db, CredentialStore& keychain,
                                                               const XeroApi& api, const Clock& clock) {
-    // 1. The refreshed tokens are stored; the context reads them back.
+    // The refreshed tokens are stored; the context reads them back.
     if (auto refreshed = refresh_xero_token(db, keychain, clock); !refreshed)
         return std::unexpected(fmt::format("Token refresh failed: {}", refreshed.error()));
 
-    // 2.
+    // The business, the organisation and the access token the sync runs with.
     auto loaded = load_xero_sync_context(db, keychain);
     if (!loaded) return std::unexpected(std::move(loaded.error()));
     const XeroSyncContext& ctx = *loaded;
 
-    // 3. One request at a time; every outcome is kept until its turn to be written.
+    // One request at a time; every outcome is kept until its turn to be written.
     auto contacts = fetch_xero_contacts(api, ctx.access_token, ctx.tenant_id);
     auto invoices = fetch_invoices_since_watermark(api, ctx, clock);
     auto employees = fetch_xero_payroll_employees(api, ctx.access_token, ctx.tenant_id);
@@ -149,7 +149,7 @@ std::expected<XeroSyncResult, std::string> run_xero_full_sync(DatabaseConnection
     auto balances = fetch_xero_bank_summary(api, ctx.access_token, ctx.tenant_id);
     if (!balances) std::fprintf(stderr, "[Sync] BankSummary failed: %s\n", balances.error().c_str());
 
-    // 4.
+    // Each kind is written in turn; a failure is noted in the result and the others go on.
     XeroSyncResult result;
     auto fail = [&](std::string_view prefix, const std::string& text) {
         result.errors.push_back(fmt::format("{}: {}", prefix, text));
@@ -203,7 +203,8 @@ std::expected<XeroSyncResult, std::string> run_xero_full_sync(DatabaseConnection
                                   [](const std::string& e) { return e.starts_with("Bank accounts:"); }))
         fail("Bank summary", balances.error());
 
-    // 5.-7. Whatever failed above.
+    // These run whatever failed above: customers' totals, the time of the last sync and, when staff
+    // or pay runs came in, every employee's true cost.
     (void)recompute_customer_aggregates(db);
     (void)mark_business_synced(db, clock);
     if (result.employees_synced != 0 || result.payroll_runs_synced != 0) (void)recalculate_all_true_costs_locked(db);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "accounting/closing.hpp"
-#include "database/connection.hpp"
+#include "database/open.hpp"
 
 namespace vantrel {
 namespace {

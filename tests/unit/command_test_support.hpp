@@ -9,7 +9,7 @@
 
 #include "command_table.hpp"
 #include "commands/api_key.hpp"
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "ipc/router.hpp"
 #include "knowledge_pack/store.hpp"
 #include "services/credential_store.hpp"

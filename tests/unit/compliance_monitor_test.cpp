@@ -12,7 +12,7 @@
 
 #include "commands/wardel.hpp"
 #include "compliance/expiry_monitor.hpp"
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "ipc/events.hpp"
 #include "ipc/state.hpp"
 #include "services/clock.hpp"

@@ -135,7 +135,9 @@ TEST_F(DataClearing, SignOutKeepsGoingPastAFailedStatementButUndoesIt) {
     EXPECT_EQ(rows("vendors"), 1);
     EXPECT_EQ(rows("settings"), 0);  // cleared later in its own turn
     for (auto table : kSignOutClearedTables) {
-        if (table != "vendors") EXPECT_EQ(rows(table), 0) << table;
+        if (table != "vendors") {
+            EXPECT_EQ(rows(table), 0) << table;
+        }
     }
 }
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "database_test_support.hpp"
 
 namespace vantrel {

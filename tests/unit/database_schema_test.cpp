@@ -10,7 +10,9 @@
 #include <tuple>
 #include <vector>
 
-#include "database/connection.hpp"
+#include <fmt/format.h>
+
+#include "database/open.hpp"
 #include "database/schema.hpp"
 #include "database_test_support.hpp"
 
@@ -118,24 +120,27 @@ TEST(DatabaseSchema, SecondOpeningChangesNothing) {
     EXPECT_EQ(dbtest::dump(dbtest::open_raw(file)), before);
 }
 
-// An up-to-date file is opened with one read; anything the steps would restore makes that read
-// answer "not current", so the steps run and bring it back.
+// What undoes one step on an up-to-date file. An added column is renamed rather than dropped, so
+// an index over it stays and only the column is missing.
+std::string undo(const SchemaStep& step) {
+    if (const auto* c = std::get_if<CreateStatement>(&step))
+        return std::string(c->creates_table() ? "DROP TABLE " : "DROP INDEX ") + std::string(c->name());
+    if (const auto* a = std::get_if<ColumnAddition>(&step))
+        return fmt::format("ALTER TABLE {0} RENAME COLUMN {1} TO {1}_gone", a->table, a->column);
+    const auto& seed = std::get<SeedRows>(step);
+    return fmt::format("DELETE FROM {0} WHERE rowid = (SELECT max(rowid) FROM {0})", seed.table);
+}
+
+// An up-to-date file is opened with one read; undoing any one step, or the version mark, makes
+// that read answer "not current", so the steps run and bring it back.
 TEST(DatabaseSchema, CurrentCheckSeesEverythingTheStepsRestore) {
     TempDir dir;
     auto reference = dir / "reference.db";
     { auto db = open_ok(reference); }
     ASSERT_TRUE(schema_is_current(dbtest::open_raw(reference)));
 
-    std::vector<std::string> breakages = {
-        "PRAGMA user_version = 0",
-        "DELETE FROM compliance_categories WHERE id = 'cat_asbestos'",
-        "DELETE FROM payroll_tax_rates WHERE state = 'NT'",
-        "DELETE FROM industry_cost_factors WHERE industry = 'other'",
-        "ALTER TABLE xero_sync_log DROP COLUMN source",
-        "ALTER TABLE business DROP COLUMN state",
-    };
-    for (const auto& table : kTables) breakages.push_back("DROP TABLE " + table);
-    for (const auto& index : kIndexes) breakages.push_back("DROP INDEX " + index);
+    std::vector<std::string> breakages = {"PRAGMA user_version = 0"};
+    for (const SchemaStep& step : schema_steps()) breakages.push_back(undo(step));
     for (std::size_t i = 0; i < breakages.size(); ++i) {
         SCOPED_TRACE(breakages[i]);
         auto file = dir / ("broken-" + std::to_string(i) + ".db");

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commands/migrations.hpp"
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "database_test_support.hpp"
 
 namespace vantrel {

@@ -126,7 +126,9 @@ TEST(EnvFile, FindStopsAtTheRootWithoutAFile) {
     // The temporary folder's ancestors hold no .env on a build machine; if
     // one ever does, this only proves the search reached it.
     const auto found = vantrel::find_env_file(tree.root / "deep/er");
-    if (found) EXPECT_FALSE(found->string().starts_with(tree.root.string()));
+    if (found) {
+        EXPECT_FALSE(found->string().starts_with(tree.root.string()));
+    }
 }
 
 TEST(EnvFile, InvalidUtf8InTheEnvironmentIsReplaced) {

@@ -206,7 +206,9 @@ TEST(CellToText, NumberTextKeptAsItStandsOnlyWhenItIsItsOwnShortestForm) {
     };
     for (const auto& [text, kept] : cases) {
         EXPECT_EQ(is_number_text(text), kept) << text;
-        if (kept) EXPECT_EQ(number_text(number_of(text)), text);
+        if (kept) {
+            EXPECT_EQ(number_text(number_of(text)), text);
+        }
     }
     // Every decimal of up to 15 significant digits the check accepts reads back as itself.
     std::mt19937_64 random(18);

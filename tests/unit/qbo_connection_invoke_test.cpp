@@ -237,7 +237,9 @@ TEST(QuickBooksConnection, ARedirectThatFailsItsChecksTellsBrowserAndPage) {
         const json event = s.next_event();
         EXPECT_EQ(event["event"], "qbo-auth-error") << c.name;
         EXPECT_TRUE(event["payload"].get<std::string>().starts_with(c.error)) << c.name << event;
-        if (c.wrong_state) EXPECT_TRUE(s.intuit.requests_to(kToken).empty());
+        if (c.wrong_state) {
+            EXPECT_TRUE(s.intuit.requests_to(kToken).empty());
+        }
         EXPECT_TRUE(s.intuit.company_requests().empty()) << c.name;
         EXPECT_TRUE(s.column("SELECT id FROM business").empty()) << c.name;
         EXPECT_TRUE(s.host.ok("get_qbo_connection_status").is_null()) << c.name;

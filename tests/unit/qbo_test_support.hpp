@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "quickbooks/records.hpp"
 #include "services/clock.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "ipc/inputs.hpp"
 #include "ipc/record.hpp"
 #include "records/business.hpp"

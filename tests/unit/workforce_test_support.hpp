@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command_table.hpp"
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "database_test_support.hpp"
 #include "ipc/router.hpp"
 #include "ipc/state.hpp"

@@ -73,7 +73,9 @@ TEST(XeroApiClient, PagesUntilAPageHoldsFewerThanAHundred) {
         const auto sent = f.xero.requests_to("/api.xro/2.0/Contacts");
         ASSERT_EQ(sent.size(), c.requests);
         for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i].query, "page=" + std::to_string(i + 1));
-        if (c.contacts > 150) EXPECT_EQ(contacts->back().contact_id, "c202");
+        if (c.contacts > 150) {
+            EXPECT_EQ(contacts->back().contact_id, "c202");
+        }
     }
 }
 

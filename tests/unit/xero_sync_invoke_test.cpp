@@ -7,7 +7,7 @@
 #include <string>
 
 #include "compliance_test_support.hpp"
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "database_test_support.hpp"
 #include "fake_xero.hpp"
 

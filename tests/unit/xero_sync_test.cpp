@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "credential_test_support.hpp"
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "fake_xero.hpp"
 #include "services/clock.hpp"
 #include "xero/tokens.hpp"

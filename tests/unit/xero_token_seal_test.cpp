@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "credential_test_support.hpp"
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "fake_xero.hpp"
 #include "knowledge_pack/pack_crypto.hpp"
 #include "services/clock.hpp"

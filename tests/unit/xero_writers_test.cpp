@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "database/connection.hpp"
+#include "database/open.hpp"
 #include "services/clock.hpp"
 #include "xero/records.hpp"
 #include "xero/writers.hpp"

@@ -28,6 +28,12 @@ async function landing(table: "in" | "out" | "onboarding", path: string) {
       <Probe />
     </MemoryRouter>,
   );
+  // A screen's code arrives on first visit; let it arrive and draw inside act, not later in
+  // some other test.
+  await act(async () => {
+    await vi.dynamicImportSettled();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  });
   return where;
 }
 

@@ -1,15 +1,18 @@
+#pragma once
+
+// Reference rows every database carries: typical workers' compensation and training figures per
+// industry, payroll-tax rates and thresholds per state, and the compliance document categories.
+// Inserted (INSERT OR IGNORE) whenever one of them is missing by its table's unique key: a missing
+// row comes back, a row the user changed outside its unique key keeps the change. Internal to the
+// schema steps.
+
 #include "database/schema.hpp"
 
-#include <fmt/format.h>
+namespace vantrel::seeds {
 
-// Reference rows every database carries. INSERT OR IGNORE on every opening: a missing row comes
-// back, a row the user changed outside its unique key keeps the change.
-
-namespace vantrel {
-
-namespace {
-
-constexpr std::string_view kSeed_industry_cost_factors = R"sql(INSERT OR IGNORE INTO industry_cost_factors (country, industry, workers_comp_rate_typical, typical_training_cost, typical_turnover_months) VALUES
+inline constexpr SeedRows kIndustryCostFactors{
+    .table = "industry_cost_factors",
+    .insert_sql = R"sql(INSERT OR IGNORE INTO industry_cost_factors (country, industry, workers_comp_rate_typical, typical_training_cost, typical_turnover_months) VALUES
     ('AU', 'restaurant', 2.5, 2000, 24),
     ('AU', 'hospitality', 2.5, 2000, 18),
     ('AU', 'retail', 1.5, 1500, 18),
@@ -17,9 +20,13 @@ constexpr std::string_view kSeed_industry_cost_factors = R"sql(INSERT OR IGNORE 
     ('AU', 'professional_services', 1.0, 5000, 48),
     ('AU', 'healthcare', 2.0, 4000, 36),
     ('AU', 'trades', 5.0, 3000, 36),
-    ('AU', 'other', 2.0, 2000, 24))sql";
+    ('AU', 'other', 2.0, 2000, 24))sql",
+    .key_match = "t.country = v.column1 AND t.industry = v.column2",
+};
 
-constexpr std::string_view kSeed_payroll_tax_rates = R"sql(INSERT OR IGNORE INTO payroll_tax_rates (country, state, tax_rate, threshold, effective_from) VALUES
+inline constexpr SeedRows kPayrollTaxRates{
+    .table = "payroll_tax_rates",
+    .insert_sql = R"sql(INSERT OR IGNORE INTO payroll_tax_rates (country, state, tax_rate, threshold, effective_from) VALUES
     ('AU', 'NSW', 4.85, 1200000, '2024-07-01'),
     ('AU', 'VIC', 4.85, 700000, '2024-07-01'),
     ('AU', 'QLD', 4.75, 1300000, '2024-07-01'),
@@ -27,9 +34,13 @@ constexpr std::string_view kSeed_payroll_tax_rates = R"sql(INSERT OR IGNORE INTO
     ('AU', 'SA', 4.95, 1500000, '2024-07-01'),
     ('AU', 'TAS', 4.0, 1250000, '2024-07-01'),
     ('AU', 'ACT', 6.85, 2000000, '2024-07-01'),
-    ('AU', 'NT', 5.5, 1500000, '2024-07-01'))sql";
+    ('AU', 'NT', 5.5, 1500000, '2024-07-01'))sql",
+    .key_match = "t.country = v.column1 AND t.state = v.column2",
+};
 
-constexpr std::string_view kSeed_compliance_categories = R"sql(INSERT OR IGNORE INTO compliance_categories (id, category, subcategory, industry, description, typical_validity_months) VALUES
+inline constexpr SeedRows kComplianceCategories{
+    .table = "compliance_categories",
+    .insert_sql = R"sql(INSERT OR IGNORE INTO compliance_categories (id, category, subcategory, industry, description, typical_validity_months) VALUES
     ('cat_rsa', 'staff', 'RSA Certificate', 'hospitality', 'Responsible Service of Alcohol certificate', 36),
     ('cat_rsa_nsw', 'staff', 'RSA Competency Card', 'hospitality', 'NSW RSA competency card', 60),
     ('cat_rcg', 'staff', 'RCG Certificate', 'hospitality', 'Responsible Conduct of Gambling certificate', 60),
@@ -65,49 +76,8 @@ constexpr std::string_view kSeed_compliance_categories = R"sql(INSERT OR IGNORE 
     ('cat_lease', 'property', 'Lease Agreement', NULL, 'Commercial property lease agreement', NULL),
     ('cat_da', 'property', 'Development Approval', NULL, 'Development or planning approval', NULL),
     ('cat_occ_cert', 'property', 'Occupation Certificate', NULL, 'Building occupation certificate', NULL),
-    ('cat_asbestos', 'property', 'Asbestos Register', NULL, 'Asbestos management register', NULL))sql";
+    ('cat_asbestos', 'property', 'Asbestos Register', NULL, 'Asbestos management register', NULL))sql",
+    .key_match = "t.id = v.column1",
+};
 
-// Runs a seed only when one of its rows is missing, by the table's unique key, so an intact
-// database opens without a write (a read-only file included). `key_match` compares the
-// table's row `t` with the seed's row `v` (columns column1, column2, ... in seed order).
-std::string missing_rows_query(std::string_view insert_sql, std::string_view table, std::string_view key_match) {
-    const auto values = insert_sql.find(" VALUES");
-    return fmt::format("SELECT count(*) FROM ({}) AS v WHERE NOT EXISTS (SELECT 1 FROM {} AS t WHERE {})",
-                       insert_sql.substr(values + 1), table, key_match);
-}
-
-DbResult<void> seed_when_missing(const Connection& conn, std::string_view insert_sql, std::string_view table,
-                                 std::string_view key_match) {
-    const std::string check = missing_rows_query(insert_sql, table, key_match);
-    auto missing = conn.query_value<std::int64_t>(check);
-    if (!missing) return std::unexpected(std::move(missing.error()));
-    if (*missing == 0) return {};
-    if (auto r = conn.execute(insert_sql); !r) return std::unexpected(std::move(r.error()));
-    return {};
-}
-
-constexpr std::string_view kKey_industry_cost_factors = "t.country = v.column1 AND t.industry = v.column2";
-constexpr std::string_view kKey_payroll_tax_rates = "t.country = v.column1 AND t.state = v.column2";
-constexpr std::string_view kKey_compliance_categories = "t.id = v.column1";
-
-}  // namespace
-
-DbResult<void> seed_industry_cost_factors(const Connection& conn) {
-    return seed_when_missing(conn, kSeed_industry_cost_factors, "industry_cost_factors", kKey_industry_cost_factors);
-}
-
-DbResult<void> seed_payroll_tax_rates(const Connection& conn) {
-    return seed_when_missing(conn, kSeed_payroll_tax_rates, "payroll_tax_rates", kKey_payroll_tax_rates);
-}
-
-DbResult<void> seed_compliance_categories(const Connection& conn) {
-    return seed_when_missing(conn, kSeed_compliance_categories, "compliance_categories", kKey_compliance_categories);
-}
-
-std::vector<std::string> seed_missing_row_queries() {
-    return {missing_rows_query(kSeed_industry_cost_factors, "industry_cost_factors", kKey_industry_cost_factors),
-            missing_rows_query(kSeed_payroll_tax_rates, "payroll_tax_rates", kKey_payroll_tax_rates),
-            missing_rows_query(kSeed_compliance_categories, "compliance_categories", kKey_compliance_categories)};
-}
-
-}  // namespace vantrel
+}  // namespace vantrel::seeds
