@@ -13,7 +13,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { missing, must, repo, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
+import {
+  chromiumOnly, inWindow, missing, must, repo, screenshot, signedInPage, startHost, startSuite, targetName,
+} from "./harness.mjs";
 
 const fixtures = join(repo, "tests", "fixtures", "imports");
 const ledgerMapping = {
@@ -62,6 +64,29 @@ async function openDataSources(page, host) {
   await page.getByText("CSV / Excel Upload").waitFor();
 }
 
+/**
+ * Answers the page's native open dialog in turn ({ path } chooses it, { path: null } cancels) and
+ * answers a function that lists what each dialog offered: { multiple, filters: [{ name, extensions }] }. The window's
+ * dialog is the real one, answered through its buttons; in Chromium the dialog command is answered
+ * at the page's command transport.
+ */
+async function answerOpenDialogs(page, answers) {
+  const asked = [];
+  if (inWindow) {
+    page.on("filechooser", async (chooser) => {
+      const { multiple, filters } = chooser.info();
+      // A filter's rule reads "*.[cC][sS][vV]": any case of "csv".
+      const extension = (rule) => rule.replace(/^\*\./, "").replace(/\[(.)(.)\]/g, "$1");
+      asked.push({ multiple, filters: filters.map((f) => ({ name: f.name, extensions: f.rules.map(extension) })) });
+      const answer = answers.shift() ?? { path: null };
+      await (answer.path ? chooser.setFiles(answer.path) : chooser.cancel());
+    });
+    return () => asked;
+  }
+  const stub = await stubHost(page, answers);
+  return () => stub.asked.map((a) => ({ multiple: a.options.multiple, filters: a.options.filters }));
+}
+
 const errorBanner = (page) => page.locator(".import-error");
 
 /** Fires the page's own drop handler on the zone with a dropped entry of the given name (and path, if any). */
@@ -77,7 +102,7 @@ function domDrop(page, name, path) {
   }, { name, path });
 }
 
-describe("imports in the browser", { skip: missing ?? false }, () => {
+describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
   before(async () => {
     suite = await startSuite();
     scratch = mkdtempSync(join(tmpdir(), "vantrel-imports-"));
@@ -87,7 +112,8 @@ describe("imports in the browser", { skip: missing ?? false }, () => {
     if (scratch) rmSync(scratch, { recursive: true, force: true });
   });
 
-  it("a year of books imported through the commands gives the dashboard hand-worked figures", async () => {
+  it("a year of books imported through the commands gives the dashboard hand-worked figures",
+    chromiumOnly("fixes the page's date with page.clock"), async () => {
     await suite.hook("reset", {});
     const host = await startHost();
     const { page, context } = await signedInPage(suite, host);
@@ -130,7 +156,7 @@ describe("imports in the browser", { skip: missing ?? false }, () => {
     const { page, context } = await signedInPage(suite, host);
     try {
       const ledger = fixtureAs("ledger_2024.csv", "Ledger 2024.csv");
-      const { asked } = await stubHost(page, [{ path: null }, { path: ledger }]);
+      const offered = await answerOpenDialogs(page, [{ path: null }, { path: ledger }]);
       await openDataSources(page, host);
       await page.getByText("Drag and drop your files here, or").waitFor();
       await page.getByText("Supports CSV and Excel files (.csv, .xlsx, .xls)").waitFor();
@@ -141,8 +167,8 @@ describe("imports in the browser", { skip: missing ?? false }, () => {
       await page.getByRole("button", { name: "browse" }).click();
       await page.getByRole("heading", { name: "Import Successful" }).waitFor();
       assert.equal((await must(page, "get_imports")).length, 1);
-      assert.deepEqual(asked, Array(2).fill({
-        options: { multiple: false, filters: [{ name: "Spreadsheets", extensions: ["csv", "xlsx", "xls"] }] },
+      assert.deepEqual(offered(), Array(2).fill({
+        multiple: false, filters: [{ name: "Spreadsheets", extensions: ["csv", "xlsx", "xls"] }],
       }));
       await page.getByText("Ledger 2024.csv", { exact: true }).waitFor();
       const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
@@ -253,7 +279,8 @@ describe("imports in the browser", { skip: missing ?? false }, () => {
     }
   });
 
-  it("file type refusals, drops with and without a path, picker and import failures, the busy zone", async () => {
+  it("file type refusals, drops with and without a path, picker and import failures, the busy zone",
+    chromiumOnly("fails the picker and holds the import with page.route"), async () => {
     await suite.hook("reset", {});
     const host = await startHost();
     const { page, context } = await signedInPage(suite, host);
