@@ -171,11 +171,8 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
       assert.equal(await answer.locator(".chat__cursor").count(), 0);
       assert.equal(await input.isDisabled(), false);
       // The view follows the answer to the end of the list.
-      await list.evaluate((el) => new Promise((settled) => {
-        const atEnd = () => el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
-        if (atEnd()) return settled();
-        el.addEventListener("scrollend", () => settled(), { once: true });
-      }));
+      // (Looked at frame by frame: WebKit has no "scrollend" event.)
+      await page.waitForFunction((el) => el.scrollTop + el.clientHeight >= el.scrollHeight - 2, await list.elementHandle());
       await screenshot(page, "chat-conversation");
 
       // Both sides were stored: after a reload they are the newest two.

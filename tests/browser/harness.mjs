@@ -15,9 +15,17 @@
 // A journey written against that subset runs unchanged in both. A journey that needs what only
 // Chromium has (page.route, page.clock, request events, a second page) says so with
 // `it(name, chromiumOnly("why"), ...)`; in the window those tools throw, naming chromiumOnly.
-// `startHost`, `startSuite`, `signedInPage`, `ipc`/`must` and `captureOpenedUrls` take care of
-// the difference; `host.invoke` calls a command from outside the page in Chromium and through
-// the page's own channel in the window.
+// `startHost`, `startSuite`, `signedInPage`, `ipc`/`must`, `recordCommands` and
+// `captureOpenedUrls` take care of the difference; `host.invoke` calls a command from outside
+// the page in Chromium and through the page's own channel in the window.
+//
+// Native dialogs in the window: `page.once("dialog", d => d.accept())` answers a message or
+// confirmation of the dialog plug-in; `page.waitForEvent("filechooser")` gives an open (or save)
+// dialog, answered with `setFiles(path)` or `cancel()`; while a journey waits for "download", a
+// save dialog is answered with a fresh path and `download.path()` resolves once the file is
+// written there. A window that never shows the dialog fails the wait at its bound.
+// `windowFault("...")` marks a journey that fails in the window on a known product fault being
+// mended elsewhere: it runs and reports as a to-do there, and counts as usual in Chromium.
 
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
