@@ -268,6 +268,10 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByText("Normalized", { exact: true }).waitFor();
       assert.equal(await page.getByRole("button", { name: "Map Columns" }).count(), 0);
       await page.getByRole("button", { name: "Back to Data Sources" }).click();
+      // The accounting cards above the list settle first, so the list stays under the pointer
+      // (WebKit keeps the hover where it was when the layout moves).
+      await page.getByRole("button", { name: "Connect to Xero" }).waitFor();
+      await page.getByRole("button", { name: "Connect to QuickBooks" }).waitFor();
       await page.locator(".import-files__item").hover();
       await page.getByRole("button", { name: "Delete Ledger 2024.csv" }).click();
       await page.getByText("Uploaded files").waitFor({ state: "detached" });

@@ -173,6 +173,8 @@ Promise.resolve().then(() => (${body})(rt, ...args)).then(
       } catch (error) {
         if (!isGoneError(error)) throw error;
         last = "the page was replaced";
+        // No document to wait on while the next one loads: look again shortly.
+        await new Promise((r) => setTimeout(r, 20));
       }
       if (Date.now() >= end) throw new Error(`${what}: not done after ${timeout} ms (${last || "nothing seen"}) at ${this._href}`);
     }
@@ -744,14 +746,11 @@ export class Locator {
 
   /** Runs `body` (runtime, elements, arg) over every match, as they are now. */
   async _all(body, arg) {
-    for (;;) {
-      try {
-        return await this._page._run(`(rt, steps, refs, arg) => (${body})(rt, rt.resolve(steps, refs), arg)`,
-          [this._steps, this._refs, arg]);
-      } catch (error) {
-        if (!isGoneError(error)) throw error;
-      }
-    }
+    return this._page._retrying(`reading ${this}`, DEFAULT_TIMEOUT_MS, async () => ({
+      done: true,
+      value: await this._page._run(`(rt, steps, refs, arg) => (${body})(rt, rt.resolve(steps, refs), arg)`,
+        [this._steps, this._refs, arg]),
+    }));
   }
 
   // ---- reading one element, once it is there --------------------------------------------------

@@ -171,7 +171,6 @@ export async function startWindowHost({ binary, dialogModule, env = {} }) {
   host.materialise = (files) => materialiseFiles(files, join(scratch, "uploads"));
   host.grab = (rect) => grabScreen(process.env.DISPLAY, rect);
 
-  const port = await freePort();
   const driverEnv = {
     ...process.env,
     XDG_DATA_HOME: dataHome,
@@ -187,31 +186,50 @@ export async function startWindowHost({ binary, dialogModule, env = {} }) {
     VANTREL_TEST_DIALOG_SOCKET: join(scratch, "dialogs.sock"),
     ...env,
   };
-  const driver = spawn("WebKitWebDriver", [`--host=127.0.0.1`, `--port=${port}`], {
-    env: driverEnv,
-    stdio: ["ignore", "pipe", "pipe"],
-  });
   const logLines = [];
-  for (const stream of [driver.stdout, driver.stderr]) {
-    createInterface({ input: stream }).on("line", (line) => {
-      logLines.push(line);
-      if (logLines.length > 200) logLines.shift();
-    });
-  }
   host.log = () => logLines.join("\n");
-  const exited = new Promise((r) => driver.once("exit", r));
+  let driver;
+  let exited;
+  let webdriver;
+  /** Starts the driver on a port the kernel just gave out; false when another program took it first. */
+  const startDriver = async () => {
+    const port = await freePort();
+    driver = spawn("WebKitWebDriver", [`--host=127.0.0.1`, `--port=${port}`], { env: driverEnv, stdio: ["ignore", "pipe", "pipe"] });
+    for (const stream of [driver.stdout, driver.stderr]) {
+      createInterface({ input: stream }).on("line", (line) => {
+        logLines.push(line);
+        if (logLines.length > 200) logLines.shift();
+      });
+    }
+    exited = new Promise((r) => driver.once("exit", r));
+    webdriver = new WebDriver(`http://127.0.0.1:${port}`, { limitMs: 180000 });
+    // The driver answers its status once it listens; it prints nothing to wait on.
+    const deadline = Date.now() + 30000;
+    for (;;) {
+      if (driver.exitCode !== null) return false;
+      try {
+        await webdriver.ready();
+        return true;
+      } catch (error) {
+        if (Date.now() > deadline) throw error;
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    }
+  };
 
   const stop = async () => {
-    live.splice(live.indexOf(host), 1);
+    if (live.includes(host)) live.splice(live.indexOf(host), 1);
     // The application and, below it, the web view's own processes.
-    const app = childrenOf(driver.pid);
+    const app = driver ? childrenOf(driver.pid) : [];
     const processes = [...app, ...app.flatMap(childrenOf)];
     if (host.session) await host.session.end().catch(() => undefined);
     // Ending the session closes the window, and the application ends with it; one that does
     // not is ended by its id.
     await ended(processes, 10000);
-    driver.kill("SIGTERM");
-    await exited;
+    if (driver) {
+      driver.kill("SIGTERM");
+      await exited;
+    }
     await dialogs.close();
     rmSync(scratch, { recursive: true, force: true, maxRetries: 5 });
   };
@@ -224,19 +242,9 @@ export async function startWindowHost({ binary, dialogModule, env = {} }) {
   };
 
   try {
-    const webdriver = new WebDriver(`http://127.0.0.1:${port}`, { limitMs: 180000 });
-    // The driver answers its status once it listens; it prints nothing to wait on.
-    const deadline = Date.now() + 30000;
-    for (;;) {
-      if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended: ${host.log()}`);
-      try {
-        await webdriver.ready();
-        break;
-      } catch (error) {
-        if (Date.now() > deadline) throw error;
-        await new Promise((r) => setTimeout(r, 50));
-      }
-    }
+    let started = false;
+    for (let attempt = 0; attempt < 3 && !started; attempt++) started = await startDriver();
+    if (!started) throw new Error(`WebKitWebDriver did not start: ${host.log()}`);
     host.session = await webdriver.newSession({
       // The journey waits for what it expects itself; the page replaces itself on sign-in and sign-out.
       pageLoadStrategy: "none",
