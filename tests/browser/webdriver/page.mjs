@@ -324,7 +324,10 @@ Promise.resolve().then(() => (${body})(rt, ...args)).then(
     this._viewport = { width, height };
   }
 
-  /** A picture of the window as drawn on the display, taken once the page has drawn twice. */
+  /**
+   * A picture of the window as drawn on the display (a native dialog over it included), taken
+   * once the page has drawn twice. `fullPage` gives the view only: the window scrolls its panes.
+   */
   async screenshot(options = {}) {
     await this._run(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
     const rect = await this._session.windowRect();
