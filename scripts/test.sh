@@ -27,8 +27,8 @@ XDG_CONFIG_HOME="$scratch/config" NO_AT_BRIDGE=1 \
     ctest --test-dir "$0" --output-on-failure -j "$(nproc)"
   ' "$build" 2> >(grep -v '^dbus-daemon' >&2) || status=1
 
-echo "== Browser tests (Chromium against the loopback host and the sign-in stand-in)"
-# This host's page may also reach loopback origins (the sign-in stand-in).
+echo "== Browser journeys (in Chromium against the loopback host, then in the real window)"
+# These builds' pages may also reach loopback origins (the sign-in stand-in).
 VANTREL_HTTP_HOST="$build/tests/vantrel-http-host-loopback" "$here/tests/browser/run.sh" || status=1
 
 exit $status

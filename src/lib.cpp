@@ -39,6 +39,7 @@ std::unique_ptr<ipc::Router> router;
 
 platform::AppHandle* app_handle = nullptr;
 bool test_hooks = false;
+PrepareStates prepare_states;
 
 // Runs with a test script (--test-script) get two extra commands:
 // `test_emit_from_worker` sends events from a thread of its own, as long-running commands do, and
@@ -81,6 +82,7 @@ bool dispatch_to(ipc::Router& router, std::string_view name, std::string args_js
 std::expected<void, std::string> setup_app(platform::AppHandle& app) {
     app_handle = &app;
     auto states = std::make_shared<ipc::StateRegistry>();
+    if (prepare_states) prepare_states(*states);
     auto data_dir = setup_backend(*states);
     if (!data_dir) return std::unexpected(data_dir.error());
     router = std::make_unique<ipc::Router>(command_table(), states, std::make_shared<WindowEvents>(app), *data_dir);
@@ -94,12 +96,13 @@ std::expected<void, std::string> setup_app(platform::AppHandle& app) {
     return {};
 }
 
-void run(const platform::RunOptions& options) {
+void run(const platform::RunOptions& options, PrepareStates prepare) {
     std::error_code ec;
     const auto cwd = std::filesystem::current_path(ec);
     if (!ec) load_env_file(cwd);
 
     test_hooks = options.test_script.has_value();
+    prepare_states = std::move(prepare);
     // The window, the page's policy and the embedded page are compiled in (app_config.hpp, the
     // asset blob), so there is no application context to build before the window.
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@ namespace vantrel {
 
 namespace ipc {
 class Router;
+class StateRegistry;
 }
 
 // Offers one page call to the router; the answer goes back through `reply`.
@@ -20,8 +22,12 @@ bool dispatch_to(ipc::Router& router, std::string_view name, std::string args_js
 // the shared state before the page may call anything.
 std::expected<void, std::string> setup_app(platform::AppHandle& app);
 
-// Loads the environment file and runs the window's event loop. Returns only after a failure to build or run the application
+// What a test build adds to the shared state before start-up reads it.
+using PrepareStates = std::function<void(ipc::StateRegistry&)>;
+
+// Loads the environment file and runs the window's event loop. Returns only after a failure to
+// build or run the application
 // has been reported; the process then exits with status 1.
-void run(const platform::RunOptions& options = {});
+void run(const platform::RunOptions& options = {}, PrepareStates prepare = {});
 
 }  // namespace vantrel

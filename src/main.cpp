@@ -6,6 +6,9 @@
 #include "deep_link.hpp"
 #include "lib.hpp"
 #include "platform/plugins.hpp"
+#ifdef VANTREL_TEST_ENDPOINTS
+#include "tools/test_endpoints.hpp"
+#endif
 
 int main(int argc, char** argv) {
     // The command line is kept as it came (the deep-link handling reads its
@@ -32,6 +35,11 @@ int main(int argc, char** argv) {
         }
         // Anything else (an opened vantrel:// link, say) belongs to the deep-link handling.
     }
+#ifdef VANTREL_TEST_ENDPOINTS
+    // The build that journeys drive: the outside services answer from loopback fakes.
+    vantrel::run(options, vantrel::aim_at_test_endpoints);
+#else
     vantrel::run(options);
+#endif
     return 0;
 }

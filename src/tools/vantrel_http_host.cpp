@@ -32,10 +32,7 @@
 #include "platform/app.hpp"
 #include "http_host.hpp"
 #ifdef VANTREL_TEST_ENDPOINTS
-#include "ai/chat_stream.hpp"
-#include "commands/api_key.hpp"
-#include "knowledge_pack/store.hpp"
-#include "tools/accounting_test_endpoints.hpp"
+#include "tools/test_endpoints.hpp"
 #endif
 #include "ipc/page_bridge.hpp"
 #include "platform/plugins.hpp"
@@ -115,32 +112,10 @@ private:
 
 int main() {
     std::signal(SIGPIPE, SIG_IGN);
-#ifdef VANTREL_TEST_ENDPOINTS
-    // The browser tests' build only: the AI providers answer from loopback fakes.
-    {
-        vantrel::AiProviderEndpoints endpoints;
-        if (const char* url = std::getenv("VANTREL_TEST_OPENAI_URL")) endpoints.openai = url;
-        if (const char* url = std::getenv("VANTREL_TEST_ANTHROPIC_URL")) endpoints.anthropic = url;
-        vantrel::set_ai_provider_endpoints_for_testing(std::move(endpoints));
-    }
-    // ... the local model commands at theirs ...
-    if (const char* url = std::getenv("VANTREL_TEST_LOCAL_MODEL_URL"); url && *url)
-        vantrel::set_local_model_server_url_for_testing(url);
-    // ... and Xero and QuickBooks at theirs.
-    vantrel::aim_accounting_at_test_fakes();
-#endif
     auto states = std::make_shared<vantrel::ipc::StateRegistry>();
 #ifdef VANTREL_TEST_ENDPOINTS
-    // ... or every model server at one fake, and a packs folder of the test's own.
-    if (const char* url = std::getenv("VANTREL_TEST_MODEL_URL"); url && *url) {
-        vantrel::set_local_model_server_url_for_testing(url);
-        vantrel::set_ai_provider_endpoints_for_testing({url, url});
-    }
-    if (const char* dir = std::getenv("VANTREL_TEST_KNOWLEDGE_PACKS_HOME"); dir && *dir) {
-        auto places = vantrel::default_knowledge_pack_places();
-        places.build_time_dir = dir;
-        states->manage(std::make_shared<vantrel::KnowledgePackPlaces>(std::move(places)));
-    }
+    // The browser tests' build only: the outside services answer from loopback fakes.
+    vantrel::aim_at_test_endpoints(*states);
 #endif
     auto data_dir = vantrel::setup_backend(*states);
     if (!data_dir) {

@@ -13,7 +13,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { missing, must, needCommands, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
+import {
+  missing, must, needCommands, recordCommands, screenshot, signedInPage, startHost, startSuite, targetName,
+} from "./harness.mjs";
 import { fakeModelServer, fakeRuntimeProgram, fileAppears } from "./fake_model_server.mjs";
 
 let suite;
@@ -80,7 +82,7 @@ const tile = (page, name) => page.getByRole("button", { name: new RegExp(`^${nam
 const setting = (page, key) => must(page, "get_setting", { key });
 const advanced = (page) => page.getByTestId("privacy-note");
 
-describe("AI settings and help in Chromium", { skip: missing ?? false }, () => {
+describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, () => {
   before(async () => {
     suite = await startSuite();
     scratch = mkdtempSync(join(tmpdir(), "vantrel-ai-"));
@@ -101,9 +103,9 @@ describe("AI settings and help in Chromium", { skip: missing ?? false }, () => {
       assert.match(await advanced(page).textContent(), /Your API key powers Kavel's thinking/);
       await shot(page, "settings-no-mode");
 
-      const asked = page.waitForResponse((r) => /"cmd":"get_ollama_status"/.test(r.request().postData() ?? ""));
+      const sent = await recordCommands(page);
       await tile(page, "Private Mode").click();
-      await asked;
+      await sent.answered("get_ollama_status");
       // The tile is disabled while the switch runs and enabled again when it has given up.
       await page.waitForFunction(() => !document.querySelector("button[aria-pressed]")?.disabled);
       assert.equal(await tile(page, "Private Mode").getAttribute("aria-pressed"), "false");

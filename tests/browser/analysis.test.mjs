@@ -8,7 +8,10 @@
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { missing, must, runOrSkip, startHost, startSuite, signedInPage as harnessSignedInPage, screenshot } from "./harness.mjs";
+import {
+  chromiumOnly, missing, must, runOrSkip, screenshot, signedInPage as harnessSignedInPage, startHost, startSuite,
+  targetName,
+} from "./harness.mjs";
 
 let suite;
 
@@ -64,7 +67,7 @@ const rowsOf = (page, label) =>
   page.getByRole("table", { name: label, exact: true }).locator("tbody tr")
     .evaluateAll((rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
 
-describe("analysis screens in Chromium", { skip: missing ?? false }, () => {
+describe(`analysis screens in ${targetName}`, { skip: missing ?? false }, () => {
   before(async () => {
     suite = await startSuite();
   });
@@ -72,7 +75,7 @@ describe("analysis screens in Chromium", { skip: missing ?? false }, () => {
     await suite?.close();
   });
 
-  it("each screen shows its skeleton while its requests are outstanding", async () => {
+  it("each screen shows its skeleton while its requests are outstanding", chromiumOnly("holds the requests with page.route"), async () => {
     await suite.hook("reset", {});
     const host = await startHost();
     const { page, context } = await signedInPage(host);

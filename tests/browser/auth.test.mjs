@@ -13,32 +13,13 @@
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { ipc, missing, must, needCommands, pathOf, startHost, startSuite, waitForPath } from "./harness.mjs";
+import {
+  chromiumOnly, missing, must, needCommands, pathOf, recordCommands, startHost, startSuite, targetName, waitForPath,
+} from "./harness.mjs";
 
 let suite;
 const hook = (path, body) => suite.hook(path, body);
 const openPage = (host) => suite.openPage(host);
-
-/**
- * Every back-end command the page sends, in order, from the moment of the
- * call until the page loads another document (the reload that ends a flow).
- */
-function recordCommands(page) {
-  const sent = [];
-  let stopped = false;
-  page.on("framenavigated", (frame) => {
-    if (frame === page.mainFrame()) stopped = true;
-  });
-  page.on("request", (req) => {
-    if (stopped || req.method() !== "POST" || !req.url().endsWith("/ipc/invoke")) return;
-    try {
-      sent.push(JSON.parse(req.postData() ?? "{}").cmd);
-    } catch {
-      // not a command
-    }
-  });
-  return sent;
-}
 
 const signInSequence = [
   "store_auth_tokens", "sign_out_clear_all_data", "migrate_add_supabase_columns", "create_business_with_org", "save_setting",
@@ -87,7 +68,7 @@ async function openSignedOut(host, path) {
   return { page, context };
 }
 
-describe("sign-in, sign-up and password reset in Chromium", { skip: missing ?? false }, () => {
+describe(`sign-in, sign-up and password reset in ${targetName}`, { skip: missing ?? false }, () => {
   let host;
   let context;
   let page;
@@ -118,12 +99,12 @@ describe("sign-in, sign-up and password reset in Chromium", { skip: missing ?? f
       const email = uniqueEmail();
       await hook("users", { email, password: "password123" });
       await must(page, "save_setting", { key: "marker", value: "kept" });
-      const sent = recordCommands(page);
+      const sent = await recordCommands(page);
       await page.getByLabel("Email").fill(email);
       await page.getByLabel("Password", { exact: true }).fill("not-the-password");
       await page.getByRole("button", { name: "Sign In" }).click();
       await page.getByRole("alert").filter({ hasText: "Invalid login credentials" }).waitFor();
-      assert.deepEqual(sent, []);
+      assert.deepEqual(await sent.commands(), []);
       assert.equal(pathOf(page), "/login");
       assert.equal(await must(page, "get_auth_tokens"), null);
       assert.equal(await must(page, "get_setting", { key: "marker" }), "kept");
@@ -144,13 +125,13 @@ describe("sign-in, sign-up and password reset in Chromium", { skip: missing ?? f
         const email = uniqueEmail();
         const { id } = await hook("users", { email, password: "password123", organization });
         await must(page, "save_setting", { key: "marker", value: "earlier user" });
-        const sent = recordCommands(page);
+        const sent = await recordCommands(page);
         await page.getByLabel("Email").fill(email);
         await page.getByLabel("Password", { exact: true }).fill("password123");
         await page.getByRole("button", { name: "Sign In" }).click();
         await waitForPath(page, landing);
         const expected = organization ? signInSequence : signInSequence.filter((c) => c !== "create_business_with_org");
-        assert.deepEqual(sent.filter((cmd) => !cmd.startsWith("plugin:")), expected);
+        assert.deepEqual((await sent.commands()).filter((cmd) => !cmd.startsWith("plugin:")), expected);
         assert.equal(await must(page, "get_setting", { key: "marker" }), null, "earlier data is gone");
         assert.equal(await must(page, "get_setting", { key: "onboarding_completed" }),
           organization?.onboarding_completed ? "true" : "");
@@ -194,7 +175,7 @@ describe("sign-in, sign-up and password reset in Chromium", { skip: missing ?? f
     await start("/signup");
     try {
       if (!(await need(t, page, baseCommands))) return;
-      const sent = recordCommands(page);
+      const sent = await recordCommands(page);
       await page.getByLabel("Full Name").fill("Ann Lee");
       await page.getByLabel("Email").fill(uniqueEmail());
       await page.getByLabel("Business Name").fill("Ann's Bakery");
@@ -209,7 +190,7 @@ describe("sign-in, sign-up and password reset in Chromium", { skip: missing ?? f
         await create.click();
         await page.getByRole("alert").filter({ hasText: message }).waitFor();
       }
-      assert.deepEqual(sent, [], "nothing was sent for a refused form");
+      assert.deepEqual(await sent.commands(), [], "nothing was sent for a refused form");
       assert.equal((await hook("state")).users.length, 0);
 
       await page.goto(`${host.origin}/reset-password`);
@@ -264,10 +245,10 @@ describe("sign-in, sign-up and password reset in Chromium", { skip: missing ?? f
 
       const { code } = await lastMail(email, "signup");
       await paste(`${code.slice(0, 4)}-${code.slice(4)}`);
-      const sent = recordCommands(page);
+      const sent = await recordCommands(page);
       await verify.click();
       await waitForPath(page, "/onboarding");
-      assert.deepEqual(sent.filter((cmd) => !cmd.startsWith("plugin:")), signInSequence.slice(1, 4).concat("store_auth_tokens"));
+      assert.deepEqual((await sent.commands()).filter((cmd) => !cmd.startsWith("plugin:")), signInSequence.slice(1, 4).concat("store_auth_tokens"));
       const state = await hook("state");
       assert.deepEqual(state.organizations.map((o) => o.name), [" Ann's Bakery "]);
       assert.equal((await must(page, "get_business")).name, " Ann's Bakery ");
@@ -290,7 +271,8 @@ describe("sign-in, sign-up and password reset in Chromium", { skip: missing ?? f
     }
   });
 
-  it("a confirmation link opened on another screen completes once, naming an empty business \"My Business\"", async (t) => {
+  it("a confirmation link opened on another screen completes once, naming an empty business \"My Business\"",
+    chromiumOnly("holds the next screen's load with page.route"), async (t) => {
     await start("/login");
     try {
       if (!(await need(t, page, linkCommands))) return;
@@ -335,7 +317,8 @@ describe("sign-in, sign-up and password reset in Chromium", { skip: missing ?? f
     }
   });
 
-  it("a reset link opens the new-password form and updates the password at the service", async (t) => {
+  it("a reset link opens the new-password form and updates the password at the service",
+    chromiumOnly("stops the page's clock with page.clock"), async (t) => {
     await start("/forgot-password");
     try {
       if (!(await need(t, page, linkCommands))) return;

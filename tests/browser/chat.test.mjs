@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { missing, must, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
+import { eventually, missing, must, screenshot, signedInPage, startHost, startSuite, targetName } from "./harness.mjs";
 
 let suite;
 
@@ -56,7 +56,7 @@ const gate = () => {
   return { open, opened };
 };
 
-describe("analyst chat in Chromium", { skip: missing ?? false }, () => {
+describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
   let model;
   let host;
   let packs;
@@ -171,29 +171,15 @@ describe("analyst chat in Chromium", { skip: missing ?? false }, () => {
       assert.equal(await answer.locator(".chat__cursor").count(), 0);
       assert.equal(await input.isDisabled(), false);
       // The view follows the answer to the end of the list.
-      await list.evaluate((el) => new Promise((settled) => {
-        const atEnd = () => el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
-        if (atEnd()) return settled();
-        el.addEventListener("scrollend", () => settled(), { once: true });
-      }));
+      // (Looked at frame by frame: WebKit has no "scrollend" event.)
+      await page.waitForFunction((el) => el.scrollTop + el.clientHeight >= el.scrollHeight - 2, await list.elementHandle());
       await screenshot(page, "chat-conversation");
 
       // Both sides were stored: after a reload they are the newest two.
       const stored = async () => (await must(page, "get_messages", { conversationId: id, limit: 2, offset: 0 }))
         .map((m) => [m.role, m.content]);
-      await page.waitForFunction(
-        async (cid) => {
-          const res = await fetch("/ipc/invoke", {
-            method: "POST",
-            headers: { "Content-Type": "application/json", "X-Vantrel-Page": "browser-test" },
-            body: JSON.stringify({ cmd: "get_messages", args: { conversationId: cid, limit: 1, offset: 0 } }),
-          });
-          const [last] = await res.json();
-          return last?.role === "assistant";
-        },
-        id,
-        { polling: 100, timeout: 15000 },
-      );
+      await eventually(page, async () =>
+        (await must(page, "get_messages", { conversationId: id, limit: 1, offset: 0 }))[0]?.role === "assistant");
       assert.deepEqual(await stored(), [
         ["user", "How is my cash flow?"],
         ["assistant", "Your **cash** is healthy: 45 days of runway."],

@@ -14,8 +14,8 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  approveXero, captureOpenedUrls, freePort, missing, must, runOrSkip, startFakeXero, startHost, startSuite,
-  toDataSourceStep,
+  approveXero, captureOpenedUrls, freePort, missing, must, runOrSkip, startedUp, startFakeXero, startHost,
+  startSuite, targetName, toDataSourceStep,
 } from "./harness.mjs";
 
 const screenshotDir = process.env.VANTREL_SCREENSHOT_DIR;
@@ -27,6 +27,7 @@ async function signedInPage(host, { onboarding = "true", fullName = "Ann Lee", o
   const context = await suite.browser.newContext({ viewport: { width: 1280, height: 900 } });
   const page = await context.newPage();
   await page.goto(host.url);
+  await startedUp(page);
   const email = `user-${Math.random().toString(36).slice(2)}@example.com`;
   const created = await hook("users", { email, password: "password123", full_name: fullName, organization });
   const pair = await hook("tokens", { email });
@@ -130,7 +131,7 @@ async function colouredShare(page, locator) {
   }, png);
 }
 
-describe("dashboard and onboarding in Chromium", { skip: missing ?? false }, () => {
+describe(`dashboard and onboarding in ${targetName}`, { skip: missing ?? false }, () => {
   before(async () => {
     suite = await startSuite();
   });

@@ -8,7 +8,7 @@
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { missing, must, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
+import { missing, must, screenshot, signedInPage, startedUp, startHost, startSuite, targetName } from "./harness.mjs";
 
 let suite;
 
@@ -47,7 +47,7 @@ const topmostAt = (page, box) =>
     return { backdrop: el?.classList.contains("modal-backdrop") ?? false, inDialog: el?.closest('[role="dialog"]') !== null };
   }, { x: box.x + box.width / 2, y: box.y + box.height / 2 });
 
-describe("modal dialogs in Chromium", { skip: missing ?? false }, () => {
+describe(`modal dialogs in ${targetName}`, { skip: missing ?? false }, () => {
   before(async () => {
     suite = await startSuite();
   });
@@ -120,6 +120,7 @@ describe("modal dialogs in Chromium", { skip: missing ?? false }, () => {
     const page = await context.newPage();
     try {
       await page.goto(host.url);
+      await startedUp(page);
       const email = `nameless-${Math.random().toString(36).slice(2)}@example.com`;
       await suite.hook("users", { email, password: "password123" });
       const pair = await suite.hook("tokens", { email });

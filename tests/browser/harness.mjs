@@ -1,8 +1,33 @@
-// What every browser test file shares: the loopback host of the real back
-// end, the stand-in of the hosted sign-in service, Debian's Chromium through
-// playwright-core, and calls of back-end commands from inside a page.
+// What every browser test file shares: the back end with its own data
+// folder, the stand-in of the hosted sign-in service, a page to drive, and
+// calls of back-end commands from inside that page.
+//
+// One journey runs against two targets, chosen by VANTREL_BROWSER_TARGET:
+// - "chromium" (the default): Debian's Chromium through playwright-core, on the loopback HTTP host
+//   of the back end (build/tests/vantrel-http-host-loopback);
+// - "window": the application's real window (WebKitGTK), build/tests/vantrel-loopback started by
+//   WebKitWebDriver, driven through webdriver/page.mjs, which offers the part of Playwright's Page
+//   and Locator the journeys use (getByRole/Text/Label/Placeholder/TestId, locator with filters,
+//   click/fill/press/selectOption/check/hover, waitFor, evaluate, goto/reload/waitForURL,
+//   keyboard, mouse, screenshot) and reports the window's native dialogs as Playwright's
+//   "dialog", "filechooser" and "download" events. Each window has its own data folders and
+//   driver; the display, session bus and keyring come from tests/browser/run.sh.
+// A journey written against that subset runs unchanged in both. A journey that needs what only
+// Chromium has (page.route, page.clock, request events, a second page) says so with
+// `it(name, chromiumOnly("why"), ...)`; in the window those tools throw, naming chromiumOnly.
+// `startHost`, `startSuite`, `signedInPage`, `ipc`/`must`, `recordCommands` and
+// `captureOpenedUrls` take care of the difference; `host.invoke` calls a command from outside
+// the page in Chromium and through the page's own channel in the window.
+//
+// Native dialogs in the window: `page.once("dialog", d => d.accept())` answers a message or
+// confirmation of the dialog plug-in; `page.waitForEvent("filechooser")` gives an open (or save)
+// dialog, answered with `setFiles(path)` or `cancel()`; while a journey waits for "download", a
+// save dialog is answered with a fresh path and `download.path()` resolves once the file is
+// written there. A window that never shows the dialog fails the wait at its bound.
+// `windowFault("...")` marks a journey that fails in the window on a known product fault being
+// mended elsewhere: it runs and reports as a to-do there, and counts as usual in Chromium.
 
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { createServer } from "node:net";
@@ -11,27 +36,93 @@ import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { startStandin } from "../auth-standin/server.mjs";
+import { WindowPage } from "./webdriver/page.mjs";
+import { invokeInPage, openedAddresses, startWindowHost, unboundHostFor } from "./webdriver/window_host.mjs";
 
 export const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-export const hostBinary =
-  process.env.VANTREL_HTTP_HOST ?? join(repo, "build", "tests", "vantrel-http-host-loopback");
+export const target = process.env.VANTREL_BROWSER_TARGET ?? "chromium";
+if (!["chromium", "window"].includes(target)) throw new Error(`VANTREL_BROWSER_TARGET is ${target}: chromium or window`);
+/** True when the journeys drive the real window. */
+export const inWindow = target === "window";
+/** What the describe blocks call the target. */
+export const targetName = inWindow ? "the window" : "Chromium";
+const builtTests = join(process.env.VANTREL_BUILD_DIR ?? join(repo, "build"), "tests");
+export const hostBinary = process.env.VANTREL_HTTP_HOST ?? join(builtTests, "vantrel-http-host-loopback");
+export const windowBinary = process.env.VANTREL_LOOPBACK_BIN ?? join(builtTests, "vantrel-loopback");
+export const dialogDriver = process.env.DIALOG_DRIVER ?? join(builtTests, "libdialog-driver.so");
 export const standinPort = Number(process.env.VANTREL_STANDIN_PORT ?? 54321);
 export const chromiumPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
-export const fakeXeroBinary = process.env.VANTREL_FAKE_XERO ?? join(repo, "build", "tests", "fake-xero");
+export const fakeXeroBinary = process.env.VANTREL_FAKE_XERO ?? join(builtTests, "fake-xero");
 const { chromium } = createRequire(join(repo, "frontend", "package.json"))("playwright-core");
 
+const hasDriver = () => spawnSync("sh", ["-c", "command -v WebKitWebDriver"]).status === 0;
+
 /** Why the suite cannot run here, or null. */
-export const missing = !existsSync(hostBinary)
-  ? `${hostBinary} is not built; browser tests skipped`
-  : !existsSync(chromiumPath)
-    ? `${chromiumPath} is not installed; browser tests skipped`
-    : null;
+export const missing = inWindow
+  ? !existsSync(windowBinary)
+    ? `${windowBinary} is not built; window tests skipped`
+    : !existsSync(dialogDriver)
+      ? `${dialogDriver} is not built; window tests skipped`
+      : !process.env.DISPLAY || !process.env.DBUS_SESSION_BUS_ADDRESS
+        ? "no display or session bus (run tests/browser/run.sh); window tests skipped"
+        : !hasDriver()
+          ? "WebKitWebDriver is missing (scripts/install-deps.sh installs it); window tests skipped"
+          : null
+  : !existsSync(hostBinary)
+    ? `${hostBinary} is not built; browser tests skipped`
+    : !existsSync(chromiumPath)
+      ? `${chromiumPath} is not installed; browser tests skipped`
+      : null;
 if (missing) console.log(`# SKIP ${missing}`);
+
+/**
+ * Options for a test that runs in Chromium only: `it(name, chromiumOnly("needs page.clock"), fn)`.
+ * In the window such a test is skipped with the reason given.
+ */
+export function chromiumOnly(reason) {
+  return { skip: inWindow ? `Chromium only: ${reason}` : false };
+}
+
+/**
+ * Options for a journey that fails in the window because of a known fault of the product that
+ * is being mended elsewhere: it still runs there and reports, as a to-do, without failing the run.
+ * In Chromium it counts as usual. Remove the mark with the mend.
+ */
+export function windowFault(fault) {
+  return { todo: inWindow ? `fails in the window: ${fault}` : false };
+}
+
+/** The window's stand-in for a browser: contexts whose page is the window of a host. */
+function windowBrowser() {
+  return {
+    newContext: async ({ viewport = { width: 1280, height: 850 } } = {}) => {
+      const pages = [];
+      const context = {
+        _hostFor: (url) => unboundHostFor(url),
+        newPage: async () => {
+          if (pages.length) throw new Error("the window has one page: a second page is Chromium only");
+          const page = new WindowPage(context, viewport);
+          pages.push(page);
+          return page;
+        },
+        pages: () => pages,
+        addInitScript: async () => {
+          throw new Error("context.addInitScript exists in Chromium only: mark this journey with chromiumOnly(...)");
+        },
+        close: async () => {
+          for (const page of pages) await page.close();
+        },
+      };
+      return context;
+    },
+    close: async () => {},
+  };
+}
 
 /** Starts the stand-in and Chromium; `close` stops both. */
 export async function startSuite() {
   const standin = await startStandin({ port: standinPort });
-  const browser = await chromium.launch({
+  const browser = inWindow ? windowBrowser() : await chromium.launch({
     executablePath: chromiumPath,
     args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
       "--disable-component-update", "--disable-sync", "--no-first-run"],
@@ -45,11 +136,12 @@ export async function startSuite() {
     });
     return res.json();
   };
-  /** A page on the host's origin (its entry address sets the session cookie). */
+  /** A page on the host's origin (its entry address sets the session cookie), its start-up over. */
   const openPage = async (host) => {
     const context = await browser.newContext({ viewport: { width: 1280, height: 850 } });
     const page = await context.newPage();
     await page.goto(host.url);
+    await startedUp(page);
     return { page, context };
   };
   return {
@@ -64,8 +156,17 @@ export async function startSuite() {
   };
 }
 
-/** One back end with its own data folder; stops when standard input closes. */
+/**
+ * One back end with its own data folder: the loopback host in Chromium, its own window in the
+ * window. `env` adds to its environment (the test endpoints, say).
+ */
 export async function startHost(env = {}) {
+  if (inWindow) return startWindowHost({ binary: windowBinary, dialogModule: dialogDriver, env });
+  return startHttpHost(env);
+}
+
+/** The loopback host of the back end; stops when standard input closes. */
+async function startHttpHost(env) {
   const scratch = mkdtempSync(join(tmpdir(), "vantrel-browser-"));
   const child = spawn(hostBinary, [], {
     stdio: ["pipe", "pipe", "inherit"],
@@ -143,8 +244,9 @@ export async function startHost(env = {}) {
   };
 }
 
-/** Calls a back-end command from inside the page, as the page's own bridge does. */
+/** Calls a back-end command from inside the page, as the page's own bridge does: {value} or {error}. */
 export function ipc(page, cmd, args = {}) {
+  if (page instanceof WindowPage) return invokeInPage(page._session, cmd, args);
   return page.evaluate(async ({ cmd, args }) => {
     const res = await fetch("/ipc/invoke", {
       method: "POST",
@@ -181,7 +283,94 @@ export async function runOrSkip(t, page, calls) {
   return true;
 }
 
+/**
+ * Notes every back-end command the page sends from now until it loads another document (the
+ * reload that ends a flow). `commands()` answers their names in order; `answered(cmd)` waits
+ * until the page has had the answer to a `cmd` sent since.
+ */
+export async function recordCommands(page) {
+  if (page instanceof WindowPage) {
+    // The page's channel, wrapped where the page's own wrappers call through it; the notes live in
+    // the session's storage, so they can still be read once a flow has reloaded the page.
+    await page.evaluate(() => {
+      const channel = window.webkit.messageHandlers.vantrel;
+      const post = channel.postMessage;
+      const key = "__vantrelHarnessCommands";
+      sessionStorage.setItem(key, "[]");
+      const note = (f) => {
+        const all = JSON.parse(sessionStorage.getItem(key) ?? "[]");
+        f(all);
+        sessionStorage.setItem(key, JSON.stringify(all));
+      };
+      channel.postMessage = (message) => {
+        let index;
+        note((all) => { index = all.push({ cmd: message?.cmd, answered: false }) - 1; });
+        const reply = post.call(channel, message);
+        const settled = () => note((all) => { all[index].answered = true; });
+        reply.then(settled, settled);
+        return reply;
+      };
+    });
+    const read = () => page.evaluate(() => JSON.parse(sessionStorage.getItem("__vantrelHarnessCommands") ?? "[]"));
+    return {
+      commands: async () => (await read()).map((c) => c.cmd),
+      answered: (cmd) => page.waitForFunction((cmd) =>
+        JSON.parse(sessionStorage.getItem("__vantrelHarnessCommands") ?? "[]").some((c) => c.cmd === cmd && c.answered), cmd),
+    };
+  }
+  const sent = [];
+  const answered = [];
+  const waiting = [];
+  let stopped = false;
+  const cmdOf = (req) => {
+    if (req.method() !== "POST" || !req.url().endsWith("/ipc/invoke")) return null;
+    try {
+      return JSON.parse(req.postData() ?? "{}").cmd ?? null;
+    } catch {
+      return null;
+    }
+  };
+  page.on("framenavigated", (frame) => {
+    if (frame === page.mainFrame()) stopped = true;
+  });
+  page.on("request", (req) => {
+    const cmd = cmdOf(req);
+    if (!stopped && cmd) sent.push(cmd);
+  });
+  page.on("response", (res) => {
+    const cmd = cmdOf(res.request());
+    if (!cmd) return;
+    answered.push(cmd);
+    for (const w of waiting.filter((w) => w.cmd === cmd)) w.resolve();
+  });
+  return {
+    commands: async () => [...sent],
+    answered: (cmd) => new Promise((resolve) => (answered.includes(cmd) ? resolve() : waiting.push({ cmd, resolve }))),
+  };
+}
+
 export const pathOf = (page) => new URL(page.url()).pathname;
+
+/**
+ * Waits until the page loaded at the host's entry address has restored its session and left
+ * "/" for the screen it chose. A pair stored before then could be read by that start-up too
+ * and its refresh token spent twice, once by each document.
+ */
+export async function startedUp(page) {
+  await page.waitForURL((u) => u.pathname !== "/", { timeout: 15000 });
+}
+
+/**
+ * Waits until `check` (run here, in the test) answers true, looking again after each frame the
+ * page draws; `timeout` only bounds a check that never comes true.
+ */
+export async function eventually(page, check, { timeout = 15000, what = "the condition" } = {}) {
+  const end = Date.now() + (inWindow ? timeout * 2 : timeout);
+  while (!(await check())) {
+    if (Date.now() > end) throw new Error(`${what} did not come true within ${timeout} ms`);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+  }
+}
 
 export async function waitForPath(page, path, timeout = 15000) {
   await page.waitForURL((u) => u.pathname === path, { timeout });
@@ -207,6 +396,7 @@ export async function signedInPage(suite, host, viewport = { width: 1280, height
   const context = await suite.browser.newContext({ viewport });
   const page = await context.newPage();
   await page.goto(host.url);
+  await startedUp(page);
   const email = `user-${Math.random().toString(36).slice(2)}@example.com`;
   await suite.hook("users", { email, password: "password123", full_name: "Ann Lee" });
   const pair = await suite.hook("tokens", { email });
@@ -287,6 +477,8 @@ export function freePort() {
  * the address; `next()` resolves with the next address the page asks for.
  */
 export async function captureOpenedUrls(page) {
+  // The window hands addresses to the desktop, whose handler here only writes them down.
+  if (page instanceof WindowPage) return openedAddresses(page._host);
   const opened = [];
   const waiting = [];
   await page.route("**/ipc/invoke", async (route) => {

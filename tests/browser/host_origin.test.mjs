@@ -7,7 +7,7 @@ import { createRequire } from "node:module";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { chromiumPath, ipc, missing, must, repo, startHost } from "./harness.mjs";
+import { chromiumOnly, chromiumPath, ipc, missing, must, repo, startHost } from "./harness.mjs";
 
 const { chromium } = createRequire(join(repo, "frontend", "package.json"))("playwright-core");
 
@@ -39,7 +39,7 @@ async function servePage(html) {
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
 }
 
-describe("loopback host and other local pages", { skip: missing ?? false }, () => {
+describe("loopback host and other local pages", { skip: missing ?? chromiumOnly("tests the loopback HTTP host itself").skip }, () => {
   let suite;
   before(async () => {
     suite = await startBrowser();

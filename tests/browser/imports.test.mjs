@@ -13,7 +13,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { missing, must, repo, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
+import {
+  chromiumOnly, inWindow, missing, must, repo, screenshot, signedInPage, startHost, startSuite, targetName,
+} from "./harness.mjs";
 
 const fixtures = join(repo, "tests", "fixtures", "imports");
 const ledgerMapping = {
@@ -60,6 +62,29 @@ async function openDataSources(page, host) {
   await page.goto(`${host.origin}/data-sources`);
   await page.getByRole("heading", { name: "Data Sources" }).waitFor();
   await page.getByText("CSV / Excel Upload").waitFor();
+}
+
+/**
+ * Answers the page's native open dialog in turn ({ path } chooses it, { path: null } cancels) and
+ * answers a function that lists what each dialog offered: { multiple, filters: [{ name, extensions }] }. The window's
+ * dialog is the real one, answered through its buttons; in Chromium the dialog command is answered
+ * at the page's command transport.
+ */
+async function answerOpenDialogs(page, answers) {
+  const asked = [];
+  if (inWindow) {
+    page.on("filechooser", async (chooser) => {
+      const { multiple, filters } = chooser.info();
+      // A filter's rule reads "*.[cC][sS][vV]": any case of "csv".
+      const extension = (rule) => rule.replace(/^\*\./, "").replace(/\[(.)(.)\]/g, "$1");
+      asked.push({ multiple, filters: filters.map((f) => ({ name: f.name, extensions: f.rules.map(extension) })) });
+      const answer = answers.shift() ?? { path: null };
+      await (answer.path ? chooser.setFiles(answer.path) : chooser.cancel());
+    });
+    return () => asked;
+  }
+  const stub = await stubHost(page, answers);
+  return () => stub.asked.map((a) => ({ multiple: a.options.multiple, filters: a.options.filters }));
 }
 
 const errorBanner = (page) => page.locator(".import-error");
@@ -132,7 +157,7 @@ async function screenshotsAtBothWidths(page, name) {
   await page.setViewportSize({ width: 1280, height: 850 });
 }
 
-describe("imports in the browser", { skip: missing ?? false }, () => {
+describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
   before(async () => {
     suite = await startSuite();
     scratch = mkdtempSync(join(tmpdir(), "vantrel-imports-"));
@@ -142,7 +167,8 @@ describe("imports in the browser", { skip: missing ?? false }, () => {
     if (scratch) rmSync(scratch, { recursive: true, force: true });
   });
 
-  it("a year of books imported through the commands gives the dashboard hand-worked figures", async () => {
+  it("a year of books imported through the commands gives the dashboard hand-worked figures",
+    chromiumOnly("fixes the page's date with page.clock"), async () => {
     await suite.hook("reset", {});
     const host = await startHost();
     const { page, context } = await signedInPage(suite, host);
@@ -185,7 +211,7 @@ describe("imports in the browser", { skip: missing ?? false }, () => {
     const { page, context } = await signedInPage(suite, host);
     try {
       const ledger = fixtureAs("ledger_2024.csv", "Ledger 2024.csv");
-      const { asked } = await stubHost(page, [{ path: null }, { path: ledger }]);
+      const offered = await answerOpenDialogs(page, [{ path: null }, { path: ledger }]);
       await openDataSources(page, host);
       await page.getByText("Drag and drop your files here, or").waitFor();
       await page.getByText("Supports CSV and Excel files (.csv, .xlsx, .xls)").waitFor();
@@ -196,8 +222,8 @@ describe("imports in the browser", { skip: missing ?? false }, () => {
       await page.getByRole("button", { name: "browse" }).click();
       await page.getByRole("heading", { name: "Import Successful" }).waitFor();
       assert.equal((await must(page, "get_imports")).length, 1);
-      assert.deepEqual(asked, Array(2).fill({
-        options: { multiple: false, filters: [{ name: "Spreadsheets", extensions: ["csv", "xlsx", "xls"] }] },
+      assert.deepEqual(offered(), Array(2).fill({
+        multiple: false, filters: [{ name: "Spreadsheets", extensions: ["csv", "xlsx", "xls"] }],
       }));
       await page.getByText("Ledger 2024.csv", { exact: true }).waitFor();
       const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
@@ -300,6 +326,10 @@ describe("imports in the browser", { skip: missing ?? false }, () => {
       await page.getByText("Normalized", { exact: true }).waitFor();
       assert.equal(await page.getByRole("button", { name: "Map Columns" }).count(), 0);
       await page.getByRole("button", { name: "Back to Data Sources" }).click();
+      // The accounting cards above the list settle first, so the list stays under the pointer
+      // (WebKit keeps the hover where it was when the layout moves).
+      await page.getByRole("button", { name: "Connect to Xero" }).waitFor();
+      await page.getByRole("button", { name: "Connect to QuickBooks" }).waitFor();
       await page.locator(".import-files__item").hover();
       await page.getByRole("button", { name: "Delete Ledger 2024.csv" }).click();
       await page.getByText("Uploaded files").waitFor({ state: "detached" });
@@ -371,7 +401,8 @@ describe("imports in the browser", { skip: missing ?? false }, () => {
     }
   });
 
-  it("file type refusals, drops with and without a path, picker and import failures, the busy zone", async () => {
+  it("file type refusals, drops with and without a path, picker and import failures, the busy zone",
+    chromiumOnly("fails the picker and holds the import with page.route"), async () => {
     await suite.hook("reset", {});
     const host = await startHost();
     const { page, context } = await signedInPage(suite, host);

@@ -20,8 +20,8 @@ import { createInterface } from "node:readline";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  captureOpenedUrls, missing, must, needCommands, repo, returnToListener, screenshot, signedInPage, startHost, startSuite,
-  toDataSourceStep,
+  captureOpenedUrls, missing, must, needCommands, repo, returnToListener, screenshot, signedInPage, startedUp,
+  startHost, startSuite, targetName, toDataSourceStep,
 } from "./harness.mjs";
 
 const fakeBinary = process.env.VANTREL_FAKE_QUICKBOOKS ?? join(repo, "build", "tests", "fake-quickbooks");
@@ -127,7 +127,7 @@ after(async () => {
   await suite?.close();
 });
 
-describe("QuickBooks Online card", { skip }, () => {
+describe(`QuickBooks Online card in ${targetName}`, { skip }, () => {
   it("connects: waiting view, consent, the sync starting by itself, its counts; Sync Now failing, with warnings, and whole again", async (t) => {
     const host = await quickBooksHost();
     const { page, context } = await signedInPage(suite, host);
@@ -337,13 +337,14 @@ describe("QuickBooks Online card", { skip }, () => {
   });
 });
 
-describe("onboarding through the QuickBooks tile", { skip }, () => {
+describe(`onboarding through the QuickBooks tile in ${targetName}`, { skip }, () => {
   it("waiting, syncing, connected with the company and four counts, then Continue to the dashboard", async (t) => {
     const host = await quickBooksHost();
     const context = await suite.browser.newContext({ viewport: { width: 1280, height: 900 } });
     const page = await context.newPage();
     try {
       await page.goto(host.url);
+      await startedUp(page);
       const email = `user-${Math.random().toString(36).slice(2)}@example.com`;
       await suite.hook("users", { email, password: "password123", full_name: "Ann Lee", organization: { name: "Ann's Cafe", onboarding_completed: false } });
       const pair = await suite.hook("tokens", { email });

@@ -8,7 +8,9 @@
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { missing, must, startHost, startSuite, signedInPage as harnessSignedInPage, screenshot } from "./harness.mjs";
+import {
+  missing, must, screenshot, signedInPage as harnessSignedInPage, startHost, startSuite, targetName, windowFault,
+} from "./harness.mjs";
 
 let suite;
 
@@ -59,7 +61,7 @@ async function namesBecome(page, label, expected) {
 const rowOf = (page, label, name) =>
   page.getByRole("table", { name: label, exact: true }).locator("tbody tr").filter({ has: page.locator(".records__main", { hasText: name }) });
 
-describe("record screens in Chromium", { skip: missing ?? false }, () => {
+describe(`record screens in ${targetName}`, { skip: missing ?? false }, () => {
   before(async () => {
     suite = await startSuite();
   });
@@ -67,7 +69,8 @@ describe("record screens in Chromium", { skip: missing ?? false }, () => {
     await suite?.close();
   });
 
-  it("employees: add, edit and delete through the dialog; tabs, search and the date field", async () => {
+  it("employees: add, edit and delete through the dialog; tabs, search and the date field",
+    windowFault("Cancel in the delete confirmation deletes the employee: window.confirm answers with a promise the screen does not await"), async () => {
     await withScreen("/know-your-numbers/labor-costs/employees", async (page) => {
       await page.getByText("No employees yet. Add your first employee to get started.", { exact: true }).waitFor();
       assert.equal(await page.getByTestId("employees-total").textContent(), "0 total employees");

@@ -1,13 +1,36 @@
 #!/usr/bin/env bash
-# Runs the browser tests with a private session bus and a throw-away unlocked
-# keyring (the back end keeps sign-in tokens in the Secret Service).
+# Runs the browser journeys in Chromium against the loopback host, then the
+# same journeys in the application's real window (WebKitGTK driven through
+# WebKitWebDriver) on a private X display. Each target runs with a private
+# session bus and a throw-away unlocked keyring (the back end keeps sign-in
+# tokens in the Secret Service).
+#
+#   tests/browser/run.sh [chromium|window] [test files...]
+#
+# The journeys run one file at a time: the sign-in stand-in and some fakes
+# bind fixed loopback ports.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+targets=(chromium window)
+case "${1:-}" in
+  chromium|window) targets=("$1"); shift ;;
+esac
+files=("$@")
+[ ${#files[@]} -gt 0 ] || files=("$here/tests/browser/")
+
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home"
-HOME="$scratch/home" NO_AT_BRIDGE=1 dbus-run-session -- bash -c '
-  eval "$(printf %s vantrel-test | gnome-keyring-daemon --unlock --components=secrets)"
-  export GNOME_KEYRING_CONTROL
-  exec node --test --test-concurrency=1 "$0"/tests/browser/
-' "$here"
+status=0
+for target in "${targets[@]}"; do
+  echo "== Browser journeys: $target"
+  mkdir -p "$scratch/$target/home"
+  display=()
+  [ "$target" = window ] && display=(xvfb-run -a -s "-screen 0 1600x1200x24")
+  HOME="$scratch/$target/home" NO_AT_BRIDGE=1 VANTREL_BROWSER_TARGET="$target" \
+    "${display[@]}" dbus-run-session -- bash -c '
+      eval "$(printf %s vantrel-test | gnome-keyring-daemon --unlock --components=secrets)"
+      export GNOME_KEYRING_CONTROL
+      exec node --test --test-concurrency=1 --test-timeout=600000 "$@"
+    ' _ "${files[@]}" 2> >(grep -v "^dbus-daemon\|SpiRegistry daemon" >&2) || status=1
+done
+exit $status

@@ -17,7 +17,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { ipc, missing, must, needCommands, pathOf, startHost, startSuite, waitForPath } from "./harness.mjs";
+import {
+  chromiumOnly, ipc, missing, must, needCommands, pathOf, startHost, startSuite, targetName, waitForPath,
+} from "./harness.mjs";
 
 let suite;
 const hook = (path, body) => suite.hook(path, body);
@@ -32,7 +34,7 @@ async function seedSignedIn(page, { expiresIn, onboarding = "true", fullName = "
   return { email, pair };
 }
 
-describe("page shell in Chromium", { skip: missing ?? false }, () => {
+describe(`page shell in ${targetName}`, { skip: missing ?? false }, () => {
   before(async () => {
     suite = await startSuite();
   });
@@ -144,7 +146,7 @@ describe("page shell in Chromium", { skip: missing ?? false }, () => {
     }
   });
 
-  it("the update banner shows five seconds after the layout opens", async (t) => {
+  it("the update banner shows five seconds after the layout opens", chromiumOnly("moves the page's clock with page.clock"), async (t) => {
     await hook("reset", {});
     // A release manifest newer than the app's version, on the loopback
     // interface over HTTPS (the updater fetches nothing else), with a

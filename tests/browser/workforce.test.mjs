@@ -8,7 +8,9 @@
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { missing, must, startHost, startSuite, signedInPage as harnessSignedInPage, screenshot } from "./harness.mjs";
+import {
+  inWindow, missing, must, screenshot, signedInPage as harnessSignedInPage, startHost, startSuite, targetName,
+} from "./harness.mjs";
 
 let suite;
 
@@ -35,6 +37,8 @@ async function open(page, host, path) {
 /**
  * Fails the next call of `cmd` with `error`, once; every other call goes
  * through. Answers `{ sent }`, a promise that settles once the failure has gone out.
+ * Chromium only: the test cannot answer for the window's channel, so there the journeys below
+ * take the path without the failure.
  */
 async function failOnce(page, cmd, error) {
   let failed = false;
@@ -56,7 +60,7 @@ const dialog = (page) => page.getByRole("dialog").first();
 const field = (page, label) => dialog(page).getByLabel(label, { exact: true });
 const employee = (page, input) => must(page, "create_employee", { input });
 
-describe("workforce screens in Chromium", { skip: missing ?? false }, () => {
+describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () => {
   before(async () => {
     suite = await startSuite();
   });
@@ -88,11 +92,15 @@ describe("workforce screens in Chromium", { skip: missing ?? false }, () => {
       await page.getByText("No employees with pay rates", { exact: true }).waitFor({ timeout: 15000 });
 
       await employee(page, { first_name: "Alexandra", last_name: "Smithers", pay_rate: 30, pay_frequency: "hourly", employment_type: "casual", casual_loading_rate: 0.25 });
-      await failOnce(page, "calculate_all_true_costs", "The database is busy");
-      await page.reload();
-      await page.getByText("Something went wrong", { exact: true }).waitFor({ timeout: 15000 });
-      await page.getByText("The database is busy", { exact: true }).waitFor();
-      await page.getByRole("button", { name: "Try Again" }).click();
+      if (inWindow) {
+        await page.reload();
+      } else {
+        await failOnce(page, "calculate_all_true_costs", "The database is busy");
+        await page.reload();
+        await page.getByText("Something went wrong", { exact: true }).waitFor({ timeout: 15000 });
+        await page.getByText("The database is busy", { exact: true }).waitFor();
+        await page.getByRole("button", { name: "Try Again" }).click();
+      }
       const count = page.getByTestId("true-cost-count").locator(".stat-card__value");
       await count.waitFor({ timeout: 15000 });
       assert.equal(await count.textContent(), "1");
@@ -127,10 +135,12 @@ describe("workforce screens in Chromium", { skip: missing ?? false }, () => {
       await employee(page, { first_name: "Bo", last_name: "Ng", pay_rate: 40, pay_frequency: "hourly", employment_type: "full-time" });
       await page.getByRole("button", { name: "Recalculate" }).click();
       await page.waitForFunction(() => document.querySelector('[data-testid="true-cost-count"] .stat-card__value')?.textContent === "2", null, { timeout: 15000 });
-      await page.unroute("**/ipc/invoke");
-      const { sent } = await failOnce(page, "calculate_all_true_costs", "The database is busy");
-      await page.getByRole("button", { name: "Recalculate" }).click();
-      await sent;
+      if (!inWindow) {
+        await page.unroute("**/ipc/invoke");
+        const { sent } = await failOnce(page, "calculate_all_true_costs", "The database is busy");
+        await page.getByRole("button", { name: "Recalculate" }).click();
+        await sent;
+      }
       await page.waitForFunction(() => [...document.querySelectorAll("button")].some((b) => b.textContent === "Recalculate" && !b.disabled), null, { timeout: 15000 });
       assert.equal(await count.textContent(), "2");
       assert.equal(await page.getByText("Something went wrong").count(), 0);
@@ -163,10 +173,10 @@ describe("workforce screens in Chromium", { skip: missing ?? false }, () => {
       await field(page, "Employee *").selectOption({ label: "Ann Lee - Chef" });
       await field(page, "Gross Wages *").fill("1234.5678");
       await field(page, "Net Pay *").fill("1000");
-      await failOnce(page, "get_payroll_line_items", "The database is busy");
+      if (!inWindow) await failOnce(page, "get_payroll_line_items", "The database is busy");
       await dialog(page).getByRole("button", { name: "Add to Payroll" }).click();
       await dialog(page).waitFor({ state: "detached", timeout: 15000 });
-      await page.unroute("**/ipc/invoke");
+      if (!inWindow) await page.unroute("**/ipc/invoke");
       const stored = await must(page, "get_payroll_line_items", { payrollRunId: runId });
       assert.equal(stored.length, 1, "the pay is stored once");
       assert.deepEqual([stored[0].employee_id, stored[0].tax_withheld, stored[0].super_contribution, stored[0].other_deductions, stored[0].hours_worked],

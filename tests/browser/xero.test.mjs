@@ -11,8 +11,8 @@ import { existsSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  approveXero, captureOpenedUrls, fakeXeroBinary, freePort, missing, must, screenshot, signedInPage,
-  startFakeXero, startHost, startSuite, toDataSourceStep, waitForPath,
+  approveXero, captureOpenedUrls, chromiumOnly, fakeXeroBinary, freePort, missing, must, screenshot, signedInPage,
+  startFakeXero, startHost, startSuite, targetName, toDataSourceStep, waitForPath,
 } from "./harness.mjs";
 
 const skip = missing ?? (existsSync(fakeXeroBinary) ? false : `${fakeXeroBinary} is not built`);
@@ -63,7 +63,7 @@ async function connect(page, opener, approve) {
 const tiles = (page) => card(page).locator(".accounting-results__tile")
   .evaluateAll((els) => els.map((el) => [el.querySelector("dd").textContent, el.querySelector("dt").textContent]));
 
-describe("the Xero link in Chromium", { skip }, () => {
+describe(`the Xero link in ${targetName}`, { skip }, () => {
   before(async () => {
     suite = await startSuite();
   });
@@ -123,7 +123,7 @@ describe("the Xero link in Chromium", { skip }, () => {
     });
   });
 
-  it("counts one warning in the singular, and Sync Now runs again", async () => {
+  it("counts one warning in the singular, and Sync Now runs again", chromiumOnly("holds the sync with page.route"), async () => {
     await withXero(["--payroll-forbidden"], async ({ page, host, opener, approve }) => {
       await openCard(page, host);
       await connect(page, opener, approve);

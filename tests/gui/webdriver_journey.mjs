@@ -2,9 +2,10 @@
 // would: sign up against the sign-in stand-in, confirm through the e-mailed
 // link handed over by the desktop (the vantrel:// handler), onboarding, the
 // dashboard, sign out and sign in again. A screenshot of every step is saved.
+// The window is driven through the browser journeys' page adapter
+// (tests/browser/webdriver), so its steps read as those journeys do.
 //
-//   node webdriver_journey.mjs   (run by webdriver_journey_test.sh, which
-//   starts WebKitWebDriver and registers the link handler)
+//   node webdriver_journey.mjs   (run by webdriver_journey_test.sh)
 
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
@@ -12,126 +13,44 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { startStandin } from "../auth-standin/server.mjs";
+import { startWindowHost } from "../browser/webdriver/window_host.mjs";
 
-const driverUrl = process.env.WEBDRIVER_URL;
 const binary = process.env.VANTREL_LOOPBACK_BIN;
+const dialogModule = process.env.DIALOG_DRIVER;
 const shots = process.env.JOURNEY_SCREENSHOTS;
-assert.ok(driverUrl && binary && shots, "WEBDRIVER_URL, VANTREL_LOOPBACK_BIN and JOURNEY_SCREENSHOTS are needed");
+assert.ok(binary && dialogModule && shots, "VANTREL_LOOPBACK_BIN, DIALOG_DRIVER and JOURNEY_SCREENSHOTS are needed");
 mkdirSync(shots, { recursive: true });
-
-const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
-// Every wait is for something on screen; this only bounds a journey that is stuck.
-const STEP_LIMIT_MS = 30000;
-
-async function wd(method, path, body) {
-  const res = await fetch(`${driverUrl}${path}`, {
-    method,
-    headers: { "Content-Type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-    // A command the driver never answers fails the step instead of the whole run.
-    signal: AbortSignal.timeout(STEP_LIMIT_MS),
-  }).catch((error) => {
-    throw new Error(`${method} ${path}: ${error.message}`);
-  });
-  const json = await res.json();
-  if (!res.ok) throw new Error(`${method} ${path}: ${json.value?.error} ${json.value?.message}`);
-  return json.value;
-}
-
-class Session {
-  constructor(id) {
-    this.id = id;
-    this.base = `/session/${id}`;
-  }
-
-  /** Waits until `xpath` finds a displayed element, and returns it. */
-  async find(xpath, what = xpath) {
-    const end = Date.now() + STEP_LIMIT_MS;
-    for (;;) {
-      const found = await wd("POST", `${this.base}/elements`, { using: "xpath", value: xpath });
-      for (const e of found) {
-        const shown = await wd("GET", `${this.base}/element/${e[ELEMENT]}/displayed`).catch(() => false);
-        if (shown) return e[ELEMENT];
-      }
-      if (Date.now() > end) throw new Error(`never shown: ${what} (at ${await this.url()})`);
-      await this.nextFrame();
-    }
-  }
-
-  /** Lets the page draw once: a wait on the page itself, not on the clock. */
-  nextFrame() {
-    return wd("POST", `${this.base}/execute/async`, {
-      script: "requestAnimationFrame(() => arguments[0]())",
-      args: [],
-    }).catch(() => undefined); // a page in the middle of reloading has no frame to give
-  }
-
-  async click(xpath, what) {
-    await wd("POST", `${this.base}/element/${await this.find(xpath, what)}/click`, {});
-  }
-
-  async type(xpath, text) {
-    const id = await this.find(xpath);
-    await wd("POST", `${this.base}/element/${id}/clear`, {});
-    await wd("POST", `${this.base}/element/${id}/value`, { text });
-  }
-
-  url() {
-    return wd("GET", `${this.base}/url`);
-  }
-
-  async waitForPath(path) {
-    const end = Date.now() + STEP_LIMIT_MS;
-    for (;;) {
-      const now = await this.url().catch(() => "");
-      if (now && new URL(now).pathname === path) return;
-      if (Date.now() > end) throw new Error(`never reached ${path} (at ${now})`);
-      await this.nextFrame();
-    }
-  }
-
-  // Taken of the screen the window is on, as drawn: the driver's own screenshot
-  // command does not answer on some screens of this page.
-  async screenshot(name) {
-    await this.nextFrame();
-    const file = join(shots, `${name}.png`);
-    await promisify(execFile)("import", ["-window", "root", file]);
-    console.log(`screenshot ${file}`);
-  }
-}
-
-const byText = (tag, text) => `//${tag}[normalize-space(.)=${JSON.stringify(text)}]`;
-const byPlaceholder = (text) => `//input[@placeholder=${JSON.stringify(text)}]`;
-const heading = (text) => `//*[self::h1 or self::h2][normalize-space(.)=${JSON.stringify(text)}]`;
+const run = promisify(execFile);
+const here = new URL(".", import.meta.url).pathname;
 
 const standin = await startStandin({ port: Number(process.env.VANTREL_STANDIN_PORT ?? 54321) });
-let session;
+let host;
+let page;
+const screenshot = async (name) => {
+  const path = join(shots, `${name}.png`);
+  await page.screenshot({ path });
+  console.log(`screenshot ${path}`);
+};
 try {
-  session = new Session(
-    (
-      await wd("POST", "/session", {
-        capabilities: {
-          // The journey waits for what it expects on screen itself; the page
-          // replaces itself on sign-in and sign-out.
-          alwaysMatch: { pageLoadStrategy: "none", "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
-        },
-      })
-    ).sessionId,
-  );
+  host = await startWindowHost({ binary, dialogModule });
+  page = await host.openPage({ width: 1280, height: 850 });
+  // The desktop's vantrel:// handler, registered in this window's own folders.
+  const desktop = { ...process.env, XDG_DATA_HOME: host.dataHome, XDG_CONFIG_HOME: host.configHome };
+  await run("bash", [join(here, "../../scripts/install-desktop-entry.sh"), binary], { env: desktop });
 
   // 1. Sign up.
-  await session.click(`//a[@href='/signup']`, "the sign-up link on the sign-in screen");
-  await session.find(byText("button", "Create Account"));
+  await page.locator("a[href='/signup']").click();
+  await page.getByRole("button", { name: "Create Account" }).waitFor();
   const email = `journey-${Date.now()}@example.com`;
-  await session.type(byPlaceholder("Alex Morgan"), "Ann Lee");
-  await session.type(byPlaceholder("you@yourbusiness.com.au"), email);
-  await session.type(byPlaceholder("At least 8 characters"), "journey-pass-1");
-  await session.type(byPlaceholder("Confirm your password"), "journey-pass-1");
-  await session.type(byPlaceholder("Your business name"), "Ann's Bakery");
-  await session.screenshot("1-sign-up");
-  await session.click(byText("button", "Create Account"));
-  await session.find(heading("Enter verification code"));
-  await session.screenshot("2-verification-code");
+  await page.getByPlaceholder("Alex Morgan").fill("Ann Lee");
+  await page.getByPlaceholder("you@yourbusiness.com.au").fill(email);
+  await page.getByPlaceholder("At least 8 characters").fill("journey-pass-1");
+  await page.getByPlaceholder("Confirm your password").fill("journey-pass-1");
+  await page.getByPlaceholder("Your business name").fill("Ann's Bakery");
+  await screenshot("1-sign-up");
+  await page.getByRole("button", { name: "Create Account" }).click();
+  await page.getByRole("heading", { name: "Enter verification code" }).waitFor();
+  await screenshot("2-verification-code");
 
   // 2. The e-mailed link, followed as a mail client would: the service sends
   // the browser on to vantrel://, which the desktop hands to the app.
@@ -141,57 +60,57 @@ try {
   const hop = await fetch(mail.link, { redirect: "manual" });
   const link = hop.headers.get("location");
   assert.ok(link?.startsWith("vantrel://auth/callback#"), `the link leads to ${link}`);
-  await promisify(execFile)("gio", ["open", link]);
-  await session.find(heading("Email confirmed!"));
-  await session.screenshot("3-email-confirmed");
+  await run("gio", ["open", link], { env: desktop });
+  await page.getByRole("heading", { name: "Email confirmed!" }).waitFor();
+  await screenshot("3-email-confirmed");
 
   // 3. Onboarding.
-  await session.waitForPath("/onboarding");
-  await session.click(`//*[@role='radio' and contains(., 'Australia')]`, "Australia");
-  await session.screenshot("4-onboarding-country");
-  await session.click(byText("button", "Continue"));
-  await session.find(heading("Which Fair Work Award applies?"));
-  await session.type(byPlaceholder("Search awards..."), "aged");
-  await session.click(`//*[@role='option' and contains(., 'Aged Care')]`, "the Aged Care award");
-  await session.screenshot("5-onboarding-award");
-  await session.click(byText("button", "Continue"));
-  await session.find(heading("Meet Kavel, your AI business advisor"));
-  await session.screenshot("6-onboarding-assistant");
-  await session.click(byText("button", "Continue"));
-  await session.find(heading("Connect your accounting software"));
-  await session.screenshot("7-onboarding-data-source");
-  await session.click(byText("button", "Skip for now"));
+  await page.waitForURL((u) => u.pathname === "/onboarding");
+  await page.getByRole("radio", { name: /Australia/ }).click();
+  await screenshot("4-onboarding-country");
+  await page.getByRole("button", { name: "Continue" }).click();
+  await page.getByRole("heading", { name: "Which Fair Work Award applies?" }).waitFor();
+  await page.getByPlaceholder("Search awards...").fill("aged");
+  await page.getByRole("option", { name: /Aged Care/ }).click();
+  await screenshot("5-onboarding-award");
+  await page.getByRole("button", { name: "Continue" }).click();
+  await page.getByRole("heading", { name: "Meet Kavel, your AI business advisor" }).waitFor();
+  await screenshot("6-onboarding-assistant");
+  await page.getByRole("button", { name: "Continue" }).click();
+  await page.getByRole("heading", { name: "Connect your accounting software" }).waitFor();
+  await screenshot("7-onboarding-data-source");
+  await page.getByRole("button", { name: "Skip for now" }).click();
 
-  // 4. The dashboard.
-  await session.waitForPath("/dashboard");
-  // A new business has no figures yet: the dashboard asks for a data source.
-  await session.find(heading("Connect your data source"), "the dashboard");
-  await session.screenshot("8-dashboard");
+  // 4. The dashboard. A new business has no figures yet: it asks for a data source.
+  await page.waitForURL((u) => u.pathname === "/dashboard");
+  await page.getByRole("heading", { name: "Connect your data source" }).waitFor();
+  await screenshot("8-dashboard");
 
   // 5. Sign out from the account screen.
-  await session.click(`//a[@href='/account']`, "the account link");
-  await session.find(byText("button", "Sign Out"));
-  await session.screenshot("9-account");
-  await session.click(byText("button", "Sign Out"));
+  await page.locator("a[href='/account']").click();
+  await page.getByRole("button", { name: "Sign Out", exact: true }).waitFor();
+  await screenshot("9-account");
+  await page.getByRole("button", { name: "Sign Out", exact: true }).click();
   // Signing out asks first, since the business's data on this computer goes with it.
-  await session.click(`//*[@role='alertdialog']${byText("button", "Sign out")}`, "the question's Sign out");
-  await session.waitForPath("/login");
-  await session.find(byText("button", "Sign In"));
-  await session.screenshot("10-signed-out");
+  await page.getByRole("alertdialog").getByRole("button", { name: "Sign out", exact: true }).click();
+  await page.waitForURL((u) => u.pathname === "/login");
+  await page.getByRole("button", { name: "Sign In", exact: true }).waitFor();
+  await screenshot("10-signed-out");
 
   // 6. Sign in again: straight to the dashboard, onboarding done.
-  await session.type(byPlaceholder("you@yourbusiness.com.au"), email);
-  await session.type(byPlaceholder("Your password"), "journey-pass-1");
-  await session.click(byText("button", "Sign In"));
-  await session.waitForPath("/dashboard");
-  await session.find(`//a[@href='/account']`, "the signed-in layout");
-  await session.screenshot("11-signed-in-again");
+  await page.getByPlaceholder("you@yourbusiness.com.au").fill(email);
+  await page.getByPlaceholder("Your password").fill("journey-pass-1");
+  await page.getByRole("button", { name: "Sign In", exact: true }).click();
+  await page.waitForURL((u) => u.pathname === "/dashboard");
+  await page.locator("a[href='/account']").waitFor();
+  await screenshot("11-signed-in-again");
   console.log("journey: ok");
 } catch (error) {
   // The window as it was when the journey stopped.
-  if (session) await session.screenshot("failed").catch(() => undefined);
+  if (page) await screenshot("failed").catch(() => undefined);
+  if (host) console.log(`--- driver log\n${host.log()}`);
   throw error;
 } finally {
-  if (session) await wd("DELETE", session.base).catch(() => undefined);
+  await host?.stop();
   await standin.close();
 }

@@ -65,6 +65,20 @@ async function emit(url: string) {
 const text = () => shown!.container.textContent ?? "";
 
 describe("EmailConfirmationPage", () => {
+  it("says it waits for the link only once it listens for it", async () => {
+    let answerListen!: () => void;
+    setTransportForTests((cmd, args) => {
+      if (cmd !== "plugin:event|listen") return Promise.resolve(null);
+      handlers.push(Number(args.handler));
+      return new Promise((r) => (answerListen = () => r(handlers.length)));
+    });
+    await open(vi.fn());
+    expect(text()).not.toContain("Waiting for confirmation");
+    answerListen();
+    await settle();
+    expect(text()).toContain("Waiting for confirmation");
+  });
+
   it("runs one completion at a time and none after success", async () => {
     let finish!: () => void;
     const confirm = vi.fn(() => new Promise<void>((r) => (finish = r)));

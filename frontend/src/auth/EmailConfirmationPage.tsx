@@ -28,6 +28,9 @@ export function EmailConfirmationPage({
   const navigate = useNavigate();
   const [status, setStatus] = useState<ConfirmationStatus>("waiting");
   const [error, setError] = useState("");
+  // The screen says it waits for the link only once it listens for it: a link sent before
+  // then would be lost while the screen claimed to be watching.
+  const [listening, setListening] = useState(false);
   // One completion at a time, and none after one has succeeded: a second run
   // would empty the local store again and create another organisation.
   const running = useRef(false);
@@ -68,7 +71,10 @@ export function EmailConfirmationPage({
     const kept = takeConfirmationLink();
     if (kept !== null) void handle(kept);
 
-    pending.catch(() => {}); // no event bridge: nothing arrives, nothing to remove
+    const listened = () => {
+      if (open) setListening(true);
+    };
+    pending.then(listened, listened); // no event bridge: nothing arrives, nothing to remove
     return () => {
       open = false;
       window.clearTimeout(timer);
@@ -100,6 +106,7 @@ export function EmailConfirmationPage({
       </AuthFrame>
     );
   }
+  if (!listening) return <AuthFrame icon={<Spinner size={40} className="auth-head__spinner" />} />;
   return (
     <AuthFrame
       title="Waiting for confirmation"
