@@ -1,5 +1,5 @@
 import { FileText, Pencil, Trash2, X } from "lucide-react";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { categoryText, fileSizeText, formatDate, type ComplianceDocument } from "./model";
 import { StatusBadge, errorText } from "./parts";
 import { Modal, ModalTitle } from "../ui/Modal";
@@ -14,7 +14,7 @@ interface Props {
 export function DetailPanel({ doc, onClose, onEdit, onDeleted }: Props) {
   const openFile = async () => {
     try {
-      await CommandClient.openComplianceDocumentFile(doc.id);
+      await call("open_compliance_document_file", { id: doc.id });
     } catch (error) {
       window.alert(errorText(error, "Failed to open file"));
     }
@@ -25,14 +25,14 @@ export function DetailPanel({ doc, onClose, onEdit, onDeleted }: Props) {
     const sure = await Promise.resolve(window.confirm(`Delete "${doc.name}"? This cannot be undone.`));
     if (!sure) return;
     try {
-      await CommandClient.deleteComplianceDocument(doc.id);
+      await call("delete_compliance_document", { id: doc.id });
       onDeleted();
     } catch (error) {
       window.alert(errorText(error, "Failed to delete"));
     }
   };
 
-  const fields: [string, string | null, boolean][] = [
+  const fields: [string, string | null | undefined, boolean][] = [
     ["Holder", doc.holder_name, false],
     ["Document Number", doc.document_number, false],
     ["Issuing Authority", doc.issuing_authority, false],

@@ -1,6 +1,6 @@
 import { AlertTriangle, CalendarDays, Download, FileText, Link2, List, Plus, ShieldCheck } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { useComplianceStats } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
 import { ComplianceCalendar } from "./ComplianceCalendar";
@@ -31,7 +31,7 @@ export function WardelPage() {
 
   const loadDocuments = useCallback(async () => {
     try {
-      setDocuments(await CommandClient.getAllComplianceDocuments<ComplianceDocument[]>());
+      setDocuments(await call("get_all_compliance_documents"));
       void refreshStats();
     } catch {
       // The old list stays.
@@ -41,7 +41,7 @@ export function WardelPage() {
 
   useEffect(() => {
     let live = true;
-    Promise.all([CommandClient.getSetting("wardel_onboarded"), CommandClient.getBusiness<{ id: string } | null>()]).then(
+    Promise.all([call("get_setting", { key: "wardel_onboarded" }), call("get_business")]).then(
       ([value, business]) => {
         if (!live) return;
         setBusinessId(business?.id ?? "default");
@@ -64,7 +64,7 @@ export function WardelPage() {
   const exportCsv = async () => {
     setExporting(true);
     try {
-      const csv = await CommandClient.exportComplianceCsv();
+      const csv = await call("export_compliance_csv");
       const url = URL.createObjectURL(new Blob([csv], { type: "text/csv" }));
       const link = document.createElement("a");
       link.href = url;

@@ -8,7 +8,7 @@ import { chartStyle } from "../analysis/parts";
 import { formatMoney, formatPercent, moneyAxisTick } from "../figures/figures";
 import type { EmployeeRecord, TransactionRecord } from "../figures/records";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { paths, payrollRunPath } from "../routes/manifest";
 import "../ui/recordScreen.css";
 import { laborFigures, type PayrollRun } from "./laborCosts";
@@ -26,9 +26,9 @@ export function LaborCostsPage() {
     let live = true;
     // Figures from part of the lists would mislead: any failure empties all three.
     Promise.all([
-      CommandClient.getEmployees<EmployeeRecord[]>(),
-      CommandClient.getPayrollRuns<PayrollRun[]>(),
-      CommandClient.getTransactions<TransactionRecord[]>(),
+      call("get_employees"),
+      call("get_payroll_runs"),
+      call("get_transactions"),
     ])
       .then(([employees, runs, transactions]) => live && setLists({ employees, runs, transactions }))
       .catch(() => live && setLists({ employees: [], runs: [], transactions: [] }));
