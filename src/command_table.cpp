@@ -349,4 +349,11 @@ std::span<const ipc::CommandEntry> command_table() { return table(); }
 
 std::span<const std::string_view> planned_commands() { return kPlanned; }
 
+std::vector<std::string_view> host_command_names() {
+    std::vector<std::string_view> names;
+    for (const auto& entry : command_table())
+        if (entry.dispatch == ipc::Dispatch::host) names.push_back(entry.name);
+    return names;
+}
+
 }  // namespace vantrel

@@ -159,7 +159,7 @@ void run(const platform::RunOptions& options) {
     const AppContext context = build_context_on_thread();
     (void)context;
 
-    if (auto result = platform::run_application(setup_app, dispatch_command, options); !result) {
+    if (auto result = platform::run_application(setup_app, dispatch_command, host_command_names(), options); !result) {
         std::fprintf(stderr, "Fatal: Failed to start Vantrel: %s\n", result.error().c_str());
         std::fflush(stderr);
         std::exit(1);

@@ -29,10 +29,10 @@ struct QboSyncContext {
 };
 
 // `load_qbo_tokens` under the lock, taken for it alone.
-std::expected<QboTokens, std::string> load_qbo_tokens_locked(const DatabaseConnection& db, const QboTokenKey& key);
+std::expected<QboTokens, std::string> load_qbo_tokens_locked(const DatabaseConnection& db, const TokenKey& key);
 
 // The tokens and the first business row's id, under one hold of the lock.
-std::expected<QboSyncContext, std::string> load_qbo_sync_context(const DatabaseConnection& db, const QboTokenKey& key);
+std::expected<QboSyncContext, std::string> load_qbo_sync_context(const DatabaseConnection& db, const TokenKey& key);
 
 // The commands' bodies.
 std::expected<QboSyncResult, std::string> qbo_sync_now(DatabaseConnection& db, CredentialStore& keychain,

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <utility>
 
+#include "oauth/token_seal.hpp"
 #include "records/connections.hpp"
 #include "xero/auth_state.hpp"
 #include "xero/records.hpp"
-#include "xero/token_seal.hpp"
 
 namespace vantrel {
 
@@ -92,9 +92,13 @@ std::expected<void, std::string> store_xero_connection(DatabaseConnection& db, C
 std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& db, CredentialStore& keychain);
 std::expected<void, std::string> disconnect_xero(DatabaseConnection& db, CredentialStore& keychain);
 std::expected<std::optional<XeroConnectionInfo>, std::string> get_xero_connection_status(DatabaseConnection& db);
+// The key that seals the stored Xero tokens (oauth/token_seal.hpp). Writers make it when missing
+// (WhenMissing::Make); readers never do (WhenMissing::Fail).
+TokenKey xero_token_key(CredentialStore& keychain, WhenMissing when_missing);
+
 // (access token, tenant id) of the newest token row; the caller holds the lock and fetched `key`
 // (xero_token_key with WhenMissing::Fail) before taking it.
 std::expected<std::pair<std::string, std::string>, std::string> load_xero_tokens(Connection& conn,
-                                                                                 const XeroTokenKey& key);
+                                                                                 const TokenKey& key);
 
 }  // namespace vantrel

@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 
+#include "command_table.hpp"
 #include "ipc/page_bridge.hpp"
 #include "plugins/desktop_plugins.hpp"
 
@@ -64,7 +65,7 @@ private:
 
 TEST(OpenerCommands, OpenOnlyAdmittedAddressesAndSayWhatFailed) {
     auto opener = std::make_shared<RecordingOpener>();
-    ipc::IpcBridge bridge(nullptr);
+    ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
     plugins::add_opener_plugin(bridge, opener);
 
     EXPECT_EQ(call(bridge, "plugin:opener|open_url", R"({"url":"https://example.com/help"})"), (Answer{true, "null"}));
@@ -102,7 +103,7 @@ public:
 
 TEST(DialogCommands, AnswerWithTheUsersChoice) {
     auto dialogs = std::make_shared<ScriptedDialogs>();
-    ipc::IpcBridge bridge(nullptr);
+    ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
     plugins::add_dialog_plugin(bridge, dialogs);
     struct Case {
         const char* command;
@@ -162,7 +163,7 @@ private:
 
 TEST(NotificationCommands, ShowThroughTheNotifierAndStopABatchAtTheFirstFailure) {
     auto notifier = std::make_shared<RecordingNotifier>();
-    ipc::IpcBridge bridge(nullptr);
+    ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
     plugins::add_notification_plugin(bridge, notifier);
 
     EXPECT_EQ(call(bridge, "plugin:notification|notify", R"({"options":{"title":"Expiring","body":"2 documents"}})"),

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "commands/record_queries.hpp"
+#include "records/record_queries.hpp"
 #include "database/connection.hpp"
 #include "ipc/inputs.hpp"
 #include "records/business.hpp"
