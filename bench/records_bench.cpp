@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -137,6 +138,32 @@ void BM_GetTransactions(benchmark::State& state) {
     state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_GetTransactions)->Unit(benchmark::kMillisecond);
+
+// What every screen of figures asks for when it opens: every transaction (the largest 32-bit limit),
+// at a business's year of rows and at five times that. The figures are worked in the page from
+// this one list; the latest 100, the old default, is the floor it is read against.
+void BM_GetEveryTransaction(benchmark::State& state) {
+    dbtest::TempDir dir;
+    App app(dir / "vantrel.db");
+    fill_transactions(*app.db, static_cast<int>(state.range(0)));
+    const std::string args = fmt::format(R"({{"limit":{}}})", state.range(1));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string reply = app.call("get_transactions", args);
+        bytes = reply.size();
+        benchmark::DoNotOptimize(reply);
+    }
+    state.counters["reply_bytes"] = static_cast<double>(bytes);
+    state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(std::min<std::int64_t>(state.range(0), state.range(1))),
+                                                      benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_GetEveryTransaction)
+    ->ArgNames({"stored", "limit"})
+    ->Args({10000, 100})
+    ->Args({10000, 2147483647})
+    ->Args({50000, 2147483647})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same reply built the way lists were built before: rows into records, then records into text.
 void BM_GetTransactionsThroughRecords(benchmark::State& state) {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <optional>
 
 #include <fmt/format.h>
@@ -14,8 +13,18 @@ namespace vantrel {
 namespace {
 
 // Australian on-cost rules the seeded tables do not carry.
-constexpr double kSuperannuationRate = 11.5;  // percent of the super base
-constexpr double kSuperannuationFactor = 0.115;
+
+// The superannuation guarantee (percent of the super base) by the day it took effect, latest
+// last; a day before the first row takes the rate before it.
+struct SuperGuaranteeStep {
+    std::chrono::year_month_day from;
+    double percent;
+};
+constexpr double kSuperannuationRateBefore = 11.5;
+constexpr SuperGuaranteeStep kSuperGuaranteeSteps[] = {
+    {std::chrono::year{2025} / std::chrono::July / 1, 12.0},
+};
+
 constexpr double kCasualSuperBaseFactor = 1.25;  // a casual's super base, whatever their own loading
 constexpr double kDefaultCasualLoading = 0.25;   // fraction, when the employee has none stored
 constexpr double kAnnualLeavePct = 7.69;
@@ -76,12 +85,22 @@ struct BusinessRates {
     double gross_wages_12_months = 0.0;
     double training_cost = kFallbackTrainingCost;
     double turnover_months = kFallbackTurnoverMonths;
+    double superannuation_rate = kSuperannuationRateBefore;
 };
 
-BusinessRates load_business_rates(const Connection& conn, std::pair<std::string, std::string> business) {
+// "YYYY-MM-DD" and "YYYY-MM" of a calculation date.
+std::string date_text(std::chrono::year_month_day day) {
+    return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                       static_cast<unsigned>(day.day()));
+}
+std::string month_text(std::chrono::year_month_day day) { return date_text(day).substr(0, 7); }
+
+BusinessRates load_business_rates(const Connection& conn, std::pair<std::string, std::string> business,
+                                  std::chrono::year_month_day on) {
     BusinessRates rates;
     rates.state = std::move(business.first);
     rates.industry = std::move(business.second);
+    rates.superannuation_rate = superannuation_guarantee_rate(on);
 
     auto wc = conn.query_row("SELECT workers_comp_rate_typical FROM industry_cost_factors WHERE industry = ?1",
                              [](Row& r) { return r.try_get<std::optional<double>>(0); }, rates.industry);
@@ -95,9 +114,11 @@ BusinessRates load_business_rates(const Connection& conn, std::pair<std::string,
         rates.payroll_tax_threshold = tax->second;
     }
 
-    // Every run counts, whatever its status; SQLite's own date arithmetic on the stored text.
+    // The twelve months before the calculation date (today's, unless a test fixes one). Every run
+    // counts, whatever its status; SQLite's own date arithmetic on the stored text.
     auto wages = conn.query_value<double>(
-        "SELECT COALESCE(SUM(total_gross_wages), 0) FROM payroll_runs WHERE payment_date >= date('now', '-12 months')");
+        "SELECT COALESCE(SUM(total_gross_wages), 0) FROM payroll_runs WHERE payment_date >= date(?1, '-12 months')",
+        date_text(on));
     if (wages) rates.gross_wages_12_months = *wages;
 
     auto training = conn.query_row(
@@ -161,8 +182,8 @@ std::expected<TrueCostBreakdown, std::string> breakdown_for(const std::string& i
     b.employee_name = pay.name;
     b.base_hourly_rate = base;
     b.employment_type = type;
-    b.superannuation_rate = kSuperannuationRate;
-    b.superannuation_per_hour = super_base * kSuperannuationFactor;
+    b.superannuation_rate = rates.superannuation_rate;
+    b.superannuation_per_hour = super_base * (rates.superannuation_rate / 100.0);
     b.workers_comp_rate = rates.workers_comp_rate;
     b.workers_comp_per_hour = (rates.workers_comp_rate / 100.0) * base;
     b.payroll_tax_rate = rates.payroll_tax_rate;
@@ -207,13 +228,6 @@ std::expected<TrueCostBreakdown, std::string> breakdown_for(const std::string& i
     return b;
 }
 
-std::string current_utc_month() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    return fmt::format("{:04}-{:02}", tm.tm_year + 1900, tm.tm_mon + 1);
-}
-
 constexpr std::string_view kSaveBreakdownSql =
     "INSERT OR REPLACE INTO employee_cost_breakdown (employee_id, calculation_date, base_hourly_rate, "
     "employment_type, superannuation_rate, superannuation_per_hour, workers_comp_rate, workers_comp_per_hour, "
@@ -249,13 +263,14 @@ void warn_not_stored(const TrueCostBreakdown& b, const std::string& error) {
 // serves the whole batch.
 template <class OnComputed, class OnFailed>
 std::expected<void, DbError> run_batch(Connection& conn, std::pair<std::string, std::string> business,
-                                       OnComputed&& on_computed, OnFailed&& on_failed) {
+                                       std::chrono::year_month_day on, OnComputed&& on_computed,
+                                       OnFailed&& on_failed) {
     auto employees = conn.prepare(kActiveEmployeesPaySql);
     if (!employees) return std::unexpected(std::move(employees.error()));
 
-    const BusinessRates rates = load_business_rates(conn, std::move(business));
+    const BusinessRates rates = load_business_rates(conn, std::move(business), on);
     auto insert = conn.prepare(kSaveBreakdownSql);
-    const std::string month = current_utc_month();
+    const std::string month = month_text(on);
 
     // The month's rows are written in one transaction: a commit per employee would cost a sync of
     // the file each, with every other command waiting on the lock. A failed row is still only that
@@ -291,6 +306,18 @@ std::expected<void, DbError> run_batch(Connection& conn, std::pair<std::string, 
 
 }  // namespace
 
+std::chrono::year_month_day utc_today() {
+    return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+}
+
+double superannuation_guarantee_rate(std::chrono::year_month_day day) {
+    double rate = kSuperannuationRateBefore;
+    for (const auto& step : kSuperGuaranteeSteps) {
+        if (day >= step.from) rate = step.percent;
+    }
+    return rate;
+}
+
 std::pair<std::string, std::string> load_business_state_industry(const Connection& conn) {
     auto row = conn.query_row("SELECT state, industry FROM business LIMIT 1", [](Row& r) {
         return std::pair<std::optional<std::string>, std::optional<std::string>>(
@@ -300,8 +327,8 @@ std::pair<std::string, std::string> load_business_state_industry(const Connectio
     return {row->first.value_or(kFallbackState), row->second.value_or(kFallbackIndustry)};
 }
 
-std::expected<TrueCostBreakdown, std::string> compute_true_cost(const Connection& conn,
-                                                                const std::string& employee_id) {
+std::expected<TrueCostBreakdown, std::string> compute_true_cost(const Connection& conn, const std::string& employee_id,
+                                                                std::chrono::year_month_day on) {
     auto employee_query = conn.prepare(kEmployeeSql);
     if (!employee_query) return std::unexpected(employee_not_found(employee_query.error()));
     auto pay = read_employee_pay(*employee_query, employee_id);
@@ -309,18 +336,24 @@ std::expected<TrueCostBreakdown, std::string> compute_true_cost(const Connection
     // The pay-rate check needs no rate: an employee without a usable rate fails before any lookup.
     if (!(hourly_base(pay->pay_rate.value_or(0.0), pay->pay_frequency.value_or("hourly")) > 0.0))
         return std::unexpected(fmt::format("Employee {} has no valid pay rate", pay->name));
-    const BusinessRates rates = load_business_rates(conn, load_business_state_industry(conn));
+    const BusinessRates rates = load_business_rates(conn, load_business_state_industry(conn), on);
     return breakdown_for(employee_id, *pay, rates);
 }
 
-std::expected<void, std::string> save_cost_breakdown(const Connection& conn, const TrueCostBreakdown& breakdown) {
+std::expected<void, std::string> save_cost_breakdown(const Connection& conn, const TrueCostBreakdown& breakdown,
+                                                     std::chrono::year_month_day on) {
     auto insert = conn.prepare(kSaveBreakdownSql);
     if (!insert) return std::unexpected(database_error(insert.error()));
-    return save_breakdown_with(*insert, current_utc_month(), breakdown);
+    return save_breakdown_with(*insert, month_text(on), breakdown);
 }
 
 std::expected<TrueCostSummary, std::string> calculate_all_true_costs(DatabaseConnection& db) {
-    return db.with_lock([](Connection& conn) -> std::expected<TrueCostSummary, std::string> {
+    return calculate_all_true_costs_on(db, utc_today());
+}
+
+std::expected<TrueCostSummary, std::string> calculate_all_true_costs_on(DatabaseConnection& db,
+                                                                        std::chrono::year_month_day on) {
+    return db.with_lock([on](Connection& conn) -> std::expected<TrueCostSummary, std::string> {
         TrueCostSummary summary;
         auto business = load_business_state_industry(conn);
         summary.business_state = business.first;
@@ -333,7 +366,7 @@ std::expected<TrueCostSummary, std::string> calculate_all_true_costs(DatabaseCon
 
         double markup_sum = 0.0;
         auto ran = run_batch(
-            conn, std::move(business),
+            conn, std::move(business), on,
             [&](TrueCostBreakdown&& b) {
                 summary.total_annual_cost += b.annual_cost;
                 markup_sum += b.markup_percentage;
@@ -357,7 +390,7 @@ std::expected<TrueCostBreakdown, std::string> calculate_employee_true_cost(std::
 void recalculate_all_true_costs(Connection& conn) {
     // A statement that cannot be prepared leaves nothing to recalculate; the sync goes on regardless.
     (void)run_batch(
-        conn, load_business_state_industry(conn), [](TrueCostBreakdown&&) {},
+        conn, load_business_state_industry(conn), utc_today(), [](TrueCostBreakdown&&) {},
         [](const std::string& id, const std::string& error) {
             warn(fmt::format("True cost recalc: skipped employee {}: {}", id, error));
         });

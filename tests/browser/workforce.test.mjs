@@ -105,6 +105,13 @@ describe("workforce screens in Chromium", { skip: missing ?? false }, () => {
         `+${alex.markup_percentage.toFixed(1)}%`, `$${alex.annual_cost.toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`,
         ]);
       assert.equal(await page.getByTestId("true-cost-business").locator(".stat-card__line").textContent(), `${summary.business_state}, Australia`);
+      // Super at the guarantee rate in force today (12% since 1 July 2025), said on the screen.
+      assert.equal(alex.superannuation_rate, 12);
+      await page.getByText("Super (12%)", { exact: true }).waitFor();
+      assert.equal(
+        await page.getByTestId("super-rate").textContent(),
+        "Super is costed at 12%, the guarantee rate in force on the date of this calculation.",
+      );
 
       // A casual's panel carries the loading line and no leave block.
       await row.first().click();

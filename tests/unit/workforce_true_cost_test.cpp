@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "commands/true_cost.hpp"
+#include "ipc/record.hpp"
 #include "workforce_test_support.hpp"
 
 namespace vantrel::workforce_test {
@@ -39,13 +41,27 @@ struct EngineCase {
     Expected want;
 };
 
-void expect_breakdown(const json& b, const EngineCase& c) {
+// The cases below are worked by hand at the superannuation guarantee of 11.5 %, the rate before
+// 1 July 2025. At another rate only superannuation moves, and the total, markup and annual cost
+// with it by the same amount.
+Expected at_super_rate(const EngineCase& c, double rate) {
+    Expected w = c.want;
+    const bool casual = std::string(c.type) == "casual";
+    const double moved = (casual ? 1.25 : 1.0) * w.base * rate / 100 - w.super_ph;
+    w.super_ph += moved;
+    w.total += moved;
+    w.markup = (w.total - w.base) / w.base * 100;
+    w.annual = (std::string(c.type) == "part_time" ? 1040 : 1976) * w.total;
+    return w;
+}
+
+void expect_breakdown(const json& b, const EngineCase& c, double super_rate = 11.5) {
     SCOPED_TRACE(c.name);
-    const Expected& w = c.want;
+    const Expected w = at_super_rate(c, super_rate);
     EXPECT_EQ(b["employment_type"], c.type);
     EXPECT_EQ(b["payroll_tax_applies"], c.tax_applies);
     EXPECT_NEAR(b["base_hourly_rate"].get<double>(), w.base, kTol);
-    EXPECT_NEAR(b["superannuation_rate"].get<double>(), 11.5, kTol);
+    EXPECT_NEAR(b["superannuation_rate"].get<double>(), super_rate, kTol);
     EXPECT_NEAR(b["superannuation_per_hour"].get<double>(), w.super_ph, kTol);
     EXPECT_NEAR(b["workers_comp_rate"].get<double>(), w.wc_rate, kTol);
     EXPECT_NEAR(b["workers_comp_per_hour"].get<double>(), w.wc_ph, kTol);
@@ -97,8 +113,28 @@ const EngineCase kEngineCases[] = {
       78739.21026958212}},
 };
 
+// The last day of the 11.5 % guarantee, at which the cases are worked.
+constexpr std::chrono::year_month_day kLastDayAt11_5 = std::chrono::year{2025} / std::chrono::June / 30;
+
+// The rate of breakdowns computed today, as the commands compute them.
+double todays_super_rate() { return superannuation_guarantee_rate(utc_today()); }
+
 class TrueCostEngineTest : public WorkforceTest {
 protected:
+    // One employee's breakdown and the whole team's summary as of `on`, as JSON replies.
+    json breakdown_on(const std::string& id, std::chrono::year_month_day on) {
+        auto guard = db->lock();
+        if (!guard) throw std::runtime_error("lock");
+        auto b = compute_true_cost(guard->connection(), id, on);
+        if (!b) ADD_FAILURE() << b.error();
+        return b ? json::parse(ipc::write_reply(*b)) : json();
+    }
+    json summary_on(std::chrono::year_month_day on) {
+        auto s = calculate_all_true_costs_on(*db, on);
+        if (!s) ADD_FAILURE() << s.error();
+        return s ? json::parse(ipc::write_reply(*s)) : json();
+    }
+
     std::string add_employee(double pay_rate, const std::optional<std::string>& frequency,
                              const std::optional<std::string>& type, std::optional<double> loading) {
         json input = {{"pay_rate", pay_rate}};
@@ -116,12 +152,12 @@ TEST_F(TrueCostEngineTest, BreakdownFollowsTheRatesOfStateAndIndustry) {
         if (c.wages_last_12_months > 0) add_pay_run(c.wages_last_12_months);
         const std::string id = add_employee(c.pay_rate, c.pay_frequency, c.employment_type, c.casual_loading_rate);
 
-        const json one = ok("calculate_employee_true_cost", {{"employeeId", id}});
+        const json one = breakdown_on(id, kLastDayAt11_5);
         EXPECT_EQ(one["employee_id"], id);
         EXPECT_EQ(one["employee_name"], "Ann Lee");
         expect_breakdown(one, c);
 
-        const json all = ok("calculate_all_true_costs");
+        const json all = summary_on(kLastDayAt11_5);
         ASSERT_EQ(all["employees"].size(), 1u) << c.name;
         expect_breakdown(all["employees"][0], c);
         EXPECT_NEAR(all["total_annual_cost"].get<double>(), c.want.annual, kTol);
@@ -138,7 +174,73 @@ TEST_F(TrueCostEngineTest, NoBusinessRowCountsAsNswOther) {
     const json all = ok("calculate_all_true_costs");
     EXPECT_EQ(all["business_state"], "NSW");
     EXPECT_EQ(all["business_industry"], "other");
-    expect_breakdown(all["employees"][0], kEngineCases[0]);
+    expect_breakdown(all["employees"][0], kEngineCases[0], todays_super_rate());
+}
+
+// The guarantee rose to 12 % on 1 July 2025: a breakdown takes the rate of its calculation date,
+// is stored under that date's month, and rows stored earlier keep the rate they were computed with.
+TEST_F(TrueCostEngineTest, SuperannuationIsTheRateInForceOnTheCalculationDate) {
+    using namespace std::chrono;
+    struct Case {
+        year_month_day on;
+        double rate;
+        const char* month;
+    };
+    const Case cases[] = {
+        {year{2024} / July / 1, 11.5, "2024-07"},
+        {year{2025} / June / 30, 11.5, "2025-06"},
+        {year{2025} / July / 1, 12.0, "2025-07"},
+        {year{2026} / December / 31, 12.0, "2026-12"},
+    };
+    // Full-time at 30 an hour (super on the base) and casual at 32 (super on 1.25 x the base).
+    const EngineCase& full_time = kEngineCases[0];
+    const EngineCase& casual = kEngineCases[1];
+    set_business(full_time.state_sql, full_time.industry_sql);
+    const std::string ft = add_employee(full_time.pay_rate, full_time.pay_frequency, full_time.employment_type,
+                                        full_time.casual_loading_rate);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month);
+        EXPECT_EQ(superannuation_guarantee_rate(c.on), c.rate);
+        expect_breakdown(breakdown_on(ft, c.on), full_time, c.rate);
+        const json all = summary_on(c.on);
+        ASSERT_EQ(all["employees"].size(), 1u);
+        expect_breakdown(all["employees"][0], full_time, c.rate);
+    }
+    EXPECT_NEAR(breakdown_on(ft, year{2025} / June / 30)["superannuation_per_hour"].get<double>(), 3.45, kTol);
+    EXPECT_NEAR(breakdown_on(ft, year{2025} / July / 1)["superannuation_per_hour"].get<double>(), 3.6, kTol);
+
+    // One row per month, each with the rate of its own date.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM employee_cost_breakdown"), 4);
+    for (const auto& c : cases) {
+        EXPECT_EQ(count(fmt::format("SELECT COUNT(*) FROM employee_cost_breakdown WHERE calculation_date = '{}' "
+                                    "AND superannuation_rate = {} AND abs(superannuation_per_hour - {}) < 1e-9",
+                                    c.month, c.rate, 30 * c.rate / 100)),
+                  1)
+            << c.month;
+    }
+
+    // A casual's super stays on 1.25 x the base on both sides: 4.60 and 4.80 an hour.
+    sql("DELETE FROM payroll_runs; DELETE FROM employee_cost_breakdown; DELETE FROM employees");
+    set_business(casual.state_sql, casual.industry_sql);
+    add_pay_run(casual.wages_last_12_months);
+    const std::string cas = add_employee(casual.pay_rate, casual.pay_frequency, casual.employment_type,
+                                         casual.casual_loading_rate);
+    expect_breakdown(breakdown_on(cas, year{2025} / June / 30), casual, 11.5);
+    expect_breakdown(breakdown_on(cas, year{2025} / July / 1), casual, 12.0);
+}
+
+// The commands compute as of today, and store under today's UTC month.
+TEST_F(TrueCostEngineTest, TheCommandsComputeAsOfToday) {
+    ASSERT_GE(utc_today(), std::chrono::year{2025} / std::chrono::July / 1) << "this machine's clock is behind";
+    EXPECT_EQ(todays_super_rate(), 12.0);
+    const EngineCase& c = kEngineCases[0];
+    set_business(c.state_sql, c.industry_sql);
+    const std::string id = add_employee(c.pay_rate, c.pay_frequency, c.employment_type, c.casual_loading_rate);
+    expect_breakdown(ok("calculate_employee_true_cost", {{"employeeId", id}}), c, 12.0);
+    expect_breakdown(ok("calculate_all_true_costs")["employees"][0], c, 12.0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM employee_cost_breakdown WHERE calculation_date = '" + utc_month() +
+                    "' AND superannuation_rate = 12.0"),
+              1);
 }
 
 TEST_F(TrueCostEngineTest, PayFrequencyIsMatchedExactly) {
@@ -425,7 +527,7 @@ TEST(WorkforceInvoke, CasualCostThroughTheHeadlessTool) {
     EXPECT_EQ(summary["business_industry"], "hospitality");
     const EngineCase& casual = kEngineCases[1];
     ASSERT_EQ(summary["employees"].size(), 1u);
-    expect_breakdown(summary["employees"][0], casual);
+    expect_breakdown(summary["employees"][0], casual, todays_super_rate());
 }
 
 }  // namespace

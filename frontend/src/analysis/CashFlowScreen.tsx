@@ -36,7 +36,7 @@ export function CashFlowScreen() {
         <StatCard label="Cash In (Month)" value={formatMoney(f.cashIn)} testId="cash-in" />
         <StatCard label="Cash Out (Month)" value={formatMoney(f.cashOut)} testId="cash-out" />
         <StatCard label="Net Cash Flow" value={formatMoney(f.net)} testId="net-cash">
-          {f.change !== null && <ChangeMark change={f.change} good={f.change >= 0} />}
+          {f.change !== null && <ChangeMark change={f.change} />}
         </StatCard>
         {f.balance !== null ? (
           <StatCard label="Bank Balance" value={formatMoney(f.balance)} testId="bank-balance">

@@ -35,7 +35,7 @@ export function CustomersScreen() {
           {`${f.returningCount} returning`}
         </StatCard>
         <StatCard label="Active This Month" value={f.activeThisMonth} testId="customers-active">
-          {f.change !== null && <ChangeMark change={f.change} good={f.change >= 0} />}
+          {f.change !== null && <ChangeMark change={f.change} />}
         </StatCard>
       </CardRow>
 

@@ -4,7 +4,7 @@ import { ChevronRight } from "lucide-react";
 import { Link } from "react-router-dom";
 import { Area, AreaChart, Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { expenseFigures } from "../figures/analysis";
-import { formatMoney, formatPercent } from "../figures/figures";
+import { changeMarks, formatMoney, formatPercent } from "../figures/figures";
 import { paths } from "../routes/manifest";
 import { loadExpenses, noRecords } from "./load";
 import { CardRow, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, moneyAxis, useScreenLoad } from "./parts";
@@ -23,7 +23,8 @@ export function ExpensesScreen() {
       />
     );
   }
-  const fell = f.change !== null && f.change <= 0;
+  // Spending that falls is good news; no change reads as "Decreased".
+  const marks = f.change === null ? null : changeMarks(f.change, false);
   return (
     <div className="screen analysis">
       <ScreenHeader title="Expenses & Costs" subtitle="Track and categorize your spending" />
@@ -31,11 +32,11 @@ export function ExpensesScreen() {
         <StatCard label="This Month" value={formatMoney(f.thisMonth)} testId="expenses-this-month" />
         <StatCard
           label="MoM Change"
-          value={f.change === null ? "-" : `${f.change >= 0 ? "+" : ""}${formatPercent(f.change)}`}
+          value={marks ? marks.signed : "-"}
           testId="expenses-change"
         >
-          {f.change !== null && (
-            <span className={`change-mark change-mark--${fell ? "good" : "bad"}`}>{fell ? "Decreased" : "Increased"}</span>
+          {marks && (
+            <span className={`change-mark change-mark--${marks.good ? "good" : "bad"}`}>{marks.good ? "Decreased" : "Increased"}</span>
           )}
         </StatCard>
         <StatCard label="Top Category" value={f.top ? f.top.label : "-"} testId="expenses-top">

@@ -41,7 +41,7 @@ export function ProfitabilityScreen() {
       <CardRow>
         <StatCard label="Gross Profit" value={formatMoney(f.grossProfit)} testId="gross-profit">All time</StatCard>
         <StatCard label="Gross Margin" value={formatPercent(f.grossMargin)} testId="gross-margin">
-          {f.marginChange !== null && <ChangeMark change={f.marginChange} good={f.marginChange >= 0} />}
+          {f.marginChange !== null && <ChangeMark change={f.marginChange} />}
         </StatCard>
         <StatCard label="Net Profit" value={formatMoney(f.netProfit)} testId="net-profit">After labor costs</StatCard>
         <StatCard label="Net Margin" value={formatPercent(f.netMargin)} testId="net-margin">Revenue after all costs</StatCard>

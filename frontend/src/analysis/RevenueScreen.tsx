@@ -2,7 +2,7 @@
 // trend and the customers who bring the most.
 import { Area, AreaChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { revenueFigures } from "../figures/analysis";
-import { formatMoney, formatPercent } from "../figures/figures";
+import { changeMarks, formatMoney } from "../figures/figures";
 import { loadRevenue, noRecords } from "./load";
 import {
   CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, moneyAxis, useScreenLoad,
@@ -29,11 +29,11 @@ export function RevenueScreen() {
       <ScreenHeader title="Revenue & Sales" subtitle="Track your income streams and growth" />
       <CardRow>
         <StatCard label="This Month" value={formatMoney(f.thisMonth)} testId="revenue-this-month">
-          {f.change !== null && <ChangeMark change={f.change} good={f.change >= 0} />}
+          {f.change !== null && <ChangeMark change={f.change} />}
         </StatCard>
         <StatCard
           label="MoM Growth"
-          value={f.change === null ? "-" : `${f.change >= 0 ? "+" : ""}${formatPercent(f.change)}`}
+          value={f.change === null ? "-" : changeMarks(f.change).signed}
           testId="revenue-growth"
         >
           Compared to previous month

@@ -1,9 +1,10 @@
-// What each analysis screen loads. Transactions come without a limit: the
-// back end's default window of the 100 most recent.
+// What each analysis screen loads. Transactions are all of them, read as the
+// dashboard reads them, so a figure shown on two screens is the same figure.
+import { fetchAllTransactions } from "../figures/load";
 import { call as callCommand, type Call } from "../ipc/commands";
 import type { BankAccount, Business, Customer, Employee, PayrollRun, Transaction } from "../ipc/commands.generated";
 
-const transactions = (call: Call) => call("get_transactions");
+const transactions = (call: Call) => fetchAllTransactions(call);
 
 export const loadRevenue = async (call: Call = callCommand) => {
   const [txs, customers] = await Promise.all([transactions(call), call("get_customers")]);
@@ -46,6 +47,17 @@ export const loadBenchmarks = async (call: Call = callCommand) => {
     call("get_payroll_runs"),
   ]);
   return { business, transactions: txs, employees, payrollRuns };
+};
+
+// The labour-cost overview reads its transactions here too, so its share of
+// revenue is the dashboard's and the benchmarks'.
+export const loadLaborCosts = async (call: Call = callCommand) => {
+  const [employees, runs, txs] = await Promise.all([
+    call("get_employees"),
+    call("get_payroll_runs"),
+    transactions(call),
+  ]);
+  return { employees, runs, transactions: txs };
 };
 
 export const noRecords = {

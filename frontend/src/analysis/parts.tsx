@@ -4,7 +4,7 @@
 import { Database, TrendingDown, TrendingUp } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
 import { Link } from "react-router-dom";
-import { formatPercent, moneyAxisTick, moneyAxisTicks } from "../figures/figures";
+import { changeMarks, moneyAxisTick, moneyAxisTicks } from "../figures/figures";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { paths } from "../routes/manifest";
 import { useAssistantSettings } from "../session/stores";
@@ -66,14 +66,14 @@ export function EmptyScreen({ title, subtitle, heading, text }: { title: string;
 
 export type Tone = "good" | "bad" | "neutral";
 
-/** A change's size with " vs last month", its arrow by sign and its colour by whether it is good news. */
-export function ChangeMark({ change, good }: { change: number; good: boolean }) {
-  const up = change >= 0;
-  const Arrow = up ? TrendingUp : TrendingDown;
+/** A change's size with " vs last month", its arrow by direction and its colour by whether it is good news. */
+export function ChangeMark({ change, higherIsBetter = true }: { change: number; higherIsBetter?: boolean }) {
+  const marks = changeMarks(change, higherIsBetter);
+  const Arrow = marks.direction === "up" ? TrendingUp : TrendingDown;
   return (
-    <span className={`change-mark change-mark--${good ? "good" : "bad"}`} data-direction={up ? "up" : "down"}>
+    <span className={`change-mark change-mark--${marks.good ? "good" : "bad"}`} data-direction={marks.direction}>
       <Arrow size={15} aria-hidden="true" />
-      {formatPercent(Math.abs(change))} vs last month
+      {marks.size} vs last month
     </span>
   );
 }

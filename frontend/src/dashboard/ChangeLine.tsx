@@ -1,14 +1,19 @@
 import { TrendingDown, TrendingUp } from "lucide-react";
-import { formatPercent } from "./figures";
+import { changeMarks } from "../figures/figures";
 
-/** Arrow by the change's sign, its absolute size, in green for good news and orange otherwise. */
-export function ChangeLine({ change, good, suffix = " vs last month" }: { change: number; good: boolean; suffix?: string }) {
-  const Arrow = change >= 0 ? TrendingUp : TrendingDown;
+/** Arrow by the change's direction, its size, in green for good news and orange otherwise. */
+export function ChangeLine({ change, higherIsBetter, suffix = " vs last month" }: {
+  change: number;
+  higherIsBetter: boolean;
+  suffix?: string;
+}) {
+  const marks = changeMarks(change, higherIsBetter);
+  const Arrow = marks.direction === "up" ? TrendingUp : TrendingDown;
   return (
-    <span className={`change-line ${good ? "change-line--good" : "change-line--bad"}`} data-direction={change >= 0 ? "up" : "down"}>
+    <span className={`change-line ${marks.good ? "change-line--good" : "change-line--bad"}`} data-direction={marks.direction}>
       <Arrow size={15} aria-hidden="true" />
       <span>
-        {formatPercent(Math.abs(change))}
+        {marks.size}
         {suffix}
       </span>
     </span>

@@ -2,7 +2,7 @@ import { Area, AreaChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YA
 import { ChangeLine } from "./ChangeLine";
 import { chartColors, chartRows, seriesKeyForMetric, thousandsAxis, thousandsTick } from "./display";
 import { formatMoney, type DashboardMetrics } from "./figures";
-import { findMetric, formatMetricValue, isGoodChange, metricChange } from "./metrics";
+import { findMetric, formatMetricValue, metricChange } from "./metrics";
 import { Modal } from "../ui/Modal";
 
 export function MetricDetailView({ metricId, metrics, onClose, onViewDetails }: {
@@ -22,7 +22,7 @@ export function MetricDetailView({ metricId, metrics, onClose, onViewDetails }: 
     <Modal title={entry.name} closeLabel="Close" className="modal metric-detail" onClose={onClose}>
       <div className="metric-detail__value-row">
         <span className="metric-detail__value">{formatMetricValue(entry, value)}</span>
-        {change !== null && <ChangeLine change={change} good={isGoodChange(entry.higherIsPositive, change)} />}
+        {change !== null && <ChangeLine change={change} higherIsBetter={entry.higherIsPositive} />}
       </div>
       {series && rows && (
         <div className="metric-detail__chart" data-testid="metric-chart">

@@ -6,7 +6,6 @@ import { paths } from "../routes/manifest";
 import {
   findMetric,
   formatMetricValue,
-  isGoodChange,
   metricChange,
   type DashboardConfig,
   type MetricDefinition,
@@ -35,7 +34,7 @@ export function MetricCard({ definition, metrics, onClick }: {
     <button type="button" className="card metric-card" data-metric={definition.id} onClick={onClick}>
       <span className="metric-card__name">{definition.name}</span>
       <span className="metric-card__value">{formatMetricValue(definition, value)}</span>
-      {change !== null && <ChangeLine change={change} good={isGoodChange(definition.higherIsPositive, change)} />}
+      {change !== null && <ChangeLine change={change} higherIsBetter={definition.higherIsPositive} />}
     </button>
   );
 }

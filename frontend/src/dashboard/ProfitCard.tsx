@@ -12,7 +12,7 @@ export function ProfitCard({ metrics }: { metrics: DashboardMetrics }) {
       <p className={`profit-card__value ${currentProfit >= 0 ? "is-positive" : "is-negative"}`} data-testid="profit-value">
         {formatMoney(currentProfit)}
       </p>
-      {profitMom !== null && <ChangeLine change={profitMom} good={profitMom >= 0} />}
+      {profitMom !== null && <ChangeLine change={profitMom} higherIsBetter />}
       <button
         type="button"
         className="profit-card__toggle"
@@ -27,12 +27,12 @@ export function ProfitCard({ metrics }: { metrics: DashboardMetrics }) {
           <div className="profit-card__box">
             <span className="profit-card__box-label">Revenue</span>
             <span className="profit-card__box-value">{formatMoney(currentRevenue)}</span>
-            {revenueMom !== null && <ChangeLine change={revenueMom} good={revenueMom >= 0} suffix="" />}
+            {revenueMom !== null && <ChangeLine change={revenueMom} higherIsBetter suffix="" />}
           </div>
           <div className="profit-card__box">
             <span className="profit-card__box-label">Expenses</span>
             <span className="profit-card__box-value">{formatMoney(currentExpenses)}</span>
-            {expensesMom !== null && <ChangeLine change={expensesMom} good={expensesMom <= 0} suffix="" />}
+            {expensesMom !== null && <ChangeLine change={expensesMom} higherIsBetter={false} suffix="" />}
           </div>
         </div>
       )}

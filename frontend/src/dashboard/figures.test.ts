@@ -28,7 +28,8 @@ describe("changeRatio", () => {
     [50, 0, 1],
     [0, 0, null],
     [-20, 0, null],
-    [-50, -100, -0.5],
+    // measured against the size of a negative base: a smaller loss is a rise
+    [-50, -100, 0.5],
   ])("(%d, %d) is %s", (current, base, expected) => {
     expect(changeRatio(current, base)).toBe(expected);
   });

@@ -5,10 +5,10 @@
 import { monthKeyOf } from "../lib/dates";
 import {
   aggregateByMonth,
-  currentMonthKey,
-  laborCost,
-  previousMonthKey,
+  laborCostShare,
   relativeChange,
+  thisAndLastMonth,
+  yearToDateTotals,
 } from "../figures/figures";
 import type {
   BankAccountRecord,
@@ -76,31 +76,18 @@ export function computeDashboardMetrics(
   now: Date = new Date(),
 ): DashboardMetrics {
   const monthlyData = aggregateByMonth(transactions);
-  const currentKey = currentMonthKey(now);
-  const previousKey = previousMonthKey(now);
-  const cur = monthlyData.find((r) => r.month === currentKey);
-  const prev = monthlyData.find((r) => r.month === previousKey);
-
-  const currentRevenue = cur?.revenue ?? 0;
-  const currentExpenses = cur?.expenses ?? 0;
+  const { thisMonth, lastMonth } = thisAndLastMonth(monthlyData, now);
+  const currentRevenue = thisMonth.revenue;
+  const currentExpenses = thisMonth.expenses;
   const currentProfit = currentRevenue - currentExpenses;
-  const prevRevenue = prev?.revenue ?? 0;
-  const prevExpenses = prev?.expenses ?? 0;
+  const prevRevenue = lastMonth.revenue;
+  const prevExpenses = lastMonth.expenses;
 
-  const yearPrefix = String(now.getFullYear());
-  let ytdRevenue = 0;
-  let ytdExpenses = 0;
-  let totalRevenue = 0;
-  for (const row of monthlyData) {
-    totalRevenue += row.revenue;
-    if (row.month.startsWith(yearPrefix)) {
-      ytdRevenue += row.revenue;
-      ytdExpenses += row.expenses;
-    }
-  }
-
+  // The same year to date and labour share as the screens under Know Your Numbers.
+  const ytd = yearToDateTotals(monthlyData, now);
   const active = employees.filter((e) => e.status === "active");
-  const totalGrossWages = laborCost(payrollRuns, employees);
+  const labor = laborCostShare(monthlyData, payrollRuns, employees);
+  const totalGrossWages = labor.labor;
 
   const activeAccounts = bankAccounts.filter((a) => a.is_active === true);
 
@@ -111,11 +98,11 @@ export function computeDashboardMetrics(
     revenueMom: relativeChange(currentRevenue, prevRevenue),
     expensesMom: relativeChange(currentExpenses, prevExpenses),
     profitMom: relativeChange(currentProfit, prevRevenue - prevExpenses),
-    ytdRevenue,
-    ytdExpenses,
+    ytdRevenue: ytd.revenue,
+    ytdExpenses: ytd.expenses,
     activeEmployees: active.length,
     totalGrossWages,
-    laborCostPercent: totalRevenue > 0 ? totalGrossWages / totalRevenue : null,
+    laborCostPercent: labor.share,
     avgCostPerEmployee: active.length > 0 ? totalGrossWages / active.length : null,
     monthlyData,
     vendorCount: vendors.length,

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { everyTransaction } from "../figures/load";
 import { fakeCall } from "../test/fakeCall";
-import { everyTransaction, loadDashboard } from "./load";
+import { loadDashboard } from "./load";
 
 const defaults = {
   get_transactions: [{ date: "2025-03-02", type: "income", amount: 10 }],

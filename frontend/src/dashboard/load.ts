@@ -4,18 +4,8 @@ import { call as callCommand, type Call } from "../ipc/commands";
 import type { XeroConnectionInfo } from "../ipc/commands.generated";
 import { computeDashboardMetrics, type DashboardMetrics } from "./figures";
 import { formatTimeAgo } from "./display";
+import { fetchAllTransactions } from "../figures/load";
 
-/** The largest limit the back end accepts (a 32-bit count). */
-export const everyTransaction = 2147483647;
-
-/**
- * Every stored transaction. Without a limit the back end answers only the
- * latest 100, and month totals, the year to date and the labour-cost share
- * would quietly leave out everything older.
- */
-export function fetchAllTransactions(call: Call = callCommand) {
-  return call("get_transactions", { limit: everyTransaction });
-}
 
 export interface DashboardLoad {
   metrics: DashboardMetrics;

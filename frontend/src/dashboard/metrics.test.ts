@@ -6,7 +6,6 @@ import {
   defaultPinsForIndustry,
   findMetric,
   formatMetricValue,
-  isGoodChange,
   metricCatalog,
   readStoredPins,
   selectionCountText,
@@ -59,17 +58,6 @@ describe("metric catalogue", () => {
   it("finds only catalogue ids", () => {
     expect(findMetric("profit")?.name).toBe("Profit");
     expect(findMetric("Profit")).toBeUndefined();
-  });
-
-  it.each([
-    [true, 0.05, true],
-    [true, -0.05, false],
-    [false, -0.05, true],
-    [false, 0.05, false],
-    [true, 0, true],
-    [false, 0, true],
-  ])("higherIsPositive %s with change %d is good news: %s", (higher, change, good) => {
-    expect(isGoodChange(higher, change)).toBe(good);
   });
 });
 

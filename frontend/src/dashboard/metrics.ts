@@ -111,11 +111,6 @@ export function metricChange(definition: MetricDefinition, metrics: DashboardMet
   return definition.getMom ? definition.getMom(metrics) : null;
 }
 
-/** Whether a change is good news for this metric; no change at all always is. */
-export function isGoodChange(higherIsPositive: boolean, change: number): boolean {
-  return higherIsPositive ? change >= 0 : change <= 0;
-}
-
 export interface DashboardConfig {
   pinned_metrics: string[];
   show_benchmarks: boolean;

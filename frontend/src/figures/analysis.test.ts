@@ -52,14 +52,14 @@ describe("runway bands", () => {
     expect(cashFlowFigures([], [], now).empty).toBe(true);
   });
 
-  it("net change from −100 last month to 50 this month is −150%", () => {
+  it("net change from −100 last month to 50 this month is a rise of 150%", () => {
     const figures = cashFlowFigures(
       [tx("2026-02-02", "expense", 100), tx("2026-03-02", "income", 50)],
       [],
       now,
     );
     expect(figures.net).toBe(50);
-    expect(figures.change).toBe(-1.5);
+    expect(figures.change).toBe(1.5);
   });
 });
 

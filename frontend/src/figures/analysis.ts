@@ -5,13 +5,14 @@ import {
   aggregateByMonth,
   chartMonths,
   isRevenueType,
-  laborCost,
+  laborCostShare,
   monthKey,
+  monthTotals,
   monthLabel,
   relativeChange,
   tableMonths,
   thisAndLastMonth,
-  yearToDate,
+  yearToDateTotals,
   currentMonthKey,
   previousMonthKey,
   displayName,
@@ -44,7 +45,7 @@ export function revenueFigures(transactions: readonly TransactionRecord[], custo
     empty: !transactions.some((t) => isRevenueType(t.type)),
     thisMonth: thisMonth.revenue,
     change: relativeChange(thisMonth.revenue, lastMonth.revenue),
-    ytd: sum(yearToDate(months, now).map((m) => m.revenue)),
+    ytd: yearToDateTotals(months, now).revenue,
     year: now.getFullYear(),
     chart: chartMonths(months),
     table: tableMonths(months),
@@ -111,15 +112,14 @@ export function profitabilityFigures(
 ) {
   const months = aggregateByMonth(transactions);
   const { thisMonth, lastMonth } = thisAndLastMonth(months, now);
-  const revenue = sum(months.map((m) => m.revenue));
-  const expenses = sum(months.map((m) => m.expenses));
-  const labor = laborCost(payrollRuns, employees);
+  const { expenses } = monthTotals(months);
+  const { labor, revenue } = laborCostShare(months, payrollRuns, employees);
   const grossProfit = revenue - expenses;
   const grossMargin = revenue === 0 ? 0 : grossProfit / revenue;
   const netProfit = revenue - expenses - labor;
-  const ytd = yearToDate(months, now);
-  const ytdRevenue = sum(ytd.map((m) => m.revenue));
-  const ytdExpenses = sum(ytd.map((m) => m.expenses));
+  const ytd = yearToDateTotals(months, now);
+  const ytdRevenue = ytd.revenue;
+  const ytdExpenses = ytd.expenses;
   const avgMonthlyExpenses = months.length === 0 ? 0 : expenses / months.length;
   return {
     empty: months.length === 0,
@@ -157,9 +157,9 @@ export function cashFlowFigures(transactions: readonly TransactionRecord[], bank
   const avgMonthlySpend = months.length === 0 ? 0 : sum(months.map((m) => m.expenses)) / months.length;
   const runway = balance !== null && avgMonthlySpend > 0 ? balance / avgMonthlySpend : null;
   const net = thisMonth.revenue - thisMonth.expenses;
-  const ytd = yearToDate(months, now);
-  const ytdIn = sum(ytd.map((m) => m.revenue));
-  const ytdOut = sum(ytd.map((m) => m.expenses));
+  const ytd = yearToDateTotals(months, now);
+  const ytdIn = ytd.revenue;
+  const ytdOut = ytd.expenses;
   const flows = (m: MonthlySummary) => ({ label: m.label, cashIn: m.revenue, cashOut: m.expenses, net: m.revenue - m.expenses });
   return {
     empty: months.length === 0 && active.length === 0,

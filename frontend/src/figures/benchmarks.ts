@@ -1,5 +1,5 @@
 // Industry averages and how the business's own ratios compare with them.
-import { aggregateByMonth, laborCost } from "./figures";
+import { aggregateByMonth, laborCostShare, monthTotals } from "./figures";
 import type { BusinessRecord, EmployeeRecord, PayrollRunRecord, TransactionRecord } from "./records";
 
 export type BenchmarkKey = "gross_margin" | "net_margin" | "labor_cost" | "opex_ratio";
@@ -67,14 +67,14 @@ export function benchmarkFigures(
   payrollRuns: readonly PayrollRunRecord[],
 ) {
   const months = aggregateByMonth(transactions);
-  const revenue = months.reduce((s, m) => s + m.revenue, 0);
-  const expenses = months.reduce((s, m) => s + m.expenses, 0);
-  const labor = laborCost(payrollRuns, employees);
+  const { expenses } = monthTotals(months);
+  const { labor, revenue, share } = laborCostShare(months, payrollRuns, employees);
   const ratio = (x: number) => (revenue === 0 ? 0 : x / revenue);
   const values: Record<BenchmarkKey, number> = {
     gross_margin: ratio(revenue - expenses),
     net_margin: ratio(revenue - expenses - labor),
-    labor_cost: ratio(labor),
+    // The dashboard's and the labour screen's share; a business without revenue compares as 0.
+    labor_cost: share ?? 0,
     opex_ratio: ratio(expenses),
   };
   const rows: BenchmarkRow[] = benchmarksFor(business?.industry).map((b) => {

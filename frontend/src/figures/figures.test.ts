@@ -1,10 +1,12 @@
 import { describe, expect, it } from "vitest";
 import {
   aggregateByMonth,
+  changeMarks,
   currentMonthKey,
   displayName,
   estimateMonthlyWage,
   formatMoney,
+  formatPercent,
   formatShortDate,
   laborCost,
   monthKey,
@@ -65,15 +67,38 @@ describe("aggregateByMonth", () => {
   });
 });
 
-describe("relativeChange", () => {
+describe("a change and how it is shown", () => {
+  // current, previous → change, arrow, good news when higher is better / when lower is, signed text.
+  // The arrow and the colour follow the direction of the move, also from a negative start.
   it.each([
-    [500, 0, 1],
-    [0, 0, null],
-    [-10, 0, null],
-    [50, -100, -1.5],
-    [150, 100, 0.5],
-    [0, 200, -1],
-  ])("%d against %d is %s", (current, previous, expected) => expect(relativeChange(current, previous)).toBe(expected));
+    [150, 100, 0.5, "up", true, false, "+50.0%"],
+    [50, 100, -0.5, "down", false, true, "-50.0%"],
+    [0, 200, -1, "down", false, true, "-100.0%"],
+    [100, 100, 0, "up", true, true, "+0.0%"],
+    // from a loss to a profit: a rise of 191.0%, not a fall
+    [14944.58, -16426.5, (14944.58 + 16426.5) / 16426.5, "up", true, false, "+191.0%"],
+    [50, -100, 1.5, "up", true, false, "+150.0%"],
+    // a smaller loss is a rise, a larger one a fall
+    [-50, -100, 0.5, "up", true, false, "+50.0%"],
+    [-150, -100, -0.5, "down", false, true, "-50.0%"],
+    [-100, -100, 0, "up", true, true, "+0.0%"],
+    // from a profit to a loss
+    [-50, 100, -1.5, "down", false, true, "-150.0%"],
+    // from zero: a rise counts as 100%, nothing else has a size to measure
+    [500, 0, 1, "up", true, false, "+100.0%"],
+  ] as const)("%d against %d", (current, previous, change, direction, goodRising, goodFalling, signed) => {
+    const ratio = relativeChange(current, previous);
+    expect(ratio).toBeCloseTo(change, 12);
+    expect(changeMarks(ratio!, true)).toEqual({ direction, good: goodRising, size: formatPercent(Math.abs(change)), signed });
+    expect(changeMarks(ratio!, false).good).toBe(goodFalling);
+  });
+
+  it.each([
+    [0, 0],
+    [-10, 0],
+  ])("%d against %d has no change to show", (current, previous) => {
+    expect(relativeChange(current, previous)).toBeNull();
+  });
 });
 
 describe("estimateMonthlyWage", () => {

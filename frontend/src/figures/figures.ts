@@ -142,12 +142,39 @@ export const chartMonths = <T>(months: readonly T[]): T[] => months.slice(-12);
 export const tableMonths = <T>(months: readonly T[]): T[] => months.slice(-12).reverse();
 
 /**
- * Change of `current` against `previous` as a fraction of `previous` itself
- * (also when it is negative). From 0: 1 for a rise, none otherwise.
+ * Change of `current` against `previous` as a fraction of the size of
+ * `previous`, so its sign is always the direction of the move: a loss of
+ * 16,426.50 turning into a profit of 14,944.58 is +1.91, a rise. From 0: 1 for
+ * a rise, none otherwise (there is no size to measure against).
  */
 export function relativeChange(current: number, previous: number): number | null {
   if (previous === 0) return current > 0 ? 1 : null;
-  return (current - previous) / previous;
+  return (current - previous) / Math.abs(previous);
+}
+
+/** How a change is shown: its arrow, whether it is good news, its size and its signed text. */
+export interface ChangeMarks {
+  direction: "up" | "down";
+  good: boolean;
+  /** The size alone, as the arrow gives the direction: "191.0%". */
+  size: string;
+  /** With its sign, for cards that show no arrow: "+191.0%", "-5.0%". */
+  signed: string;
+}
+
+/**
+ * The one reading of a change for every screen: the arrow follows its sign
+ * (no change counts as up), and it is good news when it moves the way the
+ * figure should go; no change at all is always good news.
+ */
+export function changeMarks(change: number, higherIsBetter = true): ChangeMarks {
+  const up = change >= 0;
+  return {
+    direction: up ? "up" : "down",
+    good: higherIsBetter ? change >= 0 : change <= 0,
+    size: formatPercent(Math.abs(change)),
+    signed: `${up ? "+" : ""}${formatPercent(change)}`,
+  };
 }
 
 /** Estimated gross wages per month of one employee (0 when not active or without a rate). */
@@ -168,14 +195,49 @@ export function sumMonthlyWageEstimates(employees: readonly EmployeeRecord[]): n
   return employees.reduce((sum, e) => sum + estimateMonthlyWage(e), 0);
 }
 
+/** Gross wages of every recorded pay run, whatever its status or dates. */
+export function recordedWages(payrollRuns: readonly PayrollRunRecord[]): number {
+  return payrollRuns.reduce((sum, run) => sum + run.total_gross_wages, 0);
+}
+
 /**
  * Labour cost: the gross wages of every recorded pay run, or, when those sum
  * to nothing, a year of estimated wages of the active employees.
  */
 export function laborCost(payrollRuns: readonly PayrollRunRecord[], employees: readonly EmployeeRecord[]): number {
-  const recorded = payrollRuns.reduce((sum, run) => sum + run.total_gross_wages, 0);
+  const recorded = recordedWages(payrollRuns);
   if (recorded > 0) return recorded;
   return 12 * sumMonthlyWageEstimates(employees.filter((e) => e.status === "active"));
+}
+
+/** Revenue and expenses summed over the months given. */
+export function monthTotals(months: readonly MonthlySummary[]): { revenue: number; expenses: number } {
+  let revenue = 0;
+  let expenses = 0;
+  for (const m of months) {
+    revenue += m.revenue;
+    expenses += m.expenses;
+  }
+  return { revenue, expenses };
+}
+
+/** Revenue and expenses of the months of the current calendar year. */
+export function yearToDateTotals(months: readonly MonthlySummary[], now: Date = new Date()) {
+  return monthTotals(yearToDate(months, now));
+}
+
+/**
+ * The labour-cost share every screen shows: labour cost over the revenue of
+ * every month given (all of them, not only this year's); null without revenue.
+ */
+export function laborCostShare(
+  months: readonly MonthlySummary[],
+  payrollRuns: readonly PayrollRunRecord[],
+  employees: readonly EmployeeRecord[],
+): { labor: number; revenue: number; share: number | null } {
+  const labor = laborCost(payrollRuns, employees);
+  const { revenue } = monthTotals(months);
+  return { labor, revenue, share: revenue > 0 ? labor / revenue : null };
 }
 
 /**

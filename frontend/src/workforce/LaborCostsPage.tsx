@@ -4,11 +4,11 @@ import { ArrowRight, Calculator } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { loadLaborCosts } from "../analysis/load";
 import { chartStyle } from "../analysis/parts";
 import { formatMoney, formatPercent, moneyAxisTick } from "../figures/figures";
 import type { EmployeeRecord, TransactionRecord } from "../figures/records";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
-import { call } from "../ipc/commands";
 import { paths, payrollRunPath } from "../routes/manifest";
 import "../ui/recordScreen.css";
 import { laborFigures, type PayrollRun } from "./laborCosts";
@@ -25,12 +25,8 @@ export function LaborCostsPage() {
   useEffect(() => {
     let live = true;
     // Figures from part of the lists would mislead: any failure empties all three.
-    Promise.all([
-      call("get_employees"),
-      call("get_payroll_runs"),
-      call("get_transactions"),
-    ])
-      .then(([employees, runs, transactions]) => live && setLists({ employees, runs, transactions }))
+    loadLaborCosts()
+      .then((loaded) => live && setLists(loaded))
       .catch(() => live && setLists({ employees: [], runs: [], transactions: [] }));
     return () => {
       live = false;

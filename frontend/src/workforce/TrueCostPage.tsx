@@ -10,7 +10,9 @@ import { call } from "../ipc/commands";
 import { paths } from "../routes/manifest";
 import "../ui/recordScreen.css";
 import { EmployeeCostDetail } from "./EmployeeCostDetail";
-import { chartBars, firstUnderscoreAsBlank, markupText, perHour, type TrueCostBreakdown, type TrueCostSummary } from "./trueCost";
+import {
+  chartBars, firstUnderscoreAsBlank, markupText, perHour, superannuationRateText, type TrueCostBreakdown, type TrueCostSummary,
+} from "./trueCost";
 
 const reduceQuestion = "/chat?q=How+can+I+reduce+labor+costs+while+maintaining+service+quality";
 const typeTone: Record<string, string> = { full_time: "badge--green", part_time: "badge--blue", casual: "badge--amber" };
@@ -77,6 +79,7 @@ export function TrueCostPage() {
   }
 
   const s = summary;
+  const superRate = superannuationRateText(s);
   return (
     <div className="screen records">
       {back}
@@ -97,8 +100,11 @@ export function TrueCostPage() {
           <strong>$35-40/hour</strong> after:
         </p>
         <ul className="hidden-costs">
-          {["Super (11.5%)", "Workers comp", "Payroll tax", "Leave entitlements", "Training costs", "Admin overhead"].map((t) => <li key={t}>{t}</li>)}
+          {[`Super (${superRate})`, "Workers comp", "Payroll tax", "Leave entitlements", "Training costs", "Admin overhead"].map((t) => <li key={t}>{t}</li>)}
         </ul>
+        <p className="records__sub" data-testid="super-rate">
+          Super is costed at {superRate}, the guarantee rate in force on the date of this calculation.
+        </p>
       </section>
 
       <div className="stat-row">

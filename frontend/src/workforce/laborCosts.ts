@@ -1,7 +1,7 @@
 // The labour-cost overview's figures, all worked in the page from the
-// employees, the pay runs and the latest transactions.
+// employees, the pay runs and every transaction.
 import type { PayrollRun as GeneratedPayrollRun } from "../ipc/commands.generated";
-import { aggregateByMonth, monthLabel, sumMonthlyWageEstimates } from "../figures/figures";
+import { aggregateByMonth, laborCostShare, monthLabel, recordedWages, sumMonthlyWageEstimates } from "../figures/figures";
 import type { EmployeeRecord, TransactionRecord } from "../figures/records";
 
 export type PayrollRun = Pick<GeneratedPayrollRun, "id" | "pay_period_start" | "pay_period_end" | "payment_date" | "status" | "total_gross_wages" | "total_net_pay">;
@@ -27,13 +27,16 @@ export interface LaborFigures {
   empty: boolean;
 }
 
-export function laborFigures(employees: EmployeeRecord[], runs: PayrollRun[], transactions: TransactionRecord[]): LaborFigures {
+export function laborFigures(
+  employees: readonly EmployeeRecord[],
+  runs: readonly PayrollRun[],
+  transactions: readonly TransactionRecord[],
+): LaborFigures {
   const active = employees.filter((e) => e.status === "active");
-  const recorded = runs.reduce((sum, r) => sum + r.total_gross_wages, 0);
-  const estimate = sumMonthlyWageEstimates(active);
-  const totalGrossWages = recorded > 0 ? recorded : 12 * estimate;
   const months = aggregateByMonth(transactions);
-  const revenue = months.reduce((sum, m) => sum + m.revenue, 0);
+  // Wages and their share of revenue as the dashboard and the benchmarks work them out.
+  const { labor: totalGrossWages, revenue, share } = laborCostShare(months, runs, employees);
+  const estimated = recordedWages(runs) === 0 && sumMonthlyWageEstimates(active) > 0;
 
   const byMonth = new Map<string, { wages: number; revenue: number }>();
   for (const m of months) byMonth.set(m.month, { wages: 0, revenue: m.revenue });
@@ -54,9 +57,9 @@ export function laborFigures(employees: EmployeeRecord[], runs: PayrollRun[], tr
   return {
     activeCount: active.length,
     totalGrossWages,
-    estimated: recorded === 0 && estimate > 0,
+    estimated,
     revenue,
-    laborShare: revenue > 0 ? totalGrossWages / revenue : null,
+    laborShare: share,
     averagePerEmployee: active.length > 0 ? totalGrossWages / active.length : 0,
     series,
     recentRuns,

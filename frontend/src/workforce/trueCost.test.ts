@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { baseAnnually, chartName, hiddenAnnualCost, markupText, perHour, toCents, type TrueCostBreakdown } from "./trueCost";
+import {
+  baseAnnually, chartName, hiddenAnnualCost, markupText, perHour, superannuationRateText, toCents, type TrueCostBreakdown,
+} from "./trueCost";
 
 describe("true-cost texts", () => {
   it.each([
@@ -38,5 +40,15 @@ describe("true-cost texts", () => {
     const b = { employment_type: type, base_hourly_rate: rate, annual_cost: annual } as TrueCostBreakdown;
     expect(baseAnnually(b)).toBe(base);
     expect(hiddenAnnualCost(b)).toBe(hidden);
+  });
+
+  // The rate the engine used for the calculation date, not a fixed one.
+  it.each([
+    [[11.5], "11.5%"],
+    [[12, 12], "12%"],
+    [[], null],
+  ])("super rates %j read %j", (rates, text) => {
+    const employees = rates.map((r) => ({ superannuation_rate: r }) as TrueCostBreakdown);
+    expect(superannuationRateText({ employees })).toBe(text);
   });
 });

@@ -32,3 +32,13 @@ export const overheadPerHour = (b: TrueCostBreakdown) =>
 
 export const chartBars = (employees: TrueCostBreakdown[]) =>
   employees.map((e) => ({ name: chartName(e.employee_name), base: toCents(e.base_hourly_rate), trueCost: toCents(e.total_true_cost_per_hour) }));
+
+/**
+ * The superannuation guarantee the team's breakdowns were computed with (all
+ * share one calculation date, so one rate), as the screen names it: "12%".
+ * Null for a summary without breakdowns.
+ */
+export function superannuationRateText(summary: Pick<TrueCostSummary, "employees">): string | null {
+  const first = summary.employees[0];
+  return first ? `${first.superannuation_rate}%` : null;
+}
