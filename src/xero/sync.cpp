@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "accounting/closing.hpp"
-#include "commands/true_cost.hpp"
+#include "workforce/true_cost.hpp"
 #include "database/connection.hpp"
 #include "records/timestamp.hpp"
 #include "services/clock.hpp"
