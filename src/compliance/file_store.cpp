@@ -1,32 +1,10 @@
 #include "compliance/file_store.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-#include <random>
 #include <system_error>
 
 namespace vantrel {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string os_error_text(int err) { return std::system_category().message(err); }
-
-// Short and fixed in length, so that a temporary name never fails where the final one would not.
-fs::path random_name(const fs::path& folder, std::string_view prefix) {
-    static constexpr char hex[] = "0123456789abcdef";
-    thread_local std::mt19937_64 gen{std::random_device{}()};
-    std::string name(prefix);
-    std::uint64_t bits = gen();
-    for (int i = 0; i < 16; ++i, bits >>= 4) name.push_back(hex[bits & 0xf]);
-    return folder / name;
-}
-
-}  // namespace
 
 std::expected<fs::path, std::string> ensure_compliance_folder(const fs::path& data_dir) {
     // A relative folder would land wherever the process happens to run.
@@ -64,43 +42,7 @@ std::expected<fs::path, std::string> stored_document_path(const fs::path& folder
     return path;
 }
 
-std::expected<void, std::string> write_file_atomically(const fs::path& target, std::span<const std::uint8_t> bytes) {
-    const fs::path folder = target.parent_path();
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temp = random_name(folder, ".partial-");
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) return std::unexpected(os_error_text(errno));
-    }
-    if (fd < 0) return std::unexpected(os_error_text(EEXIST));
-
-    auto fail = [&](int err) -> std::expected<void, std::string> {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
-        return std::unexpected(os_error_text(err));
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    // The content must be on disk before the name points at it.
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        fd = -1;
-        return fail(errno);
-    }
-    fd = -1;
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
-    return {};
-}
-
-fs::path aside_name(const fs::path& folder) { return random_name(folder, ".previous-"); }
+fs::path aside_name(const fs::path& folder) { return fresh_name_in(folder, ".previous-"); }
 
 void remove_folder_contents(const fs::path& folder) {
     if (folder.empty() || folder.is_relative()) return;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/atomic_file.hpp"
+
 namespace vantrel {
 
 inline constexpr std::string_view kComplianceFolderName = "compliance_documents";
@@ -28,12 +30,6 @@ bool is_safe_document_id(std::string_view id);
 // result would not lie directly inside it.
 std::expected<std::filesystem::path, std::string> stored_document_path(const std::filesystem::path& folder,
                                                                       std::string_view id, std::string_view name);
-
-// Writes `bytes` to a fresh temporary name in the target's folder, then renames it over the
-// target, so the target holds either its old content or all of the new. The temporary file is
-// removed on failure; the error is the operating system's text.
-std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target,
-                                                       std::span<const std::uint8_t> bytes);
 
 // A fresh unused name in `folder` for keeping a file aside while it is being replaced.
 std::filesystem::path aside_name(const std::filesystem::path& folder);

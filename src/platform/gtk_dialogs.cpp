@@ -101,7 +101,13 @@ void show_file_dialog(GtkWindow* parent, const FileDialogArgs& args, bool save,
     gtk_file_chooser_set_select_multiple(chooser, !save && args.multiple);
     if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     add_filters(chooser, args);
-    if (args.default_path) {
+    if (save && args.default_path && args.default_path->find('/') == std::string::npos) {
+        // A name alone is saved where downloads go, as a browser would; the name is proposed.
+        const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+        const char* folder = downloads && g_file_test(downloads, G_FILE_TEST_IS_DIR) ? downloads : g_get_home_dir();
+        gtk_file_chooser_set_current_folder(chooser, folder);
+        gtk_file_chooser_set_current_name(chooser, args.default_path->c_str());
+    } else if (args.default_path) {
         const char* path = args.default_path->c_str();
         if (g_file_test(path, G_FILE_TEST_IS_DIR)) {
             gtk_file_chooser_set_current_folder(chooser, path);

@@ -105,13 +105,12 @@ std::expected<MessageDialogArgs, std::string> parse_message_dialog_args(std::str
     return out;
 }
 
-std::expected<FileDialogArgs, std::string> parse_file_dialog_args(std::string_view command,
-                                                                  std::string_view args_json) {
-    auto args = object_of(args_json);
-    if (!args) return std::unexpected(args.error());
+namespace {
+
+std::expected<FileDialogArgs, std::string> file_dialog_args_of(const json& args, std::string_view command) {
     FileDialogArgs out;
-    const auto options = args->find("options");
-    if (options == args->end() || options->is_null()) return out;
+    const auto options = args.find("options");
+    if (options == args.end() || options->is_null()) return out;
     if (!options->is_object()) return std::unexpected(wrong_type(command, "options", "an object"));
     auto title = optional_text(*options, command, "title");
     auto path = optional_text(*options, command, "defaultPath");
@@ -140,6 +139,36 @@ std::expected<FileDialogArgs, std::string> parse_file_dialog_args(std::string_vi
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::expected<FileDialogArgs, std::string> parse_file_dialog_args(std::string_view command,
+                                                                  std::string_view args_json) {
+    auto args = object_of(args_json);
+    if (!args) return std::unexpected(args.error());
+    return file_dialog_args_of(*args, command);
+}
+
+std::expected<SaveFileArgs, std::string> parse_save_file_args(std::string_view args_json) {
+    constexpr std::string_view command = "save_file";
+    auto args = object_of(args_json);
+    if (!args) return std::unexpected(args.error());
+    auto dialog = file_dialog_args_of(*args, command);
+    if (!dialog) return std::unexpected(dialog.error());
+    // Only the name is the page's to propose: a folder in it would let the page steer where the
+    // dialog starts, or a later write.
+    const auto& name = dialog->default_path;
+    if (!name || name->empty() || *name == "." || *name == ".." ||
+        name->find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+        return std::unexpected(wrong_type(command, "defaultPath", "a file name without a folder"));
+    if (dialog->multiple || dialog->directory)
+        return std::unexpected(wrong_type(command, "options", "one file to save"));
+    auto contents = required_text(*args, command, "contents");
+    if (!contents) return std::unexpected(contents.error());
+    if (contents->size() > kMaxSavedFileBytes)
+        return std::unexpected(std::string("The file is larger than 64 MiB"));
+    return SaveFileArgs{std::move(*dialog), std::move(*contents)};
 }
 
 std::string file_dialog_result_json(const std::vector<std::string>& paths, bool multiple) {

@@ -49,6 +49,15 @@ struct FileDialogArgs {
 std::expected<FileDialogArgs, std::string> parse_file_dialog_args(std::string_view command,
                                                                   std::string_view args_json);
 
+// save_file: the save dialog's options, whose `defaultPath` is the proposed file name alone (the
+// folder is the user's to choose), and the text to write where the user saves it.
+struct SaveFileArgs {
+    FileDialogArgs dialog;
+    std::string contents;
+};
+inline constexpr std::size_t kMaxSavedFileBytes = 64u * 1024 * 1024;
+std::expected<SaveFileArgs, std::string> parse_save_file_args(std::string_view args_json);
+
 // The file chooser's answer for the page: null, a path, or (multiple) a list.
 std::string file_dialog_result_json(const std::vector<std::string>& paths, bool multiple);
 

@@ -3,13 +3,25 @@
 // a window, prints
 //   listening http://127.0.0.1:PORT/?vt=TOKEN
 // and serves until standard input closes or the process is told to stop.
+//
+// The desktop's dialogs are the test's to answer: each dialog the page asks
+// for is announced on standard output as
+//   dialog {"kind":"save","title":null,"defaultPath":"a.csv",...}
+// and answered, in the order asked, by a line on standard input
+//   answer <JSON>   (true or false for a question; a path, a list of paths or
+//                    null for a file choice)
 
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "ai/provider_endpoints.hpp"
 #include "ai/chat_stream.hpp"
@@ -29,6 +41,8 @@
 #endif
 #include "ipc/page_bridge.hpp"
 #include "platform/plugins.hpp"
+#include "plugins/desktop_plugins.hpp"
+#include "services/dialogs.hpp"
 
 namespace {
 
@@ -42,6 +56,61 @@ public:
 
 private:
     vantrel::ipc::IpcBridge*& bridge_;
+};
+
+// The dialogs, answered by the test over standard input and output.
+class ScriptedDialogs final : public vantrel::Dialogs {
+public:
+    void show_message(const vantrel::plugins::MessageDialogArgs& args, Buttons buttons,
+                      std::function<void(bool)> answered) override {
+        const char* kind = buttons == Buttons::Ok ? "message" : buttons == Buttons::YesNo ? "ask" : "confirm";
+        ask({{"kind", kind}, {"message", args.message}, {"title", optional(args.title)}},
+            [answered = std::move(answered)](const nlohmann::json& answer) { answered(answer == true); });
+    }
+
+    void choose_files(const vantrel::plugins::FileDialogArgs& args, bool save,
+                      std::function<void(std::vector<std::string>)> chosen) override {
+        nlohmann::json filters = nlohmann::json::array();
+        for (const auto& f : args.filters) filters.push_back({{"name", f.name}, {"extensions", f.extensions}});
+        ask({{"kind", save ? "save" : "open"}, {"title", optional(args.title)}, {"defaultPath", optional(args.default_path)},
+             {"filters", filters}, {"multiple", args.multiple}, {"directory", args.directory}},
+            [chosen = std::move(chosen)](const nlohmann::json& answer) {
+                std::vector<std::string> paths;
+                if (answer.is_string()) paths.push_back(answer.get<std::string>());
+                if (answer.is_array())
+                    for (const auto& p : answer)
+                        if (p.is_string()) paths.push_back(p.get<std::string>());
+                chosen(std::move(paths));
+            });
+    }
+
+    // One line of the test's: the answer to the oldest dialog still open.
+    void answer(std::string_view json_text) {
+        std::function<void(const nlohmann::json&)> answered;
+        {
+            std::lock_guard lock(mutex_);
+            if (open_.empty()) return;
+            answered = std::move(open_.front());
+            open_.pop_front();
+        }
+        auto answer = nlohmann::json::parse(json_text, nullptr, false);
+        answered(answer.is_discarded() ? nlohmann::json() : answer);
+    }
+
+private:
+    static nlohmann::json optional(const std::optional<std::string>& text) {
+        return text ? nlohmann::json(*text) : nlohmann::json();
+    }
+
+    void ask(const nlohmann::json& shown, std::function<void(const nlohmann::json&)> answered) {
+        std::lock_guard lock(mutex_);
+        open_.push_back(std::move(answered));
+        std::printf("dialog %s\n", shown.dump().c_str());
+        std::fflush(stdout);
+    }
+
+    std::mutex mutex_;
+    std::deque<std::function<void(const nlohmann::json&)>> open_;
 };
 
 }  // namespace
@@ -96,6 +165,8 @@ int main() {
         vantrel::host_command_names());
     bridge_ref = &bridge;
     vantrel::platform::add_core_plugin_commands(bridge);
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    vantrel::plugins::add_dialog_plugin(bridge, dialogs);
     // The update check, as the window offers it (no progress channel here).
     vantrel::platform::add_updater_plugin(
         bridge, vantrel::platform::PluginHost{[] { return static_cast<GtkWindow*>(nullptr); },
@@ -107,6 +178,8 @@ int main() {
 
     std::string line;
     while (std::getline(std::cin, line)) {
+        constexpr std::string_view kAnswer = "answer ";
+        if (line.starts_with(kAnswer)) dialogs->answer(std::string_view(line).substr(kAnswer.size()));
     }
     // Open event streams and running commands end with the process; nothing
     // of theirs needs tearing down.

@@ -78,6 +78,17 @@ export async function startHost(env = {}) {
     },
   });
   const lines = createInterface({ input: child.stdout });
+  // The desktop dialogs the page asked for, as the host announces them, for the test to answer.
+  const shownDialogs = [];
+  const awaitingDialog = [];
+  lines.on("line", (line) => {
+    const m = /^dialog (\{.*\})$/.exec(line.trim());
+    if (!m) return;
+    const shown = JSON.parse(m[1]);
+    const waiting = awaitingDialog.shift();
+    if (waiting) waiting(shown);
+    else shownDialogs.push(shown);
+  });
   const url = await new Promise((resolveUrl, reject) => {
     const timer = setTimeout(() => reject(new Error("host did not report its address")), 15000);
     lines.on("line", (line) => {
@@ -113,6 +124,16 @@ export async function startHost(env = {}) {
       const text = await res.text();
       if (!res.ok) throw new Error(`${cmd}: ${text}`);
       return text.length ? JSON.parse(text) : null;
+    },
+    /**
+     * The desktop's dialogs, which the test answers as the user would: `next()` resolves with the
+     * next dialog the page opens ({kind: "save", defaultPath, filters, ...}); `answer(value)`
+     * answers the oldest one still open (true or false for a question; a path, or null to cancel,
+     * for a file choice).
+     */
+    dialogs: {
+      next: () => (shownDialogs.length ? Promise.resolve(shownDialogs.shift()) : new Promise((r) => awaitingDialog.push(r))),
+      answer: (value) => child.stdin.write(`answer ${JSON.stringify(value)}\n`),
     },
     stop: async () => {
       child.stdin.end();
@@ -179,11 +200,11 @@ export async function needCommands(t, page, cmds) {
 }
 
 /**
- * A page of the host at 1280 x 850 signed in as a fresh user of the stand-in, with onboarding done
- * (any pair an earlier test stored is removed first).
+ * A page of the host (1280 x 850 unless another `viewport` is given) signed in as a fresh user of
+ * the stand-in, with onboarding done (any pair an earlier test stored is removed first).
  */
-export async function signedInPage(suite, host) {
-  const context = await suite.browser.newContext({ viewport: { width: 1280, height: 850 } });
+export async function signedInPage(suite, host, viewport = { width: 1280, height: 850 }) {
+  const context = await suite.browser.newContext({ viewport });
   const page = await context.newPage();
   await page.goto(host.url);
   const email = `user-${Math.random().toString(36).slice(2)}@example.com`;
@@ -232,6 +253,16 @@ export async function startFakeXero(options = []) {
   return {
     url,
     release: () => child.stdin.write("release\n"),
+    /**
+     * The desktop's dialogs, which the test answers as the user would: `next()` resolves with the
+     * next dialog the page opens ({kind: "save", defaultPath, filters, ...}); `answer(value)`
+     * answers the oldest one still open (true or false for a question; a path, or null to cancel,
+     * for a file choice).
+     */
+    dialogs: {
+      next: () => (shownDialogs.length ? Promise.resolve(shownDialogs.shift()) : new Promise((r) => awaitingDialog.push(r))),
+      answer: (value) => child.stdin.write(`answer ${JSON.stringify(value)}\n`),
+    },
     stop: async () => {
       child.stdin.end();
       await new Promise((r) => (child.exitCode !== null ? r() : child.once("exit", r)));

@@ -36,6 +36,12 @@ const rowsOf = (page, label) =>
     .evaluateAll((rows) => rows.map((r) => [...r.cells].map((c) => c.innerText.replace(/\s+/g, " ").trim())));
 
 const dialog = (page) => page.getByRole("dialog").first();
+/** Answers the page's own confirmation that asks `question` with its button `choice`. */
+async function answer(page, question, choice) {
+  const asking = page.getByRole("alertdialog", { name: question, exact: true });
+  await asking.getByRole("button", { name: choice, exact: true }).click();
+  await asking.waitFor({ state: "detached" });
+}
 const field = (page, label) => dialog(page).getByLabel(label, { exact: true });
 /** Waits until the rows of `label` equal `expected` (names in the first cell). */
 async function namesBecome(page, label, expected) {
@@ -143,14 +149,11 @@ describe("record screens in Chromium", { skip: missing ?? false }, () => {
       assert.equal(await dialog(page).locator("#employee-start-date").inputValue(), "");
       await dialog(page).getByRole("button", { name: "Cancel" }).click();
 
-      page.once("dialog", (d) => {
-        assert.equal(d.message(), "Delete Cy Tan?");
-        d.dismiss();
-      });
       await rowOf(page, "Employees", "Cy Tan").getByRole("button", { name: "Delete" }).click();
+      await answer(page, "Delete Cy Tan?", "Cancel");
       assert.equal((await must(page, "get_employees")).length, 3);
-      page.once("dialog", (d) => d.accept());
       await rowOf(page, "Employees", "Cy Tan").getByRole("button", { name: "Delete" }).click();
+      await answer(page, "Delete Cy Tan?", "Delete");
       await namesBecome(page, "Employees", ["Ann Lee", "Bo Ng"]);
       assert.deepEqual((await must(page, "get_employees")).map((e) => e.first_name), ["Ann", "Bo"]);
     });
@@ -203,11 +206,8 @@ describe("record screens in Chromium", { skip: missing ?? false }, () => {
       assert.equal(fresh.email, "orders@fresh.example");
       assert.equal(fresh.payment_terms, "Net 14");
 
-      page.once("dialog", (d) => {
-        assert.equal(d.message(), 'Delete vendor "Sparky Co"?');
-        d.accept();
-      });
       await rowOf(page, "Vendors", "Sparky Co").getByRole("button", { name: "Delete" }).click();
+      await answer(page, 'Delete vendor "Sparky Co"?', "Delete");
       await namesBecome(page, "Vendors", ["Fresh Foods"]);
       assert.deepEqual((await must(page, "get_vendors")).map((v) => v.vendor_name), ["Fresh Foods"]);
     });
@@ -264,11 +264,8 @@ describe("record screens in Chromium", { skip: missing ?? false }, () => {
       assert.equal(cheque.is_primary, false);
       assert.equal(stored.find((a) => a.account_name === "Savings").is_active, false);
 
-      page.once("dialog", (d) => {
-        assert.equal(d.message(), 'Delete account "Savings"?');
-        d.accept();
-      });
       await savingsCard.getByRole("button", { name: "Delete" }).click();
+      await answer(page, 'Delete account "Savings"?', "Delete");
       await page.getByText("1 accounts · Total: $1,500.50").waitFor();
       assert.deepEqual((await must(page, "get_bank_accounts")).map((a) => a.account_name), ["Business Cheque"]);
       assert.equal(await summary.count(), 1);

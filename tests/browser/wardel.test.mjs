@@ -9,7 +9,8 @@
 // VANTREL_SCREENSHOT_DIR, when set, receives the first-run, empty and filled
 // screens.
 
-import { mkdirSync, readFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
@@ -167,13 +168,11 @@ describe("compliance screen in Chromium", { skip: missing ?? false }, () => {
       await page.getByRole("button", { name: "Add Document" }).click();
       const dialog = page.getByRole("dialog", { name: "Add Document" });
       await dialog.getByPlaceholder("e.g. John Smith - RSA Certificate").fill("Public liability");
-      // The alert blocks the page until it is answered, so answer it from the handler.
-      const message = new Promise((resolve) => page.once("dialog", (d) => {
-        resolve(d.message());
-        void d.dismiss();
-      }));
+      // The database's text shows in the dialog.
       await dialog.getByRole("button", { name: "Add Document" }).click();
-      assert.match(await message, /FOREIGN KEY/i);
+      await dialog.getByRole("alert").waitFor();
+      assert.match(await dialog.getByRole("alert").textContent(), /FOREIGN KEY/i);
+      await shot(page, "wardel-dialog-failed");
       // The dialog stays open with its fields.
       assert.equal(await dialog.getByPlaceholder("e.g. John Smith - RSA Certificate").inputValue(), "Public liability");
     } finally {
@@ -239,13 +238,19 @@ describe("compliance screen in Chromium", { skip: missing ?? false }, () => {
       await page.getByRole("combobox", { name: "Sort" }).selectOption("status");
       await shot(page, "wardel-filled");
 
+      // Saved through the desktop's save dialog, which proposes the file's name.
       const want = await must(page, "export_compliance_csv");
-      const downloading = page.waitForEvent("download");
       await page.getByRole("button", { name: "Export" }).click();
-      const download = await downloading;
-      assert.equal(download.suggestedFilename(), `wardel-export-${utcDay(0)}.csv`);
-      assert.equal(readFileSync(await download.path(), "utf8"), want);
+      const asked = await host.dialogs.next();
+      assert.equal(asked.kind, "save");
+      assert.equal(asked.defaultPath, `wardel-export-${utcDay(0)}.csv`);
+      const exportDir = mkdtempSync(join(tmpdir(), "vantrel-export-"));
+      const saved = join(exportDir, asked.defaultPath);
+      host.dialogs.answer(saved);
+      await page.getByText(`Saved to ${saved}`).waitFor();
+      assert.equal(readFileSync(saved, "utf8"), want);
       assert.match(want.split("\n")[0], /Name/);
+      rmSync(exportDir, { recursive: true, force: true });
 
       await page.getByRole("button", { name: "Calendar view" }).click();
       // This month's grid carries the dot of the document due in ten days, unless that is next month.
@@ -286,11 +291,10 @@ describe("compliance screen in Chromium", { skip: missing ?? false }, () => {
 
       await page.getByTestId("document-card").click();
       const detail = page.getByRole("dialog", { name: "Shop lease" });
-      page.once("dialog", (d) => {
-        assert.equal(d.message(), 'Delete "Shop lease"? This cannot be undone.');
-        void d.accept();
-      });
       await detail.getByRole("button", { name: "Delete" }).click();
+      const asking = page.getByRole("alertdialog", { name: 'Delete "Shop lease"?', exact: true });
+      await asking.getByText("This cannot be undone.").waitFor();
+      await asking.getByRole("button", { name: "Delete", exact: true }).click();
       await page.getByText("No documents yet. Add your first compliance document.").waitFor();
       assert.deepEqual(await must(page, "get_all_compliance_documents"), []);
       assert.equal((await ipc(page, "get_compliance_dashboard_stats")).value.total_documents, 0);

@@ -196,11 +196,9 @@ describe("workforce screens in Chromium", { skip: missing ?? false }, () => {
       await page.getByTestId("payroll-count").waitFor({ timeout: 15000 });
       assert.equal(await page.getByTestId("payroll-count").textContent(), "1 payroll runs");
       await screenshot(page, "payroll");
-      page.once("dialog", (d) => {
-        assert.equal(d.message(), "Delete payroll run for 2025-03-01 to 2025-03-14?");
-        d.accept();
-      });
       await page.getByRole("button", { name: "Delete" }).click();
+      const asking = page.getByRole("alertdialog", { name: "Delete payroll run for 2025-03-01 to 2025-03-14?", exact: true });
+      await asking.getByRole("button", { name: "Delete", exact: true }).click();
       await page.getByText("No payroll runs yet. Create your first payroll run to get started.", { exact: true }).waitFor();
       assert.deepEqual(await must(page, "get_payroll_runs"), []);
     });

@@ -173,6 +173,8 @@ try {
   await session.find(byText("button", "Sign Out"));
   await session.screenshot("9-account");
   await session.click(byText("button", "Sign Out"));
+  // Signing out asks first, since the business's data on this computer goes with it.
+  await session.click(`//*[@role='alertdialog']${byText("button", "Sign out")}`, "the question's Sign out");
   await session.waitForPath("/login");
   await session.find(byText("button", "Sign In"));
   await session.screenshot("10-signed-out");

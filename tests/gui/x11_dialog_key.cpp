@@ -10,6 +10,13 @@
 //       as a user typing a path. The application runs with the chooser probe
 //       module (GTK_MODULES), whose window properties say when the entry holds
 //       the keyboard and what it shows; each step waits for those.
+//   x11-dialog-key text <min dialogs> [seconds]
+//       waits until a file chooser's location entry is shown and holds the
+//       keyboard (the chooser probe module says so), and prints its text: the
+//       name a save dialog proposes
+//   x11-dialog-key keys <window id> <key> [key...]
+//       presses the keys, one after the other, in the given window (the main
+//       window, for the page's own dialogs), as a user at its keyboard would
 //   x11-dialog-key count   → how many dialogs are shown
 // A dialog is a viewable top-level window that is transient for another.
 
@@ -85,6 +92,19 @@ bool poll_until(Deadline deadline, Done done) {
     return false;
 }
 
+// The keys go wherever the keyboard is: gives it to `target` and waits until it holds it.
+template <typename Deadline>
+bool take_keyboard(Display* dpy, Window target, Deadline deadline) {
+    return poll_until(deadline, [&] {
+        XSetInputFocus(dpy, target, RevertToParent, CurrentTime);
+        XSync(dpy, False);
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(dpy, &focus, &revert);
+        return focus == target;
+    });
+}
+
 KeySym keysym_of(char c) {
     switch (c) {
         case '/': return XStringToKeysym("slash");
@@ -100,12 +120,47 @@ KeySym keysym_of(char c) {
 int main(int argc, char** argv) {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy || argc < 2) {
-        std::fprintf(stderr, "usage: x11-dialog-key press <n> <key> [seconds] | count\n");
+        std::fprintf(stderr, "usage: x11-dialog-key press|type|text|keys|count ...\n");
         return 2;
     }
     XSetErrorHandler(ignore_errors);
     if (std::strcmp(argv[1], "count") == 0) {
         std::printf("%zu\n", dialogs(dpy).size());
+        return 0;
+    }
+    if (std::strcmp(argv[1], "keys") == 0 && argc >= 4) {
+        const Window target = std::strtoul(argv[2], nullptr, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        if (!take_keyboard(dpy, target, deadline)) {
+            std::fprintf(stderr, "the window did not take the keyboard\n");
+            return 1;
+        }
+        for (int i = 3; i < argc; ++i) {
+            const KeySym sym = XStringToKeysym(argv[i]);
+            if (sym == NoSymbol) {
+                std::fprintf(stderr, "unknown key %s\n", argv[i]);
+                return 2;
+            }
+            tap(dpy, sym);
+        }
+        XSync(dpy, False);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "text") == 0 && argc >= 3) {
+        const std::size_t want = std::strtoul(argv[2], nullptr, 10);
+        const double seconds = argc > 3 ? std::atof(argv[3]) : 30.0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        Window target = 0;
+        if (!poll_until(deadline, [&] {
+                const auto found = dialogs(dpy);
+                if (found.size() < want || want == 0) return false;
+                target = found.back();
+                return text_property(dpy, target, "_VANTREL_LOCATION_ENTRY") == "1";
+            })) {
+            std::fprintf(stderr, "no location entry shown (is the chooser probe module loaded?)\n");
+            return 1;
+        }
+        std::printf("%s\n", text_property(dpy, target, "_VANTREL_LOCATION_TEXT").c_str());
         return 0;
     }
     const bool typing = std::strcmp(argv[1], "type") == 0;
@@ -128,14 +183,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The keys go wherever the keyboard is: first make sure it is on the dialog.
-    if (!poll_until(deadline, [&] {
-            XSetInputFocus(dpy, target, RevertToParent, CurrentTime);
-            XSync(dpy, False);
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(dpy, &focus, &revert);
-            return focus == target;
-        })) {
+    if (!take_keyboard(dpy, target, deadline)) {
         std::fprintf(stderr, "the dialog did not take the keyboard\n");
         return 1;
     }

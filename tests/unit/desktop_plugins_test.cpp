@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <future>
 #include <mutex>
+#include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "command_table.hpp"
+#include "database_test_support.hpp"
 #include "ipc/page_bridge.hpp"
 #include "plugins/desktop_plugins.hpp"
 
@@ -92,7 +98,8 @@ public:
     }
     void choose_files(const plugins::FileDialogArgs& args, bool save,
                       std::function<void(std::vector<std::string>)> chosen) override {
-        shown.push_back(std::string(save ? "save" : "open") + (args.multiple ? " multiple" : ""));
+        shown.push_back(std::string(save ? "save" : "open") + (args.multiple ? " multiple" : "") +
+                        (args.default_path ? " " + *args.default_path : ""));
         chosen(paths);
     }
 
@@ -137,6 +144,71 @@ TEST(DialogCommands, AnswerWithTheUsersChoice) {
     const auto before = dialogs->shown.size();
     EXPECT_FALSE(call(bridge, "plugin:dialog|confirm", "{}").ok);
     EXPECT_EQ(dialogs->shown.size(), before);
+}
+
+TEST(DialogCommands, SaveFileWritesOnlyWhereTheUserChose) {
+    namespace fs = std::filesystem;
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
+    plugins::add_dialog_plugin(bridge, dialogs);
+    dbtest::TempDir dir;
+    const std::string text = "Name,Notes\n\"Caf\xc3\xa9 licence\",\"line one\nline \"\"two\"\"\"\n";
+    const auto save = [&](std::vector<std::string> chosen, std::string contents = "") {
+        dialogs->paths = std::move(chosen);
+        nlohmann::json args = {{"options", {{"defaultPath", "wardel-export-2025-06-30.csv"}}},
+                               {"contents", contents.empty() ? text : contents}};
+        return call(bridge, "plugin:dialog|save_file", args.dump());
+    };
+    const auto files = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path())) names.insert(e.path().filename().string());
+        return names;
+    };
+
+    // Cancelled: the answer is null and nothing is written anywhere.
+    EXPECT_EQ(save({}), (Answer{true, "null"}));
+    EXPECT_EQ(dialogs->shown.back(), "save wardel-export-2025-06-30.csv");
+    EXPECT_EQ(files(), std::set<std::string>{});
+
+    // Chosen: exactly the text's bytes at that path, which is the answer.
+    const fs::path chosen = dir / "register.csv";
+    EXPECT_EQ(save({chosen}), (Answer{true, "\"" + chosen.string() + "\""}));
+    EXPECT_EQ(dbtest::read_file(chosen), text);
+    EXPECT_EQ(files(), std::set<std::string>{"register.csv"});
+
+    // Saved over a file the user keeps private: replaced whole, its permissions kept.
+    ASSERT_EQ(::chmod(chosen.c_str(), 0640), 0);
+    EXPECT_TRUE(save({chosen}, "second\n").ok);
+    EXPECT_EQ(dbtest::read_file(chosen), "second\n");
+    struct stat st{};
+    ASSERT_EQ(::stat(chosen.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // A write that fails says where and why, and leaves nothing behind.
+    const fs::path missing = dir / "gone" / "register.csv";
+    EXPECT_EQ(save({missing}), (Answer{false, "Failed to save " + missing.string() + ": No such file or directory"}));
+    EXPECT_EQ(save({"register.csv"}), (Answer{false, "Failed to save register.csv: not a full path"}));
+    EXPECT_EQ(files(), std::set<std::string>{"register.csv"});
+
+    // The page proposes a name only, and sends text: anything else is refused before a dialog shows.
+    const auto shown_before = dialogs->shown.size();
+    dialogs->paths = {chosen};
+    for (const std::string args : {
+             R"({"options":{"defaultPath":"../escape.csv"},"contents":"x"})",
+             R"({"options":{"defaultPath":"/etc/cron.d/job"},"contents":"x"})",
+             R"({"options":{"defaultPath":"reports/a.csv"},"contents":"x"})",
+             R"({"options":{"defaultPath":".."},"contents":"x"})",
+             R"({"options":{"defaultPath":""},"contents":"x"})",
+             R"({"options":{},"contents":"x"})",
+             R"({"contents":"x"})",
+             R"({"options":{"defaultPath":"a.csv","multiple":true},"contents":"x"})",
+             R"({"options":{"defaultPath":"a.csv"}})",
+             R"({"options":{"defaultPath":"a.csv"},"contents":[120]})",
+         }) {
+        EXPECT_FALSE(call(bridge, "plugin:dialog|save_file", args).ok) << args;
+    }
+    EXPECT_EQ(dialogs->shown.size(), shown_before);
+    EXPECT_EQ(dbtest::read_file(chosen), "second\n");
 }
 
 class RecordingNotifier final : public Notifier {

@@ -13,9 +13,9 @@ namespace {
 
 using vantrel::permissions::page_may_call;
 
-TEST(PageAccess, TableHolds116SortedGrants) {
+TEST(PageAccess, TableHolds117SortedGrants) {
     const auto table = vantrel::permissions::allowed_plugin_commands();
-    EXPECT_EQ(table.size(), 116u);
+    EXPECT_EQ(table.size(), 117u);
     EXPECT_TRUE(std::is_sorted(table.begin(), table.end()));
     EXPECT_EQ(std::adjacent_find(table.begin(), table.end()), table.end());
 }
@@ -48,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AccessCase{"plugin:deep-link|get_current", "main", true, false},
                       AccessCase{"plugin:updater|check", "main", true, true},
                       AccessCase{"plugin:dialog|open", "main", true, true},
+                      AccessCase{"plugin:dialog|save_file", "main", true, true},
+                      AccessCase{"plugin:dialog|save_file", "main", false, false},
                       AccessCase{"plugin:opener|open_url", "main", true, true},
                       AccessCase{"plugin:opener|open_path", "main", true, false},
                       AccessCase{"plugin:nothing|here", "main", true, false},

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { LogOut, Pencil } from "lucide-react";
-import { signOutAndClear } from "../layout/signOut";
+import { useSignOut } from "../layout/useSignOut";
 import { Skeleton } from "../layout/Skeleton";
 import { saveFullName } from "../layout/NamePrompt";
 import { authClient } from "../session/authClient";
@@ -12,7 +12,7 @@ export function AccountPage() {
   const [email, setEmail] = useState<string | null>(null);
   const [fullName, setFullName] = useState<string | null>(null);
   const [loading, setLoading] = useState(true);
-  const [signingOut, setSigningOut] = useState(false);
+  const { signOut, signingOut, confirmation } = useSignOut();
   const [dialogOpen, setDialogOpen] = useState(false);
   const [input, setInput] = useState("");
   const [saving, setSaving] = useState(false);
@@ -93,12 +93,13 @@ export function AccountPage() {
           type="button"
           className="btn btn--danger"
           disabled={signingOut}
-          onClick={() => void signOutAndClear(setSigningOut)}
+          onClick={() => void signOut()}
         >
           {signingOut ? <Spinner size={14} /> : <LogOut size={16} />}
           Sign Out
         </button>
       </section>
+      {confirmation}
 
       {dialogOpen && (
         <Modal title="Change your name" closeLabel="Close" onClose={() => setDialogOpen(false)}>

@@ -127,6 +127,18 @@ describe("renderMarkdown", () => {
     expect(host.textContent).toBe('<img src=x onerror="alert(1)">');
   });
 
+  it.each([
+    ["[Fair Work](https://www.fairwork.gov.au/pay)", "_blank"],
+    ["[ask us](mailto:help@example.com)", "_blank"],
+    ["[dashboard](/dashboard)", null],
+  ])("a link to the web or a mail address opens outside the window: %s", (markdown, target) => {
+    const host = document.createElement("div");
+    host.innerHTML = renderMarkdown(markdown);
+    const link = host.querySelector("a")!;
+    expect(link.getAttribute("target")).toBe(target);
+    if (target) expect(link.getAttribute("rel")).toBe("noopener noreferrer");
+  });
+
   it("drops script URLs from Markdown links", () => {
     const host = document.createElement("div");
     host.innerHTML = renderMarkdown("[click](javascript:alert(1))");

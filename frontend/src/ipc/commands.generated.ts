@@ -453,12 +453,16 @@ export interface ColumnDetection {
   detected_role: string;
   confidence: number;
   sample_values: string[];
+  sample_dates: (string | null)[];
 }
 
 export interface ImportResult {
   transactions_created: number;
   customers_created: number;
   import_id: string;
+  undated_rows: number;
+  duplicate_rows: number;
+  undated_examples: string[];
 }
 
 export interface CreateComplianceDocumentInput {
@@ -939,6 +943,10 @@ export interface CommandArgs {
     options?: Record<string, unknown> | null;
   };
   "plugin:dialog|save": Record<string, unknown>;
+  "plugin:dialog|save_file": {
+    options: { defaultPath?: string | null; filters?: { name: string; extensions: string[] }[] | null };
+    contents: string;
+  };
   "plugin:notification|batch": Record<string, unknown>;
   "plugin:notification|cancel": Record<string, unknown>;
   "plugin:notification|check_permissions": Record<string, unknown>;
@@ -1116,6 +1124,7 @@ export interface CommandReplies {
   "plugin:dialog|message": unknown;
   "plugin:dialog|open": string | string[] | null;
   "plugin:dialog|save": unknown;
+  "plugin:dialog|save_file": string | null;
   "plugin:notification|batch": unknown;
   "plugin:notification|cancel": unknown;
   "plugin:notification|check_permissions": unknown;
@@ -1185,6 +1194,7 @@ export const PAGE_GRANTS = [
   "plugin:dialog|message",
   "plugin:dialog|open",
   "plugin:dialog|save",
+  "plugin:dialog|save_file",
   "plugin:event|emit",
   "plugin:event|emit_to",
   "plugin:event|listen",

@@ -17,7 +17,8 @@ import {
   complianceBadge, dataSourceLabel, isEntryActive, isNumbersPath, modeLink, numbersEntries, numbersPrefix, restoreTarget,
   topEntries, updateBannerText, type NavEntry, type NavIcon,
 } from "./navigation";
-import { lastRouteKey, signOutAndClear } from "./signOut";
+import { lastRouteKey } from "./signOut";
+import { useSignOut } from "./useSignOut";
 import { ScreenShownContext, useUpdateCheck } from "./useUpdateCheck";
 
 const icons: Record<NavIcon, ComponentType<LucideProps>> = {
@@ -72,7 +73,7 @@ export function AppLayout() {
   const [helpOpen, setHelpOpen] = useState(false);
   const [email, setEmail] = useState<string | null>(null);
   const [displayName, setDisplayName] = useState<string | null>(null);
-  const [signingOut, setSigningOut] = useState(false);
+  const { signOut, signingOut, confirmation: signOutQuestion } = useSignOut();
   const [namePromptShown, setNamePromptShown] = useState(false);
 
   useEffect(() => {
@@ -219,7 +220,7 @@ export function AppLayout() {
               title="Sign out"
               aria-label="Sign out"
               disabled={signingOut}
-              onClick={() => void signOutAndClear(setSigningOut)}
+              onClick={() => void signOut()}
             >
               <LogOut size={16} />
             </button>
@@ -259,6 +260,7 @@ export function AppLayout() {
       </button>
       {helpOpen && <HelpPanel onClose={closeHelp} />}
       {namePromptShown && <NamePrompt onComplete={() => void onNameSaved()} />}
+      {signOutQuestion}
     </div>
   );
 }

@@ -5,6 +5,7 @@ import { Link } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { paths } from "../routes/manifest";
+import { useConfirmation } from "../ui/useConfirmation";
 import "../ui/recordScreen.css";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
@@ -19,6 +20,7 @@ type DialogState = { mode: "add" } | { mode: "edit"; account: BankAccount };
 export function BankAccountsPage() {
   const { items: accounts, loading, reload } = useRecordList(() => call("get_bank_accounts"));
   const editor = useRecordDialog<DialogState, AccountForm>(emptyAccountForm);
+  const { confirm, confirmation } = useConfirmation();
 
   if (loading) return <SkeletonListPage rows={4} />;
 
@@ -31,7 +33,7 @@ export function BankAccountsPage() {
   };
 
   const remove = async (a: BankAccount) => {
-    if (!window.confirm(`Delete account "${a.account_name}"?`)) return;
+    if (!(await confirm({ title: `Delete account "${a.account_name}"?`, confirmLabel: "Delete" }))) return;
     try {
       await call("delete_bank_account", { id: a.id });
     } catch {
@@ -89,6 +91,7 @@ export function BankAccountsPage() {
       {editor.dialog && (
         <AccountDialog mode={editor.dialog.mode} form={editor.form} setForm={editor.setForm} saving={editor.saving} onSave={save} onClose={editor.close} />
       )}
+      {confirmation}
     </div>
   );
 }

@@ -6,6 +6,7 @@ import { Link } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { paths } from "../routes/manifest";
+import { useConfirmation } from "../ui/useConfirmation";
 import "../ui/recordScreen.css";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
@@ -22,6 +23,7 @@ export function VendorsPage() {
   const [search, setSearch] = useState("");
   const editor = useRecordDialog<DialogState, VendorForm>(emptyVendorForm);
   const [syncing, setSyncing] = useState(false);
+  const { confirm, confirmation } = useConfirmation();
 
   useEffect(() => {
     let live = true;
@@ -44,7 +46,7 @@ export function VendorsPage() {
   };
 
   const remove = async (v: Vendor) => {
-    if (!window.confirm(`Delete vendor "${v.vendor_name}"?`)) return;
+    if (!(await confirm({ title: `Delete vendor "${v.vendor_name}"?`, confirmLabel: "Delete" }))) return;
     try {
       await call("delete_vendor", { id: v.id });
     } catch {
@@ -134,6 +136,7 @@ export function VendorsPage() {
       {editor.dialog && (
         <VendorDialog mode={editor.dialog.mode} form={editor.form} setForm={editor.setForm} saving={editor.saving} onSave={save} onClose={editor.close} />
       )}
+      {confirmation}
     </div>
   );
 }

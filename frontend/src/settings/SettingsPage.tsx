@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { Database, LogOut, ShieldCheck } from "lucide-react";
-import { signOutAndClear } from "../layout/signOut";
+import { useSignOut } from "../layout/useSignOut";
 import { authClient } from "../session/authClient";
 import { useAssistantSettings } from "../session/stores";
 import { AiSettingsCard } from "./AiSettingsCard";
@@ -12,7 +12,7 @@ export function SettingsPage() {
   const mode = useAssistantSettings((s) => s.mode);
   const aiName = useAssistantSettings((s) => s.aiName);
   const [email, setEmail] = useState<string | null>(null);
-  const [signingOut, setSigningOut] = useState(false);
+  const { signOut, signingOut, confirmation } = useSignOut();
 
   useEffect(() => {
     let live = true;
@@ -45,7 +45,7 @@ export function SettingsPage() {
             type="button"
             className="btn btn--secondary btn--small"
             disabled={signingOut}
-            onClick={() => void signOutAndClear(setSigningOut)}
+            onClick={() => void signOut()}
           >
             <LogOut size={14} /> Sign out
           </button>
@@ -70,6 +70,7 @@ export function SettingsPage() {
           <ShieldCheck size={16} /> {advancedNote(mode, aiName)}
         </p>
       </section>
+      {confirmation}
     </div>
   );
 }

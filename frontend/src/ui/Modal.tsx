@@ -27,6 +27,7 @@ export function Modal({
   solid = false,
   className = "modal",
   closeLabel,
+  role = "dialog",
   children,
 }: {
   /**
@@ -46,6 +47,8 @@ export function Modal({
   /** A darker backdrop, for dialogs that stand in front of the whole app. */
   solid?: boolean;
   className?: string;
+  /** "alertdialog" for a question that interrupts the user (a confirmation). */
+  role?: "dialog" | "alertdialog";
   children: ReactNode;
 }) {
   // The control that opened the dialog: focus goes back there when it closes
@@ -54,9 +57,12 @@ export function Modal({
   return (
     <RadixDialog.Root open onOpenChange={(open) => { if (!open && dismissible) onClose(); }} modal>
       <RadixDialog.Portal>
-        <RadixDialog.Overlay className={`modal-backdrop${solid ? " modal-backdrop--solid" : ""}`} />
+        <RadixDialog.Overlay
+          className={`modal-backdrop${solid ? " modal-backdrop--solid" : ""}${role === "alertdialog" ? " modal-backdrop--question" : ""}`}
+        />
         <RadixDialog.Content
           className={`modal-frame ${className}`}
+          role={role}
           {...(description ? {} : { "aria-describedby": undefined })}
           onCloseAutoFocus={(event) => {
             event.preventDefault();

@@ -1,8 +1,10 @@
 import { FileText, Pencil, Trash2, X } from "lucide-react";
+import { useState } from "react";
 import { call } from "../ipc/commands";
 import { categoryText, fileSizeText, formatDate, type ComplianceDocument } from "./model";
 import { StatusBadge, errorText } from "./parts";
 import { Modal, ModalTitle } from "../ui/Modal";
+import { useConfirmation } from "../ui/useConfirmation";
 
 interface Props {
   doc: ComplianceDocument;
@@ -12,23 +14,26 @@ interface Props {
 }
 
 export function DetailPanel({ doc, onClose, onEdit, onDeleted }: Props) {
+  const { confirm, confirmation } = useConfirmation();
+  const [failure, setFailure] = useState<string | null>(null);
+
   const openFile = async () => {
+    setFailure(null);
     try {
       await call("open_compliance_document_file", { id: doc.id });
     } catch (error) {
-      window.alert(errorText(error, "Failed to open file"));
+      setFailure(errorText(error, "Failed to open file"));
     }
   };
 
   const remove = async () => {
-    // The page's confirm may answer through a promise in the real window.
-    const sure = await Promise.resolve(window.confirm(`Delete "${doc.name}"? This cannot be undone.`));
-    if (!sure) return;
+    setFailure(null);
+    if (!(await confirm({ title: `Delete "${doc.name}"?`, message: "This cannot be undone.", confirmLabel: "Delete" }))) return;
     try {
       await call("delete_compliance_document", { id: doc.id });
       onDeleted();
     } catch (error) {
-      window.alert(errorText(error, "Failed to delete"));
+      setFailure(errorText(error, "Failed to delete"));
     }
   };
 
@@ -84,6 +89,11 @@ export function DetailPanel({ doc, onClose, onEdit, onDeleted }: Props) {
           </button>
         </div>
       )}
+      {failure && (
+        <p className="notice notice--error" role="alert">
+          {failure}
+        </p>
+      )}
       <div className="modal__actions">
         <button type="button" className="btn btn--danger" onClick={() => void remove()}>
           <Trash2 size={16} />
@@ -94,6 +104,7 @@ export function DetailPanel({ doc, onClose, onEdit, onDeleted }: Props) {
           Edit
         </button>
       </div>
+      {confirmation}
     </Modal>
   );
 }

@@ -27,6 +27,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
   const [file, setFile] = useState<File | null>(null);
   const [saving, setSaving] = useState(false);
   const [dragging, setDragging] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
   const picker = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
@@ -37,6 +38,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
     if (!open) return;
     setFields(doc ? fieldsOf(doc) : emptyFields());
     setFile(null);
+    setFailure(null);
   }, [open, doc]);
 
   if (!open) return null;
@@ -46,6 +48,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
 
   const save = async () => {
     setSaving(true);
+    setFailure(null);
     try {
       const bytes = file ? new Uint8Array(await file.arrayBuffer()) : null;
       if (doc) {
@@ -57,7 +60,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
       }
       await onSaved();
     } catch (error) {
-      window.alert(errorText(error, "Failed to save document"));
+      setFailure(errorText(error, "Failed to save document"));
     }
     setSaving(false);
   };
@@ -176,6 +179,11 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
           />
         </div>
       </div>
+      {failure && (
+        <p className="notice notice--error" role="alert">
+          {failure}
+        </p>
+      )}
       <div className="modal__actions">
         <button type="button" className="btn btn--secondary" onClick={onClose}>
           Cancel

@@ -21,6 +21,8 @@ export function WardelPage() {
   const [businessId, setBusinessId] = useState("default");
   const [view, setView] = useState<"list" | "calendar">("list");
   const [exporting, setExporting] = useState(false);
+  // What the last export came to: where it was saved, or why it failed.
+  const [exported, setExported] = useState<{ ok: boolean; text: string } | null>(null);
   const [dialog, setDialog] = useState<{ doc: ComplianceDocument | null } | null>(null);
   const [detail, setDetail] = useState<ComplianceDocument | null>(null);
   const [search, setSearch] = useState("");
@@ -61,20 +63,20 @@ export function WardelPage() {
     };
   }, [loadDocuments]);
 
+  // Saved as a desktop program saves: the save dialog proposes the name, the user picks the
+  // place, and a cancelled dialog writes nothing.
   const exportCsv = async () => {
     setExporting(true);
+    setExported(null);
     try {
       const csv = await call("export_compliance_csv");
-      const url = URL.createObjectURL(new Blob([csv], { type: "text/csv" }));
-      const link = document.createElement("a");
-      link.href = url;
-      link.download = exportFileName(new Date());
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), 0);
+      const path = await call("plugin:dialog|save_file", {
+        options: { defaultPath: exportFileName(new Date()), filters: [{ name: "CSV", extensions: ["csv"] }] },
+        contents: csv,
+      });
+      if (path) setExported({ ok: true, text: `Saved to ${path}` });
     } catch (error) {
-      window.alert(errorText(error, "Export failed"));
+      setExported({ ok: false, text: errorText(error, "Export failed") });
     }
     setExporting(false);
   };
@@ -142,6 +144,12 @@ export function WardelPage() {
           </button>
         </div>
       </header>
+
+      {exported && (
+        <p className={`notice notice--${exported.ok ? "success" : "error"}`} role={exported.ok ? "status" : "alert"}>
+          {exported.text}
+        </p>
+      )}
 
       <section className="wardel__figures" aria-label="Compliance figures">
         {loading || !stats

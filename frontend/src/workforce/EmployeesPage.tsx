@@ -10,6 +10,7 @@ import { EditDeleteActions } from "../records/RowActions";
 import { useRecordList } from "../records/useRecordList";
 import { paths } from "../routes/manifest";
 import { DateInput } from "../ui/DateInput";
+import { useConfirmation } from "../ui/useConfirmation";
 import {
   EMPLOYEE_STATUSES, EMPLOYMENT_TYPES, PAY_FREQUENCIES, STATUS_TABS, canSaveEmployee, emptyEmployeeForm, employeeInput,
   employmentTypeLabel, formOfEmployee, loadingFractionText, loadingPercentText, payRateText, statusLabel, statusTone,
@@ -26,6 +27,7 @@ export function EmployeesPage() {
   const [search, setSearch] = useState("");
   const editor = useRecordDialog<DialogState, EmployeeForm>(emptyEmployeeForm);
   const [importing, setImporting] = useState(false);
+  const { confirm, confirmation } = useConfirmation();
 
   useEffect(() => {
     let live = true;
@@ -51,7 +53,7 @@ export function EmployeesPage() {
   };
 
   const remove = async (e: Employee) => {
-    if (!window.confirm(`Delete ${e.first_name} ${e.last_name}?`)) return;
+    if (!(await confirm({ title: `Delete ${e.first_name} ${e.last_name}?`, confirmLabel: "Delete" }))) return;
     try {
       await call("delete_employee", { id: e.id });
     } catch {
@@ -168,6 +170,7 @@ export function EmployeesPage() {
           onClose={editor.close}
         />
       )}
+      {confirmation}
     </div>
   );
 }

@@ -9,6 +9,7 @@ import { recordMoney } from "../records/records";
 import { useRecordList } from "../records/useRecordList";
 import { paths, payrollRunPath } from "../routes/manifest";
 import { DateInput } from "../ui/DateInput";
+import { useConfirmation } from "../ui/useConfirmation";
 import "../ui/recordScreen.css";
 import { statusText, type PayrollRunDetail } from "./payroll";
 
@@ -16,6 +17,7 @@ export function PayrollRunsPage() {
   const navigate = useNavigate();
   const { items: runs, loading, reload } = useRecordList(() => call("get_payroll_runs"));
   const editor = useRecordDialog<"new", RunDates>(noDates);
+  const { confirm, confirmation } = useConfirmation();
 
   if (loading) return <SkeletonListPage />;
 
@@ -33,7 +35,8 @@ export function PayrollRunsPage() {
   const setDates = editor.setForm;
 
   const remove = async (r: PayrollRunDetail) => {
-    if (!window.confirm(`Delete payroll run for ${r.pay_period_start} to ${r.pay_period_end}?`)) return;
+    const question = `Delete payroll run for ${r.pay_period_start} to ${r.pay_period_end}?`;
+    if (!(await confirm({ title: question, confirmLabel: "Delete" }))) return;
     try {
       await call("delete_payroll_run", { id: r.id });
     } catch {
@@ -115,6 +118,7 @@ export function PayrollRunsPage() {
           </div>
         </RecordDialog>
       )}
+      {confirmation}
     </div>
   );
 }
