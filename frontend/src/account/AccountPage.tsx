@@ -62,7 +62,7 @@ export function AccountPage() {
   }
 
   return (
-    <div className="screen screen--narrow">
+    <div className="screen">
       <header className="screen__header">
         <h1 className="screen__title">Account</h1>
       </header>

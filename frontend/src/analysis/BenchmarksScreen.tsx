@@ -4,8 +4,9 @@ import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAx
 import { benchmarkFigures, opportunityQuestion, type BenchmarkStatus } from "../figures/benchmarks";
 import { formatPercent } from "../figures/figures";
 import { useAssistantSettings } from "../session/stores";
+import { CardFigure } from "../ui/CardFigure";
 import { loadBenchmarks, noRecords } from "./load";
-import { AskLink, EmptyScreen, LoadingScreen, Panel, ScreenHeader, chartStyle, useScreenLoad } from "./parts";
+import { AskLink, EmptyScreen, LoadingScreen, Panel, ScreenHeader, chartStyle, legendProps, useScreenLoad } from "./parts";
 
 const statusText: Record<BenchmarkStatus, string> = { good: "On track", warning: "Close", bad: "Below average" };
 
@@ -45,7 +46,7 @@ export function BenchmarksScreen() {
             <XAxis dataKey="metric" tick={chartStyle.tick} tickLine={false} interval={0} />
             <YAxis tickFormatter={(v: number) => `${v}%`} tick={chartStyle.tick} tickLine={false} axisLine={false} width={48} />
             <Tooltip formatter={(v, name) => [`${v}%`, String(name)]} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
-            <Legend wrapperStyle={{ fontSize: 12 }} itemSorter={null} />
+            <Legend {...legendProps} />
             <Bar isAnimationActive={false} dataKey="value" name="Your Value" fill={chartStyle.ink} radius={[4, 4, 0, 0]} />
             <Bar isAnimationActive={false} dataKey="industry" name="Industry Avg" fill={chartStyle.industry} radius={[4, 4, 0, 0]} />
           </BarChart>
@@ -59,8 +60,8 @@ export function BenchmarksScreen() {
             <span className="benchmark-card__metric">{r.metric}</span>
             <span className="benchmark-card__desc">{r.description}</span>
             <div className="benchmark-card__values">
-              <span>Your value<strong data-testid="value">{formatPercent(r.value)}</strong></span>
-              <span>Industry avg<strong>{formatPercent(r.industryAvg)}</strong></span>
+              <span>Your value<CardFigure as="strong" testId="value" text={formatPercent(r.value)} /></span>
+              <span>Industry avg<CardFigure as="strong" text={formatPercent(r.industryAvg)} /></span>
             </div>
           </div>
         ))}

@@ -7,7 +7,7 @@ import { displayName, formatMoney } from "../figures/figures";
 import { paths } from "../routes/manifest";
 import { loadCashFlow, noRecords } from "./load";
 import {
-  CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, moneyAxis, useScreenLoad,
+  CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, legendProps, moneyAxis, useScreenLoad,
 } from "./parts";
 
 export const cashFlowQuestion = "/chat?q=What+strategies+can+I+use+to+improve+my+cash+flow+position";
@@ -61,7 +61,7 @@ export function CashFlowScreen() {
                 contentStyle={chartStyle.tooltip}
                 labelStyle={chartStyle.label}
               />
-              <Legend wrapperStyle={{ fontSize: 12 }} itemSorter={null} />
+              <Legend {...legendProps} />
               <Bar isAnimationActive={false} dataKey="cashIn" name="Cash In" fill={chartStyle.revenue} radius={[3, 3, 0, 0]} />
               <Bar isAnimationActive={false} dataKey="cashOut" name="Cash Out" fill={chartStyle.expenses} radius={[3, 3, 0, 0]} />
               <Line isAnimationActive={false} type="monotone" dataKey="net" name="Net Cash Flow" stroke={chartStyle.margin} strokeWidth={2} dot={{ r: 3 }} />

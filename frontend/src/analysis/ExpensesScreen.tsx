@@ -7,7 +7,7 @@ import { expenseFigures } from "../figures/analysis";
 import { changeMarks, formatMoney, formatPercent } from "../figures/figures";
 import { paths } from "../routes/manifest";
 import { loadExpenses, noRecords } from "./load";
-import { CardRow, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, moneyAxis, useScreenLoad } from "./parts";
+import { CardRow, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, horizontalMoneyAxis, moneyAxis, useScreenLoad } from "./parts";
 
 export function ExpensesScreen() {
   const { loading, data } = useScreenLoad(() => loadExpenses(), noRecords);
@@ -49,12 +49,13 @@ export function ExpensesScreen() {
         {f.categories.length > 0 && (
           <Panel title="Expenses by Category">
             <ResponsiveContainer width="100%" height={260}>
-              <BarChart data={f.chartCategories} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
-                <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} vertical={false} />
-                <XAxis dataKey="name" tick={chartStyle.tick} tickLine={false} interval={0} angle={-20} textAnchor="end" height={56} />
-                <YAxis {...moneyAxis(f.chartCategories.map((c) => c.amount))} />
+              {/* Bars run sideways so that each category's name has a line of its own. */}
+              <BarChart data={f.chartCategories} layout="vertical" margin={{ top: 0, right: 16, bottom: 0, left: 0 }}>
+                <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} horizontal={false} />
+                <XAxis type="number" {...horizontalMoneyAxis(f.chartCategories.map((c) => c.amount))} />
+                <YAxis type="category" dataKey="name" tick={chartStyle.tick} tickLine={false} axisLine={false} interval={0} width={120} />
                 <Tooltip formatter={(v) => [formatMoney(Number(v)), "Amount"]} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
-                <Bar isAnimationActive={false} dataKey="amount" name="Amount" fill={chartStyle.expenses} radius={[4, 4, 0, 0]} />
+                <Bar isAnimationActive={false} dataKey="amount" name="Amount" fill={chartStyle.expenses} radius={[0, 4, 4, 0]} />
               </BarChart>
             </ResponsiveContainer>
           </Panel>

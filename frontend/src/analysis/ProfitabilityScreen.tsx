@@ -5,7 +5,7 @@ import { profitabilityFigures } from "../figures/analysis";
 import { formatMoney, formatPercent } from "../figures/figures";
 import { loadProfitability, noRecords } from "./load";
 import {
-  CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, moneyAxis, useScreenLoad,
+  CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, legendProps, moneyAxis, useScreenLoad,
 } from "./parts";
 
 export const profitabilityQuestion = "/chat?q=What+are+the+best+strategies+to+boost+my+profitability+and+improve+margins";
@@ -71,7 +71,7 @@ export function ProfitabilityScreen() {
                 contentStyle={chartStyle.tooltip}
                 labelStyle={chartStyle.label}
               />
-              <Legend wrapperStyle={{ fontSize: 12 }} itemSorter={null} />
+              <Legend {...legendProps} />
               <Bar isAnimationActive={false} yAxisId="money" dataKey="revenue" name="Revenue" fill={chartStyle.revenue} radius={[3, 3, 0, 0]} />
               <Bar isAnimationActive={false} yAxisId="money" dataKey="expenses" name="Expenses" fill={chartStyle.expenses} radius={[3, 3, 0, 0]} />
               <Area isAnimationActive={false} yAxisId="money" type="monotone" dataKey="profit" name="Profit" stroke={chartStyle.profit} fill={chartStyle.profit} fillOpacity={0.2} />

@@ -8,6 +8,7 @@ import { changeMarks, moneyAxisTick, moneyAxisTicks } from "../figures/figures";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { paths } from "../routes/manifest";
 import { useAssistantSettings } from "../session/stores";
+import { CardFigure } from "../ui/CardFigure";
 import "./analysis.css";
 
 /**
@@ -82,7 +83,7 @@ export function StatCard({ label, value, children, testId }: { label: string; va
   return (
     <div className="card stat-card" data-testid={testId}>
       <div className="stat-card__label">{label}</div>
-      <div className="stat-card__value">{value}</div>
+      {typeof value === "string" || typeof value === "number" ? <CardFigure className="stat-card__value" text={value} /> : <div className="stat-card__value">{value}</div>}
       {children && <div className="stat-card__line">{children}</div>}
     </div>
   );
@@ -144,11 +145,22 @@ export const chartStyle = {
   expenses: "#d08a12",
   profit: "#7ba3c9",
   margin: "#4a433c",
-  industry: "#d6cfc6",
+  industry: "#a89d90",
   ink: "#4a433c",
+  legendText: "#3d3833",
 } as const;
 
-/** Props of a money axis in whole thousands spanning `values`. */
+/**
+ * Props of a chart's legend. Its names are set in the page's text colour, not
+ * in their series' colour, which for a light series is too faint to read.
+ */
+export const legendProps = {
+  wrapperStyle: { fontSize: 12 },
+  itemSorter: null,
+  formatter: (name: string) => <span style={{ color: chartStyle.legendText }}>{name}</span>,
+} as const;
+
+/** Props of a vertical money axis in whole thousands spanning `values`. */
 export function moneyAxis(values: readonly number[]) {
   const ticks = moneyAxisTicks(values);
   return {
@@ -161,4 +173,10 @@ export function moneyAxis(values: readonly number[]) {
     width: 56,
     interval: 0 as const,
   };
+}
+
+/** The same money scale laid along the bottom of a chart of horizontal bars. */
+export function horizontalMoneyAxis(values: readonly number[]) {
+  const { width: _width, ...axis } = moneyAxis(values);
+  return axis;
 }

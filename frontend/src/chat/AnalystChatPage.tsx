@@ -7,10 +7,10 @@ import { SkeletonChat } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { useApiKeyStatus, useAssistantSettings, useDataStatus } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
-import { renderMarkdown } from "./markdown";
+import { AnswerText } from "./AnswerText";
 import {
   KEYCHAIN_DISMISSED_KEY, LOAD_OLDER_WITHIN_PX, PAGE_SIZE, SUGGESTIONS, WORKER_ID, avatarLetter, fromStored,
-  historyWindow, informedBy, isLocal, modeLine, rejectionText, separatorBefore, type DisplayedMessage,
+  historyWindow, informedBy, isLocal, keychainNotice, modeLine, rejectionText, separatorBefore, type DisplayedMessage,
 } from "./model";
 import "./chat.css";
 
@@ -409,7 +409,7 @@ function MessageRow({ message, separator, letter, aiName, monthSpan }: {
               </div>
             ) : (
               <div className="chat__bubble chat__bubble--assistant">
-                <div className="chat__markdown" dangerouslySetInnerHTML={{ __html: renderMarkdown(message.content) }} />
+                <AnswerText text={message.content} />
                 {message.streaming && <span className="chat__cursor" aria-hidden="true" />}
               </div>
             )}
@@ -424,25 +424,24 @@ function MessageRow({ message, separator, letter, aiName, monthSpan }: {
 }
 
 function KeychainNotice({ aiName, onClose }: { aiName: string; onClose: () => void }) {
+  const notice = keychainNotice(aiName, navigator.userAgent);
+  const last = notice.buttons.length - 1;
   return (
     <aside className="chat__keychain card" aria-label="Keychain notice">
       <button type="button" className="btn btn--ghost btn--icon btn--tiny chat__keychain-close" aria-label="Close" onClick={onClose}>
         <X size={14} />
       </button>
-      <p>
-        First time talking to {aiName}? Your Mac will ask for your keychain password — this is normal. Vantrel stores your API
-        key securely in the macOS Keychain, not in a file.
-      </p>
+      <p>{notice.intro}</p>
       <div className="chat__prompt-drawing" aria-hidden="true">
-        <div className="chat__prompt-field">Password for "your-username"</div>
+        <div className="chat__prompt-field">{notice.field}</div>
         <div className="chat__prompt-buttons">
-          <span className="chat__prompt-button">Deny</span>
-          <span className="chat__prompt-button">Allow</span>
-          <span className="chat__prompt-button chat__prompt-button--on">Always Allow</span>
+          {notice.buttons.map((label, i) => (
+            <span key={label} className={`chat__prompt-button${i === last ? " chat__prompt-button--on" : ""}`}>{label}</span>
+          ))}
           <span className="chat__prompt-pointer">Click this</span>
         </div>
       </div>
-      <p>Click "Always Allow" and enter your Mac password. You'll only need to do this once.</p>
+      <p>{notice.outro}</p>
     </aside>
   );
 }

@@ -1,24 +1,26 @@
 // Answers are Markdown. Raw HTML inside an answer is shown as text (the model
 // repeats what it reads, and records come from outside), and the rendered
-// result is sanitised before it reaches the page. A link to the web or an
-// address opens in the user's own browser or mail program: the desktop window
-// loads nothing but the app, so a plain link there would do nothing.
+// result is sanitised before it reaches the page.
+//
+// An answer is outside input and is stored, so one that cannot be rendered
+// would fail again on every reload. The parser is therefore given bounded
+// work: it stops nesting at a fixed depth (deeper quotes, lists or links are
+// not followed), and text longer than any answer the chat asks for is not
+// parsed at all. An answer that reaches a bound, or fails in any other way,
+// is shown as plain text instead.
+//
+// A link to the web or an address opens in the user's own browser or mail
+// program: the desktop window loads nothing but the app, so a plain link there
+// would do nothing.
 import DOMPurify from "dompurify";
-import { Marked } from "marked";
+import MarkdownIt from "markdown-it";
 
-const escapeHtml = (text: string) =>
-  text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;").replace(/'/g, "&#39;");
+/** Deepest nesting of blocks (quotes, lists) or inline runs the renderer is given. */
+export const MAX_MARKDOWN_NESTING = 20;
+/** Longest answer parsed as Markdown: about twice the longest answer the chat requests (4096 tokens). */
+export const MAX_MARKDOWN_LENGTH = 40_000;
 
-const marked = new Marked({
-  gfm: true,
-  breaks: true,
-  async: false,
-  renderer: {
-    html({ text }) {
-      return escapeHtml(text);
-    },
-  },
-});
+const parser = new MarkdownIt({ html: false, breaks: true, linkify: true, maxNesting: MAX_MARKDOWN_NESTING });
 
 const purifier = DOMPurify(window);
 purifier.addHook("afterSanitizeAttributes", (node) => {
@@ -27,7 +29,27 @@ purifier.addHook("afterSanitizeAttributes", (node) => {
   node.setAttribute("rel", "noopener noreferrer");
 });
 
-export function renderMarkdown(text: string): string {
-  const html = marked.parse(text, { async: false });
-  return purifier.sanitize(html, { USE_PROFILES: { html: true }, FORBID_TAGS: ["style", "img", "form", "input"] });
+type Tokens = ReturnType<typeof parser.parse>;
+
+/** The deepest level any token reaches; the parser drops what lies beyond its limit, so reaching it means text was lost. */
+function deepest(tokens: Tokens): number {
+  let level = 0;
+  for (const token of tokens) {
+    level = Math.max(level, token.level);
+    if (token.children) level = Math.max(level, deepest(token.children));
+  }
+  return level;
+}
+
+/** The answer as sanitised HTML, or null when it is to be shown as plain text. */
+export function renderMarkdown(text: string): string | null {
+  if (text.length > MAX_MARKDOWN_LENGTH) return null;
+  try {
+    const tokens = parser.parse(text, {});
+    if (deepest(tokens) >= MAX_MARKDOWN_NESTING - 1) return null;
+    const html = parser.renderer.render(tokens, parser.options, {});
+    return purifier.sanitize(html, { USE_PROFILES: { html: true }, FORBID_TAGS: ["style", "img", "form", "input"] });
+  } catch {
+    return null;
+  }
 }

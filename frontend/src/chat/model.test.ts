@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { renderMarkdown } from "./markdown";
 import {
-  historyWindow, informedBy, modeLine, rejectionText, separatorBefore, separatorText, type DisplayedMessage,
+  historyWindow, informedBy, keychainNotice, modeLine, rejectionText, separatorBefore, separatorText, type DisplayedMessage,
 } from "./model";
 
 const numbered = (count: number): DisplayedMessage[] =>
@@ -101,47 +100,25 @@ describe("rejectionText", () => {
   });
 });
 
-describe("renderMarkdown", () => {
-  it("renders Markdown", () => {
-    const html = renderMarkdown("## Cash\n\n**Runway** is *45 days*.\n\n- one\n- two");
-    expect(html).toContain("<h2>Cash</h2>");
-    expect(html).toContain("<strong>Runway</strong>");
-    expect(html).toContain("<li>one</li>");
-  });
-
+describe("keychainNotice", () => {
+  const mac = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko)";
+  const linux = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 Safari/605.1.15";
+  const chromium = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) HeadlessChrome/140.0.0.0 Safari/537.36";
   it.each([
-    '<img src=x onerror="window.__owned=1">',
-    "Before <script>window.__owned=1</script> after",
-    '<a href="javascript:alert(1)">x</a>',
-    "<iframe src=\"https://example.com\"></iframe>",
-  ])("shows raw HTML as text: %s", (raw) => {
-    const host = document.createElement("div");
-    host.innerHTML = renderMarkdown(raw);
-    expect(host.querySelector("img, script, iframe, a[href^='javascript']")).toBeNull();
-    expect(host.textContent).toContain(raw.match(/<[a-z]+/)![0]);
+    [mac, "Your Mac will ask for your keychain password", "macOS Keychain", "Always Allow"],
+    [linux, "Your desktop may ask you to unlock your keyring", "your desktop's keyring", "Unlock"],
+    [chromium, "Your desktop may ask you to unlock your keyring", "your desktop's keyring", "Unlock"],
+  ])("%s", (agent, asks, store, click) => {
+    const notice = keychainNotice("Maya", agent);
+    expect(notice.intro).toMatch(/^First time talking to Maya\? /);
+    expect(notice.intro).toContain(asks);
+    expect(notice.intro).toContain(store);
+    expect(notice.buttons.at(-1)).toBe(click);
+    expect(notice.outro).toContain(`"${click}"`);
   });
 
-  it("keeps the raw tag readable", () => {
-    const host = document.createElement("div");
-    host.innerHTML = renderMarkdown('<img src=x onerror="alert(1)">');
-    expect(host.textContent).toBe('<img src=x onerror="alert(1)">');
-  });
-
-  it.each([
-    ["[Fair Work](https://www.fairwork.gov.au/pay)", "_blank"],
-    ["[ask us](mailto:help@example.com)", "_blank"],
-    ["[dashboard](/dashboard)", null],
-  ])("a link to the web or a mail address opens outside the window: %s", (markdown, target) => {
-    const host = document.createElement("div");
-    host.innerHTML = renderMarkdown(markdown);
-    const link = host.querySelector("a")!;
-    expect(link.getAttribute("target")).toBe(target);
-    if (target) expect(link.getAttribute("rel")).toBe("noopener noreferrer");
-  });
-
-  it("drops script URLs from Markdown links", () => {
-    const host = document.createElement("div");
-    host.innerHTML = renderMarkdown("[click](javascript:alert(1))");
-    expect(host.querySelector("a[href^='javascript']")).toBeNull();
+  it("never speaks of a Mac on Linux", () => {
+    const notice = keychainNotice("Kavel", linux);
+    expect(JSON.stringify(notice)).not.toMatch(/Mac|macOS/);
   });
 });

@@ -38,6 +38,37 @@ export function fromStored(message: Message): DisplayedMessage {
 
 export const isLocal = (mode: string | null | undefined): boolean => mode === "local";
 
+/** What the credential-store notice says, and draws, of the prompt the first stored key may bring. */
+export interface KeychainNoticeText {
+  intro: string;
+  field: string;
+  /** The prompt's buttons; the last is the one to click. */
+  buttons: string[];
+  outro: string;
+}
+
+/**
+ * The notice for the desktop the page runs on: a Mac asks for the keychain
+ * password; elsewhere the desktop's keyring (the Secret Service) may ask to be
+ * unlocked, which most desktops do by themselves at sign-in.
+ */
+export function keychainNotice(aiName: string, userAgent: string): KeychainNoticeText {
+  if (/Macintosh|Mac OS X/.test(userAgent)) {
+    return {
+      intro: `First time talking to ${aiName}? Your Mac will ask for your keychain password — this is normal. Vantrel stores your API key securely in the macOS Keychain, not in a file.`,
+      field: 'Password for "your-username"',
+      buttons: ["Deny", "Allow", "Always Allow"],
+      outro: 'Click "Always Allow" and enter your Mac password. You\'ll only need to do this once.',
+    };
+  }
+  return {
+    intro: `First time talking to ${aiName}? Your desktop may ask you to unlock your keyring — this is normal. Vantrel stores your API key securely in your desktop's keyring, not in a file.`,
+    field: 'Password for the "Login" keyring',
+    buttons: ["Cancel", "Unlock"],
+    outro: 'Enter the password you sign in with and click "Unlock". Most desktops unlock the keyring when you sign in, so you may never see this.',
+  };
+}
+
 /** What goes with a question: no error bubbles, nothing empty, only role and content, the newest 10 (local) or 30. */
 export function historyWindow(messages: DisplayedMessage[], mode: string | null | undefined) {
   const size = isLocal(mode) ? LOCAL_WINDOW : CLOUD_WINDOW;

@@ -1,4 +1,5 @@
 import { Area, AreaChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { CardFigure } from "../ui/CardFigure";
 import { ChangeLine } from "./ChangeLine";
 import { chartColors, chartRows, seriesKeyForMetric, thousandsAxis, thousandsTick } from "./display";
 import { formatMoney, type DashboardMetrics } from "./figures";
@@ -21,7 +22,7 @@ export function MetricDetailView({ metricId, metrics, onClose, onViewDetails }: 
   return (
     <Modal title={entry.name} closeLabel="Close" className="modal metric-detail" onClose={onClose}>
       <div className="metric-detail__value-row">
-        <span className="metric-detail__value">{formatMetricValue(entry, value)}</span>
+        <CardFigure as="span" className="metric-detail__value" text={formatMetricValue(entry, value)} />
         {change !== null && <ChangeLine change={change} higherIsBetter={entry.higherIsPositive} />}
       </div>
       {series && rows && (

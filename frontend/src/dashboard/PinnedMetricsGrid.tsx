@@ -1,5 +1,6 @@
 import { SlidersHorizontal } from "lucide-react";
 import { Link } from "react-router-dom";
+import { CardFigure } from "../ui/CardFigure";
 import { ChangeLine } from "./ChangeLine";
 import type { DashboardMetrics } from "./figures";
 import { paths } from "../routes/manifest";
@@ -33,7 +34,7 @@ export function MetricCard({ definition, metrics, onClick }: {
   return (
     <button type="button" className="card metric-card" data-metric={definition.id} onClick={onClick}>
       <span className="metric-card__name">{definition.name}</span>
-      <span className="metric-card__value">{formatMetricValue(definition, value)}</span>
+      <CardFigure as="span" className="metric-card__value" text={formatMetricValue(definition, value)} />
       {change !== null && <ChangeLine change={change} higherIsBetter={definition.higherIsPositive} />}
     </button>
   );

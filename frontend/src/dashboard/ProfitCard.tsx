@@ -1,5 +1,6 @@
 import { ChevronDown } from "lucide-react";
 import { useState } from "react";
+import { CardFigure } from "../ui/CardFigure";
 import { ChangeLine } from "./ChangeLine";
 import { formatMoney, type DashboardMetrics } from "./figures";
 
@@ -9,9 +10,12 @@ export function ProfitCard({ metrics }: { metrics: DashboardMetrics }) {
   return (
     <section className="card profit-card" aria-labelledby="profit-card-heading">
       <h2 id="profit-card-heading" className="profit-card__heading">Are you making money?</h2>
-      <p className={`profit-card__value ${currentProfit >= 0 ? "is-positive" : "is-negative"}`} data-testid="profit-value">
-        {formatMoney(currentProfit)}
-      </p>
+      <CardFigure
+        as="p"
+        className={`profit-card__value ${currentProfit >= 0 ? "is-positive" : "is-negative"}`}
+        testId="profit-value"
+        text={formatMoney(currentProfit)}
+      />
       {profitMom !== null && <ChangeLine change={profitMom} higherIsBetter />}
       <button
         type="button"
@@ -26,12 +30,12 @@ export function ProfitCard({ metrics }: { metrics: DashboardMetrics }) {
         <div className="profit-card__breakdown">
           <div className="profit-card__box">
             <span className="profit-card__box-label">Revenue</span>
-            <span className="profit-card__box-value">{formatMoney(currentRevenue)}</span>
+            <CardFigure as="span" className="profit-card__box-value" text={formatMoney(currentRevenue)} />
             {revenueMom !== null && <ChangeLine change={revenueMom} higherIsBetter suffix="" />}
           </div>
           <div className="profit-card__box">
             <span className="profit-card__box-label">Expenses</span>
-            <span className="profit-card__box-value">{formatMoney(currentExpenses)}</span>
+            <CardFigure as="span" className="profit-card__box-value" text={formatMoney(currentExpenses)} />
             {expensesMom !== null && <ChangeLine change={expensesMom} higherIsBetter={false} suffix="" />}
           </div>
         </div>

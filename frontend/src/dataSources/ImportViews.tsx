@@ -3,6 +3,7 @@
 import { AlertTriangle, ArrowLeft, CheckCircle2, FileSpreadsheet, Trash2, Upload, X } from "lucide-react";
 import { useEffect, useRef, useState, type DragEvent } from "react";
 import { listenTo } from "../ipc/events";
+import { CardFigure } from "../ui/CardFigure";
 import { Spinner } from "../ui/Spinner";
 import {
   baseName, columnOfRole, confidenceText, confidenceTone, datePreview, formatCount, importOutcome, NO_DATE_NOTE,
@@ -131,7 +132,7 @@ function Figure({ label, value }: { label: string; value: string }) {
   return (
     <div className="import-figure">
       <span className="import-figure__label">{label}</span>
-      <span className="import-figure__value">{value}</span>
+      <CardFigure as="span" className="import-figure__value" text={value} />
     </div>
   );
 }

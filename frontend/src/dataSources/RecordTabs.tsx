@@ -6,6 +6,7 @@ import { formatMoney } from "../figures/figures";
 import { SkeletonDataTable } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { useRecordList } from "../records/useRecordList";
+import { CardFigure } from "../ui/CardFigure";
 import {
   customerFigures, formatCount, initialsOf, matchCustomer, matchTransaction, paymentStatusTone, signedAmountText,
   transactionFigures, type TypeFilter,
@@ -28,7 +29,7 @@ function Figures({ items }: { items: [string, string][] }) {
       {items.map(([label, value]) => (
         <div key={label} className="card import-tab-figure">
           <span className="import-figure__label">{label}</span>
-          <span className="import-figure__value">{value}</span>
+          <CardFigure as="span" className="import-figure__value" text={value} />
         </div>
       ))}
     </div>

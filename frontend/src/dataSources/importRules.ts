@@ -1,7 +1,7 @@
 // The import screen's rules that do not need the screen: file types, the
 // mapping's role choices and its refusal, confidence display, the tabs'
 // filters and figures, the analyst note and the error texts. Pure functions.
-import { formatMoney } from "../figures/figures";
+import { formatMoney, formatShortDate } from "../figures/figures";
 import type { ColumnDetection, Customer, ImportResult, Transaction } from "../ipc/commands.generated";
 
 export const ACCEPTED_EXTENSIONS = ["csv", "xlsx", "xls"] as const;
@@ -100,10 +100,9 @@ const countFormat = new Intl.NumberFormat("en-AU");
 
 export const formatCount = (n: number): string => countFormat.format(n);
 
-/** An upload time as the local calendar date. */
+/** An upload time as the local calendar date (31/03/2026), as every screen writes a date. */
 export function uploadDateText(uploadDate: string): string {
-  const d = new Date(uploadDate);
-  return Number.isNaN(d.getTime()) ? uploadDate : d.toLocaleDateString("en-AU");
+  return formatShortDate(uploadDate);
 }
 
 const rows = (n: number) => `${formatCount(n)} row${n === 1 ? "" : "s"}`;

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState, type ComponentType } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ComponentType } from "react";
 import { Link, Navigate, Outlet, useLocation } from "react-router-dom";
 import {
   ArrowLeftRight, BarChart3, ChevronDown, ChevronRight, Cloud, CreditCard, Database, LayoutDashboard, LogOut,
@@ -112,6 +112,13 @@ export function AppLayout() {
       for (const s of subscriptions) void s.then((unlisten) => unlisten()).catch(() => {});
     };
   }, [refreshStats]);
+
+  // Every screen opens at its top: the content area outlives the screens it
+  // shows, and would otherwise keep the last screen's scroll.
+  const content = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    if (content.current) content.current.scrollTop = 0;
+  }, [pathname]);
 
   // Connections are read again on every change of path.
   useEffect(() => {
@@ -248,7 +255,7 @@ export function AppLayout() {
             </div>
           </div>
         )}
-        <main className="content">
+        <main className="content" ref={content}>
           <ScreenShownContext.Provider value={update.screenShown}>
             {restoreTo && pathname === "/" ? <Navigate to={restoreTo} replace /> : <Outlet />}
           </ScreenShownContext.Provider>

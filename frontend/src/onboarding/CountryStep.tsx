@@ -53,9 +53,11 @@ export function CountryStep({ data, userName, onChange, onNext }: {
           >
             I'm in another country
           </button>
-          <button type="button" className="btn btn--primary btn--block btn--large" disabled={!data.country} onClick={onNext}>
-            Continue
-          </button>
+          <div className="wizard-panel__buttons">
+            <button type="button" className="btn btn--primary btn--block btn--large" disabled={!data.country} onClick={onNext}>
+              Continue
+            </button>
+          </div>
         </>
       )}
     </div>

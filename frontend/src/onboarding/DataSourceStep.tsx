@@ -99,7 +99,7 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
 
   return (
     <div className="wizard-panel">
-      <h1 className="wizard-panel__title wizard-panel__title--serif">Connect your accounting software</h1>
+      <h1 className="wizard-panel__title">Connect your accounting software</h1>
       <p className="wizard-panel__text">
         Vantrel syncs with your accounting software to automatically import your financial data, so your dashboard is always up to date.
       </p>
@@ -164,7 +164,9 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
               </dl>
             )}
           </div>
-          <button type="button" className="btn btn--primary btn--block btn--large" onClick={onFinish}>Continue</button>
+          <div className="wizard-panel__buttons">
+            <button type="button" className="btn btn--primary btn--block btn--large" onClick={onFinish}>Continue</button>
+          </div>
           <button type="button" className="link-button" onClick={onBack}>Back</button>
         </>
       )}

@@ -6,6 +6,7 @@ import { SkeletonListPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { paths } from "../routes/manifest";
 import { useConfirmation } from "../ui/useConfirmation";
+import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
@@ -77,7 +78,7 @@ export function BankAccountsPage() {
               </div>
               {a.bank_name && <div className="records__sub">{a.bank_name}</div>}
               {a.account_number_last4 && <div className="records__sub records__mono">****{a.account_number_last4}</div>}
-              <div className="account-card__balance">{recordMoney(a.current_balance)}</div>
+              <CardFigure className="account-card__balance" text={recordMoney(a.current_balance)} />
               <div className="account-card__tags">
                 <span className="badge">{storedWordsLabel(a.account_type || "account")}</span>
                 {a.currency && <span className="records__sub">{a.currency}</span>}

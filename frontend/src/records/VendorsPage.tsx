@@ -7,6 +7,7 @@ import { SkeletonListPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { paths } from "../routes/manifest";
 import { useConfirmation } from "../ui/useConfirmation";
+import { EmailText } from "../ui/EmailText";
 import "../ui/recordScreen.css";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
@@ -116,7 +117,7 @@ export function VendorsPage() {
                   {v.address && <div className="records__sub records__one-line">{v.address}</div>}
                 </td>
                 <td>{v.vendor_type ? <span className="badge">{storedWordsLabel(v.vendor_type)}</span> : "-"}</td>
-                <td>{v.email || v.phone || "-"}</td>
+                <td className="records__wrap"><EmailText text={v.email || v.phone || "-"} /></td>
                 <td className="records__number records__mono">{recordMoney(v.total_spend)}</td>
                 <td>{v.payment_terms || "-"}</td>
                 <td>

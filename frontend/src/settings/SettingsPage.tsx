@@ -26,7 +26,7 @@ export function SettingsPage() {
   }, []);
 
   return (
-    <div className="screen screen--narrow settings-screen">
+    <div className="screen">
       <header className="screen__header">
         <h1 className="screen__title">Settings</h1>
         <p className="screen__subtitle">Your account, connections and how {aiName} works.</p>

@@ -193,11 +193,11 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
       {open && !disabled && (
         <div className="date-input__popup" role="dialog" aria-label="Calendar">
           <div className="date-input__month">
-            <button type="button" className="btn btn--ghost btn--tiny" aria-label="Previous month" onClick={() => step(-1)}>
+            <button type="button" className="btn btn--ghost btn--icon btn--tiny" aria-label="Previous month" onClick={() => step(-1)}>
               <ChevronLeft size={14} />
             </button>
             <span>{monthNames[shown.month]} {shown.year}</span>
-            <button type="button" className="btn btn--ghost btn--tiny" aria-label="Next month" onClick={() => step(1)}>
+            <button type="button" className="btn btn--ghost btn--icon btn--tiny" aria-label="Next month" onClick={() => step(1)}>
               <ChevronRight size={14} />
             </button>
           </div>

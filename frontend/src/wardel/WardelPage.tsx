@@ -2,6 +2,7 @@ import { AlertTriangle, CalendarDays, Download, FileText, Link2, List, Plus, Shi
 import { useCallback, useEffect, useState } from "react";
 import { call } from "../ipc/commands";
 import { useComplianceStats } from "../session/stores";
+import { CardFigure } from "../ui/CardFigure";
 import { Spinner } from "../ui/Spinner";
 import { ComplianceCalendar } from "./ComplianceCalendar";
 import { DetailPanel } from "./DetailPanel";
@@ -162,9 +163,7 @@ export function WardelPage() {
             ].map(([label, value, tone]) => (
               <div key={label} className="card figure-card">
                 <div className="figure-card__label">{label}</div>
-                <div className={`figure-card__value ${tone}`} data-testid="figure-value">
-                  {value}
-                </div>
+                <CardFigure className={`figure-card__value ${tone}`} testId="figure-value" text={value} />
               </div>
             ))}
       </section>

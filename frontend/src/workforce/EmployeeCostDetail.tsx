@@ -4,6 +4,7 @@ import type { ReactNode } from "react";
 import { AskLink } from "../analysis/parts";
 import { useAssistantSettings } from "../session/stores";
 import { formatMoney } from "../figures/figures";
+import { CardFigure } from "../ui/CardFigure";
 import { baseAnnually, firstUnderscoreAsBlank, hiddenAnnualCost, overheadPerHour, type TrueCostBreakdown } from "./trueCost";
 import { Modal, ModalTitle } from "../ui/Modal";
 
@@ -51,13 +52,13 @@ export function EmployeeCostDetail({ breakdown: b, onClose }: { breakdown: TrueC
       <div className="cost-compare">
         <div>
           <div className="records__sub">What you think you pay</div>
-          <div className="cost-compare__figure">{money2(base)}</div>
+          <CardFigure className="cost-compare__figure" text={money2(base)} />
           <div className="records__sub">per hour</div>
         </div>
         <div className="cost-compare__arrow">→</div>
         <div>
           <div className="records__sub">What you actually pay</div>
-          <div className="cost-compare__figure cost-compare__figure--true">{money2(total)}</div>
+          <CardFigure className="cost-compare__figure cost-compare__figure--true" text={money2(total)} />
           <div className="records__sub">per hour</div>
         </div>
       </div>

@@ -11,6 +11,7 @@ import { useRecordList } from "../records/useRecordList";
 import { paths } from "../routes/manifest";
 import { DateInput } from "../ui/DateInput";
 import { useConfirmation } from "../ui/useConfirmation";
+import { EmailText } from "../ui/EmailText";
 import {
   EMPLOYEE_STATUSES, EMPLOYMENT_TYPES, PAY_FREQUENCIES, STATUS_TABS, canSaveEmployee, emptyEmployeeForm, employeeInput,
   employmentTypeLabel, formOfEmployee, loadingFractionText, loadingPercentText, payRateText, statusLabel, statusTone,
@@ -132,7 +133,7 @@ export function EmployeesPage() {
               <tr key={e.id}>
                 <td>
                   <div className="records__main">{e.first_name} {e.last_name}</div>
-                  {e.email && <div className="records__sub">{e.email}</div>}
+                  {e.email && <div className="records__sub"><EmailText text={e.email} /></div>}
                 </td>
                 <td>
                   <div>{e.position || "-"}</div>

@@ -5,11 +5,12 @@ import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { loadLaborCosts } from "../analysis/load";
-import { chartStyle } from "../analysis/parts";
+import { chartStyle, legendProps } from "../analysis/parts";
 import { formatMoney, formatPercent, moneyAxisTick } from "../figures/figures";
 import type { EmployeeRecord, TransactionRecord } from "../figures/records";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { paths, payrollRunPath } from "../routes/manifest";
+import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
 import { laborFigures, type PayrollRun } from "./laborCosts";
 
@@ -86,7 +87,7 @@ export function LaborCostsPage() {
               <YAxis yAxisId="pct" orientation="right" tick={chartStyle.tick} tickLine={false} axisLine={false} tickFormatter={(v) => `${v}%`} width={44} />
               <Tooltip contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label}
                 formatter={(v, name) => (name === "Labor %" ? `${Number(v).toFixed(1)}%` : formatMoney(Number(v)))} />
-              <Legend />
+              <Legend {...legendProps} />
               <Bar isAnimationActive={false} yAxisId="money" dataKey="revenue" name="Revenue" fill={chartStyle.revenue} radius={[4, 4, 0, 0]} />
               <Bar isAnimationActive={false} yAxisId="money" dataKey="wages" name="Wages" fill="#d9731a" radius={[4, 4, 0, 0]} />
               <Line isAnimationActive={false} yAxisId="pct" dataKey="laborPct" name="Labor %" stroke="#6b4fa0" strokeWidth={2} dot={false} />
@@ -105,7 +106,7 @@ export function LaborCostsPage() {
             <tbody>
               {f.recentRuns.map((r) => (
                 <tr key={r.id}>
-                  <td>{r.pay_period_start} — {r.pay_period_end}</td>
+                  <td><span className="records__date">{r.pay_period_start}</span> — <span className="records__date">{r.pay_period_end}</span></td>
                   <td><span className="badge">{r.status}</span></td>
                   <td className="records__tabular">{formatMoney(r.total_gross_wages)}</td>
                   <td className="records__tabular">{formatMoney(r.total_net_pay)}</td>
@@ -141,7 +142,7 @@ function Stat({ label, value, line, testId }: { label: string; value: string; li
   return (
     <div className="card stat-card" data-testid={testId}>
       <div className="stat-card__label">{label}</div>
-      <div className="stat-card__value">{value}</div>
+      <CardFigure className="stat-card__value" text={value} />
       {line && <div className="stat-card__line">{line}</div>}
     </div>
   );

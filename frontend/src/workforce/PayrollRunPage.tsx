@@ -8,6 +8,7 @@ import { call } from "../ipc/commands";
 import { recordMoney } from "../records/records";
 import { paths } from "../routes/manifest";
 import "../analysis/analysis.css";
+import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
 import type { Employee } from "./employees";
 import {
@@ -122,7 +123,7 @@ export function PayrollRunPage() {
         {cards.map(([label, value]) => (
           <div key={label} className="card stat-card">
             <div className="stat-card__label">{label}</div>
-            <div className="stat-card__value">{recordMoney(value)}</div>
+            <CardFigure className="stat-card__value" text={recordMoney(value)} />
           </div>
         ))}
       </div>

@@ -71,8 +71,8 @@ export function PayrollRunsPage() {
           <tbody>
             {runs.map((r) => (
               <tr key={r.id}>
-                <td className="records__main">{r.pay_period_start} — {r.pay_period_end}</td>
-                <td>{r.payment_date}</td>
+                <td className="records__main"><span className="records__date">{r.pay_period_start}</span> — <span className="records__date">{r.pay_period_end}</span></td>
+                <td className="records__date">{r.payment_date}</td>
                 <td><span className="badge">{statusText(r.status)}</span></td>
                 <td className="records__tabular">{recordMoney(r.total_gross_wages)}</td>
                 <td className="records__tabular">{recordMoney(r.total_net_pay)}</td>

@@ -3,11 +3,12 @@
 import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
-import { AskLink, chartStyle } from "../analysis/parts";
+import { AskLink, chartStyle, legendProps } from "../analysis/parts";
 import { formatMoney } from "../figures/figures";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { paths } from "../routes/manifest";
+import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
 import { EmployeeCostDetail } from "./EmployeeCostDetail";
 import {
@@ -122,7 +123,7 @@ export function TrueCostPage() {
             <XAxis dataKey="name" tick={chartStyle.tick} tickLine={false} />
             <YAxis tick={chartStyle.tick} tickLine={false} axisLine={false} tickFormatter={(v) => `$${v}`} width={48} />
             <Tooltip formatter={(v) => `$${Number(v).toFixed(2)}/hr`} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
-            <Legend />
+            <Legend {...legendProps} />
             <Bar isAnimationActive={false} dataKey="base" name="Base Rate" fill="#b9b1a8" radius={[4, 4, 0, 0]} />
             <Bar isAnimationActive={false} dataKey="trueCost" name="True Cost" fill={chartStyle.profit} radius={[4, 4, 0, 0]} />
           </BarChart>
@@ -172,7 +173,7 @@ function Card({ label, value, line, testId }: { label: string; value: React.Reac
   return (
     <div className="card stat-card" data-testid={testId}>
       <div className="stat-card__label">{label}</div>
-      <div className="stat-card__value">{value}</div>
+      {typeof value === "string" || typeof value === "number" ? <CardFigure className="stat-card__value" text={value} /> : <div className="stat-card__value">{value}</div>}
       <div className="stat-card__line">{line}</div>
     </div>
   );

@@ -1,0 +1,270 @@
+// The screens as a user of a real business sees them at the window's smallest
+// size (1024 × 700): figures in cards stay whole on one line, record tables
+// keep their row actions in view, the help button never covers the end of a
+// screen, and the date field's month arrows can be seen and used. Also: a
+// stored answer the Markdown renderer cannot take shows as text, reload after
+// reload.
+//
+// These journeys use only what the real window's driver offers too (roles,
+// labels, clicks, page.evaluate, the viewport size).
+//
+// VANTREL_SCREENSHOT_DIR, when set, receives a picture of each screen looked at.
+
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { missing, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
+import { seedRealisticBusiness } from "./realistic_business.mjs";
+
+let suite;
+const narrowest = { width: 1024, height: 700 };
+
+/** Opens a screen of the signed-in page and waits for its title. */
+async function open(page, host, path, title) {
+  await page.goto(`${host.origin}${path}`);
+  await page.getByRole("heading", { level: 1, name: title }).waitFor({ timeout: 15000 });
+}
+
+const cardFigures = [
+  ".stat-card__value", ".account-card__balance", ".profit-card__value", ".profit-card__box-value",
+  ".metric-card__value", ".figure-card__value", ".import-figure__value",
+].join(", ");
+
+/** Every card figure on the page, with the number of lines it takes up: its height over its line height. */
+function figureLines(page) {
+  return page.evaluate((selector) =>
+    [...document.querySelectorAll(selector)].map((el) => {
+      const style = getComputedStyle(el);
+      const line = parseFloat(style.lineHeight) || parseFloat(style.fontSize) * 1.2;
+      const text = el.getAttribute("aria-label") ?? el.textContent;
+      return { text, lines: Math.round(el.getBoundingClientRect().height / line), clipped: el.scrollWidth > el.clientWidth + 1 };
+    }), cardFigures);
+}
+
+/** Fails unless every card figure on the screen takes one line and shows whole; answers them. */
+async function assertFiguresWhole(page) {
+  const figures = await figureLines(page);
+  assert.ok(figures.length > 0, "no card figures on the screen");
+  for (const f of figures) {
+    assert.equal(f.lines, 1, `${f.text} takes ${f.lines} lines`);
+    assert.equal(f.clipped, false, `${f.text} is cut off`);
+  }
+  return figures;
+}
+
+/** Whether two rectangles overlap by more than a hair. */
+const overlaps = (a, b) => a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1;
+
+describe("screens of a real business at 1024 × 700", { skip: missing ?? false }, () => {
+  let host;
+  let page;
+  let context;
+  let seeded;
+
+  before(async () => {
+    suite = await startSuite();
+    host = await startHost();
+    ({ page, context } = await signedInPage(suite, host));
+    seeded = await seedRealisticBusiness(host.invoke, { today: new Date() });
+    await page.setViewportSize(narrowest);
+  });
+  after(async () => {
+    await context?.close();
+    await host?.stop();
+    await suite?.close();
+  });
+
+  it("keeps each of a pay run's five totals whole on one line", async () => {
+    const run = seeded.payrollRuns.at(-1);
+    await open(page, host, `/know-your-numbers/labor-costs/payroll/${run.id}`, /^Payroll: /);
+    await page.getByText("Gross Wages", { exact: true }).waitFor();
+    // The run screen writes its totals in the window's own locale; compare them without grouping.
+    const figures = await assertFiguresWhole(page);
+    assert.deepEqual(
+      figures.map((f) => f.text.replaceAll(",", "")),
+      [run.total_gross_wages, run.total_tax_withheld, run.total_super, run.total_deductions, run.total_net_pay]
+        .map((n) => `$${n.toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 3, useGrouping: false })}`),
+    );
+    await screenshot(page, "screens-payroll-run-1024");
+  });
+
+  it("keeps large and negative amounts whole on the profitability, bank-account and dashboard screens", async () => {
+    await open(page, host, "/know-your-numbers/profitability", "Profitability");
+    await page.getByTestId("net-profit").waitFor();
+    await assertFiguresWhole(page);
+    await screenshot(page, "screens-profitability-1024");
+
+    // The account screen writes balances in the window's own locale: compare without grouping.
+    await open(page, host, "/know-your-numbers/expenses/bank-accounts", "Bank Accounts");
+    const balances = await assertFiguresWhole(page);
+    assert.deepEqual(balances.map((f) => f.text.replaceAll(",", "")).sort(), ["$-3180.55", "$22400.00", "$48250.35"]);
+
+    await page.goto(`${host.origin}/dashboard`);
+    await page.getByTestId("profit-value").waitFor({ timeout: 15000 });
+    await assertFiguresWhole(page);
+  });
+
+  it("writes a figure too long for its card short, keeping the whole figure as its name", async () => {
+    const run = await host.invoke("create_payroll_run", {
+      input: { pay_period_start: "2020-01-01", pay_period_end: "2020-01-14", payment_date: "2020-01-17" },
+    });
+    await host.invoke("create_payroll_line_item", {
+      input: {
+        payroll_run_id: run.id, employee_id: seeded.employees[0].id, gross_wages: 1234567890123.45,
+        tax_withheld: 0, super_contribution: 0, other_deductions: 0, net_pay: 1234567890123.45,
+      },
+    });
+    await open(page, host, `/know-your-numbers/labor-costs/payroll/${run.id}`, /^Payroll: /);
+    await page.getByText("Gross Wages", { exact: true }).waitFor();
+    const figures = await assertFiguresWhole(page);
+    const gross = await page.evaluate(() => {
+      const el = document.querySelector(".run-cards .stat-card__value");
+      return { shown: el.textContent, name: el.getAttribute("aria-label"), title: el.getAttribute("title") };
+    });
+    assert.match(gross.shown, /^\$1234\.6B$/);
+    assert.equal(gross.name.replaceAll(",", ""), "$1234567890123.45");
+    assert.equal(gross.title, gross.name);
+    assert.equal(figures.length, 5);
+    await host.invoke("delete_payroll_run", { id: run.id });
+  });
+
+  it("shows every vendor's and employee's Edit and Delete without a sideways scroll", async () => {
+    for (const [path, title, table, count] of [
+      ["/know-your-numbers/expenses/vendors", "Vendors", "Vendors", seeded.vendors.length],
+      ["/know-your-numbers/labor-costs/employees", "Employees", null, seeded.employees.length],
+    ]) {
+      await open(page, host, path, title);
+      const rows = (table ? page.getByRole("table", { name: table }) : page.getByRole("table")).locator("tbody tr");
+      await rows.first().waitFor();
+      assert.equal(await rows.count(), count);
+      const fit = await page.evaluate(() => {
+        const card = document.querySelector(".records__table-card");
+        return { scroll: card.scrollWidth, width: card.clientWidth };
+      });
+      assert.ok(fit.scroll <= fit.width, `${title}: the table is ${fit.scroll} px wide in a ${fit.width} px card`);
+      for (const name of ["Edit", "Delete"]) {
+        const buttons = page.getByRole("button", { name, exact: true });
+        assert.equal(await buttons.count(), count);
+        const boxes = await buttons.evaluateAll((els) => els.map((b) => b.getBoundingClientRect().right));
+        for (const right of boxes) assert.ok(right <= narrowest.width, `${title}: ${name} ends at ${right} px`);
+      }
+      await screenshot(page, `screens-${title.toLowerCase()}-1024`);
+    }
+  });
+
+  it("ends every screen above the floating help button", async () => {
+    for (const [path, title] of [["/dashboard", null], ["/wardel", "Wardel"], ["/know-your-numbers/cash-flow", "Cash Flow"]]) {
+      if (title) await open(page, host, path, title);
+      else {
+        await page.goto(`${host.origin}${path}`);
+        await page.getByTestId("profit-value").waitFor({ timeout: 15000 });
+      }
+      if (path === "/wardel") await page.getByTestId("document-card").first().waitFor();
+      const clash = await page.evaluate(() => {
+        const content = document.querySelector(".content");
+        content.scrollTop = content.scrollHeight;
+        const fab = document.querySelector(".help-fab").getBoundingClientRect();
+        const cards = [...content.querySelectorAll(".card")].filter((c) => c.getBoundingClientRect().height > 0);
+        const last = cards.at(-1).getBoundingClientRect();
+        return { fab: fab.toJSON(), last: last.toJSON(), scrolled: content.scrollTop > 0 };
+      });
+      assert.ok(clash.scrolled, `${path} is not long enough to scroll at this size`);
+      assert.ok(!overlaps(clash.fab, clash.last), `${path}: the help button (${JSON.stringify(clash.fab)}) covers the last card (${JSON.stringify(clash.last)})`);
+    }
+  });
+
+  it("shows the date field's month arrows and steps the calendar with them", async () => {
+    await open(page, host, "/know-your-numbers/labor-costs/employees", "Employees");
+    await page.getByRole("button", { name: "Add Employee" }).first().click();
+    await page.getByPlaceholder("Select start date").click();
+    const calendar = page.getByRole("dialog", { name: "Calendar" });
+    await calendar.waitFor();
+    for (const name of ["Previous month", "Next month"]) {
+      const icon = await calendar.getByRole("button", { name }).evaluate((b) => b.querySelector("svg").getBoundingClientRect().toJSON());
+      assert.ok(icon.width >= 10 && icon.height >= 10, `${name}: its arrow is ${icon.width} × ${icon.height} px`);
+    }
+    const month = () => calendar.locator(".date-input__month span").textContent();
+    const shown = await month();
+    await calendar.getByRole("button", { name: "Previous month" }).click();
+    assert.notEqual(await month(), shown);
+    await calendar.getByRole("button", { name: "Next month" }).click();
+    assert.equal(await month(), shown);
+    await screenshot(page, "screens-date-field-1024");
+    await page.keyboard.press("Escape");
+  });
+});
+
+describe("onboarding in a short window", { skip: missing ?? false }, () => {
+  before(async () => {
+    suite = await startSuite();
+  });
+  after(async () => {
+    await suite?.close();
+  });
+
+  it("keeps each step's Continue in view at 1280 × 800 and 1024 × 700", async () => {
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      await host.invoke("save_setting", { key: "onboarding_completed", value: "false" });
+      for (const size of [{ width: 1280, height: 800 }, narrowest]) {
+        await page.setViewportSize(size);
+        await page.goto(`${host.origin}/onboarding`);
+        const inView = async (step) => {
+          const box = await page.getByRole("button", { name: "Continue" }).evaluate((b) => b.getBoundingClientRect().toJSON());
+          assert.ok(box.top >= 0 && box.bottom <= size.height, `${step} at ${size.width} × ${size.height}: Continue spans ${box.top}–${box.bottom} px`);
+        };
+        await page.getByRole("radio", { name: /Australia/ }).click({ timeout: 15000 });
+        await inView("country");
+        await page.getByRole("button", { name: "Continue" }).click();
+        await page.getByRole("heading", { name: "Which Fair Work Award applies?" }).waitFor();
+        await page.getByRole("option").first().click();
+        await inView("award");
+        await page.getByRole("button", { name: "Continue" }).click();
+        await page.getByRole("heading", { name: "Meet Kavel, your AI business advisor" }).waitFor();
+        await inView("assistant");
+        await screenshot(page, `screens-onboarding-assistant-${size.width}`);
+      }
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+});
+
+describe("a stored answer that cannot be rendered as Markdown", { skip: missing ?? false }, () => {
+  before(async () => {
+    suite = await startSuite();
+  });
+  after(async () => {
+    await suite?.close();
+  });
+
+  for (const [name, answer] of [
+    ["100,000 asterisks", "*".repeat(100_000)],
+    ["20,000 nested quote marks", `${">".repeat(20_000)} the end of the answer`],
+  ]) {
+    it(`shows as text after a reload: ${name}`, async () => {
+      const host = await startHost();
+      const { page, context } = await signedInPage(suite, host);
+      try {
+        const { id } = await host.invoke("get_or_create_conversation", { workerId: "kavel" });
+        await host.invoke("save_message", { conversationId: id, role: "user", content: "Tell me everything" });
+        await host.invoke("save_message", { conversationId: id, role: "assistant", content: answer });
+        for (let visit = 0; visit < 2; visit++) {
+          if (visit === 0) await page.goto(`${host.origin}/chat`);
+          else await page.reload();
+          await page.getByText("Tell me everything").waitFor({ timeout: 15000 });
+          const plain = page.locator(".chat__plain");
+          await plain.waitFor();
+          assert.equal(await plain.textContent(), answer);
+          assert.equal(await page.getByRole("heading", { name: "Something went wrong" }).count(), 0);
+          // The screen still works: the composer takes a question.
+          await page.getByPlaceholder("Ask about your numbers...").fill("Still there?");
+        }
+      } finally {
+        await context.close();
+        await host.stop();
+      }
+    });
+  }
+});
