@@ -19,8 +19,9 @@
 #include "bench_support.hpp"
 #include "database/connection.hpp"
 #include "fake_xero.hpp"
-#include "xero/connection.hpp"
+#include "services/clock.hpp"
 #include "xero/sync.hpp"
+#include "xero/tokens.hpp"
 #include "xero/writers.hpp"
 
 namespace {
@@ -121,6 +122,8 @@ Organisation& organisation() {
     return org;
 }
 
+const SystemClock kClock;
+
 // A fresh database file with a stored link.
 struct FreshStore {
     bench::TempFolder dir;  // declared first: the database is closed before its folder goes
@@ -129,7 +132,7 @@ struct FreshStore {
 
     FreshStore() {
         db.emplace(bench::open_or_throw(dir / "vantrel.db"));
-        auto linked = store_xero_connection(*db, keychain, XeroTokenResponse{"a", "r", 1800, "Bearer"},
+        auto linked = store_xero_connection(*db, keychain, kClock, XeroTokenResponse{"a", "r", 1800, "Bearer"},
                                             XeroTenant{"tenant-1", "Harbour Cafe", "org-1"});
         if (!linked) throw std::runtime_error(linked.error());
     }
@@ -147,7 +150,7 @@ void BM_FullSync(benchmark::State& state) {
         state.PauseTiming();
         auto store = std::make_unique<FreshStore>();
         state.ResumeTiming();
-        auto result = run_xero_full_sync(*store->db, store->keychain, org.api);
+        auto result = run_xero_full_sync(*store->db, store->keychain, org.api, kClock);
         if (!result) throw std::runtime_error(result.error());
         check(*result);
         state.PauseTiming();
@@ -192,9 +195,9 @@ void BM_WriteOnly(benchmark::State& state) {
         auto store = std::make_unique<FreshStore>();
         auto& db = *store->db;
         state.ResumeTiming();
-        if (!sync_xero_contacts(db, data.contacts, "b") || !sync_xero_invoices(db, data.invoices, "b") ||
-            !sync_xero_employees(db, data.employees, "b") || !sync_xero_pay_runs(db, data.pay_runs, "b") ||
-            !sync_xero_bank_accounts(db, data.accounts, "b", data.balances))
+        if (!sync_xero_contacts(db, data.contacts, "b", kClock) || !sync_xero_invoices(db, data.invoices, "b", kClock) ||
+            !sync_xero_employees(db, data.employees, "b", kClock) || !sync_xero_pay_runs(db, data.pay_runs, "b", kClock) ||
+            !sync_xero_bank_accounts(db, data.accounts, "b", data.balances, kClock))
             throw std::runtime_error("a writer failed");
         state.PauseTiming();
         store.reset();

@@ -15,6 +15,7 @@
 
 #include "bench_support.hpp"
 #include "database/connection.hpp"
+#include "services/clock.hpp"
 #include "xero/records.hpp"
 #include "xero/writers.hpp"
 
@@ -22,6 +23,7 @@ namespace {
 
 using namespace vantrel;
 
+const SystemClock kClock;
 constexpr int kInvoices = 50000;
 constexpr int kContacts = 5000;
 
@@ -74,7 +76,7 @@ DatabaseConnection empty_database(const TempFolder& folder, int n) {
 // A new database file holding the business and its contacts.
 DatabaseConnection fresh_database(const TempFolder& folder, int n) {
     auto db = empty_database(folder, n);
-    if (auto written = sync_xero_contacts(db, contact_list(), "b"); !written) throw std::runtime_error(written.error());
+    if (auto written = sync_xero_contacts(db, contact_list(), "b", kClock); !written) throw std::runtime_error(written.error());
     return db;
 }
 
@@ -91,7 +93,7 @@ void BM_WriteInvoicesIntoEmptyTables(benchmark::State& state) {
         state.PauseTiming();
         auto db = fresh_database(folder, n++);
         state.ResumeTiming();
-        check(sync_xero_invoices(db, invoices, "b"));
+        check(sync_xero_invoices(db, invoices, "b", kClock));
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kInvoices);
 }
@@ -101,8 +103,8 @@ void BM_WriteInvoicesAgainAsUpdates(benchmark::State& state) {
     const auto invoices = invoice_list();
     TempFolder folder;
     auto db = fresh_database(folder, 0);
-    check(sync_xero_invoices(db, invoices, "b"));
-    for (auto _ : state) check(sync_xero_invoices(db, invoices, "b"));
+    check(sync_xero_invoices(db, invoices, "b", kClock));
+    for (auto _ : state) check(sync_xero_invoices(db, invoices, "b", kClock));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kInvoices);
 }
 BENCHMARK(BM_WriteInvoicesAgainAsUpdates)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -116,7 +118,7 @@ void BM_WriteContactsIntoEmptyTables(benchmark::State& state) {
         state.PauseTiming();
         auto db = empty_database(folder, n++);
         state.ResumeTiming();
-        auto written = sync_xero_contacts(db, contacts, "b");
+        auto written = sync_xero_contacts(db, contacts, "b", kClock);
         if (!written || *written != kContacts * 3 / 2) throw std::runtime_error("contacts not written");
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kContacts);

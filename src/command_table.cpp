@@ -239,13 +239,14 @@ const std::vector<ipc::CommandEntry>& table() {
 
         // Xero connection: authorisation with its loopback callback, status, refresh, disconnection
         command("start_xero_auth", start_xero_auth, state<XeroAuthState>("authState"), state<DatabaseConnection>("db"),
-                state<CredentialStore>("keychain"), app_handle),
+                state<CredentialStore>("keychain"), state<Clock>("clock"), app_handle),
         command("handle_xero_callback", handle_xero_callback, arg<std::string>("code"), arg<std::string>("state"),
-                state<XeroAuthState>("authState"), state<DatabaseConnection>("db"), state<CredentialStore>("keychain")),
+                state<XeroAuthState>("authState"), state<DatabaseConnection>("db"), state<CredentialStore>("keychain"),
+                state<Clock>("clock")),
         command("disconnect_xero", disconnect_xero, state<DatabaseConnection>("db"), state<CredentialStore>("keychain")),
         command("get_xero_connection_status", get_xero_connection_status, state<DatabaseConnection>("db")),
         command("refresh_xero_token", refresh_xero_token_command, state<DatabaseConnection>("db"),
-                state<CredentialStore>("keychain")),
+                state<CredentialStore>("keychain"), state<Clock>("clock")),
         command("xero_sync_now", xero_sync_now, state<DatabaseConnection>("db"), state<CredentialStore>("keychain"),
                 state<Clock>("clock")),
         command("xero_sync_entity", xero_sync_entity, arg<std::string>("entityType"), state<DatabaseConnection>("db"),

@@ -28,8 +28,8 @@ std::expected<void, std::string> recompute_customer_aggregates(const DatabaseCon
     });
 }
 
-std::expected<void, std::string> mark_business_synced(const DatabaseConnection& db, const Clock* clock) {
-    const std::string now = clock ? format_rfc3339_utc(clock->now()) : utc_now_rfc3339();
+std::expected<void, std::string> mark_business_synced(const DatabaseConnection& db, const Clock& clock) {
+    const std::string now = format_rfc3339_utc(clock.now());
     return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
         if (auto r = conn.execute(kMarkBusinessSyncedSql, now); !r) return std::unexpected(database_error(r.error()));
         return {};

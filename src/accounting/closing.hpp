@@ -15,8 +15,7 @@ namespace vantrel {
 // reported; a failing UPDATE is dropped, since the figures are recomputed at the next sync.
 std::expected<void, std::string> recompute_customer_aggregates(const DatabaseConnection& db);
 
-// Sets `last_synced_at` on every business row to the current time (UTC RFC 3339); `clock` none
-// means the system clock.
-std::expected<void, std::string> mark_business_synced(const DatabaseConnection& db, const Clock* clock = nullptr);
+// Sets `last_synced_at` on every business row to the clock's time (UTC RFC 3339).
+std::expected<void, std::string> mark_business_synced(const DatabaseConnection& db, const Clock& clock);
 
 }  // namespace vantrel

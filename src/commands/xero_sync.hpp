@@ -10,9 +10,9 @@
 namespace vantrel {
 
 std::expected<XeroSyncResult, std::string> xero_sync_now(DatabaseConnection& db, CredentialStore& keychain,
-                                                         Clock& clock);
+                                                         const Clock& clock);
 
 std::expected<std::uint32_t, std::string> xero_sync_entity(std::string entity_type, DatabaseConnection& db,
-                                                           CredentialStore& keychain, Clock& clock);
+                                                           CredentialStore& keychain, const Clock& clock);
 
 }  // namespace vantrel

@@ -1,19 +1,10 @@
 #include "oauth/oauth.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
-#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 namespace vantrel::oauth {
@@ -187,16 +178,6 @@ std::optional<CallbackParams> parse_callback_request(std::string_view request) {
     return CallbackParams{std::move(*(*values)[0]), std::move(*(*values)[1])};
 }
 
-std::string http_answer(int status, std::string_view content_type, std::string_view body) {
-    const char* reason = status == 200 ? "OK" : status == 400 ? "Bad Request" : status == 404 ? "Not Found" : "Error";
-    std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
-    out += "Content-Type: " + std::string(content_type) + "\r\n";
-    out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-    out += "Connection: close\r\n\r\n";
-    out += body;
-    return out;
-}
-
 std::string html_escape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -211,95 +192,6 @@ std::string html_escape(std::string_view text) {
         }
     }
     return out;
-}
-
-// ---- the listening socket ------------------------------------------------------------------
-
-std::expected<LoopbackListener, std::string> LoopbackListener::bind(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
-    // A listener that just closed leaves its port in TIME_WAIT; the next authorisation must still
-    // be able to bind it.
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
-        const std::string text = std::strerror(errno);
-        ::close(fd);
-        return std::unexpected(text);
-    }
-    return LoopbackListener(fd);
-}
-
-LoopbackListener& LoopbackListener::operator=(LoopbackListener&& o) noexcept {
-    if (this != &o) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(o.fd_, -1);
-    }
-    return *this;
-}
-
-void LoopbackListener::close() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-}
-
-LoopbackListener::~LoopbackListener() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-LoopbackListener::Accepted LoopbackListener::accept_until(std::chrono::steady_clock::time_point deadline) {
-    while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return {.timed_out = true};
-        pollfd p{fd_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return {.error = std::strerror(errno)};
-        }
-        if (ready == 0) continue;
-        const int conn = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (conn >= 0) return {.fd = conn};
-        if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
-        return {.error = std::strerror(errno)};
-    }
-}
-
-std::string read_request_head(int fd, std::size_t limit, std::chrono::steady_clock::time_point deadline) {
-    std::string head;
-    char buf[4096];
-    while (head.size() < limit && head.find("\r\n\r\n") == std::string::npos &&
-           head.find("\n\n") == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        const ssize_t n = ::recv(fd, buf, std::min(sizeof buf, limit - head.size()), 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        head.append(buf, static_cast<std::size_t>(n));
-    }
-    return head;
-}
-
-void write_all(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-void close_socket(int fd) {
-    if (fd < 0) return;
-    ::shutdown(fd, SHUT_WR);
-    ::close(fd);
 }
 
 }  // namespace vantrel::oauth

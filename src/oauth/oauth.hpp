@@ -1,17 +1,15 @@
 #pragma once
-// What a desktop OAuth 2.0 client needs whatever the service: PKCE values, the encoding of
-// authorisation addresses and form fields, and the loopback listener that receives the browser's
-// redirect. The Xero connection uses it; any other accounting service's connection can too.
+// What a desktop OAuth 2.0 client needs whatever the service: state values and PKCE, the encoding
+// of authorisation addresses and form fields, and the reading of the browser's redirect. The
+// listener that receives the redirect is oauth/callback_listener.hpp.
 
 #include <chrono>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace vantrel::oauth {
@@ -64,43 +62,7 @@ std::optional<std::string> request_path(std::string_view request);
 // repeated key wins; a value that does not decode to UTF-8 becomes empty.
 std::optional<CallbackParams> parse_callback_request(std::string_view request);
 
-// One HTTP/1.1 answer with Content-Length and Connection: close.
-std::string http_answer(int status, std::string_view content_type, std::string_view body);
-
 // Text made safe to stand inside HTML.
 std::string html_escape(std::string_view text);
-
-// A listening socket on 127.0.0.1:`port`.
-class LoopbackListener {
-public:
-    static std::expected<LoopbackListener, std::string> bind(std::uint16_t port);
-    LoopbackListener(LoopbackListener&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    LoopbackListener& operator=(LoopbackListener&& o) noexcept;
-    LoopbackListener(const LoopbackListener&) = delete;
-    LoopbackListener& operator=(const LoopbackListener&) = delete;
-    ~LoopbackListener();
-
-    // A connected socket (fd >= 0), or the wait running out, or the accept error's text.
-    struct Accepted {
-        int fd = -1;
-        bool timed_out = false;
-        std::string error;
-    };
-    Accepted accept_until(std::chrono::steady_clock::time_point deadline);
-    // Stops listening: later connections are refused.
-    void close();
-
-private:
-    explicit LoopbackListener(int fd) : fd_(fd) {}
-    int fd_ = -1;
-};
-
-// Reads one request's head (up to the blank line, at most `limit` bytes) from a connected socket,
-// giving up at `deadline`. An empty text when the peer sent nothing or the read failed.
-std::string read_request_head(int fd, std::size_t limit, std::chrono::steady_clock::time_point deadline);
-
-// Writes all of `data`; failures are the browser's problem, not ours.
-void write_all(int fd, std::string_view data);
-void close_socket(int fd);
 
 }  // namespace vantrel::oauth

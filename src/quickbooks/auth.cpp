@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <nlohmann/json.hpp>
 
 #include "database/connection.hpp"
 #include "event_table.hpp"
 #include "ipc/events.hpp"
 #include "ipc/reply.hpp"
+#include "oauth/callback_listener.hpp"
 #include "oauth/oauth.hpp"
 #include "quickbooks/tokens.hpp"
 #include "services/clock.hpp"
@@ -19,14 +19,6 @@
 namespace vantrel {
 
 namespace {
-
-// A browser sends its request line at once; a connection that sends nothing is let go after this.
-constexpr auto kRequestReadLimit = std::chrono::seconds(10);
-constexpr std::size_t kRequestHeadBytes = 8192;
-
-std::mutex g_settings_mutex;
-std::optional<std::chrono::milliseconds> g_wait;
-std::optional<std::uint16_t> g_port;
 
 constexpr std::string_view kPageStyle =
     "*{margin:0;padding:0;box-sizing:border-box}\n"
@@ -60,52 +52,35 @@ std::string failure_page(std::string_view reason) {
 constexpr std::string_view kMissingParamsPage =
     "<!DOCTYPE html><html><body><h2>Error</h2><p>Missing code, state, or realmId parameter.</p></body></html>";
 
-// Serves the one connection the browser makes: its redirect is checked against the pending
-// authorisation and redeemed before the browser hears the outcome, so the page it shows tells
-// the truth. The page learns the outcome from the events.
-void qbo_callback_listener(oauth::LoopbackListener listener, const ipc::AppHandle& app, QboAuthState& auth,
-                           DatabaseConnection db, CredentialStore& keychain, const Clock& clock) {
-    const auto deadline = std::chrono::steady_clock::now() + qbo_callback_wait();
-    auto accepted = listener.accept_until(deadline);
-    if (accepted.timed_out) {
-        std::fputs("QBO callback listener timed out\n", stderr);
-        return;
-    }
-    if (accepted.fd < 0) {
-        std::fprintf(stderr, "QBO callback accept error: %s\n", accepted.error.c_str());
-        return;
-    }
-    // One connection is all this listener serves.
-    listener.close();
-    const int fd = accepted.fd;
-    const auto read_deadline = std::min(deadline, std::chrono::steady_clock::now() + kRequestReadLimit);
-    const std::string head = oauth::read_request_head(fd, kRequestHeadBytes, read_deadline);
-    if (head.empty()) {
-        oauth::close_socket(fd);
-        return;
-    }
-    auto params = parse_qbo_callback_request(head);
-    if (!params) {
-        oauth::write_all(fd, oauth::http_answer(400, "text/html", kMissingParamsPage));
-        oauth::close_socket(fd);
-        return;
-    }
+bool has_callback_params(std::string_view head) { return parse_qbo_callback_request(head).has_value(); }
+
+constexpr oauth::CallbackSite kCallbackSite{
+    .log_name = "QBO",
+    .success_event = events::kQboAuthSuccess,
+    .error_event = events::kQboAuthError,
+    .missing_params_page = kMissingParamsPage,
+    .has_params = has_callback_params,
+    .success_page = success_page,
+    .failure_page = failure_page,
+};
+
+// Redeems the redirect against the pending authorisation, which it uses up whatever the outcome,
+// with the app credentials that authorisation was started with.
+std::expected<std::string, std::string> redeem_callback(std::string_view head, QboAuthState& auth,
+                                                        DatabaseConnection& db, CredentialStore& keychain,
+                                                        const Clock& clock) {
+    const auto params = parse_qbo_callback_request(head);
     std::optional<PendingQboAuth> pending;
     {
         std::lock_guard lock(auth.mutex);
         pending = std::exchange(auth.pending, std::nullopt);
     }
-    std::expected<QboConnectionInfo, std::string> outcome =
-        !pending ? std::unexpected(std::string("No active auth session found. Try again."))
-        : params->state != pending->state
-            ? std::unexpected(std::string("State mismatch — possible CSRF. Try again."))
-            : exchange_qbo_code(params->code, params->realm_id, {pending->client_id, pending->client_secret}, db,
-                                keychain, clock);
-    const std::string body = outcome ? success_page() : failure_page(outcome.error());
-    oauth::write_all(fd, oauth::http_answer(outcome ? 200 : 400, "text/html; charset=utf-8", body));
-    oauth::close_socket(fd);
-    if (outcome) (void)app.emit(events::kQboAuthSuccess, ipc::write_reply(*outcome));
-    else (void)app.emit(events::kQboAuthError, nlohmann::json(outcome.error()).dump());
+    if (!pending) return std::unexpected(std::string("No active auth session found. Try again."));
+    if (params->state != pending->state) return std::unexpected(std::string("State mismatch — possible CSRF. Try again."));
+    auto info = exchange_qbo_code(params->code, params->realm_id, {pending->client_id, pending->client_secret}, db,
+                                  keychain, clock);
+    if (!info) return std::unexpected(std::move(info.error()));
+    return ipc::write_reply(*info);
 }
 
 // The stored value, else the environment's (which start-up filled from `.env` too).
@@ -118,24 +93,9 @@ std::optional<std::string> app_credential(CredentialStore& keychain, std::string
 
 }  // namespace
 
-std::chrono::milliseconds qbo_callback_wait() {
-    std::lock_guard lock(g_settings_mutex);
-    return g_wait.value_or(std::chrono::seconds(300));
-}
-
-void set_qbo_callback_wait_for_testing(std::optional<std::chrono::milliseconds> wait) {
-    std::lock_guard lock(g_settings_mutex);
-    g_wait = wait;
-}
-
-std::uint16_t qbo_callback_port() {
-    std::lock_guard lock(g_settings_mutex);
-    return g_port.value_or(kQboCallbackPort);
-}
-
-void set_qbo_callback_port_for_testing(std::optional<std::uint16_t> port) {
-    std::lock_guard lock(g_settings_mutex);
-    g_port = port;
+oauth::CallbackSettings& qbo_callback_settings() {
+    static oauth::CallbackSettings settings(kQboCallbackPort);
+    return settings;
 }
 
 std::optional<QboCallbackParams> parse_qbo_callback_request(std::string_view request) {
@@ -163,18 +123,18 @@ std::expected<AuthUrlResponse, std::string> start_qbo_auth(QboAuthState& auth, D
         return std::unexpected(std::string("QuickBooks Client Secret not configured. Set QBO_CLIENT_SECRET env var."));
     std::string state = oauth::random_oauth_string(32);
     std::string url = qbo_authorization_url(*client_id, state);
-    {
+    // Our own listener still waiting (Cancel, a closed tab) lets go of the port first; the port is
+    // then busy only when another program holds it.
+    auto port = auth.listener.rebind(qbo_callback_settings().port(), [&] {
         std::lock_guard lock(auth.mutex);
         auth.pending = PendingQboAuth{std::move(state), std::move(*client_id), std::move(*client_secret)};
-    }
-    // The listener binds the port itself and keeps it for its whole wait, so no other program can
-    // slip in between a trial bind and the real one and receive the redirect.
-    auto listener = oauth::LoopbackListener::bind(qbo_callback_port());
-    if (!listener)
+    });
+    if (!port)
         return std::unexpected(fmt::format(
             "Port {} is in use by another application. Please close it and try again.", kQboCallbackPort));
-    app.spawn([listener = std::move(*listener), app, &auth, db, &keychain, &clock]() mutable {
-        qbo_callback_listener(std::move(listener), app, auth, db, keychain, clock);
+    app.spawn([port = std::move(*port), app, &auth, db, &keychain, &clock]() mutable {
+        const auto redeem = [&](std::string_view head) { return redeem_callback(head, auth, db, keychain, clock); };
+        oauth::serve_callback(std::move(port), kCallbackSite, qbo_callback_settings().wait(), app, redeem);
     });
     return AuthUrlResponse{std::move(url)};
 }

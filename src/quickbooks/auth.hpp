@@ -1,7 +1,7 @@
 #pragma once
 // The authorisation of one QuickBooks Online company in the user's browser: the consent address
-// with the app's client id, the one-shot loopback listener that receives Intuit's redirect on port
-// 63041, and the code exchange it runs (quickbooks/tokens.hpp). The outcome reaches the page as
+// with the app's client id, the loopback listener that receives Intuit's redirect on port 63041
+// (oauth/callback_listener.hpp), and the code exchange it runs (quickbooks/tokens.hpp). The outcome reaches the page as
 // the events `qbo-auth-success` and `qbo-auth-error`.
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "quickbooks/auth_state.hpp"
+#include "oauth/callback_listener.hpp"
 #include "records/connections.hpp"
 
 namespace vantrel {
@@ -23,13 +24,9 @@ namespace ipc {
 class AppHandle;
 }
 
-// How long the callback listener waits for the browser (300 seconds unless a test shortens it).
-std::chrono::milliseconds qbo_callback_wait();
-void set_qbo_callback_wait_for_testing(std::optional<std::chrono::milliseconds> wait);
-// The port the listener binds (kQboCallbackPort unless a test moves it; the redirect address sent
-// to Intuit always names kQboCallbackPort).
-std::uint16_t qbo_callback_port();
-void set_qbo_callback_port_for_testing(std::optional<std::uint16_t> port);
+// Where the callback listener binds and how long it waits (kQboCallbackPort and 300 seconds unless
+// a test build moves them; the redirect address sent to Intuit always names kQboCallbackPort).
+oauth::CallbackSettings& qbo_callback_settings();
 
 // The three parameters of Intuit's redirect.
 struct QboCallbackParams {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "oauth/callback_listener.hpp"
+
 namespace vantrel {
 
 // A QuickBooks authorisation waiting for its callback: the state value and
@@ -15,10 +17,12 @@ struct PendingQboAuth {
 };
 
 // Managed state: empty at start, filled when an authorisation starts, taken
-// out by the callback listener.
+// out by the callback listener. A new start stops the listener still waiting
+// (its slot) before it replaces the pending authorisation.
 struct QboAuthState {
     std::mutex mutex;
     std::optional<PendingQboAuth> pending;
+    oauth::CallbackSlot listener;
 };
 
 }  // namespace vantrel

@@ -16,6 +16,18 @@
 
 namespace vantrel {
 
+// ---- token endpoint --------------------------------------------------------------------------
+
+// The answer for the code exchange and the refresh alike.
+struct QboTokenResponse {
+    std::string access_token;
+    std::string refresh_token;
+    std::int64_t expires_in = 0;
+    std::string token_type;
+};
+
+// ---- accounting query API --------------------------------------------------------------------
+
 struct QboEmailAddr {
     std::optional<std::string> address;
 };
@@ -200,3 +212,14 @@ VANTREL_QBO_PAGE(QboAccount, "Account");
 VANTREL_QBO_PAGE(QboCompanyInfo, "CompanyInfo");
 
 #undef VANTREL_QBO_PAGE
+
+// The token endpoint's answer keeps OAuth's own key names.
+template <>
+struct vantrel::ipc::RecordDecl<vantrel::QboTokenResponse> {
+    using R = vantrel::QboTokenResponse;
+    static constexpr auto value =
+        ::vantrel::ipc::record<R>("QboTokenResponse", ::vantrel::ipc::field("access_token", &R::access_token),
+                                  ::vantrel::ipc::field("refresh_token", &R::refresh_token),
+                                  ::vantrel::ipc::field("expires_in", &R::expires_in),
+                                  ::vantrel::ipc::field("token_type", &R::token_type));
+};

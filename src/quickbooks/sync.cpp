@@ -6,7 +6,7 @@
 
 #include "accounting/closing.hpp"
 #include "database/connection.hpp"
-#include "quickbooks/upserts.hpp"
+#include "quickbooks/writers.hpp"
 #include "services/clock.hpp"
 #include "services/credential_store.hpp"
 
@@ -60,14 +60,13 @@ std::expected<QboSyncContext, std::string> load_qbo_sync_context(const DatabaseC
     return QboSyncContext{std::move(tokens->access_token), std::move(tokens->realm_id), std::move(*business_id)};
 }
 
-std::expected<QboSyncResult, std::string> qbo_sync_now(DatabaseConnection& db, CredentialStore& keychain,
-                                                       const Clock& clock) {
+std::expected<QboSyncResult, std::string> run_qbo_full_sync(DatabaseConnection& db, CredentialStore& keychain,
+                                                            const QboApi& api, const Clock& clock) {
     if (auto r = refresh(db, keychain, clock); !r) return std::unexpected(std::move(r.error()));
     auto ctx = load_qbo_sync_context(db, qbo_token_key(keychain, WhenMissing::Fail));
     if (!ctx) return std::unexpected(std::move(ctx.error()));
 
     // Every fetch ends before the first write, and none holds the lock.
-    const QboApi api;
     const auto& token = ctx->access_token;
     const auto& realm = ctx->realm_id;
     auto customers = fetch_qbo_customers(api, token, realm);
@@ -81,37 +80,37 @@ std::expected<QboSyncResult, std::string> qbo_sync_now(DatabaseConnection& db, C
     const std::string_view business = ctx->business_id;
     QboSyncResult result;
     result.customers_synced = write_kind("Customers", customers, result.errors, [&](const auto& list) {
-        return sync_qbo_customers(db, business, list, &clock);
+        return sync_qbo_customers(db, business, list, clock);
     });
     result.vendors_synced = write_kind("Vendors", vendors, result.errors, [&](const auto& list) {
-        return sync_qbo_vendors(db, business, list, &clock);
+        return sync_qbo_vendors(db, business, list, clock);
     });
     result.invoices_synced = write_kind("Invoices", invoices, result.errors, [&](const auto& list) {
-        return sync_qbo_invoices(db, business, list, &clock);
+        return sync_qbo_invoices(db, business, list, clock);
     });
     result.bills_synced = write_kind("Bills", bills, result.errors, [&](const auto& list) {
-        return sync_qbo_bills(db, business, list, &clock);
+        return sync_qbo_bills(db, business, list, clock);
     });
     result.employees_synced = write_kind("Employees", employees, result.errors, [&](const auto& list) {
-        return sync_qbo_employees(db, business, list, &clock);
+        return sync_qbo_employees(db, business, list, clock);
     });
     result.bank_accounts_synced = write_kind("Bank accounts", accounts, result.errors, [&](const auto& list) {
-        return sync_qbo_bank_accounts(db, business, list, &clock);
+        return sync_qbo_bank_accounts(db, business, list, clock);
     });
 
     // Both run whatever happened above; their failures do not change the answer.
     (void)recompute_customer_aggregates(db);
-    (void)mark_business_synced(db, &clock);
+    (void)mark_business_synced(db, clock);
     return result;
 }
 
-std::expected<std::uint32_t, std::string> qbo_sync_entity(std::string entity_type, DatabaseConnection& db,
-                                                          CredentialStore& keychain, const Clock& clock) {
+std::expected<std::uint32_t, std::string> run_qbo_entity_sync(std::string_view entity_type, DatabaseConnection& db,
+                                                               CredentialStore& keychain, const QboApi& api,
+                                                               const Clock& clock) {
     if (auto r = refresh(db, keychain, clock); !r) return std::unexpected(std::move(r.error()));
     auto tokens = load_qbo_tokens_locked(db, qbo_token_key(keychain, WhenMissing::Fail));
     if (!tokens) return std::unexpected(std::move(tokens.error()));
 
-    const QboApi api;
     const auto& token = tokens->access_token;
     const auto& realm = tokens->realm_id;
     // A fetch or writer failure is the answer as it is, without a label.
@@ -121,23 +120,23 @@ std::expected<std::uint32_t, std::string> qbo_sync_entity(std::string entity_typ
     };
     if (entity_type == "customers")
         return fetch_and_write(fetch_qbo_customers(api, token, realm),
-                               [&](const auto& list) { return sync_qbo_customers(db, list, &clock); });
+                               [&](const auto& list) { return sync_qbo_customers(db, list, clock); });
     if (entity_type == "vendors")
         return fetch_and_write(fetch_qbo_vendors(api, token, realm),
-                               [&](const auto& list) { return sync_qbo_vendors(db, list, &clock); });
+                               [&](const auto& list) { return sync_qbo_vendors(db, list, clock); });
     if (entity_type == "invoices" || entity_type == "bills" || entity_type == "transactions") {
         auto invoices = fetch_qbo_invoices(api, token, realm);
         if (!invoices) return std::unexpected(std::move(invoices.error()));
         auto bills = fetch_qbo_bills(api, token, realm);
         if (!bills) return std::unexpected(std::move(bills.error()));
-        return sync_qbo_transactions(db, *invoices, *bills, &clock);
+        return sync_qbo_transactions(db, *invoices, *bills, clock);
     }
     if (entity_type == "employees")
         return fetch_and_write(fetch_qbo_employees(api, token, realm),
-                               [&](const auto& list) { return sync_qbo_employees(db, list, &clock); });
+                               [&](const auto& list) { return sync_qbo_employees(db, list, clock); });
     if (entity_type == "bank_accounts")
         return fetch_and_write(fetch_qbo_bank_accounts(api, token, realm),
-                               [&](const auto& list) { return sync_qbo_bank_accounts(db, list, &clock); });
+                               [&](const auto& list) { return sync_qbo_bank_accounts(db, list, clock); });
     return std::unexpected(fmt::format(
         "Unknown entity type: {}. Use: customers, vendors, invoices, employees, bank_accounts", entity_type));
 }

@@ -9,10 +9,11 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/connections.hpp"
-#include "quickbooks/query_client.hpp"
+#include "quickbooks/api_client.hpp"
 #include "quickbooks/tokens.hpp"
 
 namespace vantrel {
@@ -34,10 +35,11 @@ std::expected<QboTokens, std::string> load_qbo_tokens_locked(const DatabaseConne
 // The tokens and the first business row's id, under one hold of the lock.
 std::expected<QboSyncContext, std::string> load_qbo_sync_context(const DatabaseConnection& db, const TokenKey& key);
 
-// The commands' bodies.
-std::expected<QboSyncResult, std::string> qbo_sync_now(DatabaseConnection& db, CredentialStore& keychain,
-                                                       const Clock& clock);
-std::expected<std::uint32_t, std::string> qbo_sync_entity(std::string entity_type, DatabaseConnection& db,
-                                                          CredentialStore& keychain, const Clock& clock);
+std::expected<QboSyncResult, std::string> run_qbo_full_sync(DatabaseConnection& db, CredentialStore& keychain,
+                                                            const QboApi& api, const Clock& clock);
+
+std::expected<std::uint32_t, std::string> run_qbo_entity_sync(std::string_view entity_type, DatabaseConnection& db,
+                                                               CredentialStore& keychain, const QboApi& api,
+                                                               const Clock& clock);
 
 }  // namespace vantrel

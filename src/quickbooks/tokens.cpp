@@ -11,7 +11,7 @@
 #include "net/json_record_reader.hpp"
 #include "oauth/oauth.hpp"
 #include "oauth/token_rows.hpp"
-#include "quickbooks/query_client.hpp"
+#include "quickbooks/api_client.hpp"
 #include "records/business_row.hpp"
 #include "records/timestamp.hpp"
 #include "services/clock.hpp"
@@ -85,11 +85,6 @@ std::optional<std::string> read_entry(CredentialStore& keychain, std::string_vie
     auto value = entry->get_password();
     if (!value) return std::nullopt;
     return std::move(*value);
-}
-
-const Clock& system_clock_instance() {
-    static const SystemClock clock;
-    return clock;
 }
 
 }  // namespace
@@ -229,10 +224,6 @@ std::expected<std::string, std::string> refresh_qbo_token(DatabaseConnection& db
         !stored)
         return std::unexpected(std::move(stored.error()));
     return std::move(tokens->access_token);
-}
-
-std::expected<std::string, std::string> refresh_qbo_token(DatabaseConnection& db, CredentialStore& keychain) {
-    return refresh_qbo_token(db, keychain, system_clock_instance());
 }
 
 }  // namespace vantrel

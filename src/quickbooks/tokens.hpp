@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "ipc/record.hpp"
+#include "quickbooks/records.hpp"
 #include "records/connections.hpp"
 #include "oauth/token_seal.hpp"
 #include "services/keychain_key.hpp"
@@ -39,14 +39,6 @@ struct QboEndpoints {
 QboEndpoints qbo_endpoints();
 void set_qbo_endpoints_for_testing(std::optional<QboEndpoints> endpoints);
 
-// The token endpoint's answer, for the code exchange and the refresh alike.
-struct QboTokenResponse {
-    std::string access_token;
-    std::string refresh_token;
-    std::int64_t expires_in = 0;
-    std::string token_type;
-};
-
 // The app's client credentials.
 struct QboClientCredentials {
     std::string client_id;
@@ -71,7 +63,6 @@ std::expected<QboTokens, std::string> load_qbo_tokens(Connection& conn, const To
 // token. The lock is taken to read and to write, never across the request.
 std::expected<std::string, std::string> refresh_qbo_token(DatabaseConnection& db, CredentialStore& keychain,
                                                           const Clock& clock);
-std::expected<std::string, std::string> refresh_qbo_token(DatabaseConnection& db, CredentialStore& keychain);
 
 // The app credentials the last connection stored.
 std::expected<QboClientCredentials, std::string> load_qbo_client_credentials(CredentialStore& keychain);
@@ -96,13 +87,3 @@ std::expected<void, std::string> store_qbo_connection(DatabaseConnection& db, Cr
                                                       const Clock& clock, const QboConnectionRecord& record);
 
 }  // namespace vantrel
-
-template <>
-struct vantrel::ipc::RecordDecl<vantrel::QboTokenResponse> {
-    using R = vantrel::QboTokenResponse;
-    static constexpr auto value =
-        ::vantrel::ipc::record<R>("QboTokenResponse", ::vantrel::ipc::field("access_token", &R::access_token),
-                                  ::vantrel::ipc::field("refresh_token", &R::refresh_token),
-                                  ::vantrel::ipc::field("expires_in", &R::expires_in),
-                                  ::vantrel::ipc::field("token_type", &R::token_type));
-};

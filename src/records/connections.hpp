@@ -32,6 +32,20 @@ struct QboConnectionInfo {
 };
 VANTREL_RECORD(QboConnectionInfo, VANTREL_FIELD(realm_id), VANTREL_FIELD(company_name));
 
+// Counts of a full Xero sync; a failed step counts 0 and adds one text to `errors`.
+struct XeroSyncResult {
+    std::uint32_t contacts_synced = 0;
+    std::uint32_t invoices_synced = 0;
+    std::uint32_t bills_synced = 0;
+    std::uint32_t employees_synced = 0;
+    std::uint32_t payroll_runs_synced = 0;
+    std::uint32_t bank_accounts_synced = 0;
+    std::vector<std::string> errors;
+};
+VANTREL_RECORD(XeroSyncResult, VANTREL_FIELD(contacts_synced), VANTREL_FIELD(invoices_synced),
+               VANTREL_FIELD(bills_synced), VANTREL_FIELD(employees_synced), VANTREL_FIELD(payroll_runs_synced),
+               VANTREL_FIELD(bank_accounts_synced), VANTREL_FIELD(errors));
+
 // Counts of a full QuickBooks sync; a failed step counts 0 and adds one text to `errors`.
 struct QboSyncResult {
     std::uint32_t customers_synced = 0;

@@ -36,8 +36,7 @@
 #include "ai/chat_stream.hpp"
 #include "commands/api_key.hpp"
 #include "knowledge_pack/store.hpp"
-#include "xero/connection.hpp"
-#include "tools/qbo_test_endpoints.hpp"
+#include "tools/accounting_test_endpoints.hpp"
 #endif
 #include "ipc/page_bridge.hpp"
 #include "platform/plugins.hpp"
@@ -128,14 +127,8 @@ int main() {
     // ... the local model commands at theirs ...
     if (const char* url = std::getenv("VANTREL_TEST_LOCAL_MODEL_URL"); url && *url)
         vantrel::set_local_model_server_url_for_testing(url);
-    // ... Xero's hosts at a loopback fake, and its callback listener on a port of the test's choosing
-    // (the redirect address the consent page is given still names the usual port).
-    if (const char* url = std::getenv("VANTREL_TEST_XERO_URL"); url && *url)
-        vantrel::set_xero_endpoints_for_testing(vantrel::XeroEndpoints{url, url, url});
-    if (const char* port = std::getenv("VANTREL_TEST_XERO_CALLBACK_PORT"); port && *port)
-        vantrel::set_xero_callback_port_for_testing(static_cast<std::uint16_t>(std::atoi(port)));
-    // ... and QuickBooks at its fakes.
-    vantrel::aim_quickbooks_at_test_fakes();
+    // ... and Xero and QuickBooks at theirs.
+    vantrel::aim_accounting_at_test_fakes();
 #endif
     auto states = std::make_shared<vantrel::ipc::StateRegistry>();
 #ifdef VANTREL_TEST_ENDPOINTS

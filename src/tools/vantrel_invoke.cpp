@@ -8,7 +8,9 @@
 //   {"ok":true,"value":REPLY}     REPLY being the command's reply text as is
 //   {"ok":false,"error":"TEXT"}
 // Events emitted meanwhile are written as {"event":"NAME","payload":PAYLOAD}.
-// At the end of input it waits for work the commands started, then exits 0.
+// At the end of input it stops the OAuth callback listeners still waiting for
+// a browser (nobody is left to come back to them), waits for the rest of the
+// work the commands started, then exits 0.
 
 #include <cstdio>
 #include <initializer_list>
@@ -25,14 +27,15 @@
 
 #include "credential_test_support.hpp"
 #include "services/clock.hpp"
-#include "tools/qbo_test_endpoints.hpp"
-#include "xero/connection.hpp"
+#include "tools/accounting_test_endpoints.hpp"
 #endif
 #include "command_table.hpp"
 #include "ipc/args.hpp"
 #include "ipc/reply.hpp"
 #include "ipc/router.hpp"
 #include "ipc/state.hpp"
+#include "quickbooks/auth_state.hpp"
+#include "xero/auth_state.hpp"
 
 namespace {
 
@@ -83,18 +86,6 @@ bool pin_test_clock(vantrel::ipc::StateRegistry& states) {
     return true;
 }
 
-// Test builds only: VANTREL_TEST_XERO_URL aims Xero's hosts at a loopback fake, and
-// VANTREL_TEST_XERO_CALLBACK_WAIT_MS shortens the callback listener's wait and
-// VANTREL_TEST_XERO_CALLBACK_PORT moves it, so that tests running side by side do not collide.
-void aim_xero_at_test_fake() {
-    if (const char* url = std::getenv("VANTREL_TEST_XERO_URL"))
-        vantrel::set_xero_endpoints_for_testing(vantrel::XeroEndpoints{url, url, url});
-    if (const char* wait = std::getenv("VANTREL_TEST_XERO_CALLBACK_WAIT_MS"))
-        vantrel::set_xero_callback_wait_for_testing(std::chrono::milliseconds(std::atoll(wait)));
-    if (const char* port = std::getenv("VANTREL_TEST_XERO_CALLBACK_PORT"))
-        vantrel::set_xero_callback_port_for_testing(static_cast<std::uint16_t>(std::atoi(port)));
-}
-
 // Test builds only: VANTREL_TEST_KEYCHAIN=memory keeps this process's secrets in memory, so that
 // hosts running side by side never share (or race to make) an entry of the desktop's keyring.
 void keep_secrets_in_memory(vantrel::ipc::StateRegistry& states) {
@@ -110,8 +101,7 @@ int main() {
         std::fprintf(stderr, "VANTREL_TEST_NOW must read YYYY-MM-DDTHH:MM:SSZ\n");
         return 2;
     }
-    aim_xero_at_test_fake();
-    vantrel::aim_quickbooks_at_test_fakes();
+    vantrel::aim_accounting_at_test_fakes();
     keep_secrets_in_memory(*states);
 #endif
     auto data_dir = vantrel::setup_backend(*states);
@@ -135,6 +125,8 @@ int main() {
         if (result) write_line({"{\"ok\":true,\"value\":", *result, "}"});
         else write_line(error_line(result.error()));
     }
+    if (auto* xero = states->get<vantrel::XeroAuthState>()) xero->listener.stop();
+    if (auto* qbo = states->get<vantrel::QboAuthState>()) qbo->listener.stop();
     router.pool().wait_idle();
     return 0;
 }

@@ -102,7 +102,7 @@ void XeroApi::wait(std::chrono::seconds s) const {
     else std::this_thread::sleep_for(s);
 }
 
-std::chrono::seconds retry_after_wait(const std::optional<std::string>& header) {
+std::chrono::seconds xero_retry_wait(const std::optional<std::string>& header) {
     const auto seconds = header ? net::retry_after_seconds(*header) : std::nullopt;
     if (!seconds) return kDefaultRetryWait;
     return std::chrono::seconds(static_cast<std::int64_t>(std::min(*seconds, kLongestWaitSeconds)));
@@ -125,7 +125,7 @@ std::expected<net::HttpResponse, std::string> xero_api_get(const XeroApi& api, c
         if (status == 429) {
             if (attempt == kXeroApiAttempts)
                 return std::unexpected(fmt::format("Xero rate limit exceeded after {} retries", kXeroApiAttempts));
-            api.wait(retry_after_wait(response->header("Retry-After")));
+            api.wait(xero_retry_wait(response->header("Retry-After")));
             continue;
         }
         if (status == 401) return std::unexpected(std::string("Xero token expired — please refresh or reconnect"));

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "net/http_client.hpp"
-#include "xero/connection.hpp"
+#include "xero/tokens.hpp"
 #include "xero/records.hpp"
 
 namespace vantrel {
@@ -41,7 +41,7 @@ std::expected<net::HttpResponse, std::string> xero_api_get(const XeroApi& api, c
                                                            const net::HeaderList& query);
 
 // The wait a 429 asks for: the Retry-After header's whole seconds, else 5.
-std::chrono::seconds retry_after_wait(const std::optional<std::string>& header);
+std::chrono::seconds xero_retry_wait(const std::optional<std::string>& header);
 
 std::expected<std::vector<XeroAccount>, std::string> fetch_xero_accounts(const XeroApi& api, std::string_view token,
                                                                          std::string_view tenant_id);

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "oauth/callback_listener.hpp"
+
 namespace vantrel {
 
 // A Xero authorisation waiting for its callback: the state value sent to
@@ -14,10 +16,12 @@ struct PendingXeroAuth {
 };
 
 // Managed state: empty at start, filled when an authorisation starts, taken
-// out by the callback listener.
+// out by the callback listener. A new start stops the listener still waiting
+// (its slot) before it replaces the pending authorisation.
 struct XeroAuthState {
     std::mutex mutex;
     std::optional<PendingXeroAuth> pending;
+    oauth::CallbackSlot listener;
 };
 
 }  // namespace vantrel

@@ -12,8 +12,8 @@
 #include "records/timestamp.hpp"
 #include "services/clock.hpp"
 #include "services/credential_store.hpp"
-#include "xero/connection.hpp"
 #include "oauth/token_seal.hpp"
+#include "xero/tokens.hpp"
 #include "xero/writers.hpp"
 
 namespace vantrel {
@@ -23,9 +23,7 @@ namespace {
 constexpr std::string_view kUnknownEntityType =
     "Unknown entity type: {}. Use: contacts, invoices, employees, bank_accounts";
 
-std::string now_text(const Clock* clock) {
-    return clock ? format_rfc3339_utc(clock->now()) : utc_now_rfc3339();
-}
+std::string now_text(const Clock& clock) { return format_rfc3339_utc(clock.now()); }
 
 bool has_pay_rate(const XeroPayrollEmployee& e) {
     return e.pay_template && e.pay_template->earnings_lines && !e.pay_template->earnings_lines->empty() &&
@@ -44,7 +42,7 @@ struct InvoiceFetch {
     std::string started_at;
 };
 
-InvoiceFetch fetch_invoices_since_watermark(const XeroApi& api, const XeroSyncContext& ctx, const Clock* clock) {
+InvoiceFetch fetch_invoices_since_watermark(const XeroApi& api, const XeroSyncContext& ctx, const Clock& clock) {
     std::string started_at = now_text(clock);
     return {fetch_xero_invoices(api, ctx.access_token, ctx.tenant_id, ctx.invoices_modified_since),
             std::move(started_at)};
@@ -63,8 +61,8 @@ std::expected<XeroSyncContext, std::string> load_xero_sync_context(DatabaseConne
         auto tokens = load_xero_tokens(conn, key);
         if (!tokens) return std::unexpected(std::move(tokens.error()));
         XeroSyncContext ctx;
-        ctx.access_token = std::move(tokens->first);
-        ctx.tenant_id = std::move(tokens->second);
+        ctx.access_token = std::move(tokens->access_token);
+        ctx.tenant_id = std::move(tokens->tenant_id);
         auto business_id = conn.query_value<std::string>("SELECT id FROM business LIMIT 1");
         if (!business_id) return std::unexpected(database_error(business_id.error()));
         ctx.business_id = std::move(*business_id);
@@ -132,9 +130,9 @@ std::expected<void, std::string> advance_xero_invoice_watermark(DatabaseConnecti
 }
 
 std::expected<XeroSyncResult, std::string> run_xero_full_sync(DatabaseConnection& db, CredentialStore& keychain,
-                                                              const XeroApi& api, const Clock* clock) {
+                                                              const XeroApi& api, const Clock& clock) {
     // 1. The refreshed tokens are stored; the context reads them back.
-    if (auto refreshed = refresh_xero_token(db, keychain); !refreshed)
+    if (auto refreshed = refresh_xero_token(db, keychain, clock); !refreshed)
         return std::unexpected(fmt::format("Token refresh failed: {}", refreshed.error()));
 
     // 2.
@@ -215,7 +213,7 @@ std::expected<XeroSyncResult, std::string> run_xero_full_sync(DatabaseConnection
 
 std::expected<std::uint32_t, std::string> run_xero_entity_sync(std::string_view entity_type, DatabaseConnection& db,
                                                                CredentialStore& keychain, const XeroApi& api,
-                                                               const Clock* clock) {
+                                                               const Clock& clock) {
     // The context comes first: without a link every kind fails alike.
     auto loaded = load_xero_sync_context(db, keychain);
     if (!loaded) return std::unexpected(std::move(loaded.error()));

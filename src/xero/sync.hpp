@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ipc/record.hpp"
+#include "records/connections.hpp"
 #include "xero/api_client.hpp"
 #include "xero/records.hpp"
 
@@ -35,19 +35,6 @@ struct XeroSyncContext {
     std::optional<std::string> invoices_modified_since;
 };
 
-struct XeroSyncResult {
-    std::uint32_t contacts_synced = 0;
-    std::uint32_t invoices_synced = 0;
-    std::uint32_t bills_synced = 0;
-    std::uint32_t employees_synced = 0;
-    std::uint32_t payroll_runs_synced = 0;
-    std::uint32_t bank_accounts_synced = 0;
-    std::vector<std::string> errors;
-};
-VANTREL_RECORD(XeroSyncResult, VANTREL_FIELD(contacts_synced), VANTREL_FIELD(invoices_synced),
-               VANTREL_FIELD(bills_synced), VANTREL_FIELD(employees_synced), VANTREL_FIELD(payroll_runs_synced),
-               VANTREL_FIELD(bank_accounts_synced), VANTREL_FIELD(errors));
-
 // Tokens of the stored link, the first business row and its sync marks. The key is fetched from
 // the credential store before the lock is taken.
 std::expected<XeroSyncContext, std::string> load_xero_sync_context(DatabaseConnection& db, CredentialStore& keychain);
@@ -66,12 +53,11 @@ std::expected<void, std::string> advance_xero_invoice_watermark(DatabaseConnecti
                                                                 std::string_view tenant_id,
                                                                 std::string_view fetch_started_at);
 
-// `clock` none means the system clock.
 std::expected<XeroSyncResult, std::string> run_xero_full_sync(DatabaseConnection& db, CredentialStore& keychain,
-                                                              const XeroApi& api, const Clock* clock = nullptr);
+                                                              const XeroApi& api, const Clock& clock);
 
 std::expected<std::uint32_t, std::string> run_xero_entity_sync(std::string_view entity_type, DatabaseConnection& db,
                                                                CredentialStore& keychain, const XeroApi& api,
-                                                               const Clock* clock = nullptr);
+                                                               const Clock& clock);
 
 }  // namespace vantrel

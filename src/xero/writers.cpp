@@ -22,8 +22,8 @@ struct RunTime {
     std::string now;
     std::string today;
 
-    explicit RunTime(const Clock* clock)
-        : now(format_rfc3339_utc(clock ? clock->now() : std::chrono::system_clock::now())),
+    explicit RunTime(const Clock& clock)
+        : now(format_rfc3339_utc(clock.now())),
           today(now.substr(0, 10)) {}
 };
 
@@ -111,7 +111,7 @@ void log_sync(const Connection& conn, std::string_view business_id, std::string_
 // Runs `body(conn, batch, time)` under one lock acquisition, then (full-sync form) logs the
 // count, then commits.
 template <class Count, class Body>
-std::expected<Count, std::string> run_writer(DatabaseConnection& db, const Clock* clock, Form form,
+std::expected<Count, std::string> run_writer(DatabaseConnection& db, const Clock& clock, Form form,
                                              std::string_view business_id, std::string_view entity_type,
                                              Body&& body) {
     auto guard = db.lock();
@@ -150,7 +150,7 @@ std::optional<std::string> bills_terms(const XeroContact& c) {
 
 std::expected<std::uint32_t, std::string> write_contacts(DatabaseConnection& db, const std::vector<XeroContact>& contacts,
                                                          Form form, std::string_view business_id,
-                                                         const Clock* clock) {
+                                                         const Clock& clock) {
     return run_writer<std::uint32_t>(
         db, clock, form, business_id, "contacts",
         [&](Connection& conn, WriteBatch& batch, const RunTime& t) -> std::expected<std::uint32_t, std::string> {
@@ -215,7 +215,7 @@ std::expected<std::uint32_t, std::string> write_contacts(DatabaseConnection& db,
 
 std::expected<XeroInvoiceCounts, std::string> write_invoices(DatabaseConnection& db,
                                                              const std::vector<XeroInvoice>& invoices, Form form,
-                                                             std::string_view business_id, const Clock* clock) {
+                                                             std::string_view business_id, const Clock& clock) {
     return run_writer<XeroInvoiceCounts>(
         db, clock, form, business_id, "invoices",
         [&](Connection& conn, WriteBatch& batch, const RunTime& t) -> std::expected<XeroInvoiceCounts, std::string> {
@@ -280,7 +280,7 @@ std::optional<std::string> ymd_of(const std::optional<std::string>& xero_date) {
 std::expected<std::uint32_t, std::string> write_employees(DatabaseConnection& db,
                                                           const std::vector<XeroPayrollEmployee>& employees,
                                                           Form form, std::string_view business_id,
-                                                          const Clock* clock) {
+                                                          const Clock& clock) {
     return run_writer<std::uint32_t>(
         db, clock, form, business_id, "employees",
         [&](Connection& conn, WriteBatch& batch, const RunTime& t) -> std::expected<std::uint32_t, std::string> {
@@ -362,7 +362,7 @@ constexpr std::string_view kFillRunTotals =
     "AND EXISTS (SELECT 1 FROM payroll_line_items WHERE payroll_run_id = payroll_runs.id)";
 
 std::expected<std::uint32_t, std::string> write_pay_runs(DatabaseConnection& db, const std::vector<XeroPayRun>& runs,
-                                                         std::string_view business_id, const Clock* clock) {
+                                                         std::string_view business_id, const Clock& clock) {
     return run_writer<std::uint32_t>(
         db, clock, Form::FullSync, business_id, "payroll_runs",
         [&](Connection& conn, WriteBatch& batch, const RunTime& t) -> std::expected<std::uint32_t, std::string> {
@@ -443,7 +443,7 @@ std::string last_four(const std::string& text) {
 std::expected<std::uint32_t, std::string> write_bank_accounts(DatabaseConnection& db,
                                                               const std::vector<XeroAccount>& accounts, Form form,
                                                               std::string_view business_id,
-                                                              const XeroBankBalances& balances, const Clock* clock) {
+                                                              const XeroBankBalances& balances, const Clock& clock) {
     const std::vector<XeroAccount> candidates = xero_bank_accounts(accounts);
     return run_writer<std::uint32_t>(
         db, clock, form, business_id, "bank_accounts",
@@ -492,25 +492,25 @@ std::expected<std::uint32_t, std::string> write_bank_accounts(DatabaseConnection
 
 std::expected<std::uint32_t, std::string> sync_xero_contacts(DatabaseConnection& db,
                                                              const std::vector<XeroContact>& contacts,
-                                                             std::string_view business_id, const Clock* clock) {
+                                                             std::string_view business_id, const Clock& clock) {
     return write_contacts(db, contacts, Form::FullSync, business_id, clock);
 }
 
 std::expected<XeroInvoiceCounts, std::string> sync_xero_invoices(DatabaseConnection& db,
                                                                  const std::vector<XeroInvoice>& invoices,
-                                                                 std::string_view business_id, const Clock* clock) {
+                                                                 std::string_view business_id, const Clock& clock) {
     return write_invoices(db, invoices, Form::FullSync, business_id, clock);
 }
 
 std::expected<std::uint32_t, std::string> sync_xero_employees(DatabaseConnection& db,
                                                               const std::vector<XeroPayrollEmployee>& employees,
-                                                              std::string_view business_id, const Clock* clock) {
+                                                              std::string_view business_id, const Clock& clock) {
     return write_employees(db, employees, Form::FullSync, business_id, clock);
 }
 
 std::expected<std::uint32_t, std::string> sync_xero_pay_runs(DatabaseConnection& db,
                                                              const std::vector<XeroPayRun>& pay_runs,
-                                                             std::string_view business_id, const Clock* clock) {
+                                                             std::string_view business_id, const Clock& clock) {
     return write_pay_runs(db, pay_runs, business_id, clock);
 }
 
@@ -518,7 +518,7 @@ std::expected<std::uint32_t, std::string> sync_xero_bank_accounts(DatabaseConnec
                                                                   const std::vector<XeroAccount>& accounts,
                                                                   std::string_view business_id,
                                                                   const XeroBankBalances& balances,
-                                                                  const Clock* clock) {
+                                                                  const Clock& clock) {
     return write_bank_accounts(db, accounts, Form::FullSync, business_id, balances, clock);
 }
 
@@ -526,27 +526,27 @@ std::expected<std::uint32_t, std::string> sync_xero_bank_accounts(DatabaseConnec
 
 std::expected<std::uint32_t, std::string> sync_xero_contacts_entity(DatabaseConnection& db,
                                                                     const std::vector<XeroContact>& contacts,
-                                                                    const Clock* clock) {
+                                                                    const Clock& clock) {
     return write_contacts(db, contacts, Form::Entity, {}, clock);
 }
 
 std::expected<std::uint32_t, std::string> sync_xero_invoices_entity(DatabaseConnection& db,
                                                                     const std::vector<XeroInvoice>& invoices,
-                                                                    const Clock* clock) {
+                                                                    const Clock& clock) {
     auto counts = write_invoices(db, invoices, Form::Entity, {}, clock);
     if (!counts) return std::unexpected(std::move(counts.error()));
     return counts->total();
 }
 
 std::expected<std::uint32_t, std::string> sync_xero_employees_entity(
-    DatabaseConnection& db, const std::vector<XeroPayrollEmployee>& employees, const Clock* clock) {
+    DatabaseConnection& db, const std::vector<XeroPayrollEmployee>& employees, const Clock& clock) {
     return write_employees(db, employees, Form::Entity, {}, clock);
 }
 
 std::expected<std::uint32_t, std::string> sync_xero_bank_accounts_entity(DatabaseConnection& db,
                                                                          const std::vector<XeroAccount>& accounts,
                                                                          const XeroBankBalances& balances,
-                                                                         const Clock* clock) {
+                                                                         const Clock& clock) {
     return write_bank_accounts(db, accounts, Form::Entity, {}, balances, clock);
 }
 

@@ -36,36 +36,36 @@ struct XeroInvoiceCounts {
 };
 
 // ---- full-sync form ------------------------------------------------------------------------
-// `clock` gives "now" (taken once per writer); none means the system clock.
+// `clock` gives "now" (taken once per writer).
 
 // Customer rows plus vendor rows written.
 std::expected<std::uint32_t, std::string> sync_xero_contacts(DatabaseConnection& db,
                                                              const std::vector<XeroContact>& contacts,
                                                              std::string_view business_id,
-                                                             const Clock* clock = nullptr);
+                                                             const Clock& clock);
 
 std::expected<XeroInvoiceCounts, std::string> sync_xero_invoices(DatabaseConnection& db,
                                                                  const std::vector<XeroInvoice>& invoices,
                                                                  std::string_view business_id,
-                                                                 const Clock* clock = nullptr);
+                                                                 const Clock& clock);
 
 std::expected<std::uint32_t, std::string> sync_xero_employees(DatabaseConnection& db,
                                                               const std::vector<XeroPayrollEmployee>& employees,
                                                               std::string_view business_id,
-                                                              const Clock* clock = nullptr);
+                                                              const Clock& clock);
 
 // Pay runs written (line items are not counted).
 std::expected<std::uint32_t, std::string> sync_xero_pay_runs(DatabaseConnection& db,
                                                              const std::vector<XeroPayRun>& pay_runs,
                                                              std::string_view business_id,
-                                                             const Clock* clock = nullptr);
+                                                             const Clock& clock);
 
 // Writes the bank accounts among `accounts` (see `xero_bank_accounts`).
 std::expected<std::uint32_t, std::string> sync_xero_bank_accounts(DatabaseConnection& db,
                                                                   const std::vector<XeroAccount>& accounts,
                                                                   std::string_view business_id,
                                                                   const XeroBankBalances& balances,
-                                                                  const Clock* clock = nullptr);
+                                                                  const Clock& clock);
 
 // ---- entity form ---------------------------------------------------------------------------
 
@@ -73,22 +73,22 @@ std::expected<std::uint32_t, std::string> sync_xero_bank_accounts(DatabaseConnec
 // terms, a new one has none.
 std::expected<std::uint32_t, std::string> sync_xero_contacts_entity(DatabaseConnection& db,
                                                                     const std::vector<XeroContact>& contacts,
-                                                                    const Clock* clock = nullptr);
+                                                                    const Clock& clock);
 
 // One count for both kinds; an invoice without a number is described "Invoice ?" / "Bill ?".
 std::expected<std::uint32_t, std::string> sync_xero_invoices_entity(DatabaseConnection& db,
                                                                     const std::vector<XeroInvoice>& invoices,
-                                                                    const Clock* clock = nullptr);
+                                                                    const Clock& clock);
 
 // Start and end dates are neither worked out nor written: an updated employee keeps its stored
 // dates, a new one has none.
 std::expected<std::uint32_t, std::string> sync_xero_employees_entity(
-    DatabaseConnection& db, const std::vector<XeroPayrollEmployee>& employees, const Clock* clock = nullptr);
+    DatabaseConnection& db, const std::vector<XeroPayrollEmployee>& employees, const Clock& clock);
 
 std::expected<std::uint32_t, std::string> sync_xero_bank_accounts_entity(DatabaseConnection& db,
                                                                          const std::vector<XeroAccount>& accounts,
                                                                          const XeroBankBalances& balances,
-                                                                         const Clock* clock = nullptr);
+                                                                         const Clock& clock);
 
 // ---- helpers -------------------------------------------------------------------------------
 

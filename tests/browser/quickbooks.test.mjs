@@ -192,7 +192,32 @@ describe("QuickBooks Online card", { skip }, () => {
     }
   });
 
-  it("Cancel: a second Connect meets the held port; a sign-in finished after Cancel shows only on reopening", async (t) => {
+  it("Cancel, then Connect again: a fresh sign-in links the card, the one it replaced is refused", async (t) => {
+    const host = await quickBooksHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      if (!(await backEndReady(t, page, { sync: false }))) return;
+      const opener = await captureOpenedUrls(page);
+      const card = await openCard(page, host);
+
+      // The first listener still waits on its port; the second Connect takes the port over.
+      const first = await startConnect(card, opener);
+      await card.getByRole("button", { name: "Cancel" }).click();
+      const second = await startConnect(card, opener);
+      assert.equal(await card.getByText("Failed to start auth:", { exact: false }).count(), 0);
+      await screenshot(page, "qbo-connect-again");
+      assert.equal(await comeBack(second), 200);
+      await card.getByText("Harbour Cafe Pty Ltd", { exact: true }).waitFor();
+      assert.equal((await card.locator(".accounting-card__status").innerText()).trim(), "Connected");
+      // The replaced sign-in finds nobody listening any more.
+      await assert.rejects(comeBack(first));
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("Cancel: a replaced sign-in is refused; one finished after Cancel shows only on reopening", async (t) => {
     const host = await quickBooksHost();
     const { page, context } = await signedInPage(suite, host);
     try {
@@ -201,22 +226,21 @@ describe("QuickBooks Online card", { skip }, () => {
       const card = await openCard(page, host);
       const connect = card.getByRole("button", { name: "Connect to QuickBooks" });
 
-      // The first listener still waits on its port.
+      // Connect, Cancel, Connect, Cancel: the first sign-in no longer matches, and the card, no
+      // longer waiting, says nothing of it.
       const first = await startConnect(card, opener);
       await card.getByRole("button", { name: "Cancel" }).click();
-      await connect.click();
-      await card.getByText("Failed to start auth: Port 63041 is in use by another application. Please close it and try again.").waitFor();
-      assert.equal(await card.getByText("Waiting for authorisation...").count(), 0);
-      await screenshot(page, "qbo-port-held");
-      // That second start replaced the pending sign-in: the first one no longer matches.
+      await startConnect(card, opener);
+      await card.getByRole("button", { name: "Cancel" }).click();
       assert.equal(await comeBack(first), 400);
       assert.equal(await must(page, "get_qbo_connection_status"), null);
+      assert.ok(await connect.isVisible());
 
       // Cancelled, then finished in the browser: the back end links, the card does not follow.
-      const second = await startConnect(card, opener);
+      const third = await startConnect(card, opener);
       await card.getByRole("button", { name: "Cancel" }).click();
       await connect.waitFor();
-      assert.equal(await comeBack(second), 200);
+      assert.equal(await comeBack(third), 200);
       assert.equal((await must(page, "get_qbo_connection_status")).company_name, "Harbour Cafe Pty Ltd");
       assert.ok(await connect.isVisible());
       assert.equal(await card.getByText("Harbour Cafe Pty Ltd").count(), 0);

@@ -165,25 +165,45 @@ describe("the Xero link in Chromium", { skip }, () => {
     });
   });
 
-  it("Cancel: the card stops listening, the listener keeps the port, and a late approval links Xero unseen by the card", async () => {
+  it("Cancel, then Connect again: a fresh sign-in links the card, the one it replaced is refused", async () => {
+    await withXero([], async ({ page, host, opener, approve }) => {
+      await openCard(page, host);
+      await card(page).getByRole("button", { name: "Connect to Xero" }).click();
+      const first = await opener.next();
+      await card(page).getByRole("button", { name: "Cancel" }).click();
+      // The first listener still waits on its port; the second Connect takes the port over.
+      await card(page).getByRole("button", { name: "Connect to Xero" }).click();
+      const second = await opener.next();
+      await card(page).getByText("Waiting for authorisation...").waitFor();
+      assert.equal(await card(page).getByText(PORT_IN_USE).count(), 0);
+      await screenshot(page, "xero-card-connect-again");
+      assert.equal(await approve(second), 200);
+      await card(page).getByText("Harbour Cafe").waitFor();
+      await card(page).getByRole("button", { name: "Sync Now" }).waitFor();
+      // The replaced sign-in finds nobody listening any more.
+      await assert.rejects(approve(first));
+    });
+  });
+
+  it("Cancel: the card stops listening; a replaced sign-in is refused and a late approval links Xero unseen by the card", async () => {
     await withXero([], async ({ page, host, opener, approve }) => {
       await openCard(page, host);
       await card(page).getByRole("button", { name: "Connect to Xero" }).click();
       const first = await opener.next();
       await card(page).getByRole("button", { name: "Cancel" }).click();
       await card(page).getByRole("button", { name: "Connect to Xero" }).click();
-      await card(page).getByText(PORT_IN_USE).waitFor();
-      assert.equal(await card(page).getByText("Waiting for authorisation...").count(), 0);
-      // The refused start still replaced the pending state: the first approval is turned away,
-      // and the card, no longer waiting, says nothing of it.
+      await opener.next();
+      await card(page).getByRole("button", { name: "Cancel" }).click();
+      // The second start replaced the pending state: the first approval is turned away, and the
+      // card, no longer waiting, says nothing of it.
       assert.equal(await approve(first), 400);
       assert.equal(await must(page, "get_xero_connection_status", {}), null);
-      await card(page).getByText(PORT_IN_USE).waitFor();
+      assert.equal(await card(page).getByText("State mismatch", { exact: false }).count(), 0);
 
       await card(page).getByRole("button", { name: "Connect to Xero" }).click();
-      const second = await opener.next();
+      const third = await opener.next();
       await card(page).getByRole("button", { name: "Cancel" }).click();
-      assert.equal(await approve(second), 200);
+      assert.equal(await approve(third), 200);
       await page.waitForFunction(() => document.querySelector('[data-nav="data"] .nav-item__label')?.textContent === "Xero");
       assert.notEqual(await must(page, "get_xero_connection_status", {}), null);
       assert.equal(await card(page).getByRole("button", { name: "Connect to Xero" }).count(), 1);

@@ -47,6 +47,51 @@ inline std::string browser(int port, const std::string& request) {
     return answer;
 }
 
+// A connection the test keeps open: a browser's unused pre-connection, or a client that sends
+// part of a request and then nothing.
+class OpenConnection {
+public:
+    explicit OpenConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd_);
+            throw std::runtime_error("could not connect");
+        }
+    }
+    ~OpenConnection() { ::close(fd_); }
+    OpenConnection(const OpenConnection&) = delete;
+    OpenConnection& operator=(const OpenConnection&) = delete;
+
+    void send(const std::string& text) { (void)::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+    // Says no more (the other side reads the end of the request).
+    void finish_sending() { ::shutdown(fd_, SHUT_WR); }
+    // Everything the other side sends until it closes ("" when it closes without an answer).
+    std::string rest() {
+        std::string answer;
+        char buf[4096];
+        for (ssize_t n; (n = ::recv(fd_, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
+        return answer;
+    }
+
+private:
+    int fd_;
+};
+
+// Whether nothing listens on the port any more: a connection is refused.
+inline bool refused(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool was_refused = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0;
+    ::close(fd);
+    return was_refused;
+}
+
 // A listener on a free loopback port, held until it goes: whoever binds the port meanwhile finds
 // it in use.
 class HeldPort {

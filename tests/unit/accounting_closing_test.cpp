@@ -81,7 +81,7 @@ TEST(AccountingClosing, EveryBusinessRowIsStampedWithTheClocksTime) {
     FixedClock clock(std::chrono::sys_days{std::chrono::year{2025} / 3 / 4} + std::chrono::hours{5} +
                      std::chrono::minutes{6} + std::chrono::seconds{7});
 
-    ASSERT_TRUE(mark_business_synced(db, &clock));
+    ASSERT_TRUE(mark_business_synced(db, clock));
 
     EXPECT_EQ(text(db, "SELECT group_concat(last_synced_at, ',') FROM business"),
               "2025-03-04T05:06:07+00:00,2025-03-04T05:06:07+00:00");
@@ -92,7 +92,7 @@ TEST(AccountingClosing, DatabaseFailuresAndPoisonedLock) {
     auto db = open_memory();
     // The stamp reports the database's own text; the recount drops its failure.
     exec(db, "ALTER TABLE business RENAME TO business_gone; ALTER TABLE customers RENAME TO customers_gone");
-    auto stamped = mark_business_synced(db);
+    auto stamped = mark_business_synced(db, SystemClock{});
     ASSERT_FALSE(stamped);
     EXPECT_EQ(stamped.error(), "no such table: business");
     EXPECT_TRUE(recompute_customer_aggregates(db));
@@ -101,7 +101,7 @@ TEST(AccountingClosing, DatabaseFailuresAndPoisonedLock) {
     auto recount = recompute_customer_aggregates(db);
     ASSERT_FALSE(recount);
     EXPECT_EQ(recount.error(), kPoisonedText);
-    auto mark = mark_business_synced(db);
+    auto mark = mark_business_synced(db, SystemClock{});
     ASSERT_FALSE(mark);
     EXPECT_EQ(mark.error(), kPoisonedText);
 }

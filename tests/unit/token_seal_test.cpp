@@ -14,8 +14,10 @@
 #include "credential_test_support.hpp"
 #include "database/connection.hpp"
 #include "fake_xero.hpp"
+#include "services/clock.hpp"
 #include "services/crypto.hpp"
 #include "xero/connection.hpp"
+#include "xero/tokens.hpp"
 
 namespace vantrel {
 namespace {
@@ -28,6 +30,7 @@ struct Linked {
     FakeXero xero;
     MemoryCredentialStore keychain;
     std::shared_ptr<DatabaseConnection> db;
+    SystemClock clock;
 
     Linked() {
         set_xero_endpoints_for_testing(XeroEndpoints{xero.base_url(), xero.base_url(), xero.base_url()});
@@ -38,7 +41,7 @@ struct Linked {
     ~Linked() { set_xero_endpoints_for_testing(std::nullopt); }
 
     std::expected<void, std::string> connect() {
-        return store_xero_connection(*db, keychain, XeroTokenResponse{"access-1", "refresh-1", 1800, "Bearer"},
+        return store_xero_connection(*db, keychain, clock, XeroTokenResponse{"access-1", "refresh-1", 1800, "Bearer"},
                                      XeroTenant{"tenant-1", "Harbour Cafe", "org-1"});
     }
     void exec(const std::string& sql) {
@@ -54,7 +57,9 @@ struct Linked {
     std::expected<std::pair<std::string, std::string>, std::string> load() {
         const auto key = xero_token_key(keychain, WhenMissing::Fail);
         auto guard = db->lock();
-        return load_xero_tokens(guard->connection(), key);
+        auto tokens = load_xero_tokens(guard->connection(), key);
+        if (!tokens) return std::unexpected(std::move(tokens.error()));
+        return std::pair{std::move(tokens->access_token), std::move(tokens->tenant_id)};
     }
     std::string refresh_token_sent() {
         auto requests = xero.requests_to("/connect/token");
@@ -80,7 +85,7 @@ TEST(XeroTokenSeal, TheStoredColumnsHoldNoTokenAndEveryStepReadsThemBack) {
     EXPECT_EQ(l.load(), (std::pair<std::string, std::string>{"access-1", "tenant-1"}));
 
     l.xero.tokens("access-2", "refresh-2", 600);
-    EXPECT_EQ(refresh_xero_token(*l.db, l.keychain), "access-2");
+    EXPECT_EQ(refresh_xero_token(*l.db, l.keychain, l.clock), "access-2");
     EXPECT_EQ(l.refresh_token_sent(), "refresh-1");
     EXPECT_EQ(l.load(), (std::pair<std::string, std::string>{"access-2", "tenant-1"}));
     EXPECT_TRUE(l.column("SELECT refresh_token FROM xero_tokens").at(0).starts_with("enc:v1:"));
@@ -109,7 +114,7 @@ TEST(XeroTokenSeal, ARowWrittenInTheClearIsReadAndSealedByTheNextWrite) {
     EXPECT_FALSE(l.keychain.peek(kCredentialService, kUserXeroTokenKey));
 
     l.xero.tokens("access-new", "refresh-new", 600);
-    EXPECT_EQ(refresh_xero_token(*l.db, l.keychain), "access-new");
+    EXPECT_EQ(refresh_xero_token(*l.db, l.keychain, l.clock), "access-new");
     EXPECT_EQ(l.refresh_token_sent(), "refresh-old");
     const auto stored = l.column("SELECT access_token || ' ' || refresh_token FROM xero_tokens");
     ASSERT_EQ(stored.size(), 1u);
@@ -169,7 +174,7 @@ TEST(XeroTokenSeal, ALostKeyOrADamagedValueReadsAsNoTokens) {
         c.spoil(l);
         const auto stored = l.column("SELECT access_token || ' ' || refresh_token FROM xero_tokens");
 
-        auto refreshed = refresh_xero_token(*l.db, l.keychain);
+        auto refreshed = refresh_xero_token(*l.db, l.keychain, l.clock);
         ASSERT_FALSE(refreshed) << c.name;
         EXPECT_EQ(refreshed.error(), c.refresh_error) << c.name;
         EXPECT_TRUE(l.xero.requests_to("/connect/token").empty()) << c.name;
@@ -214,7 +219,7 @@ TEST(XeroTokenSeal, NoKeyToSealWithStoresNothing) {
         "INSERT INTO xero_tokens (business_id, access_token, refresh_token, expires_at, created_at, updated_at) "
         "VALUES ('b1', 'access-old', 'refresh-old', 'e', 'x', 'x')");
     l.keychain.fail(Op::set, std::string(kUserXeroTokenKey), CredentialError::no_storage_access("locked"));
-    auto refreshed = refresh_xero_token(*l.db, l.keychain);
+    auto refreshed = refresh_xero_token(*l.db, l.keychain, l.clock);
     ASSERT_FALSE(refreshed);
     EXPECT_EQ(refreshed.error(), "Failed to store Xero token key in keychain: Couldn't access platform secure storage: locked");
     EXPECT_TRUE(l.xero.requests_to("/connect/token").empty());

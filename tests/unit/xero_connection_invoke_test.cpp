@@ -1,13 +1,14 @@
 // The Xero connection driven through the headless host against the loopback fake: the
 // authorisation address, the callback listener over raw TCP, the code exchange and the stored
 // link, refresh, status and disconnection. Each host's listener gets a free port of its own, so
-// the tests can run side by side.
+// the tests can run side by side; the host stops a listener still waiting when its input ends.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -75,7 +76,7 @@ struct Session {
     }
     json next_event() { return json::parse(host.read_line()); }
     std::string get(const std::string& target) const;
-    // Serves a waiting listener whose authorisation was already used, so that it ends.
+    // Serves the waiting listener a redirect after its authorisation was used up: it ends, saying so.
     void finish_listener();
 };
 
@@ -182,6 +183,9 @@ TEST(XeroConnection, TheConsentRedirectCompletesTheLink) {
 TEST(XeroConnection, TheListenerAnswersStrayRequestsAndKeepsWaitingForTheCallback) {
     Session s;
     const std::string state = s.start_state();
+    // A client that sent part of a request and then nothing holds up none of the others.
+    testsupport::OpenConnection slow(s.port);
+    slow.send("GET /callback?code=slow&sta");
     const std::string not_found = s.get("/favicon.ico");
     EXPECT_TRUE(not_found.starts_with("HTTP/1.1 404 Not Found\r\n")) << not_found;
     const std::string missing = s.get("/callback?error=access_denied&state=" + state);
@@ -199,6 +203,7 @@ TEST(XeroConnection, TheListenerAnswersStrayRequestsAndKeepsWaitingForTheCallbac
     EXPECT_EQ(s.next_event(), json::parse(R"({"event":"xero-auth-error","payload":"State mismatch — possible CSRF. Try again."})"));
     EXPECT_TRUE(s.xero.requests_to("/connect/token").empty());
     EXPECT_TRUE(s.host.ok("get_xero_connection_status").is_null());
+    EXPECT_EQ(slow.rest(), "");
 }
 
 TEST(XeroConnection, ARefusedExchangeStoresNothingAndTellsBrowserAndPage) {
@@ -266,8 +271,6 @@ TEST(XeroConnection, ConnectingTwiceKeepsOneTokenRowAndMovesTheConnectionTime) {
     s.host.ok("handle_xero_callback", R"({"code":"c1","state":")" + s.start_state() + R"("})");
     const auto first = s.column("SELECT xero_connected_at FROM business")[0];
     s.xero.tokens("access-2", "refresh-2", 1800);
-    // The first listener holds the port until it is served.
-    s.finish_listener();
     s.host.ok("handle_xero_callback", R"({"code":"c2","state":")" + s.start_state() + R"("})");
     s.finish_listener();
     EXPECT_EQ(s.column("SELECT CAST(count(*) AS TEXT) FROM xero_tokens"), std::vector<std::string>{"1"});
@@ -278,24 +281,39 @@ TEST(XeroConnection, ConnectingTwiceKeepsOneTokenRowAndMovesTheConnectionTime) {
     EXPECT_EQ(FakeXero::form(s.xero.requests_to("/connect/token").back().body)["refresh_token"], "refresh-2");
 }
 
-TEST(XeroConnection, APortInUseFailsTheStart) {
+TEST(XeroConnection, APortHeldByAnotherProgramFailsTheStart) {
     const testsupport::HeldPort held;
     Session s({}, held.port());
     EXPECT_EQ(s.host.error("start_xero_auth"), "Port 63040 is in use by another application. Please close it and try again.");
+    EXPECT_EQ(s.host.error("start_xero_auth"), "Port 63040 is in use by another application. Please close it and try again.");
+}
+
+TEST(XeroConnection, ASecondConnectStopsOurWaitingListenerAndStartsAfresh) {
+    // Connect, then Connect again (after Cancel, or a closed browser tab): our own listener gives
+    // the port up, and the fresh flow's redirect completes.
+    Session s;
+    (void)s.start_state();  // a flow never finished
+    const std::string fresh = s.start_state();
+    EXPECT_TRUE(s.get("/callback?code=c&state=" + fresh).starts_with("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(s.next_event()["event"], "xero-auth-success");
+
+    // The first flow's state is refused once a second one has replaced it.
+    const std::string replaced = s.start_state();
+    (void)s.start_state();
+    const std::string answer = s.get("/callback?code=c&state=" + replaced);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << answer;
+    EXPECT_EQ(s.next_event(), json::parse(R"({"event":"xero-auth-error","payload":"State mismatch — possible CSRF. Try again."})"));
+    EXPECT_EQ(s.xero.requests_to("/connect/token").size(), 1u);
 }
 
 TEST(XeroConnection, TheListenerGivesUpAtItsDeadlineWithoutAnEvent) {
-    Session s({"VANTREL_TEST_XERO_CALLBACK_WAIT_MS=100"});
+    Session s({"VANTREL_TEST_XERO_CALLBACK_WAIT_MS=300"});
     (void)s.start_state();
-    // Waits for the port to come free again: the only sign of the listener's end.
-    bool restarted = false;
+    // The port coming free again is the only sign of the listener's end.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!restarted && std::chrono::steady_clock::now() < limit) {
-        const json reply = s.host.call("start_xero_auth");
-        if (reply["ok"] == true) restarted = true;
-        else ASSERT_EQ(reply["error"], "Port 63040 is in use by another application. Please close it and try again.");
-    }
-    EXPECT_TRUE(restarted);
+    while (!testsupport::refused(s.port) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(testsupport::refused(s.port));
     // The next line is the status's reply: no event came in between.
     EXPECT_EQ(s.host.line("get_xero_connection_status"), R"({"ok":true,"value":null})");
 }

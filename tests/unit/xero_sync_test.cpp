@@ -13,7 +13,7 @@
 #include "database/connection.hpp"
 #include "fake_xero.hpp"
 #include "services/clock.hpp"
-#include "xero/connection.hpp"
+#include "xero/tokens.hpp"
 #include "xero/sync.hpp"
 
 namespace vantrel {
@@ -79,7 +79,7 @@ struct SyncFixture {
         set_xero_endpoints_for_testing(endpoints);
         api.endpoints = endpoints;
         api.sleep = [](std::chrono::seconds) {};
-        auto linked = store_xero_connection(db, keychain, XeroTokenResponse{"access-0", "refresh-0", 1800, "Bearer"},
+        auto linked = store_xero_connection(db, keychain, clock, XeroTokenResponse{"access-0", "refresh-0", 1800, "Bearer"},
                                             XeroTenant{"tenant-1", "Harbour Cafe", "org-1"});
         if (!linked) throw std::runtime_error(linked.error());
         xero.pages(kContacts, "Contacts", kContactItems);
@@ -99,12 +99,12 @@ struct SyncFixture {
     }
 
     XeroSyncResult full() {
-        auto r = run_xero_full_sync(db, keychain, api, &clock);
+        auto r = run_xero_full_sync(db, keychain, api, clock);
         if (!r) throw std::runtime_error(r.error());
         return *r;
     }
     std::expected<std::uint32_t, std::string> entity(std::string_view type) {
-        return run_xero_entity_sync(type, db, keychain, api, &clock);
+        return run_xero_entity_sync(type, db, keychain, api, clock);
     }
     std::vector<std::string> rows(const std::string& sql) {
         auto guard = db.lock();
@@ -364,7 +364,7 @@ TEST(XeroFullSync, InvoiceWatermarkAdvancesOnlyWhenInvoicesWereWritten) {
     EXPECT_EQ(f.one("SELECT COUNT(*) FROM transactions"), "2");
 
     // Another organisation linked later starts from nothing.
-    ASSERT_TRUE(store_xero_connection(f.db, f.keychain, XeroTokenResponse{"a", "r", 1800, "Bearer"},
+    ASSERT_TRUE(store_xero_connection(f.db, f.keychain, f.clock, XeroTokenResponse{"a", "r", 1800, "Bearer"},
                                       XeroTenant{"tenant-2", "Other", "org-2"}));
     f.full();
     EXPECT_EQ(f.xero.query_values(kInvoices, "If-Modified-Since").back(), "");
@@ -434,7 +434,7 @@ TEST(XeroEntitySync, FailuresAnswerWithoutPrefix) {
             auto n = f.entity(type);
             EXPECT_EQ(n ? "ok" : n.error(), "No Xero tokens found — connect to Xero first");
         }
-        auto full = run_xero_full_sync(f.db, f.keychain, f.api, &f.clock);
+        auto full = run_xero_full_sync(f.db, f.keychain, f.api, f.clock);
         EXPECT_EQ(full ? "ok" : full.error(),
                   "Token refresh failed: No Xero tokens found: Query returned no rows");
         EXPECT_TRUE(f.xero.requests_to(kContacts).empty());

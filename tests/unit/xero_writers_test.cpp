@@ -132,7 +132,7 @@ const std::string kContacts = R"([
 ])";
 
 TEST_F(XeroWriters, ContactsBecomeCustomersAndVendors) {
-    auto count = sync_xero_contacts(db(), contacts(kContacts), kBusiness, &clock_);
+    auto count = sync_xero_contacts(db(), contacts(kContacts), kBusiness, clock_);
     ASSERT_TRUE(count) << count.error();
     EXPECT_EQ(*count, 5u);  // a contact that is both counts twice
 
@@ -151,12 +151,12 @@ TEST_F(XeroWriters, ContactsBecomeCustomersAndVendors) {
 }
 
 TEST_F(XeroWriters, ContactsResyncUpdatesInPlaceAndOverwritesTermsWithNull) {
-    ASSERT_TRUE(sync_xero_contacts(db(), contacts(kContacts), kBusiness, &clock_));
+    ASSERT_TRUE(sync_xero_contacts(db(), contacts(kContacts), kBusiness, clock_));
     const std::string customer_id = one("SELECT id FROM customers WHERE xero_contact_id = 'c-both'");
     clock_.set(kSecondRun);
     auto count = sync_xero_contacts(db(), contacts(R"([
       {"ContactID": "c-both", "Name": "Acme Pty", "IsCustomer": true, "IsSupplier": true}])"),
-                                    kBusiness, &clock_);
+                                    kBusiness, clock_);
     ASSERT_TRUE(count) << count.error();
     EXPECT_EQ(*count, 2u);
     EXPECT_EQ(one("SELECT id || '|' || name || '|' || ifnull(email, 'NULL') || '|' || created_at || '|' || "
@@ -186,8 +186,8 @@ const std::string kInvoices = R"([
   {"InvoiceID": "i-untyped", "Total": 1}])";
 
 TEST_F(XeroWriters, InvoicesBecomeTransactions) {
-    ASSERT_TRUE(sync_xero_contacts(db(), contacts(kInvoiceContacts), kBusiness, &clock_));
-    auto counts = sync_xero_invoices(db(), invoices(kInvoices), kBusiness, &clock_);
+    ASSERT_TRUE(sync_xero_contacts(db(), contacts(kInvoiceContacts), kBusiness, clock_));
+    auto counts = sync_xero_invoices(db(), invoices(kInvoices), kBusiness, clock_);
     ASSERT_TRUE(counts) << counts.error();
     EXPECT_EQ(counts->sales_invoices, 4u);
     EXPECT_EQ(counts->bills, 1u);
@@ -211,15 +211,15 @@ TEST_F(XeroWriters, InvoicesBecomeTransactions) {
 }
 
 TEST_F(XeroWriters, InvoiceResyncKeepsTypeCategoryAndCreatedAt) {
-    ASSERT_TRUE(sync_xero_contacts(db(), contacts(kInvoiceContacts), kBusiness, &clock_));
-    ASSERT_TRUE(sync_xero_invoices(db(), invoices(kInvoices), kBusiness, &clock_));
+    ASSERT_TRUE(sync_xero_contacts(db(), contacts(kInvoiceContacts), kBusiness, clock_));
+    ASSERT_TRUE(sync_xero_invoices(db(), invoices(kInvoices), kBusiness, clock_));
     const std::string before = table_counts();
     clock_.set(kSecondRun);
     // The same invoice, now read as a bill of the supplier.
     auto counts = sync_xero_invoices(db(), invoices(R"([
       {"InvoiceID": "i-sale", "Type": "ACCPAY", "InvoiceNumber": "B-1", "Date": "2025-01-02T00:00:00",
        "Total": 99, "Status": "AUTHORISED", "Contact": {"ContactID": "supp"}}])"),
-                                     kBusiness, &clock_);
+                                     kBusiness, clock_);
     ASSERT_TRUE(counts) << counts.error();
     EXPECT_EQ(counts->bills, 1u);
     EXPECT_EQ(one("SELECT t.date, t.type, t.category, t.amount, t.description, ifnull(t.customer_id, 'NULL'), "
@@ -243,7 +243,7 @@ const std::string kEmployees = R"([
    "PayTemplate": {"EarningsLines": [{"NumberOfUnits": 38}, {"RatePerUnit": 40}]}}])";
 
 TEST_F(XeroWriters, EmployeesFromPayroll) {
-    auto count = sync_xero_employees(db(), employees(kEmployees), kBusiness, &clock_);
+    auto count = sync_xero_employees(db(), employees(kEmployees), kBusiness, clock_);
     ASSERT_TRUE(count) << count.error();
     EXPECT_EQ(*count, 4u);
     EXPECT_EQ(rows("SELECT xero_employee_id, first_name, last_name, email, phone, position, start_date, end_date, "
@@ -257,7 +257,7 @@ TEST_F(XeroWriters, EmployeesFromPayroll) {
     exec("UPDATE employees SET pay_frequency = 'weekly' WHERE xero_employee_id = 'e-full'");
     clock_.set(kSecondRun);
     ASSERT_TRUE(sync_xero_employees(db(), employees(R"([{"EmployeeID": "e-full", "FirstName": "Ann"}])"),
-                                    kBusiness, &clock_));
+                                    kBusiness, clock_));
     EXPECT_EQ(one("SELECT first_name, last_name, start_date, status, pay_rate, pay_frequency, created_at, "
                   "updated_at FROM employees WHERE xero_employee_id = 'e-full'"),
               fmt::format("Ann||NULL|active|NULL|weekly|{}|{}", kFirstNow, kSecondNow));
@@ -282,8 +282,8 @@ const std::string kPayRuns = R"([
   {"PayRunID": "r-empty"}])";
 
 TEST_F(XeroWriters, PayRunsWithTheirLineItems) {
-    ASSERT_TRUE(sync_xero_employees(db(), employees(kEmployees), kBusiness, &clock_));
-    auto count = sync_xero_pay_runs(db(), pay_runs(kPayRuns), kBusiness, &clock_);
+    ASSERT_TRUE(sync_xero_employees(db(), employees(kEmployees), kBusiness, clock_));
+    auto count = sync_xero_pay_runs(db(), pay_runs(kPayRuns), kBusiness, clock_);
     ASSERT_TRUE(count) << count.error();
     EXPECT_EQ(*count, 3u);
 
@@ -309,7 +309,7 @@ TEST_F(XeroWriters, PayRunsWithTheirLineItems) {
     clock_.set(kSecondRun);
     ASSERT_TRUE(sync_xero_pay_runs(db(), pay_runs(R"([{"PayRunID": "r-slips", "PayRunStatus": "POSTED",
         "Payslips": [{"EmployeeID": "e-mobile", "GrossEarnings": 70, "NetPay": 60}]}])"),
-                                   kBusiness, &clock_));
+                                   kBusiness, clock_));
     EXPECT_EQ(one("SELECT total_gross_wages || ' ' || total_net_pay || ' ' || updated_at FROM payroll_runs "
                   "WHERE xero_payrun_id = 'r-slips'"),
               fmt::format("70.0 60.0 {}", kSecondNow));
@@ -317,7 +317,7 @@ TEST_F(XeroWriters, PayRunsWithTheirLineItems) {
 }
 
 TEST_F(XeroWriters, RunsWithoutTotalsTakeThemFromTheirLineItems) {
-    ASSERT_TRUE(sync_xero_employees(db(), employees(kEmployees), kBusiness, &clock_));
+    ASSERT_TRUE(sync_xero_employees(db(), employees(kEmployees), kBusiness, clock_));
     const std::string employee = one("SELECT id FROM employees WHERE xero_employee_id = 'e-full'");
     // Runs left by an earlier sync with no totals, and one entered by hand.
     for (const char* source : {"xero", "manual"}) {
@@ -329,7 +329,7 @@ TEST_F(XeroWriters, RunsWithoutTotalsTakeThemFromTheirLineItems) {
                          "('i2-{0}', 'old-{0}', '{1}', 100, 10, 11, NULL, 80)",
                          source, employee));
     }
-    ASSERT_TRUE(sync_xero_pay_runs(db(), {}, kBusiness, &clock_));
+    ASSERT_TRUE(sync_xero_pay_runs(db(), {}, kBusiness, clock_));
     EXPECT_EQ(rows("SELECT id, total_gross_wages, total_tax_withheld, total_super, total_deductions, total_net_pay "
                    "FROM payroll_runs ORDER BY id"),
               (Rows{"old-manual|0|0|0|0|5", "old-xero|400|40|44|0|5"}));
@@ -347,7 +347,7 @@ const std::string kAccounts = R"([
   {"AccountID": "a-untyped", "Name": "No type"}])";
 
 TEST_F(XeroWriters, BankAccountsFromTheChartOfAccounts) {
-    auto count = sync_xero_bank_accounts(db(), accounts(kAccounts), kBusiness, {{"a-main", 1500.25}}, &clock_);
+    auto count = sync_xero_bank_accounts(db(), accounts(kAccounts), kBusiness, {{"a-main", 1500.25}}, clock_);
     ASSERT_TRUE(count) << count.error();
     EXPECT_EQ(*count, 2u);
     EXPECT_EQ(rows("SELECT xero_account_id, account_name, account_number_last4, account_type, currency, "
@@ -362,7 +362,7 @@ TEST_F(XeroWriters, BankAccountsFromTheChartOfAccounts) {
          "WHERE xero_account_id = 'a-short'");
     ASSERT_TRUE(sync_xero_bank_accounts(db(), accounts(R"([
       {"AccountID": "a-short", "Type": "BANK"}, {"AccountID": "a-new", "Type": "BANK", "Name": "New"}])"),
-                                        kBusiness, {{"a-new", 10}}, &clock_));
+                                        kBusiness, {{"a-new", 10}}, clock_));
     EXPECT_EQ(rows("SELECT xero_account_id, account_name, ifnull(account_number_last4, 'NULL'), current_balance, "
                    "is_primary, is_active FROM bank_accounts ORDER BY xero_account_id"),
               (Rows{"a-main|Everyday|7890|1500.25|0|1", "a-new|New|NULL|10|0|1", "a-short|Bank Account|NULL|0|0|0"}));
@@ -371,7 +371,7 @@ TEST_F(XeroWriters, BankAccountsFromTheChartOfAccounts) {
 TEST_F(XeroWriters, ANewFirstAccountIsPrimaryOnlyWhenNoneIs) {
     exec("INSERT INTO bank_accounts (id, account_name, is_primary) VALUES ('hand', 'By hand', 1)");
     ASSERT_TRUE(sync_xero_bank_accounts(db(), accounts(R"([{"AccountID": "a-1", "Type": "BANK"}])"), kBusiness, {},
-                                        &clock_));
+                                        clock_));
     EXPECT_EQ(rows("SELECT id, is_primary FROM bank_accounts WHERE is_primary = 1"), (Rows{"hand|1"}));
 }
 
@@ -404,7 +404,7 @@ TEST_F(XeroWriters, AFailingStatementKeepsTheRowsBeforeIt) {
                  {"ContactID": "2", "Name": "b", "IsCustomer": true, "IsSupplier": true},
                  {"ContactID": "3", "Name": "bad", "IsCustomer": true},
                  {"ContactID": "4", "Name": "d", "IsCustomer": true}])"),
-                                       kBusiness, &t.clock_);
+                                       kBusiness, t.clock_);
          },
          "SELECT (SELECT group_concat(name) FROM customers) || ' ' || (SELECT COUNT(*) FROM vendors)", "a,b 1"},
         {"vendor insert (entity form)",
@@ -414,7 +414,7 @@ TEST_F(XeroWriters, AFailingStatementKeepsTheRowsBeforeIt) {
              return sync_xero_contacts_entity(t.db(), contacts(R"([{"ContactID": "1", "Name": "a", "IsSupplier": true},
                  {"ContactID": "2", "Name": "b", "IsSupplier": true},
                  {"ContactID": "3", "Name": "bad", "IsSupplier": true, "IsCustomer": true}])"),
-                                              &t.clock_);
+                                              t.clock_);
          },
          "SELECT (SELECT group_concat(vendor_name) FROM vendors) || ' ' || (SELECT COUNT(*) FROM customers)",
          "a,b 1"},
@@ -426,7 +426,7 @@ TEST_F(XeroWriters, AFailingStatementKeepsTheRowsBeforeIt) {
              auto r = sync_xero_invoices(t.db(), invoices(R"([{"InvoiceID": "i1", "Type": "ACCREC"},
                  {"InvoiceID": "i2", "Type": "ACCPAY"}, {"InvoiceID": "i3", "Type": "ACCREC", "InvoiceNumber": "bad"},
                  {"InvoiceID": "i4", "Type": "ACCREC"}])"),
-                                         kBusiness, &t.clock_);
+                                         kBusiness, t.clock_);
              if (!r) return std::unexpected(r.error());
              return r->total();
          },
@@ -437,7 +437,7 @@ TEST_F(XeroWriters, AFailingStatementKeepsTheRowsBeforeIt) {
          [](XeroWriters& t) {
              return sync_xero_employees(t.db(), employees(R"([{"EmployeeID": "1", "FirstName": "a"},
                  {"EmployeeID": "2", "FirstName": "b"}, {"EmployeeID": "3", "FirstName": "bad"}])"),
-                                        kBusiness, &t.clock_);
+                                        kBusiness, t.clock_);
          },
          "SELECT group_concat(first_name) FROM employees", "a,b"},
         {"line item insert",
@@ -450,7 +450,7 @@ TEST_F(XeroWriters, AFailingStatementKeepsTheRowsBeforeIt) {
                  {"PayRunID": "r2", "Payslips": [{"EmployeeID": "x-emp", "GrossEarnings": 2},
                                                  {"EmployeeID": "x-emp", "GrossEarnings": 666}]},
                  {"PayRunID": "r3"}])"),
-                                       kBusiness, &t.clock_);
+                                       kBusiness, t.clock_);
          },
          "SELECT (SELECT group_concat(xero_payrun_id) FROM payroll_runs) || ' ' || "
          "(SELECT group_concat(gross_wages) FROM payroll_line_items)",
@@ -461,7 +461,7 @@ TEST_F(XeroWriters, AFailingStatementKeepsTheRowsBeforeIt) {
          [](XeroWriters& t) {
              return sync_xero_bank_accounts(t.db(), accounts(R"([{"AccountID": "1", "Type": "BANK", "Name": "a"},
                  {"AccountID": "2", "Type": "BANK", "Name": "b"}, {"AccountID": "3", "Type": "BANK", "Name": "bad"}])"),
-                                            kBusiness, {}, &t.clock_);
+                                            kBusiness, {}, t.clock_);
          },
          "SELECT group_concat(account_name) FROM bank_accounts", "a,b"},
     };
@@ -484,16 +484,16 @@ TEST_F(XeroWriters, APoisonedLockFailsEveryWriterBeforeItWrites) {
     }));
     const std::string lock_error = "Failed to lock database connection: poisoned lock: another task failed inside";
     const auto error_of = [](const auto& result) { return result ? std::string("<written>") : result.error(); };
-    EXPECT_EQ(error_of(sync_xero_contacts(db(), contacts(kContacts), kBusiness)), lock_error);
-    EXPECT_EQ(error_of(sync_xero_invoices(db(), invoices(kInvoices), kBusiness)), lock_error);
-    EXPECT_EQ(error_of(sync_xero_employees_entity(db(), employees(kEmployees))), lock_error);
-    EXPECT_EQ(error_of(sync_xero_pay_runs(db(), pay_runs(kPayRuns), kBusiness)), lock_error);
-    EXPECT_EQ(error_of(sync_xero_bank_accounts(db(), accounts(kAccounts), kBusiness, {})), lock_error);
+    EXPECT_EQ(error_of(sync_xero_contacts(db(), contacts(kContacts), kBusiness, clock_)), lock_error);
+    EXPECT_EQ(error_of(sync_xero_invoices(db(), invoices(kInvoices), kBusiness, clock_)), lock_error);
+    EXPECT_EQ(error_of(sync_xero_employees_entity(db(), employees(kEmployees), clock_)), lock_error);
+    EXPECT_EQ(error_of(sync_xero_pay_runs(db(), pay_runs(kPayRuns), kBusiness, clock_)), lock_error);
+    EXPECT_EQ(error_of(sync_xero_bank_accounts(db(), accounts(kAccounts), kBusiness, {}, clock_)), lock_error);
 }
 
 TEST_F(XeroWriters, ALogRowThatCannotBeWrittenIsIgnored) {
     // No such business: the log row breaks its foreign key, the rows stand.
-    auto count = sync_xero_employees(db(), employees(R"([{"EmployeeID": "1"}])"), "no-such-business", &clock_);
+    auto count = sync_xero_employees(db(), employees(R"([{"EmployeeID": "1"}])"), "no-such-business", clock_);
     ASSERT_TRUE(count) << count.error();
     EXPECT_EQ(*count, 1u);
     EXPECT_EQ(table_counts(), "0 0 0 1 0 0 0");
@@ -503,8 +503,8 @@ TEST_F(XeroWriters, ALogRowThatCannotBeWrittenIsIgnored) {
 // ---- entity form ---------------------------------------------------------------------------
 
 TEST_F(XeroWriters, EntityFormWritesNoLogAndLeavesTermsAndDatesAlone) {
-    ASSERT_TRUE(sync_xero_contacts(db(), contacts(kContacts), kBusiness, &clock_));
-    ASSERT_TRUE(sync_xero_employees(db(), employees(kEmployees), kBusiness, &clock_));
+    ASSERT_TRUE(sync_xero_contacts(db(), contacts(kContacts), kBusiness, clock_));
+    ASSERT_TRUE(sync_xero_employees(db(), employees(kEmployees), kBusiness, clock_));
     exec("DELETE FROM xero_sync_log");
     clock_.set(kSecondRun);
 
@@ -512,7 +512,7 @@ TEST_F(XeroWriters, EntityFormWritesNoLogAndLeavesTermsAndDatesAlone) {
       {"ContactID": "c-both", "Name": "Acme 2", "IsSupplier": true, "PaymentTerms": {"Bills": {"Day": 60}}},
       {"ContactID": "c-new", "Name": "New", "IsSupplier": true, "IsCustomer": true,
        "PaymentTerms": {"Bills": {"Day": 60}}}])"),
-                                                   &clock_);
+                                                   clock_);
     ASSERT_TRUE(contact_count) << contact_count.error();
     EXPECT_EQ(*contact_count, 3u);
     EXPECT_EQ(rows("SELECT xero_contact_id, vendor_name, ifnull(payment_terms, 'NULL'), updated_at FROM vendors "
@@ -525,7 +525,7 @@ TEST_F(XeroWriters, EntityFormWritesNoLogAndLeavesTermsAndDatesAlone) {
       {"EmployeeID": "e-full", "FirstName": "Ann", "StartDate": "2020-01-01T00:00:00", "Phone": "1"},
       {"EmployeeID": "e-new", "FirstName": "Di", "StartDate": "2020-01-01T00:00:00", "Status": "TERMINATED",
        "PayTemplate": {"EarningsLines": [{"RatePerUnit": 28}]}}])"),
-                                                     &clock_);
+                                                     clock_);
     ASSERT_TRUE(employee_count) << employee_count.error();
     EXPECT_EQ(*employee_count, 2u);
     EXPECT_EQ(rows("SELECT xero_employee_id, first_name, phone, ifnull(start_date, 'NULL'), ifnull(end_date, 'NULL'), "
@@ -534,7 +534,7 @@ TEST_F(XeroWriters, EntityFormWritesNoLogAndLeavesTermsAndDatesAlone) {
               (Rows{fmt::format("e-full|Ann|1|2018-10-15|2024-02-29|active|NULL|hourly|{}", kFirstNow),
                     fmt::format("e-new|Di|NULL|NULL|NULL|terminated|28|hourly|{}", kSecondNow)}));
 
-    auto bank_count = sync_xero_bank_accounts_entity(db(), accounts(kAccounts), {}, &clock_);
+    auto bank_count = sync_xero_bank_accounts_entity(db(), accounts(kAccounts), {}, clock_);
     ASSERT_TRUE(bank_count) << bank_count.error();
     EXPECT_EQ(*bank_count, 2u);
     EXPECT_EQ(one("SELECT COUNT(*) FROM xero_sync_log"), "0");
@@ -544,7 +544,7 @@ TEST_F(XeroWriters, EntityFormInvoicesWithoutNumberAndOneCount) {
     const auto list = invoices(R"([{"InvoiceID": "s", "Type": "ACCREC"}, {"InvoiceID": "b", "Type": "ACCPAY"},
                                    {"InvoiceID": "n", "Type": "ACCPAY", "InvoiceNumber": "B-9"},
                                    {"InvoiceID": "x", "Type": "Accpay"}])");
-    auto count = sync_xero_invoices_entity(db(), list, &clock_);
+    auto count = sync_xero_invoices_entity(db(), list, clock_);
     ASSERT_TRUE(count) << count.error();
     EXPECT_EQ(*count, 3u);
     EXPECT_EQ(rows("SELECT xero_invoice_id, description FROM transactions ORDER BY xero_invoice_id"),
@@ -552,7 +552,7 @@ TEST_F(XeroWriters, EntityFormInvoicesWithoutNumberAndOneCount) {
     EXPECT_EQ(one("SELECT COUNT(*) FROM xero_sync_log"), "0");
 
     // A later full sync describes them its own way.
-    ASSERT_TRUE(sync_xero_invoices(db(), list, kBusiness, &clock_));
+    ASSERT_TRUE(sync_xero_invoices(db(), list, kBusiness, clock_));
     EXPECT_EQ(rows("SELECT xero_invoice_id, description FROM transactions ORDER BY xero_invoice_id"),
               (Rows{"b|Xero Bill", "n|Bill B-9", "s|Xero Invoice"}));
 }
@@ -561,12 +561,12 @@ TEST_F(XeroWriters, EntityFormInvoicesWithoutNumberAndOneCount) {
 
 TEST_F(XeroWriters, ASecondRunOverTheSameListsInsertsNothing) {
     const auto run_all = [&] {
-        ASSERT_TRUE(sync_xero_contacts(db(), contacts(kContacts), kBusiness, &clock_));
-        ASSERT_TRUE(sync_xero_contacts(db(), contacts(kInvoiceContacts), kBusiness, &clock_));
-        ASSERT_TRUE(sync_xero_invoices(db(), invoices(kInvoices), kBusiness, &clock_));
-        ASSERT_TRUE(sync_xero_employees(db(), employees(kEmployees), kBusiness, &clock_));
-        ASSERT_TRUE(sync_xero_pay_runs(db(), pay_runs(kPayRuns), kBusiness, &clock_));
-        ASSERT_TRUE(sync_xero_bank_accounts(db(), accounts(kAccounts), kBusiness, {}, &clock_));
+        ASSERT_TRUE(sync_xero_contacts(db(), contacts(kContacts), kBusiness, clock_));
+        ASSERT_TRUE(sync_xero_contacts(db(), contacts(kInvoiceContacts), kBusiness, clock_));
+        ASSERT_TRUE(sync_xero_invoices(db(), invoices(kInvoices), kBusiness, clock_));
+        ASSERT_TRUE(sync_xero_employees(db(), employees(kEmployees), kBusiness, clock_));
+        ASSERT_TRUE(sync_xero_pay_runs(db(), pay_runs(kPayRuns), kBusiness, clock_));
+        ASSERT_TRUE(sync_xero_bank_accounts(db(), accounts(kAccounts), kBusiness, {}, clock_));
     };
     run_all();
     const std::string first = table_counts();

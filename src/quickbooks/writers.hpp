@@ -28,51 +28,50 @@ class Clock;
 class Connection;
 class DatabaseConnection;
 
-// `clock` gives the batch's "now" (taken once per batch, after the lock is held); none means the
-// system clock.
+// `clock` gives the batch's "now" (taken once per batch, after the lock is held).
 
 // ---- full-sync form ------------------------------------------------------------------------
 
 std::expected<std::uint32_t, std::string> sync_qbo_customers(DatabaseConnection& db, std::string_view business_id,
                                                              const std::vector<QboCustomer>& customers,
-                                                             const Clock* clock = nullptr);
+                                                             const Clock& clock);
 std::expected<std::uint32_t, std::string> sync_qbo_vendors(DatabaseConnection& db, std::string_view business_id,
                                                            const std::vector<QboVendor>& vendors,
-                                                           const Clock* clock = nullptr);
+                                                           const Clock& clock);
 std::expected<std::uint32_t, std::string> sync_qbo_invoices(DatabaseConnection& db, std::string_view business_id,
                                                             const std::vector<QboInvoice>& invoices,
-                                                            const Clock* clock = nullptr);
+                                                            const Clock& clock);
 std::expected<std::uint32_t, std::string> sync_qbo_bills(DatabaseConnection& db, std::string_view business_id,
                                                          const std::vector<QboBill>& bills,
-                                                         const Clock* clock = nullptr);
+                                                         const Clock& clock);
 // Writes `HireDate` and `ReleasedDate` as the start and end dates (NULL when absent).
 std::expected<std::uint32_t, std::string> sync_qbo_employees(DatabaseConnection& db, std::string_view business_id,
                                                              const std::vector<QboEmployee>& employees,
-                                                             const Clock* clock = nullptr);
+                                                             const Clock& clock);
 std::expected<std::uint32_t, std::string> sync_qbo_bank_accounts(DatabaseConnection& db, std::string_view business_id,
                                                                  const std::vector<QboAccount>& accounts,
-                                                                 const Clock* clock = nullptr);
+                                                                 const Clock& clock);
 
 // ---- entity form ---------------------------------------------------------------------------
 
 std::expected<std::uint32_t, std::string> sync_qbo_customers(DatabaseConnection& db,
                                                              const std::vector<QboCustomer>& customers,
-                                                             const Clock* clock = nullptr);
+                                                             const Clock& clock);
 std::expected<std::uint32_t, std::string> sync_qbo_vendors(DatabaseConnection& db,
                                                            const std::vector<QboVendor>& vendors,
-                                                           const Clock* clock = nullptr);
+                                                           const Clock& clock);
 // Invoices first, then bills, under one lock and one count.
 std::expected<std::uint32_t, std::string> sync_qbo_transactions(DatabaseConnection& db,
                                                                 const std::vector<QboInvoice>& invoices,
                                                                 const std::vector<QboBill>& bills,
-                                                                const Clock* clock = nullptr);
+                                                                const Clock& clock);
 // Start and end dates are not written: an updated employee keeps its stored dates, a new one has none.
 std::expected<std::uint32_t, std::string> sync_qbo_employees(DatabaseConnection& db,
                                                              const std::vector<QboEmployee>& employees,
-                                                             const Clock* clock = nullptr);
+                                                             const Clock& clock);
 std::expected<std::uint32_t, std::string> sync_qbo_bank_accounts(DatabaseConnection& db,
                                                                  const std::vector<QboAccount>& accounts,
-                                                                 const Clock* clock = nullptr);
+                                                                 const Clock& clock);
 
 // ---- sync log (the caller holds the lock) --------------------------------------------------
 

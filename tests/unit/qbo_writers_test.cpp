@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "qbo_test_support.hpp"
-#include "quickbooks/upserts.hpp"
+#include "quickbooks/writers.hpp"
 
 namespace vantrel {
 namespace {
@@ -12,15 +12,15 @@ namespace {
 using qbotest::kBatchStamp;
 using Strings = std::vector<std::string>;
 
-class QboUpserts : public ::testing::Test {
+class QboWriters : public ::testing::Test {
 protected:
     qbotest::Db t;
     DatabaseConnection& db() { return *t.db; }
-    const Clock* clock() { return &t.clock; }
+    const Clock& clock() { return t.clock; }
     void later() { t.clock.set(qbotest::batch_time() + std::chrono::hours(24)); }
 };
 
-TEST_F(QboUpserts, CustomersInsertThenUpdateByTheirIdAlone) {
+TEST_F(QboWriters, CustomersInsertThenUpdateByTheirIdAlone) {
     // A manual row with the same name is never matched.
     t.exec("INSERT INTO customers (id, name, created_at, updated_at) VALUES ('m1', 'Acme', 'x', 'x')");
     auto c1 = qbotest::customer("1", "Acme", "a@acme.test");
@@ -44,7 +44,7 @@ TEST_F(QboUpserts, CustomersInsertThenUpdateByTheirIdAlone) {
     EXPECT_EQ(t.rows("SELECT name, source FROM customers WHERE id = 'm1'"), Strings{"Acme|manual"});
 }
 
-TEST_F(QboUpserts, VendorsKeepTheirTotalsAndListedTwiceCountTwice) {
+TEST_F(QboWriters, VendorsKeepTheirTotalsAndListedTwiceCountTwice) {
     auto v = qbotest::vendor("7", "Supplies");
     v.primary_email_addr = QboEmailAddr{};  // an address object without an address
     ASSERT_EQ(sync_qbo_vendors(db(), {v, v}, clock()), 2u);
@@ -64,7 +64,7 @@ struct DocumentCase {
 
 void PrintTo(const DocumentCase& c, std::ostream* os) { *os << c.name; }
 
-class QboDocumentValues : public QboUpserts, public ::testing::WithParamInterface<DocumentCase> {};
+class QboDocumentValues : public QboWriters, public ::testing::WithParamInterface<DocumentCase> {};
 
 TEST_P(QboDocumentValues, InvoiceAndBillRows) {
     const auto& c = GetParam();
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"bare", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                      "2026-02-28|0|QBO Invoice|PAID", "2026-02-28|0|QBO Bill|PAID"}));
 
-TEST_F(QboUpserts, DocumentsLinkTheirCustomerOrVendorAsItIsAtEachSync) {
+TEST_F(QboWriters, DocumentsLinkTheirCustomerOrVendorAsItIsAtEachSync) {
     QboInvoice inv{};
     inv.id = "5";
     inv.customer_ref = qbotest::ref("c1");
@@ -132,7 +132,7 @@ TEST_F(QboUpserts, DocumentsLinkTheirCustomerOrVendorAsItIsAtEachSync) {
     EXPECT_EQ(t.count("transactions"), 3);
 }
 
-TEST_F(QboUpserts, EmployeesFullFormWritesDatesEntityFormLeavesThem) {
+TEST_F(QboWriters, EmployeesFullFormWritesDatesEntityFormLeavesThem) {
     QboEmployee e{};
     e.id = "e1";
     e.given_name = "Ann";
@@ -166,7 +166,7 @@ struct PrimaryCase {
 
 void PrintTo(const PrimaryCase& c, std::ostream* os) { *os << c.name; }
 
-class QboPrimaryAccount : public QboUpserts, public ::testing::WithParamInterface<PrimaryCase> {};
+class QboPrimaryAccount : public QboWriters, public ::testing::WithParamInterface<PrimaryCase> {};
 
 TEST_P(QboPrimaryAccount, OnlyANewFirstAccountOfABatchWithoutPrimaryBecomesPrimary) {
     t.exec(GetParam().before);
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "VALUES ('m', 'Old', 0, 'a1', 'x', 'x')",
                     {"a1|0", "a2|0", "a3|0"}}));
 
-TEST_F(QboUpserts, BankAccountDefaultsAndValues) {
+TEST_F(QboWriters, BankAccountDefaultsAndValues) {
     auto a = qbotest::account("a1", "Everyday");
     a.account_sub_type = "Checking";
     a.currency_ref = qbotest::ref("NZD");
@@ -202,7 +202,7 @@ TEST_F(QboUpserts, BankAccountDefaultsAndValues) {
               (Strings{"Everyday|Checking|NZD|-12.25|1|quickbooks|NULL", "Bank Account|BANK|AUD|0|1|quickbooks|NULL"}));
 }
 
-TEST_F(QboUpserts, FullFormLogsTheBatch) {
+TEST_F(QboWriters, FullFormLogsTheBatch) {
     t.clock.set(qbotest::batch_time());
     ASSERT_EQ(sync_qbo_vendors(db(), "biz-1", {qbotest::vendor("1"), qbotest::vendor("2")}, clock()), 2u);
     ASSERT_EQ(sync_qbo_bank_accounts(db(), "biz-1", {}, clock()), 0u);
@@ -215,7 +215,7 @@ TEST_F(QboUpserts, FullFormLogsTheBatch) {
 
 // A record the database refuses stops the batch: the rows before it stay and the log row stays
 // 'started'. RAISE(ROLLBACK) also makes SQLite drop any open transaction on its own.
-class QboFailingRecord : public QboUpserts, public ::testing::WithParamInterface<const char*> {};
+class QboFailingRecord : public QboWriters, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(QboFailingRecord, StopsKeepingEarlierRows) {
     t.exec(std::string("CREATE TRIGGER refuse BEFORE INSERT ON customers WHEN NEW.qb_customer_id = 'c3' "
@@ -232,7 +232,7 @@ TEST_P(QboFailingRecord, StopsKeepingEarlierRows) {
 
 INSTANTIATE_TEST_SUITE_P(Raise, QboFailingRecord, ::testing::Values("ABORT", "ROLLBACK"));
 
-TEST_F(QboUpserts, PoisonedLockWritesNothing) {
+TEST_F(QboWriters, PoisonedLockWritesNothing) {
     try {
         auto guard = t.db->lock();
         throw std::runtime_error("dies holding the lock");

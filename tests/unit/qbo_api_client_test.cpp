@@ -1,4 +1,4 @@
-// The QuickBooks query client against the loopback fake: addresses, headers, paging by the
+// The QuickBooks API client against the loopback fake: addresses, headers, paging by the
 // page's length, the rate-limit retries (waits recorded, never taken) and the statuses that are
 // never retried, with request counts.
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fake_quickbooks.hpp"
-#include "quickbooks/query_client.hpp"
+#include "quickbooks/api_client.hpp"
 
 namespace vantrel {
 namespace {
@@ -44,7 +44,7 @@ Reply too_many(std::optional<std::string> retry_after) {
     return r;
 }
 
-TEST(QboQueryClient, BaseAddressFollowsSandboxOnlyWhenExactlyTrue) {
+TEST(QboApiClient, BaseAddressFollowsSandboxOnlyWhenExactlyTrue) {
     const std::string production = "https://quickbooks.api.intuit.com/v3/company";
     const std::string sandbox = "https://sandbox-quickbooks.api.intuit.com/v3/company";
     EXPECT_EQ(qbo_api_base_for("true"), sandbox);
@@ -61,7 +61,7 @@ TEST(QboQueryClient, BaseAddressFollowsSandboxOnlyWhenExactlyTrue) {
     else unsetenv("QBO_SANDBOX");
 }
 
-TEST(QboQueryClient, QueryAddresses) {
+TEST(QboApiClient, QueryAddresses) {
     QboApi api;
     api.base_url = "https://qb.example/v3/company";
     EXPECT_EQ(qbo_query_url(api, "123", "SELECT * FROM CompanyInfo"),
@@ -78,7 +78,7 @@ TEST(QboQueryClient, QueryAddresses) {
     EXPECT_EQ(qbo_query_url(api, "12 3", "Café~-._"), "https://qb.example/v3/company/12 3/query?query=Caf%C3%A9~-._");
 }
 
-TEST(QboQueryClient, PagesFollowTheLengthOfEachPage) {
+TEST(QboApiClient, PagesFollowTheLengthOfEachPage) {
     struct Case {
         std::size_t records;
         std::vector<std::uint64_t> starts;
@@ -98,7 +98,7 @@ TEST(QboQueryClient, PagesFollowTheLengthOfEachPage) {
     }
 }
 
-TEST(QboQueryClient, EachFetcherAsksForItsEntityWithTheTokenAndJson) {
+TEST(QboApiClient, EachFetcherAsksForItsEntityWithTheTokenAndJson) {
     ApiFixture f;
     f.qbo.records("Vendor", FakeQuickBooks::numbered("Vendor", 2));
     f.qbo.records("Invoice", {R"({"Id":"130","TotalAmt":5})"});
@@ -132,7 +132,7 @@ TEST(QboQueryClient, EachFetcherAsksForItsEntityWithTheTokenAndJson) {
     }
 }
 
-TEST(QboQueryClient, RateLimitRetries) {
+TEST(QboApiClient, RateLimitRetries) {
     struct Case {
         std::string name;
         std::vector<Reply> script;
@@ -168,7 +168,7 @@ TEST(QboQueryClient, RateLimitRetries) {
     }
 }
 
-TEST(QboQueryClient, FailuresThatAreNotRetried) {
+TEST(QboApiClient, FailuresThatAreNotRetried) {
     struct Case {
         std::string name;
         Reply reply;
@@ -197,7 +197,7 @@ TEST(QboQueryClient, FailuresThatAreNotRetried) {
     EXPECT_EQ(fetch_qbo_employees(f.api, "stale", kRealm).error(), "QBO token expired — please refresh or reconnect");
 }
 
-TEST(QboQueryClient, TransportFailureIsNotRetried) {
+TEST(QboApiClient, TransportFailureIsNotRetried) {
     std::string gone;
     {
         FakeServer closed;
@@ -214,7 +214,7 @@ TEST(QboQueryClient, TransportFailureIsNotRetried) {
     EXPECT_TRUE(waits.empty());
 }
 
-TEST(QboQueryClient, UnreadablePagesFailTheWholeFetch) {
+TEST(QboApiClient, UnreadablePagesFailTheWholeFetch) {
     struct Case {
         std::string name;
         Reply first_page;
@@ -246,7 +246,7 @@ TEST(QboQueryClient, UnreadablePagesFailTheWholeFetch) {
     EXPECT_EQ(f.qbo.queries().size(), 2u);
 }
 
-TEST(QboQueryClient, CompanyInfo) {
+TEST(QboApiClient, CompanyInfo) {
     struct Case {
         std::string name;
         std::optional<Reply> reply;  // none: the fake's company record

@@ -1,4 +1,4 @@
-#include "quickbooks/upserts.hpp"
+#include "quickbooks/writers.hpp"
 
 #include <chrono>
 #include <functional>
@@ -17,8 +17,8 @@ namespace {
 
 using Count = std::expected<std::uint32_t, std::string>;
 
-std::string now_text(const Clock* clock) {
-    return format_rfc3339_utc(clock ? clock->now() : std::chrono::system_clock::now());
+std::string now_text(const Clock& clock) {
+    return format_rfc3339_utc(clock.now());
 }
 
 // What every record of one batch shares.
@@ -62,7 +62,7 @@ std::optional<std::string> phone_of(const std::optional<QboPhone>& p) {
 
 // Runs the records once, under the lock already held. The log row, when asked for, is started
 // before the first record and completed only after the last one succeeded.
-DbResult<std::uint32_t> write_batch(const Connection& conn, const Clock* clock, const Stamp& stamp,
+DbResult<std::uint32_t> write_batch(const Connection& conn, const Clock& clock, const Stamp& stamp,
                                     std::optional<std::pair<std::string_view, std::string_view>> log,
                                     const WriteRecords& write) {
     std::optional<std::int64_t> log_id;
@@ -79,7 +79,7 @@ DbResult<std::uint32_t> write_batch(const Connection& conn, const Clock* clock, 
 // 'started' log row. Should SQLite have rolled the transaction back by itself (a full disk, an
 // I/O error), or the commit fail, the batch runs again statement by statement, so the earlier
 // records are not lost with it.
-Count run_batch(DatabaseConnection& db, const Clock* clock,
+Count run_batch(DatabaseConnection& db, const Clock& clock,
                 std::optional<std::pair<std::string_view, std::string_view>> log, const WriteRecords& write) {
     auto guard = db.lock();
     if (!guard) return std::unexpected(database_lock_error(guard.error()));
@@ -321,47 +321,47 @@ void complete_sync_log(const Connection& conn, std::int64_t row_id, std::int32_t
 // ---- full-sync form ----------------------------------------------------------------------------
 
 Count sync_qbo_customers(DatabaseConnection& db, std::string_view business_id,
-                         const std::vector<QboCustomer>& customers, const Clock* clock) {
+                         const std::vector<QboCustomer>& customers, const Clock& clock) {
     return run_batch(db, clock, log_as(business_id, "customers"), write_parties(kCustomers, customers));
 }
 
 Count sync_qbo_vendors(DatabaseConnection& db, std::string_view business_id, const std::vector<QboVendor>& vendors,
-                       const Clock* clock) {
+                       const Clock& clock) {
     return run_batch(db, clock, log_as(business_id, "vendors"), write_parties(kVendors, vendors));
 }
 
 Count sync_qbo_invoices(DatabaseConnection& db, std::string_view business_id, const std::vector<QboInvoice>& invoices,
-                        const Clock* clock) {
+                        const Clock& clock) {
     return run_batch(db, clock, log_as(business_id, "invoices"), write_documents(kInvoices, invoices));
 }
 
 Count sync_qbo_bills(DatabaseConnection& db, std::string_view business_id, const std::vector<QboBill>& bills,
-                     const Clock* clock) {
+                     const Clock& clock) {
     return run_batch(db, clock, log_as(business_id, "bills"), write_documents(kBills, bills));
 }
 
 Count sync_qbo_employees(DatabaseConnection& db, std::string_view business_id,
-                         const std::vector<QboEmployee>& employees, const Clock* clock) {
+                         const std::vector<QboEmployee>& employees, const Clock& clock) {
     return run_batch(db, clock, log_as(business_id, "employees"), write_employees(employees, EmployeeDates::written));
 }
 
 Count sync_qbo_bank_accounts(DatabaseConnection& db, std::string_view business_id,
-                             const std::vector<QboAccount>& accounts, const Clock* clock) {
+                             const std::vector<QboAccount>& accounts, const Clock& clock) {
     return run_batch(db, clock, log_as(business_id, "bank_accounts"), write_bank_accounts(accounts));
 }
 
 // ---- entity form -------------------------------------------------------------------------------
 
-Count sync_qbo_customers(DatabaseConnection& db, const std::vector<QboCustomer>& customers, const Clock* clock) {
+Count sync_qbo_customers(DatabaseConnection& db, const std::vector<QboCustomer>& customers, const Clock& clock) {
     return run_batch(db, clock, std::nullopt, write_parties(kCustomers, customers));
 }
 
-Count sync_qbo_vendors(DatabaseConnection& db, const std::vector<QboVendor>& vendors, const Clock* clock) {
+Count sync_qbo_vendors(DatabaseConnection& db, const std::vector<QboVendor>& vendors, const Clock& clock) {
     return run_batch(db, clock, std::nullopt, write_parties(kVendors, vendors));
 }
 
 Count sync_qbo_transactions(DatabaseConnection& db, const std::vector<QboInvoice>& invoices,
-                            const std::vector<QboBill>& bills, const Clock* clock) {
+                            const std::vector<QboBill>& bills, const Clock& clock) {
     return run_batch(db, clock, std::nullopt,
                      [&](const Connection& conn, const Stamp& stamp, std::uint32_t& count) -> DbResult<void> {
                          if (auto r = write_documents_into(conn, stamp, count, kInvoices, invoices); !r) return r;
@@ -369,11 +369,11 @@ Count sync_qbo_transactions(DatabaseConnection& db, const std::vector<QboInvoice
                      });
 }
 
-Count sync_qbo_employees(DatabaseConnection& db, const std::vector<QboEmployee>& employees, const Clock* clock) {
+Count sync_qbo_employees(DatabaseConnection& db, const std::vector<QboEmployee>& employees, const Clock& clock) {
     return run_batch(db, clock, std::nullopt, write_employees(employees, EmployeeDates::left_alone));
 }
 
-Count sync_qbo_bank_accounts(DatabaseConnection& db, const std::vector<QboAccount>& accounts, const Clock* clock) {
+Count sync_qbo_bank_accounts(DatabaseConnection& db, const std::vector<QboAccount>& accounts, const Clock& clock) {
     return run_batch(db, clock, std::nullopt, write_bank_accounts(accounts));
 }
 

@@ -1,4 +1,4 @@
-#include "quickbooks/query_client.hpp"
+#include "quickbooks/api_client.hpp"
 
 #include <fmt/format.h>
 

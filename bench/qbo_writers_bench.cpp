@@ -12,7 +12,8 @@
 
 #include "bench_support.hpp"
 #include "database/connection.hpp"
-#include "quickbooks/upserts.hpp"
+#include "quickbooks/writers.hpp"
+#include "services/clock.hpp"
 
 namespace {
 
@@ -48,6 +49,8 @@ std::vector<vantrel::QboInvoice> invoices(std::int64_t n) {
     return list;
 }
 
+const vantrel::SystemClock kClock;
+
 // A fresh file each round: every record is inserted.
 void BM_QboCustomersFirstSync(benchmark::State& state) {
     const auto list = customers(state.range(0));
@@ -56,7 +59,7 @@ void BM_QboCustomersFirstSync(benchmark::State& state) {
         TempFolder dir;
         auto db = open_with_business(dir / "vantrel.db");
         state.ResumeTiming();
-        auto r = vantrel::sync_qbo_customers(db, "b", list);
+        auto r = vantrel::sync_qbo_customers(db, "b", list, kClock);
         if (!r) state.SkipWithError(r.error().c_str());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -68,9 +71,9 @@ void BM_QboCustomersRepeatSync(benchmark::State& state) {
     TempFolder dir;
     auto db = open_with_business(dir / "vantrel.db");
     const auto list = customers(state.range(0));
-    (void)vantrel::sync_qbo_customers(db, "b", list);
+    (void)vantrel::sync_qbo_customers(db, "b", list, kClock);
     for (auto _ : state) {
-        auto r = vantrel::sync_qbo_customers(db, "b", list);
+        auto r = vantrel::sync_qbo_customers(db, "b", list, kClock);
         if (!r) state.SkipWithError(r.error().c_str());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -81,11 +84,11 @@ BENCHMARK(BM_QboCustomersRepeatSync)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_QboInvoicesRepeatSync(benchmark::State& state) {
     TempFolder dir;
     auto db = open_with_business(dir / "vantrel.db");
-    (void)vantrel::sync_qbo_customers(db, "b", customers(50));
+    (void)vantrel::sync_qbo_customers(db, "b", customers(50), kClock);
     const auto list = invoices(state.range(0));
-    (void)vantrel::sync_qbo_invoices(db, "b", list);
+    (void)vantrel::sync_qbo_invoices(db, "b", list, kClock);
     for (auto _ : state) {
-        auto r = vantrel::sync_qbo_invoices(db, "b", list);
+        auto r = vantrel::sync_qbo_invoices(db, "b", list, kClock);
         if (!r) state.SkipWithError(r.error().c_str());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -1,13 +1,15 @@
 // The QuickBooks connection driven through the headless host (clock pinned) against the loopback
-// fake of Intuit's OAuth service: the consent address, the one-shot callback listener over raw
-// TCP, the code exchange and the stored connection, refresh, status and disconnection. Each
-// host's listener gets a free port of its own, so the tests can run side by side.
+// fake of Intuit's OAuth service: the consent address, the callback listener over raw TCP, the
+// code exchange and the stored connection, refresh, status and disconnection. Each host's
+// listener gets a free port of its own, so the tests can run side by side; the host stops a
+// listener still waiting when its input ends.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -94,9 +96,6 @@ TEST(QuickBooksConnection, TheConsentAddressCarriesFiveEncodedParameters) {
                                std::string(kRedirect) + "&state=";
     ASSERT_TRUE(url.starts_with(prefix)) << url;
     EXPECT_TRUE(std::regex_match(url.substr(prefix.size()), std::regex("[A-Za-z0-9._~-]{32}"))) << url;
-    // A second start while the first listener waits: the port is taken, the new state pending.
-    EXPECT_EQ(s.host.error("start_qbo_auth"), "Port 63041 is in use by another application. Please close it and try again.");
-    (void)browser(s.port, "");  // ends the waiting listener
 }
 
 TEST(QuickBooksConnection, TheAppCredentialsComeFromTheStoreOrTheEnvironment) {
@@ -113,10 +112,8 @@ TEST(QuickBooksConnection, TheAppCredentialsComeFromTheStoreOrTheEnvironment) {
     };
     for (const auto& c : cases) {
         Session s(c.env);
-        if (c.error.empty()) {
-            EXPECT_NE(s.start_url().find("?client_id=&response_type=code"), std::string::npos);
-            (void)browser(s.port, "");
-        } else EXPECT_EQ(s.host.error("start_qbo_auth"), c.error);
+        if (c.error.empty()) EXPECT_NE(s.start_url().find("?client_id=&response_type=code"), std::string::npos);
+        else EXPECT_EQ(s.host.error("start_qbo_auth"), c.error);
     }
 }
 
@@ -247,24 +244,70 @@ TEST(QuickBooksConnection, ARedirectThatFailsItsChecksTellsBrowserAndPage) {
     }
 }
 
-TEST(QuickBooksConnection, TheListenerServesOneConnectionWhateverItCarries) {
-    // Declined consent: the redirect has no code.
+TEST(QuickBooksConnection, TheListenerAnswersStrayRequestsAndKeepsWaitingForTheCallback) {
     Session s;
-    s.intuit.refuse_consent();
-    EXPECT_EQ(s.consent_round(),
-              "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html\r\nContent-Length: 104\r\nConnection: close\r\n\r\n"
-              "<!DOCTYPE html><html><body><h2>Error</h2><p>Missing code, state, or realmId parameter.</p></body></html>");
-    // The listener has ended (no event came): the port is free for the next start. A connection
-    // that says nothing ends the next one.
-    EXPECT_EQ(s.host.line("start_qbo_auth").substr(0, 11), R"({"ok":true,)");
-    EXPECT_EQ(browser(s.port, ""), "");
-    EXPECT_TRUE(s.intuit.requests_to(kToken).empty());
-    // Any path and any order of the keys serve as the callback.
     const std::string state = s.start_state();
-    const std::string answer = browser(s.port, "POST /anything?realmId=9130355&state=" + state +
-                                                   "&code=consent-code HTTP/1.1\r\n\r\n");
+    // Held open all along: a browser's unused pre-connection, and a client that sent half a
+    // request line. Neither holds up the requests after them.
+    testsupport::OpenConnection idle(s.port);
+    testsupport::OpenConnection slow(s.port);
+    slow.send("GET /callback?code=slow&realmId=1&sta");
+
+    struct Case {
+        const char* name;
+        std::string request;  // "": connect and say nothing
+        std::string answer;   // how the answer begins ("": closed unanswered)
+    };
+    const std::string not_found = "HTTP/1.1 404 Not Found\r\n";
+    const std::vector<Case> strays = {
+        {"icon", "GET /favicon.ico HTTP/1.1\r\nHost: localhost:63041\r\n\r\n", not_found},
+        {"empty connection", "", ""},
+        {"declined consent", "GET /callback?error=access_denied&state=" + state + " HTTP/1.1\r\n\r\n",
+         "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html\r\nContent-Length: 104\r\nConnection: close\r\n\r\n"
+         "<!DOCTYPE html><html><body><h2>Error</h2><p>Missing code, state, or realmId parameter.</p></body></html>"},
+        {"no equals sign", "GET /callback?code&realmId=9130355&state=" + state + " HTTP/1.1\r\n\r\n",
+         "HTTP/1.1 400 Bad Request\r\n"},
+        {"another path", "POST /anything?realmId=9130355&state=" + state + "&code=consent-code HTTP/1.1\r\n\r\n",
+         not_found},
+        {"oversized", "GET /favicon.ico HTTP/1.1\r\nCookie: " + std::string(20000, 'a') + "\r\n\r\n", not_found},
+    };
+    for (const auto& c : strays) {
+        const std::string answer = browser(s.port, c.request);
+        if (c.answer.empty()) EXPECT_EQ(answer, "") << c.name;
+        else EXPECT_TRUE(answer.starts_with(c.answer)) << c.name << ": " << answer;
+    }
+    // Part of a request, and then the end of it: judged by what came.
+    testsupport::OpenConnection partial(s.port);
+    partial.send("GET /callba");
+    partial.finish_sending();
+    EXPECT_TRUE(partial.rest().starts_with(not_found));
+    // None of them reached Intuit or used the pending authorisation up: the redirect completes.
+    EXPECT_TRUE(s.intuit.requests_to(kToken).empty());
+    const std::string answer = s.get("/callback?realmId=9130355&state=" + state + "&code=consent-code");
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
     EXPECT_EQ(s.next_event()["event"], "qbo-auth-success");
+    // The connections still open are let go unanswered, and the port with them.
+    EXPECT_EQ(slow.rest(), "");
+    EXPECT_EQ(idle.rest(), "");
+    EXPECT_TRUE(testsupport::refused(s.port));
+}
+
+TEST(QuickBooksConnection, ASecondConnectStopsOurWaitingListenerAndStartsAfresh) {
+    // Connect, then Connect again (after Cancel, or a closed browser tab): our own listener gives
+    // the port up, and the fresh flow's redirect completes.
+    Session s;
+    (void)s.start_state();  // a flow never finished
+    EXPECT_EQ(s.connect(), json::parse(R"({"event":"qbo-auth-success","payload":)"
+                                       R"({"realm_id":"9130355","company_name":"Harbour Cafe Pty Ltd"}})"));
+    EXPECT_EQ(s.intuit.requests_to(kToken).size(), 1u);
+
+    // The first flow's state is refused once a second one has replaced it.
+    const std::string replaced = s.start_state();
+    (void)s.start_state();
+    const std::string answer = s.get("/callback?code=consent-code&realmId=9130355&state=" + replaced);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << answer;
+    EXPECT_EQ(s.next_event(), json::parse(R"({"event":"qbo-auth-error","payload":"State mismatch — possible CSRF. Try again."})"));
+    EXPECT_EQ(s.intuit.requests_to(kToken).size(), 1u);
 }
 
 TEST(QuickBooksConnection, TheCallbackCommandRedeemsOnlyThePendingAuthorisation) {
@@ -279,33 +322,29 @@ TEST(QuickBooksConnection, TheCallbackCommandRedeemsOnlyThePendingAuthorisation)
               "State mismatch — possible CSRF attack");
     EXPECT_TRUE(s.intuit.requests_to(kToken).empty());
     // The mismatch used the pending authorisation up; a new one is redeemed with its own credentials.
-    (void)browser(s.port, "");  // ends the first listener
     const std::string next = s.start_state();
     EXPECT_EQ(s.host.ok("handle_qbo_callback", args + R"("state":")" + next + R"(","expectedState":")" + next + R"("})"),
               json::parse(R"({"realm_id":"9130355","company_name":"Harbour Cafe Pty Ltd"})"));
     EXPECT_EQ(s.intuit.requests_to(kToken).at(0).header("Authorization"), "Basic dGVzdC1jbGllbnQ6dGVzdC1zZWNyZXQ=");
     EXPECT_NE(state, next);
-    (void)browser(s.port, "");
 }
 
-TEST(QuickBooksConnection, APortInUseFailsTheStart) {
+TEST(QuickBooksConnection, APortHeldByAnotherProgramFailsTheStart) {
     const testsupport::HeldPort held;
     Session s(app_env(), held.port());
+    EXPECT_EQ(s.host.error("start_qbo_auth"), "Port 63041 is in use by another application. Please close it and try again.");
+    // Still another program's, however often asked.
     EXPECT_EQ(s.host.error("start_qbo_auth"), "Port 63041 is in use by another application. Please close it and try again.");
 }
 
 TEST(QuickBooksConnection, TheListenerGivesUpAtItsDeadlineWithoutAnEvent) {
-    Session s({"QBO_CLIENT_ID=i", "QBO_CLIENT_SECRET=s", "VANTREL_TEST_QBO_CALLBACK_WAIT_MS=100"});
+    Session s({"QBO_CLIENT_ID=i", "QBO_CLIENT_SECRET=s", "VANTREL_TEST_QBO_CALLBACK_WAIT_MS=300"});
     (void)s.start_url();
     // The port coming free again is the only sign of the listener's end.
-    bool restarted = false;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!restarted && std::chrono::steady_clock::now() < limit) {
-        const json reply = s.host.call("start_qbo_auth");
-        if (reply["ok"] == true) restarted = true;
-        else ASSERT_EQ(reply["error"], "Port 63041 is in use by another application. Please close it and try again.");
-    }
-    EXPECT_TRUE(restarted);
+    while (!testsupport::refused(s.port) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(testsupport::refused(s.port));
     // The next line is the status's reply: no event came in between.
     EXPECT_EQ(s.host.line("get_qbo_connection_status"), R"({"ok":true,"value":null})");
 }

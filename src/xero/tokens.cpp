@@ -1,0 +1,262 @@
+#include "xero/tokens.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+#include "database/connection.hpp"
+#include "net/http_client.hpp"
+#include "oauth/oauth.hpp"
+#include "oauth/token_rows.hpp"
+#include "records/business_row.hpp"
+#include "records/timestamp.hpp"
+#include "services/clock.hpp"
+#include "services/credential_store.hpp"
+
+#ifndef VANTREL_XERO_CLIENT_ID
+// The application's own registration with Xero; release builds set their own.
+#define VANTREL_XERO_CLIENT_ID "00000000000000000000000000000000"
+#endif
+
+namespace vantrel {
+
+namespace {
+
+// The identity service's requests get a bound of their own, so a service that never answers
+// cannot hold a refresh or the listener's exchange for ever.
+constexpr auto kIdentityTimeout = std::chrono::seconds(60);
+// How much of a refusal's body is quoted back.
+constexpr std::size_t kMaxQuotedBody = 16u << 10;
+
+std::mutex g_endpoints_mutex;
+std::optional<XeroEndpoints> g_endpoints;
+
+net::HttpOptions identity_options() {
+    net::HttpOptions o;
+    o.total_timeout = kIdentityTimeout;
+    return o;
+}
+
+std::string quoted_body(const net::HttpResponse& r) {
+    return r.body.size() > kMaxQuotedBody ? r.body.substr(0, kMaxQuotedBody) : r.body;
+}
+
+// POSTs a token form and reads the answer. `failed` names the request in the texts.
+struct TokenTexts {
+    const char* transport;  // "Token request failed: {}"
+    const char* status;     // "Xero token exchange failed ({}): {}"
+    const char* parse;      // "Failed to parse token response: {}"
+};
+
+std::expected<XeroTokenResponse, std::string> post_token_form(const net::HeaderList& form, const TokenTexts& texts) {
+    auto request = net::HttpRequest::post(xero_endpoints().token());
+    request.header("Content-Type", "application/x-www-form-urlencoded");
+    // Keys and values written as the authorisation address encodes them.
+    std::string body;
+    for (const auto& [k, v] : form) {
+        if (!body.empty()) body += '&';
+        body += k + "=" + (k == "client_id" || k == "grant_type" ? v : oauth::percent_encode(v));
+    }
+    request.body = std::move(body);
+    auto response = net::shared_http_client().send(request, identity_options());
+    if (!response) return std::unexpected(fmt::format(fmt::runtime(texts.transport), response.error().message));
+    if (response->status < 200 || response->status > 299)
+        return std::unexpected(fmt::format(fmt::runtime(texts.status), net::http_status_text(response->status),
+                                           quoted_body(*response)));
+    auto tokens = read_xero_record<XeroTokenResponse>(response->body);
+    if (!tokens || !oauth::expiry_after(std::chrono::system_clock::now(), tokens->expires_in))
+        return std::unexpected(fmt::format(fmt::runtime(texts.parse), net::kBodyDecodeError));
+    return std::move(*tokens);
+}
+
+std::optional<std::string> latest_token_column(DatabaseConnection& db, std::string_view column) {
+    auto guard = db.lock();
+    if (!guard) return std::nullopt;
+    auto value = guard->connection().query_value<std::string>(
+        fmt::format("SELECT {} FROM xero_tokens ORDER BY updated_at DESC LIMIT 1", column));
+    if (!value) return std::nullopt;
+    return std::move(*value);
+}
+
+}  // namespace
+
+TokenKey xero_token_key(CredentialStore& keychain, WhenMissing when_missing) {
+    return sealed_token_key(keychain, kUserXeroTokenKey, "Xero", when_missing);
+}
+
+XeroEndpoints xero_endpoints() {
+    std::lock_guard lock(g_endpoints_mutex);
+    return g_endpoints.value_or(XeroEndpoints{});
+}
+
+void set_xero_endpoints_for_testing(std::optional<XeroEndpoints> endpoints) {
+    std::lock_guard lock(g_endpoints_mutex);
+    g_endpoints = std::move(endpoints);
+}
+
+std::string xero_client_id() {
+    if (const char* id = std::getenv("XERO_CLIENT_ID"); id && oauth::is_valid_utf8(id)) return id;
+    return VANTREL_XERO_CLIENT_ID;
+}
+
+std::expected<XeroConnectionInfo, std::string> exchange_xero_code(std::string_view code,
+                                                                  std::string_view code_verifier,
+                                                                  DatabaseConnection& db, CredentialStore& keychain,
+                                                                  const Clock& clock) {
+    auto tokens = post_token_form({{"grant_type", "authorization_code"},
+                                   {"code", std::string(code)},
+                                   {"redirect_uri", std::string(kXeroRedirectUri)},
+                                   {"code_verifier", std::string(code_verifier)},
+                                   {"client_id", xero_client_id()}},
+                                  {"Token request failed: {}", "Xero token exchange failed ({}): {}",
+                                   "Failed to parse token response: {}"});
+    if (!tokens) return std::unexpected(std::move(tokens.error()));
+
+    auto request = net::HttpRequest::get(xero_endpoints().connections());
+    request.bearer(tokens->access_token);
+    auto response = net::shared_http_client().send(request, identity_options());
+    if (!response) return std::unexpected("Failed to fetch Xero connections: " + response.error().message);
+    if (response->status < 200 || response->status > 299)
+        return std::unexpected(fmt::format("Xero connections request failed ({}): {}",
+                                           net::http_status_text(response->status), quoted_body(*response)));
+    auto tenants = net::read_json_record<std::vector<XeroTenant>>(response->body);
+    if (!tenants) return std::unexpected(fmt::format("Failed to parse connections: {}", net::kBodyDecodeError));
+    if (tenants->empty()) return std::unexpected(std::string("No Xero organisations connected to this account"));
+    const XeroTenant& tenant = tenants->front();
+
+    if (auto stored = store_xero_connection(db, keychain, clock, *tokens, tenant); !stored)
+        return std::unexpected(std::move(stored.error()));
+    return XeroConnectionInfo{tenant.tenant_id, tenant.tenant_name, tenant.id};
+}
+
+std::expected<void, std::string> store_xero_connection(DatabaseConnection& db, CredentialStore& keychain,
+                                                       const Clock& clock, const XeroTokenResponse& tokens,
+                                                       const XeroTenant& tenant) {
+    const auto now_tp = clock.now();
+    const auto expires_tp = oauth::expiry_after(now_tp, tokens.expires_in);
+    if (!expires_tp) return std::unexpected(fmt::format("Failed to parse token response: {}", net::kBodyDecodeError));
+    const std::string now = format_rfc3339_utc(now_tp);
+    const std::string expires_at = format_rfc3339_utc(*expires_tp);
+    // Sealed before the lock: the key may be a round trip to the credential store.
+    const auto key = xero_token_key(keychain, WhenMissing::Make);
+    auto access_token = seal_token(key, tokens.access_token);
+    if (!access_token) return std::unexpected(std::move(access_token.error()));
+    auto refresh_token = seal_token(key, tokens.refresh_token);
+    if (!refresh_token) return std::unexpected(std::move(refresh_token.error()));
+
+    auto stored = db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+        // The link is stored whole or not at all: a failure half-way must not leave the QuickBooks
+        // link gone and no Xero link in its place.
+        auto tx = conn.transaction();
+        if (!tx) return std::unexpected(database_error(tx.error()));
+        const std::string business_id = business_id_for_link(conn, now);
+        (void)conn.execute("DELETE FROM quickbooks_tokens");
+        (void)conn.execute(
+            "UPDATE business SET qb_realm_id = NULL, qb_company_name = NULL, qb_connected_at = NULL WHERE id = ?1",
+            business_id);
+        if (auto r = conn.execute("DELETE FROM xero_tokens WHERE business_id = ?1", business_id); !r)
+            return std::unexpected(database_error(r.error()));
+        if (auto r = conn.execute(
+                "INSERT INTO xero_tokens (business_id, access_token, refresh_token, expires_at, token_type, scope, "
+                "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                business_id, *access_token, *refresh_token, expires_at, tokens.token_type,
+                std::string(kXeroScope), now, now);
+            !r)
+            return std::unexpected(database_error(r.error()));
+        if (auto r = conn.execute(
+                "UPDATE business SET xero_tenant_id = ?1, xero_organization_id = ?2, xero_connected_at = ?3 "
+                "WHERE id = ?4",
+                tenant.tenant_id, tenant.id, now, business_id);
+            !r)
+            return std::unexpected(database_error(r.error()));
+        if (auto c = tx->commit(); !c) return std::unexpected(database_error(c.error()));
+        return {};
+    });
+    if (!stored) return stored;
+    // Only once the Xero link stands are the QuickBooks app credentials let go.
+    for (std::string_view user : {kUserQboClientId, kUserQboClientSecret}) {
+        if (auto entry = CredentialEntry::open(keychain, kCredentialService, user)) (void)entry->delete_credential();
+    }
+    return {};
+}
+
+std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& db, CredentialStore& keychain,
+                                                           const Clock& clock) {
+    auto latest = db.with_lock([](Connection& conn) -> std::expected<std::pair<std::string, std::string>, std::string> {
+        auto row = conn.query_row(
+            "SELECT business_id, refresh_token FROM xero_tokens ORDER BY updated_at DESC LIMIT 1",
+            [](Row& r) { return std::pair{r.get<std::string>(0), r.get<std::string>(1)}; });
+        if (!row) return std::unexpected("No Xero tokens found: " + database_error(row.error()));
+        return std::move(*row);
+    });
+    if (!latest) return std::unexpected(std::move(latest.error()));
+    const auto& [business_id, stored_refresh_token] = *latest;
+    // A sealed row needs the key it was sealed with; a row in the clear gets a key made for the
+    // write below. Either way the key is in hand before the old refresh token is spent.
+    const bool sealed = is_sealed_token(stored_refresh_token);
+    const auto key = xero_token_key(keychain, sealed ? WhenMissing::Fail : WhenMissing::Make);
+    if (!key && !sealed) return std::unexpected(key.error());
+    auto refresh_token = open_token(key, stored_refresh_token);
+    if (!refresh_token) return std::unexpected("No Xero tokens found: " + refresh_token.error());
+
+    auto tokens = post_token_form({{"grant_type", "refresh_token"},
+                                   {"refresh_token", *refresh_token},
+                                   {"client_id", xero_client_id()}},
+                                  {"Token refresh request failed: {}", "Xero token refresh failed ({}): {}",
+                                   "Failed to parse refresh response: {}"});
+    if (!tokens) return std::unexpected(std::move(tokens.error()));
+
+    const auto now_tp = clock.now();
+    const std::string now = format_rfc3339_utc(now_tp);
+    const std::string expires_at = format_rfc3339_utc(*oauth::expiry_after(now_tp, tokens->expires_in));
+    if (auto stored = store_refreshed_tokens(db, "xero_tokens", key, tokens->access_token, tokens->refresh_token,
+                                             expires_at, now, business_id);
+        !stored)
+        return std::unexpected(std::move(stored.error()));
+    return std::move(tokens->access_token);
+}
+
+void revoke_xero_grant(DatabaseConnection& db, CredentialStore& keychain) {
+    // A token that cannot be opened is not sent.
+    std::optional<std::string> token;
+    if (auto stored = latest_token_column(db, "refresh_token")) {
+        const auto key = is_sealed_token(*stored) ? xero_token_key(keychain, WhenMissing::Fail) : TokenKey{};
+        if (auto opened = open_token(key, *stored)) token = std::move(*opened);
+        else std::fprintf(stderr, "Xero token revocation skipped: %s\n", opened.error().c_str());
+    }
+    if (token) {
+        auto request = net::HttpRequest::post(xero_endpoints().revocation());
+        request.header("Content-Type", "application/x-www-form-urlencoded");
+        request.body = "token=" + oauth::percent_encode(*token) + "&client_id=" + xero_client_id();
+        auto response = net::shared_http_client().send(request, identity_options());
+        if (!response)
+            std::fprintf(stderr, "Xero token revocation failed: %s\n", response.error().message.c_str());
+        else if (response->status < 200 || response->status > 299)
+            std::fprintf(stderr, "Xero token revocation failed: %s\n", net::http_status_text(response->status).c_str());
+    }
+}
+
+std::expected<XeroTokens, std::string> load_xero_tokens(Connection& conn, const TokenKey& key) {
+    auto row = conn.query_row(
+        "SELECT t.access_token, t.expires_at, t.refresh_token, t.business_id FROM xero_tokens t "
+        "ORDER BY t.updated_at DESC LIMIT 1",
+        [](Row& r) {
+            auto access = r.get<std::string>(0);
+            (void)r.get<std::string>(1);
+            (void)r.get<std::string>(2);
+            return std::pair{std::move(access), r.get<std::string>(3)};
+        });
+    if (!row) return std::unexpected(database_error_text("No Xero tokens found — connect to Xero first"));
+    // A token that cannot be opened is as good as none: the remedy is the same.
+    auto access_token = open_token(key, row->first);
+    if (!access_token) return std::unexpected(database_error_text("No Xero tokens found — connect to Xero first"));
+    auto tenant = conn.query_value<std::string>(
+        "SELECT xero_tenant_id FROM business WHERE id = ?1 AND xero_tenant_id IS NOT NULL", row->second);
+    if (!tenant) return std::unexpected(database_error_text("No Xero tenant ID found — connect to Xero first"));
+    return XeroTokens{std::move(*access_token), std::move(*tenant)};
+}
+
+}  // namespace vantrel

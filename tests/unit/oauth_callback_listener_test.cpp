@@ -1,0 +1,124 @@
+// The shared OAuth callback listener on its own: starts that race for the port, and a stop that
+// meets a listener busy with a slow client. The services' own journeys are in the Xero and
+// QuickBooks connection tests.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ipc/events.hpp"
+#include "loopback_client.hpp"
+#include "oauth/callback_listener.hpp"
+#include "oauth/oauth.hpp"
+
+namespace vantrel::oauth {
+namespace {
+
+using testsupport::browser;
+
+class RecordingSink final : public ipc::EventSink {
+public:
+    std::expected<void, std::string> emit(std::string_view event, std::string_view payload) override {
+        std::lock_guard lock(mutex_);
+        events_.push_back(std::string(event) + " " + std::string(payload));
+        return {};
+    }
+    std::vector<std::string> events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> events_;
+};
+
+bool has_code_and_state(std::string_view head) { return parse_callback_request(head).has_value(); }
+std::string ok_page() { return "ok"; }
+std::string failed_page(std::string_view reason) { return std::string(reason); }
+
+constexpr CallbackSite kSite{
+    .log_name = "Test",
+    .success_event = "test-success",
+    .error_event = "test-error",
+    .missing_params_page = "missing",
+    .has_params = has_code_and_state,
+    .success_page = ok_page,
+    .failure_page = failed_page,
+};
+
+struct Listeners {
+    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+    ipc::AppHandle app{sink, {}, nullptr};
+    CallbackSlot slot;
+    std::atomic<int> redeemed = 0;
+    std::mutex mutex;
+    std::vector<std::thread> running;
+
+    // Binds through the slot and serves on a thread of its own; false when the bind failed.
+    bool start(int port) {
+        auto bound = slot.rebind(static_cast<std::uint16_t>(port), [] {});
+        if (!bound) return false;
+        std::lock_guard lock(mutex);
+        running.emplace_back([this, bound = std::move(*bound)]() mutable {
+            serve_callback(std::move(bound), kSite, std::chrono::minutes(1), app, [this](std::string_view head) {
+                ++redeemed;
+                return std::expected<std::string, std::string>("\"" + parse_callback_request(head)->code + "\"");
+            });
+        });
+        return true;
+    }
+    // Stops the one still waiting and waits for every listener to end.
+    void end() {
+        slot.stop();
+        for (auto& t : running) t.join();
+        running.clear();
+    }
+    ~Listeners() { end(); }
+};
+
+TEST(OAuthCallbackListener, StartsThatRaceEachTakeThePortFromTheOneBefore) {
+    const int port = testsupport::free_port();
+    Listeners listeners;
+    std::atomic<int> bound = 0;
+    std::vector<std::thread> starts;
+    for (int i = 0; i < 8; ++i)
+        starts.emplace_back([&] {
+            if (listeners.start(port)) ++bound;
+        });
+    for (auto& t : starts) t.join();
+    EXPECT_EQ(bound, 8);
+    // One listener is left, and it serves the redirect.
+    EXPECT_EQ(browser(port, "GET /callback?code=c&state=s HTTP/1.1\r\n\r\n"),
+              "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    EXPECT_TRUE(testsupport::refused(port));
+    listeners.end();
+    EXPECT_EQ(listeners.redeemed, 1);
+    EXPECT_EQ(listeners.sink->events(), std::vector<std::string>{"test-success \"c\""});
+}
+
+TEST(OAuthCallbackListener, AStopEndsAListenerBusyWithASlowClient) {
+    const int port = testsupport::free_port();
+    Listeners listeners;
+    ASSERT_TRUE(listeners.start(port));
+    testsupport::OpenConnection slow(port);
+    slow.send("GET /callback?code=c&st");
+    // Served, so the listener is reading it.
+    EXPECT_TRUE(browser(port, "GET /favicon.ico HTTP/1.1\r\n\r\n").starts_with("HTTP/1.1 404 Not Found\r\n"));
+    listeners.slot.stop();
+    // The port is free the moment the stop returns; the slow client is let go unanswered.
+    EXPECT_TRUE(testsupport::refused(port));
+    EXPECT_EQ(slow.rest(), "");
+    EXPECT_EQ(listeners.redeemed, 0);
+    EXPECT_TRUE(listeners.sink->events().empty());
+    // And a new start binds at once.
+    EXPECT_TRUE(listeners.start(port));
+}
+
+}  // namespace
+}  // namespace vantrel::oauth
