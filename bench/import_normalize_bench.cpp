@@ -15,7 +15,7 @@
 #include <sqlite3.h>
 
 #include "commands/imports.hpp"
-#include "commands/record_queries.hpp"
+#include "records/record_queries.hpp"
 #include "bench_support.hpp"
 #include "database/connection.hpp"
 

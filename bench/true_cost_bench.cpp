@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "commands/true_cost.hpp"
+#include "workforce/true_cost.hpp"
 #include "bench_support.hpp"
 #include "database/connection.hpp"
 

@@ -302,14 +302,17 @@ const std::vector<ipc::CommandEntry>& table() {
         host_command("plugin:window|is_always_on_top"),
         host_command("plugin:window|internal_toggle_maximize"),
         host_command("plugin:resources|close"),
-        host_command("plugin:opener|open_url"),
+        host_command("plugin:opener|open_url", {{{"url", "string"}}, "null"}),
         host_command("plugin:opener|reveal_item_in_dir"),
         host_command("plugin:dialog|ask"),
         host_command("plugin:dialog|confirm"),
         host_command("plugin:dialog|message"),
-        host_command("plugin:dialog|open"),
+        host_command("plugin:dialog|open", {{{"options", "Record<string, unknown>", true}}, "string | string[] | null"}),
         host_command("plugin:dialog|save"),
-        host_command("plugin:dialog|save_file"),
+        host_command("plugin:dialog|save_file",
+                     {{{"options", "{ defaultPath?: string | null; filters?: { name: string; extensions: string[] }[] | null }"},
+                       {"contents", "string"}},
+                      "string | null"}),
         host_command("plugin:notification|batch"),
         host_command("plugin:notification|cancel"),
         host_command("plugin:notification|check_permissions"),
@@ -326,11 +329,14 @@ const std::vector<ipc::CommandEntry>& table() {
         host_command("plugin:notification|remove_active"),
         host_command("plugin:notification|request_permission"),
         host_command("plugin:notification|show"),
-        host_command("plugin:updater|check"),
+        host_command("plugin:updater|check",
+                     {{},
+                      "{ rid: number; currentVersion: string; version: string; date?: string | null; "
+                      "body?: string | null; rawJson?: unknown } | null"}),
         host_command("plugin:updater|download"),
-        host_command("plugin:updater|download_and_install"),
+        host_command("plugin:updater|download_and_install", {{{"onEvent", "string"}, {"rid", "number"}}, "null"}),
         host_command("plugin:updater|install"),
-        host_command("plugin:process|restart"),
+        host_command("plugin:process|restart", {{}, "null"}),
         // Ending the process is the host's own business, never the page's.
         host_command("plugin:process|exit", ipc::PageGrant::refused),
     };
@@ -347,5 +353,12 @@ constexpr std::array<std::string_view, 0> kPlanned{};
 std::span<const ipc::CommandEntry> command_table() { return table(); }
 
 std::span<const std::string_view> planned_commands() { return kPlanned; }
+
+std::vector<std::string_view> host_command_names() {
+    std::vector<std::string_view> names;
+    for (const auto& entry : command_table())
+        if (entry.dispatch == ipc::Dispatch::host) names.push_back(entry.name);
+    return names;
+}
 
 }  // namespace vantrel

@@ -1,13 +1,13 @@
 // Calls that match the back end's table.
-import { call, command } from "../src/ipc/commands";
+import { call } from "../src/ipc/commands";
 
 export const calls = [
-  command("get_setting")({ key: "onboarding_completed" }),
-  command("get_transactions")({}),
-  command("get_transactions")({ limit: 10 }),
-  command("import_file")({ filePath: "/tmp/x.csv" }),
-  command("plugin:updater|check")({}),
+  call("get_setting", { key: "onboarding_completed" }),
+  call("get_transactions"),
+  call("get_transactions", { limit: 10 }),
+  call("import_file", { filePath: "/tmp/x.csv" }),
+  call("plugin:updater|check"),
 ];
 
 export const reply: Promise<string | null> = call("get_setting", { key: "theme" });
-export const vendors = call("get_vendors", {}).then((list) => list.map((v) => v.vendor_name));
+export const vendors = call("get_vendors").then((list) => list.map((v) => v.vendor_name));

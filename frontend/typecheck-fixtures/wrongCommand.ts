@@ -1,4 +1,4 @@
 // A command that is neither built nor planned.
-import { command } from "../src/ipc/commands";
+import { call } from "../src/ipc/commands";
 
-export const call = command("get_settings")({});
+export const reply = call("get_settings");

@@ -1,4 +1,4 @@
 // `name` misspelt: the table's key is `key`.
-import { command } from "../src/ipc/commands";
+import { call } from "../src/ipc/commands";
 
-export const call = command("get_setting")({ name: "onboarding_completed" });
+export const reply = call("get_setting", { name: "onboarding_completed" });

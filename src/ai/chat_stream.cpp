@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "commands/api_key.hpp"
+#include "ai/provider_endpoints.hpp"
 #include "ipc/events.hpp"
 #include "net/http_client.hpp"
 

@@ -83,13 +83,4 @@ std::expected<ApiKeyStatus, std::string> get_api_key_status(DatabaseConnection& 
 std::expected<std::string, std::string> verify_api_key(std::string provider, std::string key);
 std::expected<std::string, std::string> verify_api_key_using(std::string provider, std::string key, net::HttpClient& http);
 
-// Where the providers' APIs are reached: scheme, host and port, without a trailing slash.
-struct AiProviderEndpoints {
-    std::string openai = "https://api.openai.com";
-    std::string anthropic = "https://api.anthropic.com";
-};
-AiProviderEndpoints ai_provider_endpoints();
-// Tests point the providers at loopback fakes; nothing else calls this.
-void set_ai_provider_endpoints_for_testing(AiProviderEndpoints endpoints);
-
 }  // namespace vantrel

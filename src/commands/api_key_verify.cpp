@@ -1,20 +1,17 @@
 // verify_api_key: one minimal request to the chosen provider, judged by its status code.
 
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "ai/provider_endpoints.hpp"
 #include "commands/api_key.hpp"
 #include "net/http_client.hpp"
 
 namespace vantrel {
 namespace {
-
-std::mutex endpoints_mutex;
-AiProviderEndpoints endpoints;
 
 // A provider that takes the connection and never answers would otherwise keep the command
 // pending for good.
@@ -34,16 +31,6 @@ std::string request_body(std::string_view model) {
 }
 
 }  // namespace
-
-AiProviderEndpoints ai_provider_endpoints() {
-    std::lock_guard lock(endpoints_mutex);
-    return endpoints;
-}
-
-void set_ai_provider_endpoints_for_testing(AiProviderEndpoints e) {
-    std::lock_guard lock(endpoints_mutex);
-    endpoints = std::move(e);
-}
 
 std::expected<std::string, std::string> verify_api_key(std::string provider, std::string key) {
     return verify_api_key_using(std::move(provider), std::move(key), net::shared_http_client());

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/chat_stream.hpp"
-#include "commands/record_queries.hpp"
+#include "records/record_queries.hpp"
 #include "database/connection.hpp"
 #include "local_model/dorro_prompts.hpp"
 #include "local_model/runtime.hpp"

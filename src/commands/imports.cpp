@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
-#include "commands/record_queries.hpp"
+#include "records/record_queries.hpp"
 #include "database/connection.hpp"
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"

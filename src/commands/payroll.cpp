@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "commands/record_queries.hpp"
+#include "records/record_queries.hpp"
 #include "database/connection.hpp"
 #include "records/row_mapping.hpp"
 #include "records/timestamp.hpp"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "commands/record_queries.hpp"
+#include "records/record_queries.hpp"
 
 namespace vantrel {
 

@@ -1,7 +1,8 @@
 #pragma once
-// The compliance register (tables `compliance_documents` and `compliance_categories`): documents
-// with their stored files, the category catalogue, expiry states, the CSV export and the dashboard
-// figures. Database failures come back as the database's own text.
+// The compliance register's commands (tables `compliance_documents` and `compliance_categories`):
+// documents with their stored files, the category catalogue and the CSV export; expiry states and
+// the dashboard figures live in compliance/expiry.hpp. Database failures come back as the
+// database's own text.
 
 #include <chrono>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compliance/expiry.hpp"
 #include "ipc/inputs.hpp"
 #include "records/compliance.hpp"
 
@@ -22,22 +24,6 @@ class Opener;
 namespace ipc {
 class AppHandle;
 }
-
-// ---- expiry states -------------------------------------------------------------------------
-
-// Today as the register counts it: the UTC calendar date, whatever the local zone.
-std::chrono::sys_days utc_today(const Clock& clock);
-
-// "%Y-%m-%d" with a four-digit year.
-std::string format_calendar_date(std::chrono::sys_days day);
-
-// A "%Y-%m-%d" text (year of up to four digits, month and day of one or two, nothing after) that
-// names a real date.
-std::optional<std::chrono::sys_days> parse_calendar_date(std::string_view text);
-
-// "no_expiry" without a date; "valid" for a text that is not a date; else by the days left:
-// below 0 "expired", up to 30 "expiring_very_soon", up to 90 "expiring_soon", beyond "valid".
-std::string expiry_status(const std::optional<std::string>& expiry_date, std::chrono::sys_days today);
 
 // ---- register ------------------------------------------------------------------------------
 
@@ -95,22 +81,5 @@ std::expected<ComplianceCategory, std::string> create_custom_compliance_category
 
 // The register as CSV text (LF line ends, every field quoted), by category, then name.
 std::expected<std::string, std::string> export_compliance_csv(DatabaseConnection& db);
-
-// ---- expiry tracking -----------------------------------------------------------------------
-
-// Moves stored statuses to today's (towards more urgency; beyond 90 days back to "valid") and
-// lists the documents that need attention, by expiry date.
-std::expected<std::vector<ComplianceDocument>, std::string> check_expiring_compliance_documents(
-    DatabaseConnection& db, const Clock& clock);
-
-// Counts the stored statuses; the score is the share in good standing, in percent to one place.
-std::expected<ComplianceDashboardStats, std::string> get_compliance_dashboard_stats(DatabaseConnection& db);
-
-// The notification the monitor shows for these counts, if any: expired documents first.
-struct ExpiryNotice {
-    std::string title;
-    std::string body;
-};
-std::optional<ExpiryNotice> expiry_notice(int expired, int expiring_very_soon);
 
 }  // namespace vantrel

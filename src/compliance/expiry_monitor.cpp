@@ -3,7 +3,7 @@
 #include <thread>
 #include <utility>
 
-#include "commands/wardel.hpp"
+#include "compliance/expiry.hpp"
 #include "database/connection.hpp"
 #include "ipc/events.hpp"
 #include "ipc/record.hpp"

@@ -6,7 +6,7 @@
 // row comes back, a row the user changed outside its unique key keeps the change. Internal to the
 // schema steps.
 
-#include "database/schema.hpp"
+#include "database/schema_step.hpp"
 
 namespace vantrel::seeds {
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "command_table.hpp"
 #include "ipc/router.hpp"
 #include "permissions.hpp"
 
@@ -17,14 +16,12 @@ using nlohmann::json;
 
 }  // namespace
 
-IpcBridge::IpcBridge(InvokeHandler app_commands) : app_commands_(std::move(app_commands)) {}
+IpcBridge::IpcBridge(InvokeHandler app_commands, std::vector<std::string_view> host_commands)
+    : app_commands_(std::move(app_commands)), host_commands_(std::move(host_commands)) {}
 
 void IpcBridge::add_plugin_command(std::string name, PluginCommand command) {
     // The command table is the one list: a body for an undeclared name is a slip.
-    const auto table = command_table();
-    if (std::none_of(table.begin(), table.end(), [&](const ipc::CommandEntry& e) {
-            return e.dispatch == ipc::Dispatch::host && e.name == name;
-        }))
+    if (std::find(host_commands_.begin(), host_commands_.end(), name) == host_commands_.end())
         throw std::logic_error("host command " + name + " is not declared in the command table");
     plugins_[std::move(name)] = std::move(command);
 }

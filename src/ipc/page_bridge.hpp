@@ -38,7 +38,9 @@ public:
 
 class IpcBridge {
 public:
-    explicit IpcBridge(InvokeHandler app_commands);
+    // `host_commands` names every host command the command table declares; a body is bound only
+    // to one of them.
+    IpcBridge(InvokeHandler app_commands, std::vector<std::string_view> host_commands);
 
     // Full name, e.g. "plugin:dialog|confirm". Registered before the first call.
     void add_plugin_command(std::string name, PluginCommand command);
@@ -68,6 +70,7 @@ private:
     void emit_from_page(const std::string& args_json, PageReply& reply, bool targeted);
 
     InvokeHandler app_commands_;
+    std::vector<std::string_view> host_commands_;
     std::unordered_map<std::string, PluginCommand> plugins_;
     std::mutex listeners_mutex_;
     std::vector<Listener> listeners_;

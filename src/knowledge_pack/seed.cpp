@@ -11,7 +11,7 @@
 
 #include "ai/persona.hpp"
 #include "ipc/reply.hpp"
-#include "knowledge_pack/pack_crypto.hpp"
+#include "services/crypto.hpp"
 #include "knowledge_pack/store.hpp"
 #include "records/timestamp.hpp"
 
@@ -91,18 +91,18 @@ std::expected<void, std::string> seed_knowledge_packs(const std::filesystem::pat
 
     PackMetadata metadata{std::string(kKavelWorkerId), "1.0.0", {}, {}};
     for (const auto& pack : packs) {
-        if (key->size() != knowledge::kKeySize)
-            return std::unexpected(fmt::format("Failed to create cipher: {}", knowledge::kBadKeyLength));
+        if (key->size() != crypto::kKeySize)
+            return std::unexpected(fmt::format("Failed to create cipher: {}", crypto::kBadKeyLength));
         // A fresh nonce for every pack and every seeding: GCM must never see one twice under a key.
-        auto nonce = knowledge::random_bytes(knowledge::kNonceSize);
+        auto nonce = crypto::random_bytes(crypto::kNonceSize);
         if (!nonce) return std::unexpected(fmt::format("Encryption failed: {}", nonce.error()));
-        auto sealed = knowledge::seal_aes256gcm(*key, *nonce, pack.text);
+        auto sealed = crypto::seal_aes256gcm(*key, *nonce, pack.text);
         if (!sealed) return std::unexpected(fmt::format("Encryption failed: {}", sealed.error()));
         const std::string file = std::string(pack.name) + std::string(kPackFileEnding);
-        if (auto written = replace_file(target / file, knowledge::base64_encode(*sealed)); !written)
+        if (auto written = replace_file(target / file, crypto::base64_encode(*sealed)); !written)
             return std::unexpected(fmt::format("Failed to write {}: {}", file, written.error()));
         metadata.packs.push_back(PackInfo{std::string(pack.name), tokens_estimate(pack.text.size()),
-                                          knowledge::sha256_hex(pack.text)});
+                                          crypto::sha256_hex(pack.text)});
     }
     metadata.last_updated = utc_now_rfc3339();
     if (auto written = replace_file(target / kPackMetadataFile, pretty_metadata(metadata)); !written)

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "import/utf8.hpp"
-#include "knowledge_pack/pack_crypto.hpp"
+#include "services/crypto.hpp"
 #include "services/keychain_key.hpp"
 
 namespace vantrel {
@@ -150,17 +150,17 @@ std::expected<std::string, std::string> derive_worker_key(std::string_view worke
         }
         return std::unexpected(fmt::format("Failed to read master secret from keychain: {}", e.detail));
     }
-    auto digest = knowledge::sha256(*secret + std::string(worker_id));
+    auto digest = crypto::sha256(*secret + std::string(worker_id));
     return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
 }
 
 std::expected<std::string, std::string> decrypt_pack(std::string_view file_text, std::string_view key) {
-    auto data = knowledge::base64_decode(trim(file_text));
+    auto data = crypto::base64_decode(trim(file_text));
     if (!data) return std::unexpected(fmt::format("Base64 decode failed: {}", data.error()));
-    if (data->size() <= knowledge::kNonceSize) return std::unexpected(std::string("Encrypted data too short"));
-    if (key.size() != knowledge::kKeySize)
-        return std::unexpected(fmt::format("Failed to create cipher: {}", knowledge::kBadKeyLength));
-    auto plain = knowledge::open_aes256gcm(key, *data);
+    if (data->size() <= crypto::kNonceSize) return std::unexpected(std::string("Encrypted data too short"));
+    if (key.size() != crypto::kKeySize)
+        return std::unexpected(fmt::format("Failed to create cipher: {}", crypto::kBadKeyLength));
+    auto plain = crypto::open_aes256gcm(key, *data);
     if (!plain) return std::unexpected(fmt::format("Decryption failed: {}", plain.error()));
     if (!import::is_valid_utf8(*plain))
         return std::unexpected(fmt::format("Invalid UTF-8 after decryption: {}", invalid_utf8_text(*plain)));

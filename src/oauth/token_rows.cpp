@@ -2,18 +2,18 @@
 
 #include <fmt/format.h>
 
-#include "commands/record_queries.hpp"
+#include "records/record_queries.hpp"
 #include "database/connection.hpp"
 
 namespace vantrel {
 
 std::expected<void, std::string> store_refreshed_tokens(DatabaseConnection& db, std::string_view table,
-                                                        const XeroTokenKey& key, std::string_view access_token,
+                                                        const TokenKey& key, std::string_view access_token,
                                                         std::string_view refresh_token, const std::string& expires_at,
                                                         const std::string& now, const std::string& business_id) {
-    auto sealed_access = seal_xero_token(key, access_token);
+    auto sealed_access = seal_token(key, access_token);
     if (!sealed_access) return std::unexpected(std::move(sealed_access.error()));
-    auto sealed_refresh = seal_xero_token(key, refresh_token);
+    auto sealed_refresh = seal_token(key, refresh_token);
     if (!sealed_refresh) return std::unexpected(std::move(sealed_refresh.error()));
     const std::string sql = fmt::format(
         "UPDATE {} SET access_token = ?1, refresh_token = ?2, expires_at = ?3, updated_at = ?4 WHERE business_id = ?5",

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ipc/page_bridge.hpp"
 
@@ -57,10 +58,12 @@ struct RunOptions {
 // The setup hook runs once, on a thread of its own while the window is built,
 // and before any application command is served (those the page sends earlier
 // wait for it); its failure ends the process with status 101. Page calls go
-// through an IpcBridge whose application commands go to `invoke`. Closing
+// through an IpcBridge whose application commands go to `invoke` and whose
+// host commands are those named in `host_commands`. Closing
 // the window ends the process with status 0. Returns only when the
 // application cannot be built, with the reason.
 std::expected<void, std::string> run_application(const SetupHook& setup, InvokeHandler invoke,
+                                                 std::vector<std::string_view> host_commands,
                                                  const RunOptions& options);
 
 // The granted queries of the host itself (application identity, window state)

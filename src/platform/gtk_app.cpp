@@ -136,6 +136,7 @@ void on_main_thread(std::function<void()> job) {
 }
 
 std::expected<void, std::string> run_application(const SetupHook& setup, InvokeHandler invoke,
+                                                 std::vector<std::string_view> host_commands,
                                                  const RunOptions& options) {
     using namespace gtk;
     // The DMA-BUF renderer costs ~75 MB and buys nothing for a page like ours.
@@ -147,9 +148,11 @@ std::expected<void, std::string> run_application(const SetupHook& setup, InvokeH
     static Host host;
     host.options = options;
     static ipc::StartupGate gate(std::move(invoke));
-    host.bridge = std::make_unique<IpcBridge>([](std::string_view name, std::string args, PageReply reply) {
-        return gate.offer(name, std::move(args), std::move(reply));
-    });
+    host.bridge = std::make_unique<IpcBridge>(
+        [](std::string_view name, std::string args, PageReply reply) {
+            return gate.offer(name, std::move(args), std::move(reply));
+        },
+        std::move(host_commands));
 
     // The start-up steps (data folder, database, router) run beside the
     // window's construction, never between the view's first load and the main

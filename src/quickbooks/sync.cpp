@@ -43,13 +43,13 @@ std::uint32_t write_kind(std::string_view label, const Fetched<T>& fetched, std:
 
 }  // namespace
 
-std::expected<QboTokens, std::string> load_qbo_tokens_locked(const DatabaseConnection& db, const QboTokenKey& key) {
+std::expected<QboTokens, std::string> load_qbo_tokens_locked(const DatabaseConnection& db, const TokenKey& key) {
     auto guard = db.lock();
     if (!guard) return std::unexpected(database_lock_error(guard.error()));
     return load_qbo_tokens(guard->connection(), key);
 }
 
-std::expected<QboSyncContext, std::string> load_qbo_sync_context(const DatabaseConnection& db, const QboTokenKey& key) {
+std::expected<QboSyncContext, std::string> load_qbo_sync_context(const DatabaseConnection& db, const TokenKey& key) {
     auto guard = db.lock();
     if (!guard) return std::unexpected(database_lock_error(guard.error()));
     auto tokens = load_qbo_tokens(guard->connection(), key);

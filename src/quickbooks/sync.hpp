@@ -30,10 +30,10 @@ struct QboSyncContext {
 };
 
 // `load_qbo_tokens` under the lock, taken for it alone.
-std::expected<QboTokens, std::string> load_qbo_tokens_locked(const DatabaseConnection& db, const QboTokenKey& key);
+std::expected<QboTokens, std::string> load_qbo_tokens_locked(const DatabaseConnection& db, const TokenKey& key);
 
 // The tokens and the first business row's id, under one hold of the lock.
-std::expected<QboSyncContext, std::string> load_qbo_sync_context(const DatabaseConnection& db, const QboTokenKey& key);
+std::expected<QboSyncContext, std::string> load_qbo_sync_context(const DatabaseConnection& db, const TokenKey& key);
 
 std::expected<QboSyncResult, std::string> run_qbo_full_sync(DatabaseConnection& db, CredentialStore& keychain,
                                                             const QboApi& api, const Clock& clock);

@@ -4,9 +4,9 @@
 
 #include <mutex>
 
-#include "commands/record_queries.hpp"
+#include "records/record_queries.hpp"
 #include "database/connection.hpp"
-#include "knowledge_pack/pack_crypto.hpp"
+#include "services/crypto.hpp"
 #include "net/http_client.hpp"
 #include "net/json_record_reader.hpp"
 #include "oauth/oauth.hpp"
@@ -16,7 +16,7 @@
 #include "records/timestamp.hpp"
 #include "services/clock.hpp"
 #include "services/credential_store.hpp"
-#include "xero/token_seal.hpp"
+#include "oauth/token_seal.hpp"
 
 namespace vantrel {
 
@@ -54,7 +54,7 @@ std::expected<QboTokenResponse, std::string> post_token_form(const QboClientCred
                                                              const TokenTexts& texts) {
     auto request = net::HttpRequest::post(qbo_endpoints().token);
     request.header("Authorization",
-                   "Basic " + knowledge::base64_encode(app.client_id + ":" + app.client_secret));
+                   "Basic " + crypto::base64_encode(app.client_id + ":" + app.client_secret));
     request.header("Content-Type", "application/x-www-form-urlencoded");
     request.body = std::move(form);
     auto response = net::shared_http_client().send(request, service_options());
@@ -99,16 +99,16 @@ void set_qbo_endpoints_for_testing(std::optional<QboEndpoints> endpoints) {
     g_endpoints = std::move(endpoints);
 }
 
-QboTokenKey qbo_token_key(CredentialStore& keychain, WhenMissing when_missing) {
+TokenKey qbo_token_key(CredentialStore& keychain, WhenMissing when_missing) {
     return sealed_token_key(keychain, kUserQboTokenKey, "QuickBooks", when_missing);
 }
 
-std::expected<QboTokens, std::string> load_qbo_tokens(Connection& conn, const QboTokenKey& key) {
+std::expected<QboTokens, std::string> load_qbo_tokens(Connection& conn, const TokenKey& key) {
     auto row = conn.query_row("SELECT access_token, realm_id FROM quickbooks_tokens ORDER BY updated_at DESC LIMIT 1",
                               [](Row& r) { return QboTokens{r.get<std::string>(0), r.get<std::string>(1)}; });
     if (!row) return std::unexpected(std::string(kNoTokens));
     // A token that cannot be opened is as good as none: the remedy is the same.
-    auto access_token = open_xero_token(key, row->access_token);
+    auto access_token = open_token(key, row->access_token);
     if (!access_token) return std::unexpected(std::string(kNoTokens));
     row->access_token = std::move(*access_token);
     return std::move(*row);
@@ -147,9 +147,9 @@ std::expected<void, std::string> store_qbo_connection(DatabaseConnection& db, Cr
     const std::string expires_at = format_rfc3339_utc(*expires_tp);
     // Sealed before the lock: the key may be a round trip to the credential store.
     const auto key = qbo_token_key(keychain, WhenMissing::Make);
-    auto access_token = seal_xero_token(key, record.tokens.access_token);
+    auto access_token = seal_token(key, record.tokens.access_token);
     if (!access_token) return std::unexpected(std::move(access_token.error()));
-    auto refresh_token = seal_xero_token(key, record.tokens.refresh_token);
+    auto refresh_token = seal_token(key, record.tokens.refresh_token);
     if (!refresh_token) return std::unexpected(std::move(refresh_token.error()));
 
     auto stored = db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
@@ -207,7 +207,7 @@ std::expected<std::string, std::string> refresh_qbo_token(DatabaseConnection& db
     const bool sealed = is_sealed_token(stored_refresh_token);
     const auto key = qbo_token_key(keychain, sealed ? WhenMissing::Fail : WhenMissing::Make);
     if (!key) return std::unexpected(key.error());
-    auto refresh_token = open_xero_token(key, stored_refresh_token);
+    auto refresh_token = open_token(key, stored_refresh_token);
     if (!refresh_token) return std::unexpected("No QBO tokens found: " + refresh_token.error());
 
     auto tokens = post_token_form(

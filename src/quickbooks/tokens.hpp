@@ -14,6 +14,7 @@
 
 #include "quickbooks/records.hpp"
 #include "records/connections.hpp"
+#include "oauth/token_seal.hpp"
 #include "services/keychain_key.hpp"
 
 namespace vantrel {
@@ -50,15 +51,13 @@ struct QboTokens {
     std::string realm_id;
 };
 
-// The key that seals the stored tokens, or why there is none. Fetched before the database lock is
-// taken: the credential store may be a round trip to another process. Writers make it when
+// The key that seals the stored QuickBooks tokens (oauth/token_seal.hpp). Writers make it when
 // missing (WhenMissing::Make); readers never do (WhenMissing::Fail).
-using QboTokenKey = std::expected<std::string, std::string>;
-QboTokenKey qbo_token_key(CredentialStore& keychain, WhenMissing when_missing);
+TokenKey qbo_token_key(CredentialStore& keychain, WhenMissing when_missing);
 
 // (access token, realm id) of the newest token row, the access token opened with `key`. The caller
 // holds the lock. Any failure reads "No QBO tokens found — connect to QuickBooks first".
-std::expected<QboTokens, std::string> load_qbo_tokens(Connection& conn, const QboTokenKey& key);
+std::expected<QboTokens, std::string> load_qbo_tokens(Connection& conn, const TokenKey& key);
 
 // Spends the newest stored refresh token for a new pair and stores it; returns the new access
 // token. The lock is taken to read and to write, never across the request.

@@ -1,6 +1,6 @@
 #include "records/business_row.hpp"
 
-#include "commands/record_queries.hpp"
+#include "records/record_queries.hpp"
 
 namespace vantrel {
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "knowledge_pack/pack_crypto.hpp"
+#include "services/crypto.hpp"
 
 namespace vantrel {
 
@@ -20,16 +20,16 @@ std::expected<std::string, KeychainKeyError> keychain_key(CredentialStore& store
     if (when_missing == WhenMissing::Make) lock.lock();
     auto stored = entry->get_password();
     if (stored) {
-        auto decoded = knowledge::base64_decode(*stored);
+        auto decoded = crypto::base64_decode(*stored);
         if (!decoded) return std::unexpected(KeychainKeyError{KeychainKeyStep::Decode, decoded.error()});
         return std::move(*decoded);
     }
     if (!stored.error().is_no_entry() || when_missing == WhenMissing::Fail)
         return std::unexpected(
             KeychainKeyError{KeychainKeyStep::Read, stored.error().text(), stored.error().is_no_entry()});
-    auto fresh = knowledge::random_bytes(size);
+    auto fresh = crypto::random_bytes(size);
     if (!fresh) return std::unexpected(KeychainKeyError{KeychainKeyStep::Make, fresh.error()});
-    if (auto saved = entry->set_password(knowledge::base64_encode(*fresh)); !saved)
+    if (auto saved = entry->set_password(crypto::base64_encode(*fresh)); !saved)
         return std::unexpected(KeychainKeyError{KeychainKeyStep::Store, saved.error().text()});
     return std::move(*fresh);
 }

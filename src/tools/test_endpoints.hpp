@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "ai/chat_stream.hpp"
-#include "commands/api_key.hpp"
+#include "ai/provider_endpoints.hpp"
 #include "ipc/state.hpp"
 #include "knowledge_pack/store.hpp"
 #include "tools/accounting_test_endpoints.hpp"

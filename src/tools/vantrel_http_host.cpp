@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/provider_endpoints.hpp"
 #include "ai/chat_stream.hpp"
 #include "app_setup.hpp"
 #include "command_table.hpp"
@@ -125,10 +126,11 @@ int main() {
     vantrel::ipc::IpcBridge* bridge_ref = nullptr;
     vantrel::ipc::Router router(vantrel::command_table(), states, std::make_shared<BridgeEvents>(bridge_ref),
                                 *data_dir);
-    vantrel::ipc::IpcBridge bridge([&router](std::string_view name, std::string args,
-                                                  vantrel::ipc::PageReply reply) {
-        return vantrel::dispatch_to(router, name, std::move(args), std::move(reply));
-    });
+    vantrel::ipc::IpcBridge bridge(
+        [&router](std::string_view name, std::string args, vantrel::ipc::PageReply reply) {
+            return vantrel::dispatch_to(router, name, std::move(args), std::move(reply));
+        },
+        vantrel::host_command_names());
     bridge_ref = &bridge;
     vantrel::platform::add_core_plugin_commands(bridge);
     auto dialogs = std::make_shared<ScriptedDialogs>();

@@ -7,13 +7,13 @@
 #include <iterator>
 
 #include "accounting/closing.hpp"
-#include "commands/true_cost.hpp"
+#include "workforce/true_cost.hpp"
 #include "database/connection.hpp"
 #include "records/timestamp.hpp"
 #include "services/clock.hpp"
 #include "services/credential_store.hpp"
+#include "oauth/token_seal.hpp"
 #include "xero/tokens.hpp"
-#include "xero/token_seal.hpp"
 #include "xero/writers.hpp"
 
 namespace vantrel {
@@ -56,7 +56,7 @@ void keep_watermark(DatabaseConnection& db, const XeroSyncContext& ctx, const In
 }  // namespace
 
 std::expected<XeroSyncContext, std::string> load_xero_sync_context(DatabaseConnection& db, CredentialStore& keychain) {
-    const XeroTokenKey key = xero_token_key(keychain, WhenMissing::Fail);
+    const TokenKey key = xero_token_key(keychain, WhenMissing::Fail);
     return db.with_lock([&](Connection& conn) -> std::expected<XeroSyncContext, std::string> {
         auto tokens = load_xero_tokens(conn, key);
         if (!tokens) return std::unexpected(std::move(tokens.error()));

@@ -15,7 +15,6 @@
 #include "records/timestamp.hpp"
 #include "services/clock.hpp"
 #include "services/credential_store.hpp"
-#include "xero/token_seal.hpp"
 
 #ifndef VANTREL_XERO_CLIENT_ID
 // The application's own registration with Xero; release builds set their own.
@@ -84,6 +83,10 @@ std::optional<std::string> latest_token_column(DatabaseConnection& db, std::stri
 
 }  // namespace
 
+TokenKey xero_token_key(CredentialStore& keychain, WhenMissing when_missing) {
+    return sealed_token_key(keychain, kUserXeroTokenKey, "Xero", when_missing);
+}
+
 XeroEndpoints xero_endpoints() {
     std::lock_guard lock(g_endpoints_mutex);
     return g_endpoints.value_or(XeroEndpoints{});
@@ -139,9 +142,9 @@ std::expected<void, std::string> store_xero_connection(DatabaseConnection& db, C
     const std::string expires_at = format_rfc3339_utc(*expires_tp);
     // Sealed before the lock: the key may be a round trip to the credential store.
     const auto key = xero_token_key(keychain, WhenMissing::Make);
-    auto access_token = seal_xero_token(key, tokens.access_token);
+    auto access_token = seal_token(key, tokens.access_token);
     if (!access_token) return std::unexpected(std::move(access_token.error()));
-    auto refresh_token = seal_xero_token(key, tokens.refresh_token);
+    auto refresh_token = seal_token(key, tokens.refresh_token);
     if (!refresh_token) return std::unexpected(std::move(refresh_token.error()));
 
     auto stored = db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
@@ -196,7 +199,7 @@ std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& d
     const bool sealed = is_sealed_token(stored_refresh_token);
     const auto key = xero_token_key(keychain, sealed ? WhenMissing::Fail : WhenMissing::Make);
     if (!key && !sealed) return std::unexpected(key.error());
-    auto refresh_token = open_xero_token(key, stored_refresh_token);
+    auto refresh_token = open_token(key, stored_refresh_token);
     if (!refresh_token) return std::unexpected("No Xero tokens found: " + refresh_token.error());
 
     auto tokens = post_token_form({{"grant_type", "refresh_token"},
@@ -220,8 +223,8 @@ void revoke_xero_grant(DatabaseConnection& db, CredentialStore& keychain) {
     // A token that cannot be opened is not sent.
     std::optional<std::string> token;
     if (auto stored = latest_token_column(db, "refresh_token")) {
-        const auto key = is_sealed_token(*stored) ? xero_token_key(keychain, WhenMissing::Fail) : XeroTokenKey{};
-        if (auto opened = open_xero_token(key, *stored)) token = std::move(*opened);
+        const auto key = is_sealed_token(*stored) ? xero_token_key(keychain, WhenMissing::Fail) : TokenKey{};
+        if (auto opened = open_token(key, *stored)) token = std::move(*opened);
         else std::fprintf(stderr, "Xero token revocation skipped: %s\n", opened.error().c_str());
     }
     if (token) {
@@ -236,7 +239,7 @@ void revoke_xero_grant(DatabaseConnection& db, CredentialStore& keychain) {
     }
 }
 
-std::expected<XeroTokens, std::string> load_xero_tokens(Connection& conn, const XeroTokenKey& key) {
+std::expected<XeroTokens, std::string> load_xero_tokens(Connection& conn, const TokenKey& key) {
     auto row = conn.query_row(
         "SELECT t.access_token, t.expires_at, t.refresh_token, t.business_id FROM xero_tokens t "
         "ORDER BY t.updated_at DESC LIMIT 1",
@@ -248,7 +251,7 @@ std::expected<XeroTokens, std::string> load_xero_tokens(Connection& conn, const 
         });
     if (!row) return std::unexpected(database_error_text("No Xero tokens found — connect to Xero first"));
     // A token that cannot be opened is as good as none: the remedy is the same.
-    auto access_token = open_xero_token(key, row->first);
+    auto access_token = open_token(key, row->first);
     if (!access_token) return std::unexpected(database_error_text("No Xero tokens found — connect to Xero first"));
     auto tenant = conn.query_value<std::string>(
         "SELECT xero_tenant_id FROM business WHERE id = ?1 AND xero_tenant_id IS NOT NULL", row->second);

@@ -2,7 +2,7 @@
 // The Xero tokens once the user has authorised the app: where Xero's hosts are, the code exchange
 // at the identity service and the stored link (token row, the business row's Xero columns), the
 // refresh that runs before every full sync, the revocation, and the tokens the syncs read.
-// Tokens live in `xero_tokens`, sealed (xero/token_seal.hpp), and never appear in a log line or an
+// Tokens live in `xero_tokens`, sealed (oauth/token_seal.hpp), and never appear in a log line or an
 // error text.
 
 #include <cstdint>
@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "oauth/token_seal.hpp"
 #include "records/connections.hpp"
 #include "xero/records.hpp"
-#include "xero/token_seal.hpp"
 
 namespace vantrel {
 
@@ -72,8 +72,12 @@ std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& d
 // Failures are written to standard error only.
 void revoke_xero_grant(DatabaseConnection& db, CredentialStore& keychain);
 
+// The key that seals the stored Xero tokens. Writers make it when missing (WhenMissing::Make);
+// readers never do (WhenMissing::Fail).
+TokenKey xero_token_key(CredentialStore& keychain, WhenMissing when_missing);
+
 // (access token, tenant id) of the newest token row, the access token opened with `key`. The caller
 // holds the lock and fetched `key` (xero_token_key with WhenMissing::Fail) before taking it.
-std::expected<XeroTokens, std::string> load_xero_tokens(Connection& conn, const XeroTokenKey& key);
+std::expected<XeroTokens, std::string> load_xero_tokens(Connection& conn, const TokenKey& key);
 
 }  // namespace vantrel

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/record_queries.hpp"
+#include "records/record_queries.hpp"
 #include "database/connection.hpp"
 #include "records/timestamp.hpp"
 #include "services/clock.hpp"

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "ai/provider_endpoints.hpp"
 #include "ai/business_context.hpp"
 #include "ai/chat_stream.hpp"
 #include "ai/knowledge.hpp"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/provider_endpoints.hpp"
 #include "ai/chat_stream.hpp"
 #include "commands/api_key.hpp"
 #include "fake_server.hpp"

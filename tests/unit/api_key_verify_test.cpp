@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "ai/provider_endpoints.hpp"
 #include "commands/api_key.hpp"
 #include "fake_server.hpp"
 #include "net/http_client.hpp"

@@ -120,7 +120,7 @@ TEST(PageGrants, PlannedCommandsAreNotBuilt) {
 }
 
 TEST(PageGrants, HostRefusesABodyForAnUndeclaredCommand) {
-    vantrel::ipc::IpcBridge bridge(nullptr);
+    vantrel::ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
     const auto body = [](const std::string&, vantrel::ipc::PageReply reply) { reply(true, "null"); };
     EXPECT_NO_THROW(bridge.add_plugin_command("plugin:dialog|ask", body));
     EXPECT_THROW(bridge.add_plugin_command("plugin:dialog|ask_twice", body), std::logic_error);

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "command_table.hpp"
 #include "database_test_support.hpp"
 #include "ipc/page_bridge.hpp"
 #include "plugins/desktop_plugins.hpp"
@@ -70,7 +71,7 @@ private:
 
 TEST(OpenerCommands, OpenOnlyAdmittedAddressesAndSayWhatFailed) {
     auto opener = std::make_shared<RecordingOpener>();
-    ipc::IpcBridge bridge(nullptr);
+    ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
     plugins::add_opener_plugin(bridge, opener);
 
     EXPECT_EQ(call(bridge, "plugin:opener|open_url", R"({"url":"https://example.com/help"})"), (Answer{true, "null"}));
@@ -109,7 +110,7 @@ public:
 
 TEST(DialogCommands, AnswerWithTheUsersChoice) {
     auto dialogs = std::make_shared<ScriptedDialogs>();
-    ipc::IpcBridge bridge(nullptr);
+    ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
     plugins::add_dialog_plugin(bridge, dialogs);
     struct Case {
         const char* command;
@@ -148,7 +149,7 @@ TEST(DialogCommands, AnswerWithTheUsersChoice) {
 TEST(DialogCommands, SaveFileWritesOnlyWhereTheUserChose) {
     namespace fs = std::filesystem;
     auto dialogs = std::make_shared<ScriptedDialogs>();
-    ipc::IpcBridge bridge(nullptr);
+    ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
     plugins::add_dialog_plugin(bridge, dialogs);
     dbtest::TempDir dir;
     const std::string text = "Name,Notes\n\"Caf\xc3\xa9 licence\",\"line one\nline \"\"two\"\"\"\n";
@@ -234,7 +235,7 @@ private:
 
 TEST(NotificationCommands, ShowThroughTheNotifierAndStopABatchAtTheFirstFailure) {
     auto notifier = std::make_shared<RecordingNotifier>();
-    ipc::IpcBridge bridge(nullptr);
+    ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
     plugins::add_notification_plugin(bridge, notifier);
 
     EXPECT_EQ(call(bridge, "plugin:notification|notify", R"({"options":{"title":"Expiring","body":"2 documents"}})"),

@@ -16,7 +16,7 @@
 #include "command_test_support.hpp"
 #include "credential_test_support.hpp"
 #include "database_test_support.hpp"
-#include "knowledge_pack/pack_crypto.hpp"
+#include "services/crypto.hpp"
 #include "knowledge_pack/seed.hpp"
 #include "knowledge_pack/store.hpp"
 
@@ -60,7 +60,7 @@ struct PackStoreTest : ::testing::Test {
     // A pack file as the seeding writes it, sealed under `worker_id`'s key.
     std::string sealed(std::string_view plain, std::string_view worker_id = "kavel") {
         auto key = derive_worker_key(worker_id, *store);
-        return knowledge::base64_encode(*knowledge::seal_aes256gcm(*key, std::string(12, '\7'), plain));
+        return crypto::base64_encode(*crypto::seal_aes256gcm(*key, std::string(12, '\7'), plain));
     }
 };
 
@@ -129,7 +129,7 @@ TEST_F(PackStoreTest, FreshSeedingReadsBackThroughTheCatalogue) {
         auto loaded = load_knowledge_pack("kavel", info.name, *store, places);
         ASSERT_TRUE(loaded) << loaded.error();
         EXPECT_EQ(loaded->content, packs[i].text);
-        EXPECT_EQ(knowledge::sha256_hex(loaded->content), info.checksum);
+        EXPECT_EQ(crypto::sha256_hex(loaded->content), info.checksum);
         EXPECT_EQ(info.checksum.size(), 64u);
     }
     EXPECT_EQ(metadata->packs[0].checksum, "f9ae219133c0d1311a0c2b7ffc0630ceaad6fcf6cc6bdf9630bfd080adbcca35");
@@ -191,9 +191,9 @@ TEST_F(PackStoreTest, DecryptFailureTexts) {
     };
     const Case cases[] = {
         {"  " + sealed_core + "\r\n", "# Core\r\n"},  // blanks around the text are trimmed
-        {knowledge::base64_encode(std::string(12, 'n')), "Encrypted data too short"},
-        {knowledge::base64_encode(std::string(13, 'n')), "Decryption failed: authentication failed"},
-        {knowledge::base64_encode(std::string(27, 'n')), "Decryption failed: authentication failed"},
+        {crypto::base64_encode(std::string(12, 'n')), "Encrypted data too short"},
+        {crypto::base64_encode(std::string(13, 'n')), "Decryption failed: authentication failed"},
+        {crypto::base64_encode(std::string(27, 'n')), "Decryption failed: authentication failed"},
         {"", "Encrypted data too short"},
         {"not base64!", "Base64 decode failed: Invalid symbol 32, offset 3."},
         {"QUJD", "Encrypted data too short"},
@@ -319,7 +319,7 @@ TEST_F(PackStoreTest, CommandsReplyWithTheCatalogueAndTheText) {
     EXPECT_TRUE(metadata->starts_with(R"({"worker_id":"kavel","version":"1.0.0","last_updated":")"));
     EXPECT_EQ(parsed["packs"][5], (nlohmann::json{{"name", "health_scoring"},
                                                   {"tokens_estimate", 513},
-                                                  {"checksum", knowledge::sha256_hex(builtin_knowledge_packs()[5].text)}}));
+                                                  {"checksum", crypto::sha256_hex(builtin_knowledge_packs()[5].text)}}));
     EXPECT_EQ(h.call("load_knowledge_pack", R"({"workerId":"kavel","packName":"core"})"),
               nlohmann::json(std::string(builtin_knowledge_packs()[0].text)).dump());
 }

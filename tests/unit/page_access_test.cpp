@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "command_table.hpp"
 #include "permissions.hpp"
 #include "ipc/page_bridge.hpp"
 
@@ -98,12 +99,14 @@ Answer call(vantrel::ipc::IpcBridge& bridge, const std::shared_ptr<RecordingPage
 
 TEST(IpcBridge, RoutesChecksAndAnswersWithExactTexts) {
     std::vector<std::string> routed;
-    vantrel::ipc::IpcBridge bridge([&](std::string_view name, std::string, vantrel::ipc::PageReply reply) {
-        if (name != "get_customers") return false;
-        routed.emplace_back(name);
-        reply(true, "[]");
-        return true;
-    });
+    vantrel::ipc::IpcBridge bridge(
+        [&](std::string_view name, std::string, vantrel::ipc::PageReply reply) {
+            if (name != "get_customers") return false;
+            routed.emplace_back(name);
+            reply(true, "[]");
+            return true;
+        },
+        vantrel::host_command_names());
     bridge.add_plugin_command("plugin:dialog|confirm",
                               [](const std::string&, vantrel::ipc::PageReply reply) { reply(true, "true"); });
     auto page = std::make_shared<RecordingPage>();
@@ -125,7 +128,7 @@ TEST(IpcBridge, RoutesChecksAndAnswersWithExactTexts) {
 }
 
 TEST(IpcBridge, EventsReachListenersUntilUnlisten) {
-    vantrel::ipc::IpcBridge bridge(nullptr);
+    vantrel::ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
     auto page = std::make_shared<RecordingPage>();
     const auto id = call(bridge, page, "plugin:event|listen", R"({"event":"tick","target":{"kind":"Any"},"handler":9})");
     ASSERT_TRUE(id.ok);

@@ -7,8 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "commands/record_queries.hpp"
+#include "database/connection.hpp"
 #include "database/open.hpp"
+#include "records/record_queries.hpp"
 #include "ipc/inputs.hpp"
 #include "records/business.hpp"
 #include "records/row_json.hpp"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/true_cost.hpp"
+#include "workforce/true_cost.hpp"
 #include "ipc/record.hpp"
 #include "workforce_test_support.hpp"
 

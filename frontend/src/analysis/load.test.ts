@@ -1,23 +1,16 @@
 import { describe, expect, it } from "vitest";
 import { everyTransaction } from "../figures/load";
+import { fakeCall } from "../test/fakeCall";
 import {
   loadBenchmarks, loadCashFlow, loadCustomers, loadExpenses, loadLaborCosts, loadProfitability, loadRevenue,
 } from "./load";
 
-// Every client method answers an empty list (the business: null) and notes its arguments.
-function fakeClient() {
-  const calls: [string, unknown[]][] = [];
-  const answer = (name: string, value: unknown) => async (...args: unknown[]) => {
-    calls.push([name, args]);
-    return value;
-  };
-  const client = Object.fromEntries(
-    ["getTransactions", "getCustomers", "getVendors", "getBankAccounts", "getEmployees", "getPayrollRuns"]
-      .map((name) => [name, answer(name, [])])
-      .concat([["getBusiness", answer("getBusiness", null)]]),
-  );
-  return { client: client as never, calls };
-}
+// Every command answers an empty list (the business: null) and notes its arguments.
+const fakeClient = () =>
+  fakeCall({
+    get_transactions: [], get_customers: [], get_vendors: [], get_bank_accounts: [], get_employees: [],
+    get_payroll_runs: [], get_business: null,
+  });
 
 describe("what the figure screens load", () => {
   // The dashboard reads every transaction; a screen that read the back end's default 100
@@ -31,8 +24,8 @@ describe("what the figure screens load", () => {
     ["benchmarks", loadBenchmarks],
     ["labour costs", loadLaborCosts],
   ])("%s asks for every transaction, once", async (_, load) => {
-    const { client, calls } = fakeClient();
-    await load(client);
-    expect(calls.filter(([name]) => name === "getTransactions")).toEqual([["getTransactions", [everyTransaction]]]);
+    const { call, calls } = fakeClient();
+    await load(call);
+    expect(calls.filter(([name]) => name === "get_transactions")).toEqual([["get_transactions", { limit: everyTransaction }]]);
   });
 });

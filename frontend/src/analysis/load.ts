@@ -1,85 +1,72 @@
 // What each analysis screen loads. Transactions are all of them, read as the
 // dashboard reads them, so a figure shown on two screens is the same figure.
-import { CommandClient } from "../lib/commandClient";
 import { fetchAllTransactions } from "../figures/load";
-import type {
-  BankAccountRecord,
-  BusinessRecord,
-  CustomerRecord,
-  EmployeeRecord,
-  PayrollRunRecord,
-  TransactionRecord,
-} from "../figures/records";
-import type { PayrollRun } from "../workforce/laborCosts";
+import { call as callCommand, type Call } from "../ipc/commands";
+import type { BankAccount, Business, Customer, Employee, PayrollRun, Transaction } from "../ipc/commands.generated";
 
-type Client = Pick<
-  typeof CommandClient,
-  "getTransactions" | "getCustomers" | "getVendors" | "getBankAccounts" | "getEmployees" | "getPayrollRuns" | "getBusiness"
->;
+const transactions = (call: Call) => fetchAllTransactions(call);
 
-const transactions = (client: Client) => fetchAllTransactions<TransactionRecord>(client);
-
-export const loadRevenue = async (client: Client = CommandClient) => {
-  const [txs, customers] = await Promise.all([transactions(client), client.getCustomers<CustomerRecord[]>()]);
+export const loadRevenue = async (call: Call = callCommand) => {
+  const [txs, customers] = await Promise.all([transactions(call), call("get_customers")]);
   return { transactions: txs, customers };
 };
 
-export const loadExpenses = async (client: Client = CommandClient) => {
+export const loadExpenses = async (call: Call = callCommand) => {
   const [txs, vendors, bankAccounts] = await Promise.all([
-    transactions(client),
-    client.getVendors<unknown[]>(),
-    client.getBankAccounts<BankAccountRecord[]>(),
+    transactions(call),
+    call("get_vendors"),
+    call("get_bank_accounts"),
   ]);
   return { transactions: txs, vendorCount: vendors.length, bankAccountCount: bankAccounts.length };
 };
 
-export const loadProfitability = async (client: Client = CommandClient) => {
+export const loadProfitability = async (call: Call = callCommand) => {
   const [txs, employees, payrollRuns] = await Promise.all([
-    transactions(client),
-    client.getEmployees<EmployeeRecord[]>(),
-    client.getPayrollRuns<PayrollRunRecord[]>(),
+    transactions(call),
+    call("get_employees"),
+    call("get_payroll_runs"),
   ]);
   return { transactions: txs, employees, payrollRuns };
 };
 
-export const loadCashFlow = async (client: Client = CommandClient) => {
-  const [txs, bankAccounts] = await Promise.all([transactions(client), client.getBankAccounts<BankAccountRecord[]>()]);
+export const loadCashFlow = async (call: Call = callCommand) => {
+  const [txs, bankAccounts] = await Promise.all([transactions(call), call("get_bank_accounts")]);
   return { transactions: txs, bankAccounts };
 };
 
-export const loadCustomers = async (client: Client = CommandClient) => {
-  const [customers, txs] = await Promise.all([client.getCustomers<CustomerRecord[]>(), transactions(client)]);
+export const loadCustomers = async (call: Call = callCommand) => {
+  const [customers, txs] = await Promise.all([call("get_customers"), transactions(call)]);
   return { customers, transactions: txs };
 };
 
-export const loadBenchmarks = async (client: Client = CommandClient) => {
+export const loadBenchmarks = async (call: Call = callCommand) => {
   const [business, txs, employees, payrollRuns] = await Promise.all([
-    client.getBusiness<BusinessRecord | null>(),
-    transactions(client),
-    client.getEmployees<EmployeeRecord[]>(),
-    client.getPayrollRuns<PayrollRunRecord[]>(),
+    call("get_business"),
+    transactions(call),
+    call("get_employees"),
+    call("get_payroll_runs"),
   ]);
   return { business, transactions: txs, employees, payrollRuns };
 };
 
 // The labour-cost overview reads its transactions here too, so its share of
 // revenue is the dashboard's and the benchmarks'.
-export const loadLaborCosts = async (client: Client = CommandClient) => {
+export const loadLaborCosts = async (call: Call = callCommand) => {
   const [employees, runs, txs] = await Promise.all([
-    client.getEmployees<EmployeeRecord[]>(),
-    client.getPayrollRuns<PayrollRun[]>(),
-    transactions(client),
+    call("get_employees"),
+    call("get_payroll_runs"),
+    transactions(call),
   ]);
   return { employees, runs, transactions: txs };
 };
 
 export const noRecords = {
-  transactions: [] as TransactionRecord[],
-  customers: [] as CustomerRecord[],
-  bankAccounts: [] as BankAccountRecord[],
-  employees: [] as EmployeeRecord[],
-  payrollRuns: [] as PayrollRunRecord[],
-  business: null as BusinessRecord | null,
+  transactions: [] as Transaction[],
+  customers: [] as Customer[],
+  bankAccounts: [] as BankAccount[],
+  employees: [] as Employee[],
+  payrollRuns: [] as PayrollRun[],
+  business: null as Business | null,
   vendorCount: 0,
   bankAccountCount: 0,
 };

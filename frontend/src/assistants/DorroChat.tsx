@@ -3,8 +3,8 @@
 // failed turns included.
 import { useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import { Send } from "lucide-react";
-import { CommandClient } from "../lib/commandClient";
-import type { ChatMessage } from "../lib/types";
+import { call } from "../ipc/commands";
+import type { ChatMessage } from "../ipc/commands.generated";
 import { Spinner } from "../ui/Spinner";
 import {
   dorroGreetings, failedReplyText, onboardingCompleteMarker, rejectionText, visibleText, type DorroMode,
@@ -47,7 +47,7 @@ export function DorroChat({ mode, onComplete, initialMessage }: {
     setDraft("");
     setBusy(true);
     try {
-      const reply = await CommandClient.dorroChat<string>(next.map(({ role, content }) => ({ role, content })), mode);
+      const reply = await call("dorro_chat", { messages: next.map(({ role, content }) => ({ role, content })), mode });
       const text = typeof reply === "string" ? reply : "";
       setMessages([...next, { role: "assistant", content: text }]);
       if (onComplete && text.includes(onboardingCompleteMarker)) {

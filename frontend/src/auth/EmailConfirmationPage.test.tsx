@@ -4,7 +4,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter } from "react-router-dom";
 import { setTransportForTests } from "../ipc/core";
-import type { AuthDeepLink } from "../lib/types";
+import type { AuthDeepLink } from "../ipc/commands.generated";
 import { render, settle, type Rendered } from "../test/render";
 import { EmailConfirmationPage } from "./EmailConfirmationPage";
 import { keepConfirmationLink, pendingConfirmationLinkKey } from "./links";

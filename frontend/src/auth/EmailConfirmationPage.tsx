@@ -2,8 +2,8 @@ import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { CircleCheck, Mail } from "lucide-react";
 import { listenTo } from "../ipc/events";
-import { SessionCommands } from "../lib/sessionCommands";
-import type { AuthDeepLink } from "../lib/types";
+import { call } from "../ipc/commands";
+import type { AuthDeepLink } from "../ipc/commands.generated";
 import { Spinner } from "../ui/Spinner";
 import { AuthFrame, ErrorBox } from "./AuthUI";
 import { confirmEmailLink } from "./flows";
@@ -48,7 +48,7 @@ export function EmailConfirmationPage({
       if (running.current || finished.current) return;
       running.current = true;
       try {
-        const link = await SessionCommands.handleDeeplink(url);
+        const link = await call("handle_deeplink", { url });
         const decision = confirmationDecision(link);
         if (decision === "ignore") return;
         if (open) setStatus("confirming");

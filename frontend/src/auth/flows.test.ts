@@ -5,7 +5,7 @@ import { createClient, type SupabaseClient } from "@supabase/supabase-js";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { startStandin, type Standin } from "../../../tests/auth-standin/server.mjs";
 import { setTransportForTests } from "../ipc/core";
-import type { AuthDeepLink } from "../lib/types";
+import type { AuthDeepLink } from "../ipc/commands.generated";
 import { completeSignup, confirmEmailLink, signIn, signUp, updatePassword, verifySignupCode } from "./flows";
 import { failureText } from "./rules";
 

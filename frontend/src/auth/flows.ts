@@ -3,9 +3,8 @@
 // the service's error (with its message), our own Error, or a command's plain
 // error text. Steps already done are not undone.
 import type { Session, SupabaseClient } from "@supabase/supabase-js";
-import { CommandClient } from "../lib/commandClient";
-import { SessionCommands } from "../lib/sessionCommands";
-import type { AuthDeepLink } from "../lib/types";
+import { call } from "../ipc/commands";
+import type { AuthDeepLink } from "../ipc/commands.generated";
 import { authClient, authRedirectUrl } from "../session/authClient";
 import { pendingBusinessName } from "./rules";
 
@@ -18,7 +17,7 @@ interface Organization {
 }
 
 const storeTokens = (session: Pick<Session, "access_token" | "refresh_token">) =>
-  SessionCommands.storeAuthTokens(session.access_token, session.refresh_token);
+  call("store_auth_tokens", { accessToken: session.access_token, refreshToken: session.refresh_token });
 
 const asOrganization = (value: unknown): Organization | null => {
   const org = Array.isArray(value) ? value[0] : value;
@@ -63,11 +62,11 @@ export async function signIn(email: string, password: string, client: Client = a
   const session = data.session;
   const userId = session.user.id;
   await storeTokens(session);
-  await CommandClient.signOutClearAllData();
-  await CommandClient.migrateAddSupabaseColumns();
+  await call("sign_out_clear_all_data");
+  await call("migrate_add_supabase_columns");
   const org = await findOrganization(userId, client);
   if (org) {
-    await CommandClient.createBusinessWithOrg({
+    await call("create_business_with_org", {
       supabaseOrgId: org.id,
       supabaseUserId: userId,
       name: org.name,
@@ -76,7 +75,7 @@ export async function signIn(email: string, password: string, client: Client = a
       state: null,
     });
   }
-  await CommandClient.saveSetting("onboarding_completed", org?.onboarding_completed === true ? "true" : "");
+  await call("save_setting", { key: "onboarding_completed", value: org?.onboarding_completed === true ? "true" : "" });
 }
 
 /**
@@ -90,11 +89,11 @@ export async function completeSignup(
   businessName: string,
   client: Client = authClient,
 ): Promise<void> {
-  await CommandClient.signOutClearAllData();
+  await call("sign_out_clear_all_data");
   const { data: orgId, error } = await client.rpc("create_org_with_owner", { org_name: businessName });
   if (error) throw error;
-  await CommandClient.migrateAddSupabaseColumns();
-  await CommandClient.createBusinessWithOrg({
+  await call("migrate_add_supabase_columns");
+  await call("create_business_with_org", {
     supabaseOrgId: orgId,
     supabaseUserId: userId,
     name: businessName,
@@ -128,9 +127,9 @@ export async function signUp(form: SignUpForm, client: Client = authClient): Pro
       // The profile row is a convenience; its outcome is not looked at.
     }
   }
-  await CommandClient.saveSetting("pending_signup_business_name", form.businessName);
-  await CommandClient.saveSetting("pending_signup_email", form.email);
-  await CommandClient.saveSetting("pending_signup_full_name", fullName);
+  await call("save_setting", { key: "pending_signup_business_name", value: form.businessName });
+  await call("save_setting", { key: "pending_signup_email", value: form.email });
+  await call("save_setting", { key: "pending_signup_full_name", value: fullName });
   if (data.session && data.user?.email_confirmed_at) {
     await completeSignup(data.session, data.user.id, form.businessName, client);
     return "completed";
@@ -162,10 +161,10 @@ export async function confirmEmailLink(link: AuthDeepLink, client: Client = auth
   });
   if (error) throw error;
   if (!data.session || !data.user) throw new Error("Failed to establish session");
-  const businessName = pendingBusinessName(await CommandClient.getSetting("pending_signup_business_name"));
+  const businessName = pendingBusinessName(await call("get_setting", { key: "pending_signup_business_name" }));
   await completeSignup(data.session, data.user.id, businessName, client);
-  await CommandClient.saveSetting("pending_signup_business_name", "");
-  await CommandClient.saveSetting("pending_signup_email", "");
+  await call("save_setting", { key: "pending_signup_business_name", value: "" });
+  await call("save_setting", { key: "pending_signup_email", value: "" });
 }
 
 export async function requestPasswordReset(email: string, client: Client = authClient) {

@@ -8,7 +8,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { useEffect } from "react";
 import { useNavigate } from "react-router-dom";
 import { listenTo } from "../ipc/events";
-import { SessionCommands } from "../lib/sessionCommands";
+import { call } from "../ipc/commands";
 import { authClient } from "../session/authClient";
 import { isUsableRecoveryLink } from "./rules";
 
@@ -57,7 +57,7 @@ export function RecoveryLinks({ client = authClient }: { client?: SupabaseClient
     const pending = listenTo("deep-link-received", (event) => {
       void (async () => {
         try {
-          const link = await SessionCommands.handleDeeplink(event.payload);
+          const link = await call("handle_deeplink", { url: event.payload });
           if (!isUsableRecoveryLink(link)) return;
           const { data, error } = await client.auth.setSession({
             access_token: link.access_token!,

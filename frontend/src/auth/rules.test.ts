@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { AuthDeepLink } from "../lib/types";
+import type { AuthDeepLink } from "../ipc/commands.generated";
 import {
   RESET_MIN_PASSWORD,
   SIGN_UP_MIN_PASSWORD,

@@ -1,6 +1,6 @@
 // Pure rules of the sign-in, sign-up and password screens: password checks,
 // the eight-box code entry, error texts and which deep links a screen acts on.
-import type { AuthDeepLink } from "../lib/types";
+import type { AuthDeepLink } from "../ipc/commands.generated";
 
 export const CODE_LENGTH = 8;
 export const SIGN_UP_MIN_PASSWORD = 8;

@@ -1,11 +1,10 @@
 import { ArrowLeft, Lock, Cloud, Send, Trash2, X } from "lucide-react";
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
 import { useNavigate, useSearchParams } from "react-router-dom";
-import type { Conversation, Message } from "../ipc/commands.generated";
 import type { UnlistenFn } from "../ipc/core";
 import { listenTo } from "../ipc/events";
 import { SkeletonChat } from "../layout/Skeleton";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { useApiKeyStatus, useAssistantSettings, useDataStatus } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
 import { AnswerText } from "./AnswerText";
@@ -62,11 +61,11 @@ export function AnalystChatPage() {
     let live = true;
     (async () => {
       try {
-        const conversation = await CommandClient.getOrCreateConversation<Conversation>(WORKER_ID);
+        const conversation = await call("get_or_create_conversation", { workerId: WORKER_ID });
         if (!live) return;
         conversationRef.current = conversation.id;
         try {
-          const page = await CommandClient.getMessages<Message[]>(conversation.id, PAGE_SIZE, 0);
+          const page = await call("get_messages", { conversationId: conversation.id, limit: PAGE_SIZE, offset: 0 });
           if (!live) return;
           show(() => page.map(fromStored));
           loadedCount.current = page.length;
@@ -113,7 +112,7 @@ export function AnalystChatPage() {
     setLoadingOlder(true);
     const heightBefore = list.scrollHeight;
     try {
-      const page = await CommandClient.getMessages<Message[]>(id, PAGE_SIZE, loadedCount.current);
+      const page = await call("get_messages", { conversationId: id, limit: PAGE_SIZE, offset: loadedCount.current });
       if (page.length === 0) {
         hasMoreRef.current = false;
       } else {
@@ -161,7 +160,7 @@ export function AnalystChatPage() {
       const conversation = conversationRef.current;
       if (conversation) {
         try {
-          const saved = await CommandClient.saveMessage<Message>(conversation, "user", text);
+          const saved = await call("save_message", { conversationId: conversation, role: "user", content: text });
           loadedCount.current += 1;
           show((prev) => prev.map((m) => (m.id === userId ? { ...m, id: saved.id, createdAt: saved.created_at } : m)));
         } catch {
@@ -192,7 +191,7 @@ export function AnalystChatPage() {
           unsubscribe();
           const id = conversationRef.current;
           if (id && finalText) {
-            CommandClient.saveMessage(id, "assistant", finalText).then(
+            call("save_message", { conversationId: id, role: "assistant", content: finalText }).then(
               () => {
                 loadedCount.current += 1;
               },
@@ -211,8 +210,8 @@ export function AnalystChatPage() {
       if (ended) unsubscribe();
 
       try {
-        if (isLocal(mode)) await CommandClient.chatWithKavelLocal(history);
-        else await CommandClient.chatWithKavel(history);
+        if (isLocal(mode)) await call("chat_with_kavel_local", { messages: history });
+        else await call("chat_with_kavel", { messages: history });
       } catch (error) {
         if (!ended) {
           ended = true;
@@ -248,7 +247,7 @@ export function AnalystChatPage() {
     const id = conversationRef.current;
     if (!id) return;
     try {
-      await CommandClient.clearConversation(id);
+      await call("clear_conversation", { conversationId: id });
       show(() => []);
       loadedCount.current = 0;
       hasMoreRef.current = false;

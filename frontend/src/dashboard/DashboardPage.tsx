@@ -3,7 +3,7 @@
 import { Database, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { SkeletonDashboard } from "../layout/Skeleton";
 import { AlertsBanner } from "./AlertsBanner";
 import { CustomizeDashboardDialog } from "./CustomizeDashboardDialog";
@@ -51,7 +51,7 @@ export function DashboardPage() {
   const sync = async () => {
     setSyncing(true);
     try {
-      await CommandClient.xeroSyncNow();
+      await call("xero_sync_now");
       await load();
     } catch {
       // The previous figures and label stay.

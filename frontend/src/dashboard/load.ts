@@ -1,30 +1,11 @@
 // Loading what the dashboard shows: the record lists through the command
 // client, folded into one DashboardMetrics.
-import { CommandClient } from "../lib/commandClient";
-import type { XeroConnectionInfo } from "../lib/types";
-import {
-  computeDashboardMetrics,
-  type BankAccountRecord,
-  type DashboardMetrics,
-  type EmployeeRecord,
-  type PayrollRunRecord,
-  type TransactionRecord,
-  type VendorRecord,
-} from "./figures";
+import { call as callCommand, type Call } from "../ipc/commands";
+import type { XeroConnectionInfo } from "../ipc/commands.generated";
+import { computeDashboardMetrics, type DashboardMetrics } from "./figures";
 import { formatTimeAgo } from "./display";
 import { fetchAllTransactions } from "../figures/load";
 
-type Client = Pick<
-  typeof CommandClient,
-  | "getTransactions"
-  | "getEmployees"
-  | "getPayrollRuns"
-  | "getBankAccounts"
-  | "getVendors"
-  | "getBusiness"
-  | "getXeroConnectionStatus"
-  | "getDataSources"
->;
 
 export interface DashboardLoad {
   metrics: DashboardMetrics;
@@ -34,26 +15,21 @@ export interface DashboardLoad {
   lastSyncText: string | null;
 }
 
-interface DataSourceRecord {
-  source_type: string;
-  last_sync: string | null;
-}
-
 /** One load of the screen; rejects when any list other than the Xero status fails. */
-export async function loadDashboard(client: Client = CommandClient, now: Date = new Date()): Promise<DashboardLoad> {
+export async function loadDashboard(call: Call = callCommand, now: Date = new Date()): Promise<DashboardLoad> {
   const [transactions, employees, payrollRuns, bankAccounts, vendors, business, xeroConnection] = await Promise.all([
-    fetchAllTransactions<TransactionRecord>(client),
-    client.getEmployees<EmployeeRecord[]>(),
-    client.getPayrollRuns<PayrollRunRecord[]>(),
-    client.getBankAccounts<BankAccountRecord[]>(),
-    client.getVendors<VendorRecord[]>(),
-    client.getBusiness<{ country?: string | null } | null>(),
-    client.getXeroConnectionStatus().catch(() => null),
+    fetchAllTransactions(call),
+    call("get_employees"),
+    call("get_payroll_runs"),
+    call("get_bank_accounts"),
+    call("get_vendors"),
+    call("get_business"),
+    call("get_xero_connection_status").catch(() => null),
   ]);
   const metrics = computeDashboardMetrics(transactions, employees, payrollRuns, bankAccounts, vendors, now);
   let lastSyncText: string | null = null;
   if (xeroConnection) {
-    const sources = await client.getDataSources<DataSourceRecord[]>().catch(() => [] as DataSourceRecord[]);
+    const sources = await call("get_data_sources").catch(() => []);
     const xero = sources.find((s) => s.source_type === "xero");
     if (xero?.last_sync) lastSyncText = formatTimeAgo(xero.last_sync, now);
   }

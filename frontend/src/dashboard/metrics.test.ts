@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { fakeCall } from "../test/fakeCall";
 import { computeDashboardMetrics } from "./figures";
 import {
   catalogByCategory,
@@ -90,13 +91,8 @@ describe("stored pins", () => {
     );
   });
 
-  const client = (stored: string | null | Error) => ({
-    getSetting: async () => {
-      if (stored instanceof Error) throw "Failed to get setting";
-      return stored;
-    },
-    saveSetting: async () => null,
-  });
+  const client = (stored: string | null | Error) =>
+    fakeCall({ get_setting: stored instanceof Error ? new Error("Failed to get setting") : stored, save_setting: null }).call;
 
   it.each<[string | null | Error, string, string[] | null]>([
     [null, "trades", ["revenue", "profit", "labor_cost_pct", "bank_balance"]],

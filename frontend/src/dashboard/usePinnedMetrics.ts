@@ -1,7 +1,7 @@
 // The user's pinned metrics: loaded once per visit from the setting (else the
 // industry default), saved back as the setting. Failures never surface.
 import { useCallback, useEffect, useState } from "react";
-import { CommandClient } from "../lib/commandClient";
+import { call as callCommand, type Call } from "../ipc/commands";
 import { lookupOrganizationIndustry } from "./hosted";
 import {
   configWithPins,
@@ -12,16 +12,14 @@ import {
   type DashboardConfig,
 } from "./metrics";
 
-type Client = Pick<typeof CommandClient, "getSetting" | "saveSetting">;
-
 /** The configuration one load gives: stored pins, the industry default, or (unreadable) none. */
 export async function loadPinnedConfig(
-  client: Client = CommandClient,
+  call: Call = callCommand,
   industry: () => Promise<string> = lookupOrganizationIndustry,
 ): Promise<DashboardConfig | null> {
   let stored: string | null;
   try {
-    stored = await client.getSetting(pinnedMetricsSettingKey);
+    stored = await call("get_setting", { key: pinnedMetricsSettingKey });
   } catch {
     return null;
   }
@@ -32,13 +30,13 @@ export async function loadPinnedConfig(
   return configWithPins(defaultPinsForIndustry(await industry()));
 }
 
-export function usePinnedMetrics(client: Client = CommandClient) {
+export function usePinnedMetrics(call: Call = callCommand) {
   const [config, setConfig] = useState<DashboardConfig>(() => configWithPins([]));
   const [loading, setLoading] = useState(true);
 
   useEffect(() => {
     let live = true;
-    void loadPinnedConfig(client).then((loaded) => {
+    void loadPinnedConfig(call).then((loaded) => {
       if (!live) return;
       if (loaded) setConfig(loaded);
       setLoading(false);
@@ -54,12 +52,12 @@ export function usePinnedMetrics(client: Client = CommandClient) {
     async (ids: string[]) => {
       setConfig((c) => ({ ...c, pinned_metrics: ids }));
       try {
-        await client.saveSetting(pinnedMetricsSettingKey, storedPinsText(ids));
+        await call("save_setting", { key: pinnedMetricsSettingKey, value: storedPinsText(ids) });
       } catch {
         // The screen keeps the new choice for this visit.
       }
     },
-    [client],
+    [call],
   );
 
   return { config, loading, savePinnedMetrics };

@@ -4,7 +4,7 @@
 // transaction and customer, synced, imported or typed in, and leaves vendors,
 // employees, payroll and bank accounts. The text says exactly that, so nobody
 // expects their hand-entered records to survive or their synced staff to go.
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { Modal } from "../ui/Modal";
 
 /** Which choice the user made in the dialog. */
@@ -26,7 +26,7 @@ export function disconnectDialogText(service: string): { title: string; question
 export async function disconnectService(
   disconnect: () => Promise<unknown>,
   choice: DisconnectChoice,
-  clearAllData: () => Promise<unknown> = CommandClient.clearAllData,
+  clearAllData: () => Promise<unknown> = () => call("clear_all_data"),
 ): Promise<{ unlinked: boolean; cleared: boolean }> {
   try {
     await disconnect();

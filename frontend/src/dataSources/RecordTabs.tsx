@@ -3,9 +3,8 @@
 import { Search } from "lucide-react";
 import { useState } from "react";
 import { formatMoney } from "../figures/figures";
-import type { Customer, Transaction } from "../ipc/commands.generated";
 import { SkeletonDataTable } from "../layout/Skeleton";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { useRecordList } from "../records/useRecordList";
 import { CardFigure } from "../ui/CardFigure";
 import {
@@ -49,7 +48,7 @@ function SearchField({ value, onChange, placeholder }: { value: string; onChange
 const dash = (text: string | null | undefined) => (text ? text : "—");
 
 export function TransactionsTab() {
-  const { list, loading } = useTabList(() => CommandClient.getTransactions<Transaction[]>(500), "transactions");
+  const { list, loading } = useTabList(() => call("get_transactions", { limit: 500 }), "transactions");
   const [search, setSearch] = useState("");
   const [type, setType] = useState<TypeFilter>("all");
   if (loading) return <SkeletonDataTable rows={8} columns={5} />;
@@ -113,7 +112,7 @@ export function TransactionsTab() {
 }
 
 export function CustomersTab() {
-  const { list, loading } = useTabList(() => CommandClient.getCustomers<Customer[]>(), "customers");
+  const { list, loading } = useTabList(() => call("get_customers"), "customers");
   const [search, setSearch] = useState("");
   if (loading) return <SkeletonDataTable rows={8} columns={5} />;
   const figures = customerFigures(list);

@@ -4,7 +4,7 @@
 import { useEffect, useRef } from "react";
 import type { EventName, EventPayloads } from "../ipc/commands.generated";
 import { listenTo } from "../ipc/events";
-import { DesktopCommands } from "../lib/desktopCommands";
+import { call } from "../ipc/commands";
 import { rejectionText } from "../onboarding/dataSource";
 import { disconnectService, type DisconnectChoice } from "./DisconnectDialog";
 
@@ -86,7 +86,7 @@ export function useConsentSignIn<S extends EventName, E extends EventName>({
     steps.wait();
     await heard;
     try {
-      await DesktopCommands.openUrl(authUrl);
+      await call("plugin:opener|open_url", { url: authUrl });
     } catch (reason) {
       steps.openFailed(rejectionText(reason));
     }

@@ -4,9 +4,8 @@
 // commands run on the back end's worker threads, so the window stays live
 // while a large file is read or normalised.
 import { useCallback, useEffect, useState } from "react";
-import { command } from "../ipc/commands";
 import type { ColumnDetection, ImportPreview, ImportRecord, ImportResult } from "../ipc/commands.generated";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { useDataStatus } from "../session/stores";
 import { dropOutcome, failureText, importDialogOptions, MAPPING_REFUSAL, mappingIsUsable, type DroppedEntry } from "./importRules";
 
@@ -27,7 +26,7 @@ export function useImportFlow() {
 
   const loadImports = useCallback(async () => {
     try {
-      setImports(await CommandClient.getImports<ImportRecord[]>());
+      setImports(await call("get_imports"));
     } catch {
       // The list stays as it was; nothing is said.
     }
@@ -42,7 +41,7 @@ export function useImportFlow() {
     setBusy(true);
     setError(null);
     try {
-      const preview = await CommandClient.importFile<ImportPreview>(path);
+      const preview = await call("import_file", { filePath: path });
       setCurrent(preview);
       setView("preview");
       void loadImports();
@@ -54,9 +53,9 @@ export function useImportFlow() {
   };
 
   const browse = async () => {
-    let chosen: string | null;
+    let chosen: string | string[] | null;
     try {
-      chosen = await command("plugin:dialog|open")<string | null>({ options: importDialogOptions });
+      chosen = await call("plugin:dialog|open", { options: importDialogOptions });
     } catch (reason) {
       setError(`Failed to open file picker: ${failureText(reason, String(reason))}`);
       return;
@@ -72,7 +71,7 @@ export function useImportFlow() {
 
   const openImport = async (id: string) => {
     try {
-      setCurrent(await CommandClient.getImportPreview<ImportPreview>(id));
+      setCurrent(await call("get_import_preview", { importId: id }));
       setView("preview");
     } catch {
       // Silently stays where it is.
@@ -81,7 +80,7 @@ export function useImportFlow() {
 
   const removeImport = async (id: string) => {
     try {
-      await CommandClient.deleteImport(id);
+      await call("delete_import", { importId: id });
       setImports((list) => list.filter((i) => i.id !== id));
     } catch {
       // The file stays listed.
@@ -93,7 +92,7 @@ export function useImportFlow() {
     setBusy(true);
     setError(null);
     try {
-      const found = await CommandClient.detectColumns<ColumnDetection[]>(current.id);
+      const found = await call("detect_columns", { importId: current.id });
       setDetections(found);
       setMapping(Object.fromEntries(found.map((d) => [d.column_name, d.detected_role])));
       setView("mapping");
@@ -115,7 +114,7 @@ export function useImportFlow() {
     setNormalising(true);
     setError(null);
     try {
-      setResult(await CommandClient.normalizeImport<ImportResult>(current.id, mapping));
+      setResult(await call("normalize_import", { importId: current.id, mapping }));
       setView("summary");
       void loadImports();
       void refreshProfile();
@@ -139,7 +138,7 @@ export function useImportFlow() {
   const clearAll = async (): Promise<boolean> => {
     setClearing(true);
     try {
-      await CommandClient.clearAllData();
+      await call("clear_all_data");
       setImports([]);
       setCurrent(null);
       setView("main");

@@ -2,8 +2,7 @@
 // page opens, the sign-in in the browser and its outcome events, the full sync
 // (started by itself right after a connection), and disconnecting.
 import { useCallback, useReducer, useRef } from "react";
-import type { QboSyncResult } from "../ipc/commands.generated";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { useDataStatus } from "../session/stores";
 import type { DisconnectChoice } from "./DisconnectDialog";
 import { initialQboCardState, qboCardReducer } from "./quickBooks";
@@ -20,12 +19,12 @@ export function useQuickBooksLink({ onConnected, onDataCleared }: {
   // The page's callbacks as last rendered; they do not restart the listeners.
   const callbacks = useRef({ onConnected, onDataCleared });
   callbacks.current = { onConnected, onDataCleared };
-  useStoredConnection(() => CommandClient.getQboConnectionStatus(), (connection) => dispatch({ type: "status-loaded", connection }));
+  useStoredConnection(() => call("get_qbo_connection_status"), (connection) => dispatch({ type: "status-loaded", connection }));
 
   const sync = useCallback(async (fresh: boolean) => {
     dispatch({ type: "sync-start", fresh });
     await runSync(
-      () => CommandClient.qboSyncNow<QboSyncResult>(),
+      () => call("qbo_sync_now"),
       (result) => {
         dispatch({ type: "synced", result });
         void refreshProfile();
@@ -49,7 +48,7 @@ export function useQuickBooksLink({ onConnected, onDataCleared }: {
   const connect = async () => {
     dispatch({ type: "connect-start" });
     const failed = (message: string) => dispatch({ type: "connect-failed", message });
-    await signIn(() => CommandClient.startQboAuth(), {
+    await signIn(() => call("start_qbo_auth"), {
       startFailed: failed,
       wait: () => dispatch({ type: "waiting" }),
       openFailed: failed,
@@ -58,7 +57,7 @@ export function useQuickBooksLink({ onConnected, onDataCleared }: {
 
   const disconnect = async (choice: DisconnectChoice) => {
     dispatch({ type: "disconnect-start" });
-    await disconnectAccount(CommandClient.disconnectQbo, choice, {
+    await disconnectAccount(() => call("disconnect_qbo"), choice, {
       unlinked: () => dispatch({ type: "disconnected" }),
       failed: () => dispatch({ type: "disconnect-failed" }),
       cleared: () => {

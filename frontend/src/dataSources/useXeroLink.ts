@@ -2,8 +2,7 @@
 // authorisation (start, open the consent page, hear the outcome events only
 // while waiting), the sync, and the disconnection.
 import { useCallback, useReducer, useRef } from "react";
-import { CommandClient } from "../lib/commandClient";
-import type { XeroSyncResult } from "../ipc/commands.generated";
+import { call } from "../ipc/commands";
 import { useDataStatus } from "../session/stores";
 import type { DisconnectChoice } from "./DisconnectDialog";
 import { disconnectAccount, runSync, useConsentSignIn, useStoredConnection } from "./useAccountingLink";
@@ -20,12 +19,12 @@ export function useXeroLink({ onLinked, onDataCleared }: {
   // The page's callbacks as last rendered; a new one does not restart the listeners.
   const callbacks = useRef({ onLinked, onDataCleared });
   callbacks.current = { onLinked, onDataCleared };
-  useStoredConnection(() => CommandClient.getXeroConnectionStatus(), (connection) => dispatch({ type: "status-loaded", connection }));
+  useStoredConnection(() => call("get_xero_connection_status"), (connection) => dispatch({ type: "status-loaded", connection }));
 
   const sync = useCallback(async () => {
     dispatch({ type: "sync-started" });
     await runSync(
-      () => CommandClient.xeroSyncNow<XeroSyncResult>(),
+      () => call("xero_sync_now"),
       (result) => {
         dispatch({ type: "synced", result });
         void refreshProfile();
@@ -48,7 +47,7 @@ export function useXeroLink({ onLinked, onDataCleared }: {
 
   const connect = async () => {
     dispatch({ type: "start" });
-    await signIn(() => CommandClient.startXeroAuth(), {
+    await signIn(() => call("start_xero_auth"), {
       startFailed: (message) => dispatch({ type: "start-failed", message }),
       wait: () => dispatch({ type: "waiting" }),
       openFailed: (message) => dispatch({ type: "open-failed", message }),
@@ -58,7 +57,7 @@ export function useXeroLink({ onLinked, onDataCleared }: {
   // Failures are not shown: a failed unlink leaves the card as it was.
   const disconnect = async (choice: DisconnectChoice) => {
     dispatch({ type: "disconnect-started" });
-    await disconnectAccount(CommandClient.disconnectXero, choice, {
+    await disconnectAccount(() => call("disconnect_xero"), choice, {
       unlinked: () => dispatch({ type: "disconnected" }),
       failed: () => dispatch({ type: "disconnect-ended" }),
       cleared: () => {

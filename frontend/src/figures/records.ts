@@ -1,49 +1,22 @@
-// The fields of the stored records that the figures read, as the back end
-// answers them. The records carry more; nothing here needs it.
+// The fields of the stored records that the figures read: narrower views of
+// the records the back end answers with. The records carry more; nothing here
+// needs it.
+import type { BankAccount, Business, Customer, Employee, PayrollRun, Transaction, Vendor } from "../ipc/commands.generated";
 
-export interface TransactionRecord {
-  date: string;
-  type: string;
-  amount: number;
-  category?: string | null;
-  customer_id?: string | null;
-}
+export type TransactionRecord = Pick<Transaction, "date" | "type" | "amount" | "category" | "customer_id">;
 
-export interface CustomerRecord {
-  id: string;
-  name: string;
-  lifetime_value: number;
-  transaction_count: number;
-  first_transaction_date: string | null;
-  last_transaction_date: string | null;
-}
+export type CustomerRecord = Pick<
+  Customer,
+  "id" | "name" | "lifetime_value" | "transaction_count" | "first_transaction_date" | "last_transaction_date"
+>;
 
-export interface EmployeeRecord {
-  status: string;
-  pay_rate: number | null;
-  pay_frequency: string | null;
-  employment_type: string | null;
-  casual_loading_rate: number | null;
-}
+export type EmployeeRecord = Pick<Employee, "status" | "pay_rate" | "pay_frequency" | "employment_type" | "casual_loading_rate">;
 
-export interface PayrollRunRecord {
-  total_gross_wages: number;
-}
+export type PayrollRunRecord = Pick<PayrollRun, "total_gross_wages">;
 
-export interface BankAccountRecord {
-  id?: string;
-  account_name?: string;
-  account_type?: string | null;
-  is_active: boolean;
-  current_balance: number;
-}
+export type BankAccountRecord = Pick<BankAccount, "is_active" | "current_balance"> &
+  Partial<Pick<BankAccount, "id" | "account_name" | "account_type">>;
 
-export interface VendorRecord {
-  total_spend: number;
-}
+export type VendorRecord = Pick<Vendor, "total_spend">;
 
-export interface BusinessRecord {
-  name: string;
-  industry: string | null;
-  country: string | null;
-}
+export type BusinessRecord = Pick<Business, "name" | "industry" | "country">;

@@ -932,14 +932,21 @@ export interface CommandArgs {
   "plugin:window|is_always_on_top": Record<string, unknown>;
   "plugin:window|internal_toggle_maximize": Record<string, unknown>;
   "plugin:resources|close": Record<string, unknown>;
-  "plugin:opener|open_url": Record<string, unknown>;
+  "plugin:opener|open_url": {
+    url: string;
+  };
   "plugin:opener|reveal_item_in_dir": Record<string, unknown>;
   "plugin:dialog|ask": Record<string, unknown>;
   "plugin:dialog|confirm": Record<string, unknown>;
   "plugin:dialog|message": Record<string, unknown>;
-  "plugin:dialog|open": Record<string, unknown>;
+  "plugin:dialog|open": {
+    options?: Record<string, unknown> | null;
+  };
   "plugin:dialog|save": Record<string, unknown>;
-  "plugin:dialog|save_file": Record<string, unknown>;
+  "plugin:dialog|save_file": {
+    options: { defaultPath?: string | null; filters?: { name: string; extensions: string[] }[] | null };
+    contents: string;
+  };
   "plugin:notification|batch": Record<string, unknown>;
   "plugin:notification|cancel": Record<string, unknown>;
   "plugin:notification|check_permissions": Record<string, unknown>;
@@ -956,11 +963,14 @@ export interface CommandArgs {
   "plugin:notification|remove_active": Record<string, unknown>;
   "plugin:notification|request_permission": Record<string, unknown>;
   "plugin:notification|show": Record<string, unknown>;
-  "plugin:updater|check": Record<string, unknown>;
+  "plugin:updater|check": Record<string, never>;
   "plugin:updater|download": Record<string, unknown>;
-  "plugin:updater|download_and_install": Record<string, unknown>;
+  "plugin:updater|download_and_install": {
+    onEvent: string;
+    rid: number;
+  };
   "plugin:updater|install": Record<string, unknown>;
-  "plugin:process|restart": Record<string, unknown>;
+  "plugin:process|restart": Record<string, never>;
   "plugin:process|exit": Record<string, unknown>;
 }
 
@@ -1107,14 +1117,14 @@ export interface CommandReplies {
   "plugin:window|is_always_on_top": unknown;
   "plugin:window|internal_toggle_maximize": unknown;
   "plugin:resources|close": unknown;
-  "plugin:opener|open_url": unknown;
+  "plugin:opener|open_url": null;
   "plugin:opener|reveal_item_in_dir": unknown;
   "plugin:dialog|ask": unknown;
   "plugin:dialog|confirm": unknown;
   "plugin:dialog|message": unknown;
-  "plugin:dialog|open": unknown;
+  "plugin:dialog|open": string | string[] | null;
   "plugin:dialog|save": unknown;
-  "plugin:dialog|save_file": unknown;
+  "plugin:dialog|save_file": string | null;
   "plugin:notification|batch": unknown;
   "plugin:notification|cancel": unknown;
   "plugin:notification|check_permissions": unknown;
@@ -1131,11 +1141,11 @@ export interface CommandReplies {
   "plugin:notification|remove_active": unknown;
   "plugin:notification|request_permission": unknown;
   "plugin:notification|show": unknown;
-  "plugin:updater|check": unknown;
+  "plugin:updater|check": { rid: number; currentVersion: string; version: string; date?: string | null; body?: string | null; rawJson?: unknown } | null;
   "plugin:updater|download": unknown;
-  "plugin:updater|download_and_install": unknown;
+  "plugin:updater|download_and_install": null;
   "plugin:updater|install": unknown;
-  "plugin:process|restart": unknown;
+  "plugin:process|restart": null;
   "plugin:process|exit": unknown;
 }
 

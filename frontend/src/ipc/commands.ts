@@ -1,7 +1,6 @@
 // Commands by name, checked against the back end's command table: a misspelt
-// command or argument key fails type checking. The declarations come from the
-// table itself (commands.generated.ts); commands planned but not built yet may
-// be named too, with arguments left open.
+// command or argument key, or a reply used as the wrong type, fails type
+// checking. The declarations come from the table itself (commands.generated.ts).
 import { invoke } from "./core";
 import type {
   BuiltCommand,
@@ -17,15 +16,13 @@ export type ArgsOf<C extends KnownCommand> = C extends BuiltCommand ? CommandArg
 
 export type ReplyOf<C extends KnownCommand> = C extends BuiltCommand ? CommandReplies[C] : unknown;
 
+/** A call's arguments: the object may be left out when none of its keys is required. */
+export type CallArgs<C extends KnownCommand> = {} extends ArgsOf<C> ? [args?: ArgsOf<C>] : [args: ArgsOf<C>];
+
 /** Calls a command; the reply has the table's type. */
-export function call<C extends KnownCommand>(name: C, args: ArgsOf<C>): Promise<ReplyOf<C>> {
-  return invoke<ReplyOf<C>>(name, args as Record<string, unknown>);
+export function call<C extends KnownCommand>(name: C, ...[args]: CallArgs<C>): Promise<ReplyOf<C>> {
+  return invoke<ReplyOf<C>>(name, (args ?? {}) as Record<string, unknown>);
 }
 
-/**
- * Names a command; the function it returns makes the call, with the reply
- * typed as the caller says (the client's methods let their callers choose).
- */
-export function command<C extends KnownCommand>(name: C) {
-  return <T = ReplyOf<C>>(args: ArgsOf<C>): Promise<T> => invoke<T>(name, args as Record<string, unknown>);
-}
+/** `call` as a value, for code that is handed the calls it makes (tests answer them). */
+export type Call = typeof call;

@@ -1,7 +1,9 @@
 // The generated declarations hold callers to the back end's table: `tsc`
-// refuses a misspelt key, an unknown command and a wrong reply type, and
-// accepts calls that match.
+// refuses a misspelt key, a missing argument object, an unknown command and a
+// reply taken as another type, and accepts calls that match. No record the
+// table declares is declared again by hand.
 import { execFileSync } from "node:child_process";
+import { readdirSync, readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 
@@ -30,10 +32,32 @@ function filesWithErrors(): string[] {
 
 describe("generated command declarations", () => {
   it(
-    "refuse a wrong key, an unknown command and a wrong reply type; accept matching calls",
+    "refuse a wrong key, missing arguments, an unknown command and a wrong reply type; accept matching calls",
     () => {
-      expect(filesWithErrors()).toEqual(["wrongCommand", "wrongKey", "wrongReply"]);
+      expect(filesWithErrors()).toEqual(["missingArgs", "wrongCommand", "wrongKey", "wrongReply", "wrongScreenReply"]);
     },
     120_000,
   );
 });
+
+describe("records of the table", () => {
+  // A narrower view of one is a Pick<> of it, never a second declaration.
+  it("are declared only in the generated file", () => {
+    const generated = readFileSync(join(frontend, "src/ipc/commands.generated.ts"), "utf8");
+    const records = [...generated.matchAll(/^export interface (\w+) /gm)].map((m) => m[1]);
+    const copies: string[] = [];
+    for (const file of sourceFiles(join(frontend, "src"))) {
+      if (file.endsWith("commands.generated.ts")) continue;
+      const text = readFileSync(file, "utf8");
+      for (const name of records)
+        if (new RegExp(`^export (interface ${name}\\b|type ${name}\\s*=\\s*\\{)`, "m").test(text)) copies.push(`${name} in ${file}`);
+    }
+    expect(copies).toEqual([]);
+  });
+});
+
+function sourceFiles(dir: string): string[] {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+    e.isDirectory() ? sourceFiles(join(dir, e.name)) : /\.tsx?$/.test(e.name) ? [join(dir, e.name)] : [],
+  );
+}

@@ -7,7 +7,7 @@ import {
 } from "lucide-react";
 import { initialsOf, metadataName } from "../account/profile";
 import { listenTo } from "../ipc/events";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import type { QboConnectionInfo, XeroConnectionInfo } from "../ipc/commands.generated";
 import { authClient } from "../session/authClient";
 import { useAssistantSettings, useComplianceStats } from "../session/stores";
@@ -77,7 +77,7 @@ export function AppLayout() {
   const [namePromptShown, setNamePromptShown] = useState(false);
 
   useEffect(() => {
-    CommandClient.getSetting("ai_mode").then(setMode, () => {});
+    call("get_setting", { key: "ai_mode" }).then(setMode, () => {});
     if (!useComplianceStats.getState().loaded) void refreshStats();
     void (async () => {
       try {
@@ -122,8 +122,8 @@ export function AppLayout() {
 
   // Connections are read again on every change of path.
   useEffect(() => {
-    CommandClient.getXeroConnectionStatus().then(setXero, () => {});
-    CommandClient.getQboConnectionStatus().then(setQbo, () => {});
+    call("get_xero_connection_status").then(setXero, () => {});
+    call("get_qbo_connection_status").then(setQbo, () => {});
   }, [pathname]);
 
   useEffect(() => {

@@ -1,4 +1,4 @@
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { signOutSession } from "../session/session";
 
 export const lastRouteKey = "vantrel_last_route";
@@ -11,7 +11,7 @@ export interface SignOutSteps {
 }
 
 const appSteps: SignOutSteps = {
-  clearLocalData: () => CommandClient.signOutClearAllData(),
+  clearLocalData: () => call("sign_out_clear_all_data"),
   forgetRoute: () => localStorage.removeItem(lastRouteKey),
   endSession: () => signOutSession(),
   reload: () => window.location.reload(),

@@ -1,7 +1,11 @@
 import { act, lazy, Suspense, type ComponentType } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { SessionCommands } from "../lib/sessionCommands";
 import { render } from "../test/render";
+// The layout's commands, answered here: the update check finds nothing.
+const { call } = vi.hoisted(() => ({ call: vi.fn() }));
+vi.mock("../ipc/commands", () => ({ call }));
+const checks = () => call.mock.calls.filter(([name]) => name === "plugin:updater|check").length;
+
 import { ScreenShown, ScreenShownContext, updateCheckDelayMs, useUpdateCheck } from "./useUpdateCheck";
 
 /** The layout's part: the hook, and a screen whose code arrives when `arrive` is called. */
@@ -35,28 +39,28 @@ describe("update check", () => {
   });
 
   it("counts its five seconds from the first screen on show, not from the frame", async () => {
-    const check = vi.spyOn(SessionCommands, "checkForUpdate").mockResolvedValue(null);
+    call.mockReset().mockResolvedValue(null);
     const { Layout, arrive } = harness();
     const view = await render(<Layout />);
     // The screen's code takes longer than the whole delay to arrive: no check yet.
     await act(async () => vi.advanceTimersByTime(updateCheckDelayMs * 2));
-    expect(check).not.toHaveBeenCalled();
+    expect(checks()).toBe(0);
 
     await act(async () => arrive());
     expect(view.container.textContent).toBe("Dashboard");
     await act(async () => vi.advanceTimersByTime(updateCheckDelayMs - 1));
-    expect(check).not.toHaveBeenCalled();
+    expect(checks()).toBe(0);
     await act(async () => vi.advanceTimersByTime(1));
-    expect(check).toHaveBeenCalledTimes(1);
+    expect(checks()).toBe(1);
     view.unmount();
   });
 
   it("makes no check when the layout goes before its first screen is on show", async () => {
-    const check = vi.spyOn(SessionCommands, "checkForUpdate").mockResolvedValue(null);
+    call.mockReset().mockResolvedValue(null);
     const { Layout } = harness();
     const view = await render(<Layout />);
     view.unmount();
     await act(async () => vi.advanceTimersByTime(updateCheckDelayMs * 2));
-    expect(check).not.toHaveBeenCalled();
+    expect(checks()).toBe(0);
   });
 });

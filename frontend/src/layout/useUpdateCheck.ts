@@ -1,6 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useState } from "react";
 import { createChannel } from "../ipc/core";
-import { SessionCommands } from "../lib/sessionCommands";
+import { call } from "../ipc/commands";
 import type { UpdateInfo } from "../lib/types";
 
 export const updateCheckDelayMs = 5000;
@@ -31,7 +31,7 @@ export function useUpdateCheck() {
   useEffect(() => {
     if (!opened) return;
     const timer = window.setTimeout(() => {
-      SessionCommands.checkForUpdate().then(
+      call("plugin:updater|check").then(
         (found) => {
           if (!found) return;
           setUpdate(found);
@@ -51,10 +51,10 @@ export function useUpdateCheck() {
     setError(null);
     try {
       // Progress is not shown: the channel exists only because the command needs one.
-      await SessionCommands.downloadAndInstallUpdate(update.rid, createChannel());
+      await call("plugin:updater|download_and_install", { onEvent: createChannel(), rid: update.rid });
       setDownloading(false);
       setInstalled(true);
-      await SessionCommands.restartApp();
+      await call("plugin:process|restart");
     } catch (reason) {
       setDownloading(false);
       setError(typeof reason === "string" && reason ? reason : "Update failed");

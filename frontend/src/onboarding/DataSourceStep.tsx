@@ -1,9 +1,8 @@
 import { CheckCircle2 } from "lucide-react";
 import { useEffect, useReducer, useRef } from "react";
 import { listenTo } from "../ipc/events";
-import { CommandClient } from "../lib/commandClient";
-import { DesktopCommands } from "../lib/desktopCommands";
-import type { QboConnectionInfo, XeroConnectionInfo } from "../lib/types";
+import { call } from "../ipc/commands";
+import type { QboConnectionInfo, XeroConnectionInfo } from "../ipc/commands.generated";
 import { Spinner } from "../ui/Spinner";
 import {
   authEvents,
@@ -13,8 +12,6 @@ import {
   rejectionText,
   serviceName,
   type Provider,
-  type QboSyncResult,
-  type XeroSyncResult,
 } from "./dataSource";
 
 type AuthPayload = Partial<XeroConnectionInfo & QboConnectionInfo>;
@@ -31,12 +28,12 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
   useEffect(() => {
     let live = true;
     void (async () => {
-      const xero = await CommandClient.getXeroConnectionStatus().catch(() => null);
+      const xero = await call("get_xero_connection_status").catch(() => null);
       if (xero) {
         if (live) dispatch({ type: "already-connected", provider: "xero", name: xero.tenant_name });
         return;
       }
-      const qbo = await CommandClient.getQboConnectionStatus().catch(() => null);
+      const qbo = await call("get_qbo_connection_status").catch(() => null);
       if (qbo && live) dispatch({ type: "already-connected", provider: "quickbooks", name: qbo.company_name });
     })();
     return () => {
@@ -55,8 +52,8 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
       dispatch({ type: "auth-success", name: connected ?? "" });
       try {
         const result = provider === "xero"
-          ? await CommandClient.xeroSyncNow<XeroSyncResult>()
-          : await CommandClient.qboSyncNow<QboSyncResult>();
+          ? await call("xero_sync_now")
+          : await call("qbo_sync_now");
         dispatch({ type: "synced", counts: countsFromSync(provider, result) });
       } catch {
         dispatch({ type: "synced", counts: null });
@@ -82,7 +79,7 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
     dispatch({ type: "start", provider: chosen });
     let authUrl: string;
     try {
-      const answer = chosen === "xero" ? await CommandClient.startXeroAuth() : await CommandClient.startQboAuth();
+      const answer = chosen === "xero" ? await call("start_xero_auth") : await call("start_qbo_auth");
       authUrl = answer.auth_url;
     } catch (reason) {
       dispatch({ type: "start-failed", message: rejectionText(reason) });
@@ -94,7 +91,7 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
     dispatch({ type: "waiting" });
     await heard;
     try {
-      await DesktopCommands.openUrl(authUrl);
+      await call("plugin:opener|open_url", { url: authUrl });
     } catch (reason) {
       dispatch({ type: "open-failed", message: rejectionText(reason) });
     }

@@ -3,7 +3,7 @@
 // forwards; failures never hold the user up.
 import { LogOut } from "lucide-react";
 import { useMemo, useRef, useState } from "react";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { useUserName } from "../dashboard/useUserName";
 import { signOutSession } from "../session/session";
 import { Spinner } from "../ui/Spinner";
@@ -58,7 +58,7 @@ export function OnboardingWizard({ onComplete }: { onComplete: () => void }) {
   const logOut = async () => {
     setLoggingOut(true);
     try {
-      await CommandClient.signOutClearAllData();
+      await call("sign_out_clear_all_data");
       await signOutSession();
       window.location.reload();
     } catch {

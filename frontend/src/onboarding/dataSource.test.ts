@@ -32,8 +32,8 @@ describe("the data-source step's states", () => {
 
   it("names the service and takes each service's contact count", () => {
     expect([serviceName("xero"), serviceName("quickbooks"), serviceName(null)]).toEqual(["Xero", "QuickBooks", "QuickBooks"]);
-    const base = { invoices_synced: 2, bills_synced: 1, bank_accounts_synced: 1 };
-    expect(countsFromSync("xero", { ...base, contacts_synced: 3 })).toEqual(counts);
-    expect(countsFromSync("quickbooks", { ...base, customers_synced: 3 })).toEqual(counts);
+    const base = { invoices_synced: 2, bills_synced: 1, bank_accounts_synced: 1, employees_synced: 0, errors: [] };
+    expect(countsFromSync("xero", { ...base, contacts_synced: 3, payroll_runs_synced: 0 })).toEqual(counts);
+    expect(countsFromSync("quickbooks", { ...base, customers_synced: 3, vendors_synced: 0 })).toEqual(counts);
   });
 });

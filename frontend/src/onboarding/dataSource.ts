@@ -1,6 +1,7 @@
 // The data-source step's state machine: idle → waiting (start call answered)
 // → syncing (success event) → connected (sync ended, with or without counts);
 // waiting → idle on an error event or Cancel.
+import type { QboSyncResult, XeroSyncResult } from "../ipc/commands.generated";
 
 export type Provider = "xero" | "quickbooks";
 export type DataSourceStatus = "idle" | "waiting" | "syncing" | "connected";
@@ -72,20 +73,6 @@ export const authEvents = {
   xero: { success: "xero-auth-success", error: "xero-auth-error" },
   quickbooks: { success: "qbo-auth-success", error: "qbo-auth-error" },
 } as const;
-
-export interface XeroSyncResult {
-  contacts_synced: number;
-  invoices_synced: number;
-  bills_synced: number;
-  bank_accounts_synced: number;
-}
-
-export interface QboSyncResult {
-  customers_synced: number;
-  invoices_synced: number;
-  bills_synced: number;
-  bank_accounts_synced: number;
-}
 
 export function countsFromSync(provider: Provider, result: XeroSyncResult | QboSyncResult): SyncCounts {
   const contacts = provider === "xero"

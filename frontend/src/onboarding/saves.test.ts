@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { initialOnboardingData, type OnboardingData } from "./steps";
+import { fakeCall } from "../test/fakeCall";
 import { saveAssistant, saveAward, saveCompletion, saveCountry, type HostedOrganization } from "./saves";
 
 function fakes(opts: { business?: unknown; failing?: string[]; orgId?: string | null } = {}) {
@@ -7,23 +8,23 @@ function fakes(opts: { business?: unknown; failing?: string[]; orgId?: string | 
   const fail = (name: string) => {
     if (opts.failing?.includes(name)) throw `${name} failed`;
   };
-  const client = {
-    getBusiness: async () => {
+  const { call } = fakeCall({
+    get_business: () => {
       log.push("get_business");
       fail("get_business");
       return opts.business === undefined ? { id: "b1" } : opts.business;
     },
-    updateBusiness: async (args: Record<string, unknown>) => {
+    update_business: (args: Record<string, unknown>) => {
       log.push(`update_business ${JSON.stringify(args)}`);
       fail("update_business");
       return null;
     },
-    saveSetting: async (key: string, value: string) => {
+    save_setting: ({ key, value }: Record<string, unknown>) => {
       log.push(`save_setting ${key}=${value}`);
       fail(`save_setting ${key}`);
       return null;
     },
-  };
+  });
   const hosted: HostedOrganization = {
     resolve: async () => {
       log.push("resolve");
@@ -34,7 +35,7 @@ function fakes(opts: { business?: unknown; failing?: string[]; orgId?: string | 
       return !opts.failing?.includes("write");
     },
   };
-  return { client: client as never, hosted, log };
+  return { client: call, hosted, log };
 }
 
 const answers = (over: Partial<OnboardingData>): OnboardingData => ({ ...initialOnboardingData, ...over });

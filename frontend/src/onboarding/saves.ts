@@ -1,12 +1,10 @@
 // What each forward step writes. Every save ignores failures: the first
 // failing call ends it silently and the wizard moves on regardless.
-import { CommandClient } from "../lib/commandClient";
+import { call as callCommand, type Call } from "../ipc/commands";
 import { resolveMyOrganization, writeOrganization } from "../dashboard/hosted";
 import { configWithPins, defaultPinsForIndustry } from "../dashboard/metrics";
 import { industryForAward } from "./awards";
 import { savedAssistantName, type OnboardingData } from "./steps";
-
-type Client = Pick<typeof CommandClient, "getBusiness" | "updateBusiness" | "saveSetting">;
 
 export interface HostedOrganization {
   /** The organisation to write to, or null (no user, or no organisation id). */
@@ -19,9 +17,9 @@ export const hostedOrganization: HostedOrganization = {
   write: (orgId, fields) => writeOrganization(orgId, fields),
 };
 
-async function updateBusinessRow(client: Client, fields: Record<string, unknown>): Promise<void> {
-  const business = await client.getBusiness<{ id: string } | null>();
-  if (business) await client.updateBusiness({ id: business.id, ...fields });
+async function updateBusinessRow(call: Call, fields: { country?: string; fairWorkAward?: string }): Promise<void> {
+  const business = await call("get_business");
+  if (business) await call("update_business", { id: business.id, ...fields });
 }
 
 async function hostedUpdate(hosted: HostedOrganization, fields: Record<string, unknown>): Promise<void> {
@@ -37,23 +35,23 @@ const quietly = async (work: () => Promise<void>) => {
   }
 };
 
-export function saveCountry(data: OnboardingData, client: Client = CommandClient, hosted = hostedOrganization) {
+export function saveCountry(data: OnboardingData, call: Call = callCommand, hosted = hostedOrganization) {
   return quietly(async () => {
     // A failed local write ends the save: the hosted copy is not written either.
-    await updateBusinessRow(client, { country: data.country });
+    await updateBusinessRow(call, { country: data.country });
     await hostedUpdate(hosted, { country: data.country });
   });
 }
 
-export function saveAward(data: OnboardingData, client: Client = CommandClient) {
-  return quietly(() => updateBusinessRow(client, { fairWorkAward: data.fairWorkAward }));
+export function saveAward(data: OnboardingData, call: Call = callCommand) {
+  return quietly(() => updateBusinessRow(call, { fairWorkAward: data.fairWorkAward }));
 }
 
-export function saveAssistant(data: OnboardingData, client: Client = CommandClient, hosted = hostedOrganization) {
+export function saveAssistant(data: OnboardingData, call: Call = callCommand, hosted = hostedOrganization) {
   const name = savedAssistantName(data.aiName);
   return quietly(async () => {
-    await client.saveSetting("ai_name", name);
-    await client.saveSetting("ai_mode", data.aiMode);
+    await call("save_setting", { key: "ai_name", value: name });
+    await call("save_setting", { key: "ai_mode", value: data.aiMode });
     await hostedUpdate(hosted, { ai_name: name, ai_mode: data.aiMode });
   });
 }
@@ -62,9 +60,9 @@ export function saveAssistant(data: OnboardingData, client: Client = CommandClie
  * The completion save. Its steps stop at the first failure, like every save;
  * the caller then hands control back whatever happened here.
  */
-export function saveCompletion(data: OnboardingData, client: Client = CommandClient, hosted = hostedOrganization) {
+export function saveCompletion(data: OnboardingData, call: Call = callCommand, hosted = hostedOrganization) {
   return quietly(async () => {
-    await client.saveSetting("onboarding_completed", "true");
+    await call("save_setting", { key: "onboarding_completed", value: "true" });
     const orgId = await hosted.resolve();
     if (!orgId) return;
     if (!(await hosted.write(orgId, { onboarding_completed: true }))) return;

@@ -3,7 +3,7 @@
 import { ArrowLeft, Plus, Star } from "lucide-react";
 import { Link } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { paths } from "../routes/manifest";
 import { useConfirmation } from "../ui/useConfirmation";
 import { CardFigure } from "../ui/CardFigure";
@@ -19,7 +19,7 @@ import {
 type DialogState = { mode: "add" } | { mode: "edit"; account: BankAccount };
 
 export function BankAccountsPage() {
-  const { items: accounts, loading, reload } = useRecordList(() => CommandClient.getBankAccounts<BankAccount[]>());
+  const { items: accounts, loading, reload } = useRecordList(() => call("get_bank_accounts"));
   const editor = useRecordDialog<DialogState, AccountForm>(emptyAccountForm);
   const { confirm, confirmation } = useConfirmation();
 
@@ -28,7 +28,7 @@ export function BankAccountsPage() {
   const save = async () => {
     if (editor.form.account_name.trim() === "") return;
     await editor.save(
-      (of, form) => (of.mode === "add" ? CommandClient.createBankAccount(accountInput(form)) : CommandClient.updateBankAccount(accountInput(form, of.account.id))),
+      (of, form) => (of.mode === "add" ? call("create_bank_account", { input: accountInput(form) }) : call("update_bank_account", { input: accountInput(form, of.account.id) })),
       reload,
     );
   };
@@ -36,7 +36,7 @@ export function BankAccountsPage() {
   const remove = async (a: BankAccount) => {
     if (!(await confirm({ title: `Delete account "${a.account_name}"?`, confirmLabel: "Delete" }))) return;
     try {
-      await CommandClient.deleteBankAccount(a.id);
+      await call("delete_bank_account", { id: a.id });
     } catch {
       return;
     }

@@ -4,7 +4,7 @@ import { ArrowLeft, Plus, RefreshCw, Search } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { paths } from "../routes/manifest";
 import { useConfirmation } from "../ui/useConfirmation";
 import { EmailText } from "../ui/EmailText";
@@ -19,7 +19,7 @@ import {
 type DialogState = { mode: "add" } | { mode: "edit"; vendor: Vendor };
 
 export function VendorsPage() {
-  const { items: vendors, loading, reload } = useRecordList(() => CommandClient.getVendors<Vendor[]>());
+  const { items: vendors, loading, reload } = useRecordList(() => call("get_vendors"));
   const [xeroLinked, setXeroLinked] = useState(false);
   const [search, setSearch] = useState("");
   const editor = useRecordDialog<DialogState, VendorForm>(emptyVendorForm);
@@ -28,7 +28,7 @@ export function VendorsPage() {
 
   useEffect(() => {
     let live = true;
-    CommandClient.getXeroConnectionStatus()
+    call("get_xero_connection_status")
       .then((info) => live && setXeroLinked(info !== null && info !== undefined))
       .catch(() => undefined);
     return () => {
@@ -41,7 +41,7 @@ export function VendorsPage() {
   const save = async () => {
     if (editor.form.vendor_name.trim() === "") return;
     await editor.save(
-      (of, form) => (of.mode === "add" ? CommandClient.createVendor(vendorInput(form)) : CommandClient.updateVendor(vendorInput(form, of.vendor.id))),
+      (of, form) => (of.mode === "add" ? call("create_vendor", { input: vendorInput(form) }) : call("update_vendor", { input: vendorInput(form, of.vendor.id) })),
       reload,
     );
   };
@@ -49,7 +49,7 @@ export function VendorsPage() {
   const remove = async (v: Vendor) => {
     if (!(await confirm({ title: `Delete vendor "${v.vendor_name}"?`, confirmLabel: "Delete" }))) return;
     try {
-      await CommandClient.deleteVendor(v.id);
+      await call("delete_vendor", { id: v.id });
     } catch {
       return;
     }
@@ -59,7 +59,7 @@ export function VendorsPage() {
   const importContacts = async () => {
     setSyncing(true);
     try {
-      await CommandClient.xeroSyncEntity("contacts");
+      await call("xero_sync_entity", { entityType: "contacts" });
       await reload();
     } catch {
       /* the button comes back; nothing reloads */

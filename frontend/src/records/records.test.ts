@@ -6,7 +6,7 @@ import {
 
 const vendor = (over: Partial<Vendor>): Vendor => ({ id: "v", vendor_name: "Acme", total_spend: 0, ...over });
 const account = (over: Partial<BankAccount>): BankAccount => ({
-  id: "a", account_name: "Cheque", current_balance: 0, is_primary: false, is_active: true, ...over,
+  id: "a", account_name: "Cheque", current_balance: 0, currency: "AUD", is_primary: false, is_active: true, ...over,
 });
 
 describe("record money", () => {

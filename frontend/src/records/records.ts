@@ -1,30 +1,12 @@
 // Labels, search, totals and the inputs that the vendor and bank-account
 // screens send. Kept apart from the screens so they are tested without rendering.
+import type { BankAccount as GeneratedBankAccount, Vendor as GeneratedVendor } from "../ipc/commands.generated";
 import type { CreateVendorInput, UpdateVendorInput } from "../ipc/commands.generated";
 import type { CreateBankAccountInput, UpdateBankAccountInput } from "../ipc/commands.generated";
 
-export interface Vendor {
-  id: string;
-  vendor_name: string;
-  vendor_type?: string | null;
-  email?: string | null;
-  phone?: string | null;
-  address?: string | null;
-  payment_terms?: string | null;
-  total_spend: number;
-}
+export type Vendor = Pick<GeneratedVendor, "id" | "vendor_name" | "vendor_type" | "email" | "phone" | "address" | "payment_terms" | "total_spend">;
 
-export interface BankAccount {
-  id: string;
-  account_name: string;
-  bank_name?: string | null;
-  account_number_last4?: string | null;
-  account_type?: string | null;
-  current_balance: number;
-  currency?: string | null;
-  is_primary: boolean;
-  is_active: boolean;
-}
+export type BankAccount = Pick<GeneratedBankAccount, "id" | "account_name" | "bank_name" | "account_number_last4" | "account_type" | "current_balance" | "currency" | "is_primary" | "is_active">;
 
 export const VENDOR_TYPES = [
   { value: "supplier", label: "Supplier" },

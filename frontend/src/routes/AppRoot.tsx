@@ -2,8 +2,7 @@ import { lazy, useCallback, useEffect, useRef, useState } from "react";
 import { BrowserRouter } from "react-router-dom";
 import { listenTo } from "../ipc/events";
 import { reportFirstPaint } from "../ipc/paint";
-import { CommandClient } from "../lib/commandClient";
-import { SessionCommands } from "../lib/sessionCommands";
+import { call } from "../ipc/commands";
 import { keepConfirmationLink } from "../auth/links";
 import { restoreSession } from "../session/session";
 import { useAssistantSettings } from "../session/stores";
@@ -28,7 +27,7 @@ export function AppRoot() {
       setSignedIn(user !== null);
       setSessionResolved(true);
     });
-    CommandClient.getSetting("onboarding_completed").then(
+    call("get_setting", { key: "onboarding_completed" }).then(
       (value) => {
         setOnboarded(isOnboarded(value));
         setOnboardingResolved(true);
@@ -46,7 +45,7 @@ export function AppRoot() {
   signedInRef.current = signedIn;
   useEffect(() => {
     const pending = listenTo("deep-link-received", (event) => {
-      SessionCommands.handleDeeplink(event.payload).then(
+      call("handle_deeplink", { url: event.payload }).then(
         (link) => {
           if (!shouldOpenEmailConfirmation(link, signedInRef.current, window.location.pathname)) return;
           // The confirmation screen of the new page handles this same link.

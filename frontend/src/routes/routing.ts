@@ -1,6 +1,6 @@
 // Pure rules of the root: which route table to show, old paths and where they
 // now lead, and when a sign-up link should open the confirmation screen.
-import type { AuthDeepLink } from "../lib/types";
+import type { AuthDeepLink } from "../ipc/commands.generated";
 import { paths, payrollRunPath } from "./manifest";
 
 export type RouteTable = "checking" | "signedOut" | "onboarding" | "signedIn";

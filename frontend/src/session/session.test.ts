@@ -6,7 +6,7 @@ import { createServer, type Server } from "node:http";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { startStandin, type Standin } from "../../../tests/auth-standin/server.mjs";
 import { setTransportForTests } from "../ipc/core";
-import type { AuthTokens } from "../lib/types";
+import type { AuthTokens } from "../ipc/commands.generated";
 import { persistRenewedTokens, restoreSession, signOutSession } from "./session";
 
 let standin: Standin;

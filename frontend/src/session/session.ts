@@ -3,7 +3,7 @@
 // durable copy; the hosted client only holds it in memory.
 import type { AuthError, SupabaseClient, User } from "@supabase/supabase-js";
 import { isAuthRetryableFetchError, isAuthApiError } from "@supabase/supabase-js";
-import { SessionCommands } from "../lib/sessionCommands";
+import { call } from "../ipc/commands";
 import { authClient } from "./authClient";
 
 type Auth = SupabaseClient["auth"];
@@ -26,19 +26,19 @@ export function isRejectedPair(error: AuthError | null): boolean {
 /** Signed-in user restored from the stored pair, or null. Never rejects. */
 export async function restoreSession(auth: Auth = authClient.auth): Promise<User | null> {
   try {
-    const stored = await SessionCommands.getAuthTokens();
+    const stored = await call("get_auth_tokens");
     if (!stored) return null;
     const { data, error } = await auth.setSession({
       access_token: stored.access_token,
       refresh_token: stored.refresh_token,
     });
     if (error || !data.session) {
-      if (isRejectedPair(error)) await SessionCommands.deleteAuthTokens();
+      if (isRejectedPair(error)) await call("delete_auth_tokens");
       return null;
     }
     const session = data.session;
     if (session.access_token !== stored.access_token || session.refresh_token !== stored.refresh_token) {
-      await SessionCommands.storeAuthTokens(session.access_token, session.refresh_token);
+      await call("store_auth_tokens", { accessToken: session.access_token, refreshToken: session.refresh_token });
     }
     return session.user ?? data.user ?? null;
   } catch {
@@ -49,7 +49,7 @@ export async function restoreSession(auth: Auth = authClient.auth): Promise<User
 /** Hosted sign-out (its answer is not examined), then the stored pair goes. */
 export async function signOutSession(auth: Auth = authClient.auth): Promise<void> {
   await auth.signOut();
-  await SessionCommands.deleteAuthTokens();
+  await call("delete_auth_tokens");
 }
 
 /**
@@ -60,7 +60,7 @@ export async function signOutSession(auth: Auth = authClient.auth): Promise<void
 export function persistRenewedTokens(auth: Auth = authClient.auth): () => void {
   const { data } = auth.onAuthStateChange((event, session) => {
     if (event !== "TOKEN_REFRESHED" || !session) return;
-    void SessionCommands.storeAuthTokens(session.access_token, session.refresh_token).catch(() => {
+    void call("store_auth_tokens", { accessToken: session.access_token, refreshToken: session.refresh_token }).catch(() => {
       // Next start's restoreSession renews and stores again.
     });
   });

@@ -1,9 +1,9 @@
 // The four page-wide stores that screens of several areas share. Each is one
 // object per page load; refreshes never reject.
 import { create } from "zustand";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { monthSpanOf } from "../lib/dates";
-import type { ComplianceDashboardStats } from "../lib/types";
+import type { ComplianceDashboardStats } from "../ipc/commands.generated";
 
 const nonEmpty = (value: string | null | undefined): string | null => (value ? value : null);
 
@@ -23,9 +23,9 @@ export const useAssistantSettings = create<AssistantSettingsState>()((set) => ({
   refresh: async () => {
     try {
       const [mode, localModel, aiName] = await Promise.all([
-        CommandClient.getSetting("ai_mode"),
-        CommandClient.getSetting("local_model"),
-        CommandClient.getSetting("ai_name"),
+        call("get_setting", { key: "ai_mode" }),
+        call("get_setting", { key: "local_model" }),
+        call("get_setting", { key: "ai_name" }),
       ]);
       set({ mode: nonEmpty(mode), localModel: nonEmpty(localModel), aiName: aiName || "Kavel", loaded: true });
     } catch {
@@ -51,7 +51,7 @@ export const useComplianceStats = create<ComplianceStatsState>()((set, get) => (
   },
   refreshStats: async () => {
     try {
-      set({ stats: await CommandClient.getComplianceDashboardStats() });
+      set({ stats: await call("get_compliance_dashboard_stats") });
     } catch {
       // The badge keeps what it had.
     }
@@ -79,8 +79,8 @@ export const useDataStatus = create<DataStatusState>()((set, get) => ({
     set({ loading: true });
     try {
       const [transactions, customers] = await Promise.all([
-        CommandClient.getTransactions<{ date: string }[]>(10000),
-        CommandClient.getCustomers<unknown[]>(),
+        call("get_transactions", { limit: 10000 }),
+        call("get_customers"),
       ]);
       set({
         transactionCount: transactions.length,
@@ -108,7 +108,7 @@ export const useApiKeyStatus = create<ApiKeyStatusState>()((set) => ({
   maskedKey: null,
   refresh: async () => {
     try {
-      const status = await CommandClient.getApiKeyStatus();
+      const status = await call("get_api_key_status");
       set({ configured: status.configured, provider: nonEmpty(status.provider), maskedKey: status.masked_key });
     } catch {
       set({ configured: false, provider: null, maskedKey: null });

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { Check, ChevronDown, Cloud, Eye, EyeOff, KeyRound, Shield } from "lucide-react";
 import type { OllamaStatus, SystemInfo } from "../ipc/commands.generated";
 import { listenTo } from "../ipc/events";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
 import {
@@ -15,7 +15,7 @@ import { startModelDownload, type DownloadDeps } from "./modelDownload";
 
 const downloadDeps: DownloadDeps = {
   listenTo,
-  pull: (model) => CommandClient.pullOllamaModel(model),
+  pull: (model) => call("pull_ollama_model", { model }),
 };
 
 interface Download {
@@ -38,8 +38,8 @@ export function AiSettingsCard() {
   }, []);
 
   const loadLocalInfo = useCallback(() => {
-    CommandClient.getSystemInfo<SystemInfo>().then(setSystemInfo, () => {});
-    CommandClient.getOllamaStatus<OllamaStatus>().then(setRuntime, () => setRuntime(null));
+    call("get_system_info").then(setSystemInfo, () => {});
+    call("get_ollama_status").then(setRuntime, () => setRuntime(null));
   }, []);
 
   useEffect(() => {
@@ -50,14 +50,14 @@ export function AiSettingsCard() {
     if (mode === "local" || switching) return;
     setSwitching(true);
     try {
-      const status = await CommandClient.getOllamaStatus<OllamaStatus>();
+      const status = await call("get_ollama_status");
       setRuntime(status);
       if (!status.installed) return;
-      if (!status.running) await CommandClient.startOllama().catch(() => {});
-      await CommandClient.saveSetting("ai_mode", "local");
+      if (!status.running) await call("start_ollama").catch(() => {});
+      await call("save_setting", { key: "ai_mode", value: "local" });
       if (!localModel) {
-        const info = await CommandClient.getSystemInfo<SystemInfo>().catch(() => null);
-        await CommandClient.saveSetting("local_model", info?.recommended_model ?? fallbackModel);
+        const info = await call("get_system_info").catch(() => null);
+        await call("save_setting", { key: "local_model", value: info?.recommended_model ?? fallbackModel });
       }
       await refreshSettings();
       loadLocalInfo();
@@ -71,7 +71,7 @@ export function AiSettingsCard() {
   async function chooseCloud() {
     if (mode === "cloud") return;
     try {
-      await CommandClient.saveSetting("ai_mode", "cloud");
+      await call("save_setting", { key: "ai_mode", value: "cloud" });
       await refreshSettings();
     } catch {
       // The mode stays as it was.
@@ -116,7 +116,7 @@ export function AiSettingsCard() {
           runtime={runtime}
           onModelSaved={async () => {
             await refreshSettings();
-            CommandClient.getOllamaStatus<OllamaStatus>().then(setRuntime, () => setRuntime(null));
+            call("get_ollama_status").then(setRuntime, () => setRuntime(null));
           }}
         />
       )}
@@ -155,7 +155,7 @@ function LocalPanel({ localModel, systemInfo, runtime, onModelSaved }: {
       onDone: () => {
         setDownload(null);
         void (async () => {
-          await CommandClient.saveSetting("local_model", model).catch(() => {});
+          await call("save_setting", { key: "local_model", value: model }).catch(() => {});
           await onModelSaved();
         })();
       },
@@ -264,8 +264,8 @@ function CloudPanel({ keyStatus }: { keyStatus: ReturnType<typeof useApiKeyStatu
     setVerifying(true);
     setResult(null);
     try {
-      const verified = await CommandClient.verifyApiKey<string>(provider, trimmed);
-      await CommandClient.saveApiKey(provider, trimmed);
+      const verified = await call("verify_api_key", { provider, key: trimmed });
+      await call("save_api_key", { provider, key: trimmed });
       setResult({ ok: true, text: typeof verified === "string" ? verified : "" });
       setKey("");
       setFieldHidden(true);
@@ -279,7 +279,7 @@ function CloudPanel({ keyStatus }: { keyStatus: ReturnType<typeof useApiKeyStatu
 
   async function remove() {
     try {
-      await CommandClient.deleteApiKey();
+      await call("delete_api_key");
     } catch {
       // The status read below shows what is stored.
     }

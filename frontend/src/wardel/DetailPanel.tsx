@@ -1,6 +1,6 @@
 import { FileText, Pencil, Trash2, X } from "lucide-react";
 import { useState } from "react";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { categoryText, fileSizeText, formatDate, type ComplianceDocument } from "./model";
 import { StatusBadge, errorText } from "./parts";
 import { Modal, ModalTitle } from "../ui/Modal";
@@ -20,7 +20,7 @@ export function DetailPanel({ doc, onClose, onEdit, onDeleted }: Props) {
   const openFile = async () => {
     setFailure(null);
     try {
-      await CommandClient.openComplianceDocumentFile(doc.id);
+      await call("open_compliance_document_file", { id: doc.id });
     } catch (error) {
       setFailure(errorText(error, "Failed to open file"));
     }
@@ -30,14 +30,14 @@ export function DetailPanel({ doc, onClose, onEdit, onDeleted }: Props) {
     setFailure(null);
     if (!(await confirm({ title: `Delete "${doc.name}"?`, message: "This cannot be undone.", confirmLabel: "Delete" }))) return;
     try {
-      await CommandClient.deleteComplianceDocument(doc.id);
+      await call("delete_compliance_document", { id: doc.id });
       onDeleted();
     } catch (error) {
       setFailure(errorText(error, "Failed to delete"));
     }
   };
 
-  const fields: [string, string | null, boolean][] = [
+  const fields: [string, string | null | undefined, boolean][] = [
     ["Holder", doc.holder_name, false],
     ["Document Number", doc.document_number, false],
     ["Issuing Authority", doc.issuing_authority, false],

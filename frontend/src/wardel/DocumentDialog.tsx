@@ -1,6 +1,6 @@
 import { Upload } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { DateInput } from "../ui/DateInput";
 import { Spinner } from "../ui/Spinner";
 import { errorText } from "./parts";
@@ -31,7 +31,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
   const picker = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
-    CommandClient.getComplianceCategories<ComplianceCategory[]>(null).then(setCatalogue, () => {});
+    call("get_compliance_categories", { industry: null }).then(setCatalogue, () => {});
   }, []);
 
   useEffect(() => {
@@ -52,11 +52,11 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
     try {
       const bytes = file ? new Uint8Array(await file.arrayBuffer()) : null;
       if (doc) {
-        await CommandClient.updateComplianceDocument(updateInput(doc.id, fields));
-        if (file && bytes) await CommandClient.replaceComplianceDocumentFile(doc.id, bytes, file.name, file.type);
+        await call("update_compliance_document", { input: updateInput(doc.id, fields) });
+        if (file && bytes) await call("replace_compliance_document_file", { id: doc.id, fileData: Array.from(bytes), fileName: file.name, fileType: file.type });
       } else {
         const input = createInput(businessId, fields, file ? { name: file.name, type: file.type } : null);
-        await CommandClient.createComplianceDocument(input, bytes);
+        await call("create_compliance_document", { input, fileData: bytes ? Array.from(bytes) : null });
       }
       await onSaved();
     } catch (error) {

@@ -1,6 +1,6 @@
 import { ShieldCheck } from "lucide-react";
 import { useState } from "react";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { Spinner } from "../ui/Spinner";
 import { INDUSTRIES, previewChips, type ComplianceCategory } from "./model";
 
@@ -13,7 +13,7 @@ export function FirstRunStep({ onDone }: { onDone: () => void }) {
   const choose = async (key: string) => {
     setIndustry(key);
     try {
-      setRows(await CommandClient.getComplianceCategories<ComplianceCategory[]>(key === "other" ? null : key));
+      setRows(await call("get_compliance_categories", { industry: (key === "other" ? null : key) ?? null }));
     } catch {
       // The preview stays as it was.
     }
@@ -23,8 +23,8 @@ export function FirstRunStep({ onDone }: { onDone: () => void }) {
     if (!industry) return;
     setSaving(true);
     try {
-      await CommandClient.saveSetting("wardel_industry", industry);
-      await CommandClient.saveSetting("wardel_onboarded", "true");
+      await call("save_setting", { key: "wardel_industry", value: industry });
+      await call("save_setting", { key: "wardel_onboarded", value: "true" });
       onDone();
     } catch {
       setSaving(false);

@@ -1,7 +1,6 @@
 import { AlertTriangle, CalendarDays, Download, FileText, Link2, List, Plus, ShieldCheck } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
-import { CommandClient } from "../lib/commandClient";
-import { DesktopCommands } from "../lib/desktopCommands";
+import { call } from "../ipc/commands";
 import { useComplianceStats } from "../session/stores";
 import { CardFigure } from "../ui/CardFigure";
 import { Spinner } from "../ui/Spinner";
@@ -35,7 +34,7 @@ export function WardelPage() {
 
   const loadDocuments = useCallback(async () => {
     try {
-      setDocuments(await CommandClient.getAllComplianceDocuments<ComplianceDocument[]>());
+      setDocuments(await call("get_all_compliance_documents"));
       void refreshStats();
     } catch {
       // The old list stays.
@@ -45,7 +44,7 @@ export function WardelPage() {
 
   useEffect(() => {
     let live = true;
-    Promise.all([CommandClient.getSetting("wardel_onboarded"), CommandClient.getBusiness<{ id: string } | null>()]).then(
+    Promise.all([call("get_setting", { key: "wardel_onboarded" }), call("get_business")]).then(
       ([value, business]) => {
         if (!live) return;
         setBusinessId(business?.id ?? "default");
@@ -71,8 +70,11 @@ export function WardelPage() {
     setExporting(true);
     setExported(null);
     try {
-      const csv = await CommandClient.exportComplianceCsv();
-      const path = await DesktopCommands.saveFile(exportFileName(new Date()), csv, [{ name: "CSV", extensions: ["csv"] }]);
+      const csv = await call("export_compliance_csv");
+      const path = await call("plugin:dialog|save_file", {
+        options: { defaultPath: exportFileName(new Date()), filters: [{ name: "CSV", extensions: ["csv"] }] },
+        contents: csv,
+      });
       if (path) setExported({ ok: true, text: `Saved to ${path}` });
     } catch (error) {
       setExported({ ok: false, text: errorText(error, "Export failed") });

@@ -1,40 +1,16 @@
 // Pure figures and texts of the compliance screen: labels, colours, the list's
 // filter and sorts, days-left wording, calendar grouping and the dialog's
 // proposals. Nothing here renders or calls the back end.
-import type { CreateComplianceDocumentInput, UpdateComplianceDocumentInput } from "../ipc/commands.generated";
+import type {
+  ComplianceCategory,
+  ComplianceDocument,
+  CreateComplianceDocumentInput,
+  UpdateComplianceDocumentInput,
+} from "../ipc/commands.generated";
 
-export interface ComplianceDocument {
-  id: string;
-  user_id: string;
-  name: string;
-  category: string;
-  subcategory: string | null;
-  issuing_authority: string | null;
-  document_number: string | null;
-  holder_name: string | null;
-  issue_date: string | null;
-  expiry_date: string | null;
-  status: string;
-  file_path: string | null;
-  file_name: string | null;
-  file_size: number | null;
-  file_type: string | null;
-  notes: string | null;
-  reminder_days: string | null;
-  created_at: string;
-  updated_at: string;
-}
+export type { ComplianceCategory, ComplianceDocument };
 
-export interface ComplianceCategory {
-  id: string;
-  category: string;
-  subcategory: string;
-  industry: string | null;
-  description: string | null;
-  typical_validity_months: number | null;
-  is_custom: boolean;
-  created_at: string;
-}
+
 
 export const CATEGORIES: ReadonlyArray<{ key: string; label: string }> = [
   { key: "staff", label: "Staff" },

@@ -4,7 +4,7 @@ import { ArrowLeft, Plus, RefreshCw, Search } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { RecordDialog, useRecordDialog } from "../records/RecordDialog";
 import { EditDeleteActions } from "../records/RowActions";
 import { useRecordList } from "../records/useRecordList";
@@ -22,7 +22,7 @@ import "../ui/recordScreen.css";
 type DialogState = { mode: "add" } | { mode: "edit"; employee: Employee };
 
 export function EmployeesPage() {
-  const { items: employees, loading, reload } = useRecordList(() => CommandClient.getEmployees<Employee[]>());
+  const { items: employees, loading, reload } = useRecordList(() => call("get_employees"));
   const [xeroLinked, setXeroLinked] = useState(false);
   const [tab, setTab] = useState<StatusTab>("active");
   const [search, setSearch] = useState("");
@@ -32,7 +32,7 @@ export function EmployeesPage() {
 
   useEffect(() => {
     let live = true;
-    CommandClient.getXeroConnectionStatus()
+    call("get_xero_connection_status")
       .then((info) => live && setXeroLinked(info !== null && info !== undefined))
       .catch(() => undefined);
     return () => {
@@ -48,7 +48,7 @@ export function EmployeesPage() {
   const save = async () => {
     if (!canSaveEmployee(editor.form)) return;
     await editor.save(
-      (of, form) => (of.mode === "add" ? CommandClient.createEmployee(employeeInput(form)) : CommandClient.updateEmployee(employeeInput(form, of.employee.id))),
+      (of, form) => (of.mode === "add" ? call("create_employee", { input: employeeInput(form) }) : call("update_employee", { input: employeeInput(form, of.employee.id) })),
       reload,
     );
   };
@@ -56,7 +56,7 @@ export function EmployeesPage() {
   const remove = async (e: Employee) => {
     if (!(await confirm({ title: `Delete ${e.first_name} ${e.last_name}?`, confirmLabel: "Delete" }))) return;
     try {
-      await CommandClient.deleteEmployee(e.id);
+      await call("delete_employee", { id: e.id });
     } catch {
       return;
     }
@@ -66,7 +66,7 @@ export function EmployeesPage() {
   const importFromXero = async () => {
     setImporting(true);
     try {
-      await CommandClient.xeroSyncEntity("employees");
+      await call("xero_sync_entity", { entityType: "employees" });
       await reload();
     } catch {
       /* the button comes back; the list is not reloaded */

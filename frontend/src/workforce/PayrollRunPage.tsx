@@ -4,7 +4,7 @@ import { ArrowLeft, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link, useParams } from "react-router-dom";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { recordMoney } from "../records/records";
 import { paths } from "../routes/manifest";
 import "../analysis/analysis.css";
@@ -36,9 +36,9 @@ export function PayrollRunPage() {
     let live = true;
     setLoading(true);
     Promise.all([
-      CommandClient.getPayrollRun<PayrollRunDetail | null>(id),
-      CommandClient.getPayrollLineItems<PayrollLineItem[]>(id),
-      CommandClient.getEmployees<Employee[]>(),
+      call("get_payroll_run", { id }),
+      call("get_payroll_line_items", { payrollRunId: id }),
+      call("get_employees"),
     ])
       .then(([run, items, employees]) => live && setData({ run, items, employees: employees.filter((e) => e.status === "active") }))
       .catch(() => live && setData(null))
@@ -62,7 +62,7 @@ export function PayrollRunPage() {
     if (!canAddLineItem(form)) return;
     setAdding(true);
     try {
-      await CommandClient.createPayrollLineItem(lineItemInput(id, form));
+      await call("create_payroll_line_item", { input: lineItemInput(id, form) });
     } catch {
       setAdding(false);
       return;
@@ -71,8 +71,8 @@ export function PayrollRunPage() {
     // pressing the button again cannot record the same pay twice.
     try {
       const [fresh, freshItems] = await Promise.all([
-        CommandClient.getPayrollRun<PayrollRunDetail | null>(id),
-        CommandClient.getPayrollLineItems<PayrollLineItem[]>(id),
+        call("get_payroll_run", { id }),
+        call("get_payroll_line_items", { payrollRunId: id }),
       ]);
       setData((d) => (d ? { ...d, run: fresh, items: freshItems } : d));
     } catch {

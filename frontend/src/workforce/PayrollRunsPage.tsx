@@ -3,7 +3,7 @@
 import { ArrowLeft, Eye, Plus, Trash2 } from "lucide-react";
 import { Link, useNavigate } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { RecordDialog, useRecordDialog } from "../records/RecordDialog";
 import { recordMoney } from "../records/records";
 import { useRecordList } from "../records/useRecordList";
@@ -15,7 +15,7 @@ import { statusText, type PayrollRunDetail } from "./payroll";
 
 export function PayrollRunsPage() {
   const navigate = useNavigate();
-  const { items: runs, loading, reload } = useRecordList(() => CommandClient.getPayrollRuns<PayrollRunDetail[]>());
+  const { items: runs, loading, reload } = useRecordList(() => call("get_payroll_runs"));
   const editor = useRecordDialog<"new", RunDates>(noDates);
   const { confirm, confirmation } = useConfirmation();
 
@@ -24,9 +24,9 @@ export function PayrollRunsPage() {
   const create = async () => {
     if (!datesComplete(editor.form)) return;
     const run = await editor.save(
-      (_, dates) => CommandClient.createPayrollRun<{ id: string }>({
+      (_, dates) => call("create_payroll_run", { input: {
         pay_period_start: dates.start, pay_period_end: dates.end, payment_date: dates.paid,
-      }),
+      } }),
       reload,
     );
     if (run) navigate(payrollRunPath(run.id));
@@ -38,7 +38,7 @@ export function PayrollRunsPage() {
     const question = `Delete payroll run for ${r.pay_period_start} to ${r.pay_period_end}?`;
     if (!(await confirm({ title: question, confirmLabel: "Delete" }))) return;
     try {
-      await CommandClient.deletePayrollRun(r.id);
+      await call("delete_payroll_run", { id: r.id });
     } catch {
       return;
     }

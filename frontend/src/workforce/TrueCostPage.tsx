@@ -6,7 +6,7 @@ import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAx
 import { AskLink, chartStyle, legendProps } from "../analysis/parts";
 import { formatMoney } from "../figures/figures";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
-import { CommandClient } from "../lib/commandClient";
+import { call } from "../ipc/commands";
 import { paths } from "../routes/manifest";
 import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
@@ -29,7 +29,7 @@ export function TrueCostPage() {
     if (!loading) return;
     let live = true;
     setError(null);
-    CommandClient.calculateAllTrueCosts<TrueCostSummary>()
+    call("calculate_all_true_costs")
       .then((s) => live && setSummary(s))
       .catch((e) => live && setError(String(e)))
       .finally(() => live && setLoading(false));
@@ -43,7 +43,7 @@ export function TrueCostPage() {
   const recalculate = async () => {
     setRecalculating(true);
     try {
-      setSummary(await CommandClient.calculateAllTrueCosts<TrueCostSummary>());
+      setSummary(await call("calculate_all_true_costs"));
     } catch {
       /* the figures on screen stay */
     } finally {

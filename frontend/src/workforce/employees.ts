@@ -1,23 +1,9 @@
 // The employee list's labels, filters and the record its dialog sends. Kept
 // apart from the screen so they are tested without rendering.
+import type { Employee as GeneratedEmployee } from "../ipc/commands.generated";
 import type { CreateEmployeeInput, UpdateEmployeeInput } from "../ipc/commands.generated";
 
-export interface Employee {
-  id: string;
-  first_name: string;
-  last_name: string;
-  email?: string | null;
-  phone?: string | null;
-  position?: string | null;
-  department?: string | null;
-  employment_type?: string | null;
-  start_date?: string | null;
-  pay_rate?: number | null;
-  pay_frequency?: string | null;
-  award_level?: string | null;
-  casual_loading_rate?: number | null;
-  status: string;
-}
+export type Employee = Pick<GeneratedEmployee, "id" | "first_name" | "last_name" | "email" | "phone" | "position" | "department" | "employment_type" | "start_date" | "pay_rate" | "pay_frequency" | "award_level" | "casual_loading_rate" | "status">;
 
 export const EMPLOYMENT_TYPES = [
   { value: "full-time", label: "Full-time" },

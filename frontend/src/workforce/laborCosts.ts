@@ -1,17 +1,10 @@
 // The labour-cost overview's figures, all worked in the page from the
 // employees, the pay runs and every transaction.
+import type { PayrollRun as GeneratedPayrollRun } from "../ipc/commands.generated";
 import { aggregateByMonth, laborCostShare, monthLabel, recordedWages, sumMonthlyWageEstimates } from "../figures/figures";
 import type { EmployeeRecord, TransactionRecord } from "../figures/records";
 
-export interface PayrollRun {
-  id: string;
-  pay_period_start: string;
-  pay_period_end: string;
-  payment_date: string;
-  status: string;
-  total_gross_wages: number;
-  total_net_pay: number;
-}
+export type PayrollRun = Pick<GeneratedPayrollRun, "id" | "pay_period_start" | "pay_period_end" | "payment_date" | "status" | "total_gross_wages" | "total_net_pay">;
 
 export interface LaborPoint {
   month: string;

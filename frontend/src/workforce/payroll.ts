@@ -1,30 +1,12 @@
 // The payroll screens' texts and the line item their dialog sends. Every
 // total shown is one the back end stored; nothing here adds pay up.
+import type { PayrollLineItem as GeneratedPayrollLineItem, PayrollRun } from "../ipc/commands.generated";
 import type { Employee } from "./employees";
 import type { CreatePayrollLineItemInput } from "../ipc/commands.generated";
 
-export interface PayrollRunDetail {
-  id: string;
-  pay_period_start: string;
-  pay_period_end: string;
-  payment_date: string;
-  status: string;
-  total_gross_wages: number;
-  total_tax_withheld: number;
-  total_super: number;
-  total_deductions: number;
-  total_net_pay: number;
-}
+export type PayrollRunDetail = Pick<PayrollRun, "id" | "pay_period_start" | "pay_period_end" | "payment_date" | "status" | "total_gross_wages" | "total_tax_withheld" | "total_super" | "total_deductions" | "total_net_pay">;
 
-export interface PayrollLineItem {
-  id: string;
-  employee_id: string;
-  hours_worked?: number | null;
-  gross_wages: number;
-  tax_withheld: number;
-  super_contribution: number;
-  net_pay: number;
-}
+export type PayrollLineItem = Pick<GeneratedPayrollLineItem, "id" | "employee_id" | "hours_worked" | "gross_wages" | "tax_withheld" | "super_contribution" | "net_pay">;
 
 /** A line's amount: "$", two decimals, no grouping (cards use the grouped record money). */
 export const lineMoney = (n: number) => `$${n.toFixed(2)}`;

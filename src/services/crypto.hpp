@@ -1,7 +1,7 @@
 #pragma once
-// The primitives behind the encrypted pack files: strict standard base64, SHA-256, a secure
-// random source and AES-256-GCM with the nonce in front and the tag behind. Bytes travel as
-// std::string; errors are short texts of our own.
+// The primitives behind what we keep encrypted (knowledge packs, stored tokens) and the keys we
+// derive: strict standard base64, SHA-256, a secure random source and AES-256-GCM with the nonce
+// in front and the tag behind. Bytes travel as std::string; errors are short texts of our own.
 
 #include <array>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantrel::knowledge {
+namespace vantrel::crypto {
 
 inline constexpr std::size_t kNonceSize = 12;
 inline constexpr std::size_t kTagSize = 16;
@@ -35,4 +35,4 @@ inline constexpr std::string_view kBadKeyLength = "invalid key length";
 // The one text for every failed decryption, so that nothing tells a bad tag from a short one.
 inline constexpr std::string_view kAeadFailure = "authentication failed";
 
-}  // namespace vantrel::knowledge
+}  // namespace vantrel::crypto

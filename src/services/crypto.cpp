@@ -1,4 +1,4 @@
-#include "knowledge_pack/pack_crypto.hpp"
+#include "services/crypto.hpp"
 
 #include "hex.hpp"
 
@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace vantrel::knowledge {
+namespace vantrel::crypto {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -134,4 +134,4 @@ std::expected<std::string, std::string> open_aes256gcm(std::string_view key, std
     return plain;
 }
 
-}  // namespace vantrel::knowledge
+}  // namespace vantrel::crypto

@@ -14,8 +14,8 @@
 #include "credential_test_support.hpp"
 #include "database/open.hpp"
 #include "fake_xero.hpp"
-#include "knowledge_pack/pack_crypto.hpp"
 #include "services/clock.hpp"
+#include "services/crypto.hpp"
 #include "xero/connection.hpp"
 #include "xero/tokens.hpp"
 
@@ -79,7 +79,7 @@ TEST(XeroTokenSeal, TheStoredColumnsHoldNoTokenAndEveryStepReadsThemBack) {
     // The key is 32 random bytes in the credential store, never in the database.
     const auto key = l.keychain.peek(kCredentialService, kUserXeroTokenKey);
     ASSERT_TRUE(key);
-    EXPECT_EQ(knowledge::base64_decode(*key).value_or("").size(), 32u);
+    EXPECT_EQ(crypto::base64_decode(*key).value_or("").size(), 32u);
     EXPECT_EQ(stored[0].find(*key), std::string::npos);
 
     EXPECT_EQ(l.load(), (std::pair<std::string, std::string>{"access-1", "tenant-1"}));
@@ -140,7 +140,7 @@ TEST(XeroTokenSeal, ALostKeyOrADamagedValueReadsAsNoTokens) {
         const char* refresh_error;
         bool reconnects = true;  // connecting again mends it
     };
-    const std::string other_key = knowledge::base64_encode(std::string(32, 'k'));
+    const std::string other_key = crypto::base64_encode(std::string(32, 'k'));
     const std::vector<Case> cases = {
         {"key gone", [](Linked& l) { (void)l.keychain.delete_secret(kCredentialService, kUserXeroTokenKey); },
          "No Xero tokens found: Failed to read Xero token key from keychain: No matching entry found in secure storage"},
@@ -150,7 +150,7 @@ TEST(XeroTokenSeal, ALostKeyOrADamagedValueReadsAsNoTokens) {
          "No Xero tokens found: Failed to decode Xero token key: Invalid symbol 32, offset 3."},
         {"key too short",
          [](Linked& l) {
-             l.keychain.put(kCredentialService, kUserXeroTokenKey, knowledge::base64_encode(std::string(16, 'k')));
+             l.keychain.put(kCredentialService, kUserXeroTokenKey, crypto::base64_encode(std::string(16, 'k')));
          },
          "No Xero tokens found: Failed to decode Xero token key: invalid key length"},
         {"keychain locked",

@@ -1,4 +1,4 @@
-#include "commands/record_queries.hpp"
+#include "records/record_queries.hpp"
 
 #include <openssl/rand.h>
 

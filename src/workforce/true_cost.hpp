@@ -1,0 +1,63 @@
+#pragma once
+// The true-cost engine: what an employee really costs per hour once superannuation, workers'
+// compensation, payroll tax, casual loading, leave and the per-hour overheads are added to the
+// base pay. Rates come from the seeded tables `industry_cost_factors` and `payroll_tax_rates`;
+// each computed breakdown is stored once per employee and UTC month in `employee_cost_breakdown`.
+//
+// A breakdown has a calculation date: the UTC day it is computed on. It decides the month the
+// breakdown is stored under, the superannuation guarantee rate in force and the twelve months of
+// payroll that decide payroll tax. Stored rows keep the rate they were computed with.
+
+#include <chrono>
+#include <expected>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "records/workforce.hpp"
+
+namespace vantrel {
+
+class Connection;
+class DatabaseConnection;
+class Statement;
+
+// Today on the UTC clock: the calculation date of a breakdown computed now.
+std::chrono::year_month_day utc_today();
+
+// The superannuation guarantee in force on `day`, as a percentage: 11.5 before 1 July 2025 and
+// 12 from that day on.
+double superannuation_guarantee_rate(std::chrono::year_month_day day);
+
+// The business's state and industry as stored; "NSW" and "other" stand in for a missing row, a
+// NULL value or a failed read. Never fails. The caller holds the lock.
+std::pair<std::string, std::string> load_business_state_industry(const Connection& conn);
+
+// One employee's breakdown as of the calculation date `on`, stored nowhere. The caller holds the
+// lock. Fails with "Employee not found: {}" or "Employee {} has no valid pay rate".
+std::expected<TrueCostBreakdown, std::string> compute_true_cost(const Connection& conn, const std::string& employee_id,
+                                                                std::chrono::year_month_day on = utc_today());
+
+// Stores the breakdown as the row of its employee for the month of `on`, replacing an earlier row
+// of the same month. The caller holds the lock.
+std::expected<void, std::string> save_cost_breakdown(const Connection& conn, const TrueCostBreakdown& breakdown,
+                                                     std::chrono::year_month_day on = utc_today());
+
+// Computes and stores every active employee that has a pay rate, as of the calculation date `on`
+// and under its month; an employee that cannot be computed is left out with a warning on standard
+// error.
+std::expected<TrueCostSummary, std::string> calculate_all_true_costs_on(DatabaseConnection& db,
+                                                                        std::chrono::year_month_day on);
+
+// Recomputes and stores every active employee that has a pay rate; the caller holds the lock.
+// Employees that cannot be computed are reported on standard error only.
+void recalculate_all_true_costs(Connection& conn);
+
+// The entry point for the accounting sync: takes the lock, then recalculates. Its only failure is
+// the poisoned-lock text.
+std::expected<void, std::string> recalculate_all_true_costs_locked(DatabaseConnection& db);
+inline std::expected<void, std::string> recalculate_all_true_costs(DatabaseConnection& db) {
+    return recalculate_all_true_costs_locked(db);
+}
+
+}  // namespace vantrel
