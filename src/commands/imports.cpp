@@ -13,10 +13,12 @@
 #include <sqlite3.h>
 
 #include "commands/record_queries.hpp"
+#include "database/blob_reader.hpp"
 #include "database/connection.hpp"
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
 #include "import/csv_reader.hpp"
+#include "import/stored_rows.hpp"
 #include "import/table_json.hpp"
 #include "import/text_rules.hpp"
 #include "import/utf8.hpp"
@@ -144,6 +146,36 @@ Rows parse_rows(const std::string& text, std::size_t limit = static_cast<std::si
     return rows;
 }
 
+// The stored rows of one import, read from the database file as they are parsed: a step that
+// needs a few rows reads only those, whatever the size of the import.
+class StoredRowsText final : public import::TextSource {
+public:
+    explicit StoredRowsText(BlobReader blob) : blob_(std::move(blob)) {}
+    bool read(char* out, std::size_t size, std::size_t& got) override {
+        auto n = blob_.read(out, size);
+        if (!n) {
+            error_ = n.error().text();
+            return false;
+        }
+        got = *n;
+        return true;
+    }
+    std::string error() const override { return error_; }
+
+private:
+    BlobReader blob_;
+    std::string error_;
+};
+
+// The first `limit` stored rows of the import whose row is `rowid`. Stored text that cannot be
+// read as rows gives none, as text of the wrong shape always has.
+Rows first_stored_rows(const Connection& conn, std::int64_t rowid, std::size_t limit) {
+    auto blob = BlobReader::open(conn, "imports", "raw_data", rowid);
+    if (!blob) return {};
+    StoredRowsText text(std::move(*blob));
+    return import::read_stored_rows(text, limit);
+}
+
 std::string not_found(const DbError& e) { return "Import not found: " + e.text(); }
 
 bool is_workbook(const std::string& filename) {
@@ -192,25 +224,28 @@ std::expected<std::vector<ImportRecord>, std::string> get_imports(DatabaseConnec
 
 std::expected<ImportPreview, std::string> get_import_preview(std::string import_id, DatabaseConnection& db) {
     return db.with_lock([&](Connection& conn) -> std::expected<ImportPreview, std::string> {
+        // The rows are not selected: the first five are read from the stored text on their own.
         auto st = conn.prepare(
-            "SELECT id, filename, upload_date, row_count, column_names, raw_data, normalized FROM imports WHERE id = ?1");
+            "SELECT id, filename, upload_date, row_count, column_names, normalized, rowid FROM imports WHERE id = ?1");
         if (!st) return std::unexpected(prepare_error(st.error()));
+        std::int64_t rowid = 0;
         auto preview = st->query_row(
-            [](Row& r) {
+            [&rowid](Row& r) {
                 ImportPreview p;
                 p.column_names = parse_column_names(r.get<std::string>(4));
-                p.sample_rows = parse_rows(r.get<std::string>(5), 5);
                 // NULL or a value that is no 32-bit integer reads as not normalised.
-                const auto flag = r.try_get<std::optional<std::int32_t>>(6);
+                const auto flag = r.try_get<std::optional<std::int32_t>>(5);
                 p.normalized = flag && flag->value_or(0) != 0;
                 p.id = r.get<std::string>(0);
                 p.filename = r.get<std::string>(1);
                 p.upload_date = r.get<std::string>(2);
                 p.row_count = r.get<std::int32_t>(3);
+                rowid = r.get<std::int64_t>(6);
                 return p;
             },
             import_id);
         if (!preview) return std::unexpected(not_found(preview.error()));
+        preview->sample_rows = first_stored_rows(conn, rowid, 5);
         return std::move(*preview);
     });
 }
@@ -228,16 +263,15 @@ std::expected<void, std::string> delete_import(std::string import_id, DatabaseCo
 std::expected<std::vector<ColumnDetection>, std::string> detect_columns(std::string import_id,
                                                                         DatabaseConnection& db) {
     return db.with_lock([&](Connection& conn) -> std::expected<std::vector<ColumnDetection>, std::string> {
-        auto st = conn.prepare("SELECT column_names, raw_data FROM imports WHERE id = ?1");
+        auto st = conn.prepare("SELECT column_names, rowid FROM imports WHERE id = ?1");
         if (!st) return std::unexpected("Failed to prepare: " + st.error().text());
-        // Only the first ten rows feed the samples.
         auto stored = st->query_row(
-            [](Row& r) {
-                return std::pair(parse_column_names(r.get<std::string>(0)), parse_rows(r.get<std::string>(1), 10));
-            },
+            [](Row& r) { return std::pair(parse_column_names(r.get<std::string>(0)), r.get<std::int64_t>(1)); },
             import_id);
         if (!stored) return std::unexpected(not_found(stored.error()));
-        const auto& [columns, rows] = *stored;
+        const auto& [columns, rowid] = *stored;
+        // Only the first ten rows feed the samples, and only they are read.
+        const Rows rows = first_stored_rows(conn, rowid, 10);
 
         std::map<std::string, std::string> remembered;
         auto mapping_json = conn.query_value<std::string>("SELECT mapping_json FROM column_mappings WHERE column_hash = ?1",
