@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -135,6 +138,18 @@ TEST(StoredRowCursor, AgreesWithTheJsonReaderOnRandomTexts) {
         }
         expect_same_as_json_reader(text);
     }
+}
+
+// The fuzzing corpus (fuzz/corpus/stored_rows), replayed.
+TEST(StoredRowCursor, FuzzCorpusReadsAsTheJsonReaderReads) {
+    const auto corpus = std::filesystem::path(VANTREL_TEST_FIXTURES) / ".." / ".." / "fuzz" / "corpus" / "stored_rows";
+    std::size_t inputs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        std::ifstream f(entry.path(), std::ios::binary);
+        expect_same_as_json_reader(std::string(std::istreambuf_iterator<char>(f), {}));
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 0u);
 }
 
 // A source that says how far it was read.
