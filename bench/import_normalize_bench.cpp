@@ -122,4 +122,24 @@ void BM_PlainSqliteInsert(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Column detection over the same rows. With range(1) the date column is ambiguous to its end
+// (every day and month 12 or less), so its day/month order takes a look at every row.
+void BM_DetectColumns(benchmark::State& state) {
+    TempFolder dir;
+    auto db = open_or_throw(dir / "vantrel.db");
+    auto rows = make_rows();
+    if (state.range(0) == 1) {
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i].date = fmt::format("{}/{}/2024", i % 12 + 1, i % 7 + 1);
+    }
+    if (!insert_import(db, "bench", "bench.csv", "2024-01-01T00:00:00+00:00", kRows,
+                       R"(["Date","Client","Service","Amount"])", rows_json(rows)))
+        throw std::runtime_error("storing the import failed");
+    for (auto _ : state) {
+        auto detected = detect_columns("bench", db);
+        if (!detected) throw std::runtime_error(detected.error());
+        benchmark::DoNotOptimize(detected->size());
+    }
+}
+BENCHMARK(BM_DetectColumns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace

@@ -43,7 +43,8 @@ std::expected<ImportPreview, std::string> get_import_preview(std::string import_
 std::expected<void, std::string> delete_import(std::string import_id, DatabaseConnection& db);
 
 // A proposed role for every column of a stored import: the role remembered for the same set of
-// column names, else a guess from the header and the first ten values. Writes nothing.
+// column names, else a guess from the header and the first ten values. Each carries the dates its
+// cells in the preview's rows would be stored with, were it the date column. Writes nothing.
 std::expected<std::vector<ColumnDetection>, std::string> detect_columns(std::string import_id,
                                                                         DatabaseConnection& db);
 
@@ -51,8 +52,9 @@ std::expected<std::vector<ColumnDetection>, std::string> detect_columns(std::str
 using ColumnMapping = std::map<std::string, std::string>;
 
 // Turns the rows of a stored import into transactions and customers, marks it normalised and
-// remembers the mapping for its column set. All of it is one SQL transaction: a run that fails
-// leaves the database as it was.
+// remembers the mapping for its column set. A row whose date cell holds no date is left out and
+// counted, as are repeated rows; a date column without a single date is refused. All of it is one
+// SQL transaction: a run that fails leaves the database as it was.
 std::expected<ImportResult, std::string> normalize_import(std::string import_id, ColumnMapping mapping,
                                                           DatabaseConnection& db);
 

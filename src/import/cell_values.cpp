@@ -12,22 +12,9 @@ namespace vantrel::import {
 
 namespace {
 
-std::size_t code_points(std::string_view s) {
-    std::size_t n = 0;
-    for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-std::string padded(std::string_view piece) {
-    std::string out;
-    if (code_points(piece) < 2) out.push_back('0');
-    out += piece;
-    return out;
-}
-
-std::optional<int> small_number(std::string_view piece) {
-    if (piece.empty() || piece.size() > 4) return std::nullopt;
+// One to `max` ASCII digits, as a number.
+std::optional<int> digits(std::string_view piece, std::size_t min, std::size_t max) {
+    if (piece.size() < min || piece.size() > max) return std::nullopt;
     int v = 0;
     for (char c : piece) {
         if (c < '0' || c > '9') return std::nullopt;
@@ -36,25 +23,21 @@ std::optional<int> small_number(std::string_view piece) {
     return v;
 }
 
-}  // namespace
+std::optional<std::string> calendar_date(int y, int m, int d) {
+    using namespace std::chrono;
+    if (y < 1) return std::nullopt;
+    const year_month_day date{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
+    if (m < 1 || m > 12 || d < 1 || !date.ok()) return std::nullopt;
+    return fmt::format("{:04}-{:02}-{:02}", y, m, d);
+}
 
-std::string normalize_date(std::string_view cell) {
-    const std::string_view t = trim_unicode(cell);
-    if (t.empty()) return {};
+// A date written with separators, split into its three numbers.
+struct DateParts {
+    int first = 0, second = 0, third = 0;
+    bool year_first = false;
+};
 
-    // The fifth character (not byte) being "-" marks a year-first ISO form.
-    std::size_t index = 0, chars = 0;
-    while (index < t.size() && chars < 4) {
-        ++index;
-        while (index < t.size() && (static_cast<unsigned char>(t[index]) & 0xC0) == 0x80) ++index;
-        ++chars;
-    }
-    if (t.size() >= 10 && chars == 4 && index < t.size() && t[index] == '-') {
-        std::size_t cut = 10;
-        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
-        return std::string(t.substr(0, cut));
-    }
-
+std::optional<DateParts> date_parts(std::string_view t) {
     char separator = 0;
     for (char c : {'/', '-', '.'}) {
         if (t.find(c) != t.npos) {
@@ -62,8 +45,7 @@ std::string normalize_date(std::string_view cell) {
             break;
         }
     }
-    if (!separator) return std::string(t);
-
+    if (!separator) return std::nullopt;
     std::vector<std::string_view> pieces;
     for (std::size_t start = 0;;) {
         const auto at = t.find(separator, start);
@@ -71,19 +53,62 @@ std::string normalize_date(std::string_view cell) {
         if (at == t.npos) break;
         start = at + 1;
     }
-    if (pieces.size() < 3) return std::string(t);
-
-    if (pieces[0].size() == 4) return fmt::format("{}-{}-{}", pieces[0], padded(pieces[1]), padded(pieces[2]));
-    if (pieces[2].size() == 4) {
-        // Month first, unless the first piece cannot be a month while the second can: 15/04/2024
-        // is the 15th of April, never a fifteenth month.
-        const auto first = small_number(pieces[0]);
-        const auto second = small_number(pieces[1]);
-        if (first && second && *first > 12 && *second >= 1 && *second <= 12)
-            return fmt::format("{}-{}-{}", pieces[2], padded(pieces[1]), padded(pieces[0]));
-        return fmt::format("{}-{}-{}", pieces[2], padded(pieces[0]), padded(pieces[1]));
+    if (pieces.size() != 3) return std::nullopt;
+    if (auto y = digits(pieces[0], 4, 4)) {
+        auto m = digits(pieces[1], 1, 2), d = digits(pieces[2], 1, 2);
+        if (!m || !d) return std::nullopt;
+        return DateParts{*y, *m, *d, true};
     }
-    return std::string(t);
+    auto a = digits(pieces[0], 1, 2), b = digits(pieces[1], 1, 2), y = digits(pieces[2], 4, 4);
+    if (!a || !b || !y) return std::nullopt;
+    return DateParts{*a, *b, *y, false};
+}
+
+// A year-last date read in `order`, or the other way when only that gives a day of the calendar.
+std::optional<std::string> year_last_date(const DateParts& p, DateOrder order) {
+    const bool day_first = order == DateOrder::day_first;
+    if (auto date = calendar_date(p.third, day_first ? p.second : p.first, day_first ? p.first : p.second)) return date;
+    return calendar_date(p.third, day_first ? p.first : p.second, day_first ? p.second : p.first);
+}
+
+// An ISO date-time: ten bytes or more with "-" as the fifth character.
+bool iso_form(std::string_view t) { return t.size() >= 10 && t[4] == '-'; }
+
+}  // namespace
+
+std::optional<std::string> normalize_date(std::string_view cell, DateOrder order) {
+    const std::string_view t = trim_unicode(cell);
+    if (iso_form(t)) {
+        // The date part of 2024-03-05T10:00:00.
+        auto y = digits(t.substr(0, 4), 4, 4), m = digits(t.substr(5, 2), 2, 2), d = digits(t.substr(8, 2), 2, 2);
+        if (!y || t[7] != '-' || !m || !d) return std::nullopt;
+        return calendar_date(*y, *m, *d);
+    }
+    const auto parts = date_parts(t);
+    if (!parts) return std::nullopt;
+    if (parts->year_first) return calendar_date(parts->first, parts->second, parts->third);
+    return year_last_date(*parts, order);
+}
+
+bool date_order_matters(std::string_view cell) {
+    return normalize_date(cell, DateOrder::day_first) != normalize_date(cell, DateOrder::month_first);
+}
+
+void DateOrderEvidence::observe(std::string_view cell) {
+    const std::string_view t = trim_unicode(cell);
+    if (iso_form(t)) return;
+    const auto parts = date_parts(t);
+    // Only what reads as a date in one order or the other says anything about the order.
+    if (!parts || parts->year_first || !year_last_date(*parts, DateOrder::day_first)) return;
+    if (parts->first > 12) first_above_12_ = true;
+    if (parts->second > 12) second_above_12_ = true;
+}
+
+std::optional<std::string> column_date(std::string_view cell, const DateColumn& column) {
+    if (column.serial_days) {
+        if (auto date = serial_day_date(cell)) return date;
+    }
+    return normalize_date(cell, column.order);
 }
 
 std::optional<std::string> serial_day_date(std::string_view cell) {

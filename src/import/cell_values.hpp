@@ -7,10 +7,44 @@
 
 namespace vantrel::import {
 
-// Brings common date forms to "%Y-%m-%d": the date part of an ISO date-time, year-first and
-// year-last forms with "/", "-" or "." (year-last is month-first unless the first piece can only be
-// a day). Anything else comes back trimmed and otherwise unchanged.
-std::string normalize_date(std::string_view cell);
+// How a column writes its year-last dates: 02/12/2026 is the 2nd of December read day first,
+// the 12th of February read month first. Australian files write the day first.
+enum class DateOrder { day_first, month_first };
+
+// The date a cell holds, as "%Y-%m-%d", or nothing when it holds none. Read are the date part of
+// an ISO date-time, year-first forms with "/", "-" or "." and year-last forms in `order`; a
+// year-last date that is impossible in `order` (15/04/2024 month first) is read the other way.
+// Every reading must be a day of the calendar.
+std::optional<std::string> normalize_date(std::string_view cell, DateOrder order);
+
+// Whether the cell reads as another date day first than month first (02/12/2026 does; 15/04/2024,
+// 2026-12-02 and text that is no date do not).
+bool date_order_matters(std::string_view cell);
+
+// What a column's year-last dates say about their order: month first only when some second field
+// is above 12 and no first field is; day first otherwise, ambiguous columns included.
+class DateOrderEvidence {
+public:
+    void observe(std::string_view cell);
+    // Once a first field above 12 is seen no later value can change the answer.
+    bool settled() const { return first_above_12_; }
+    DateOrder order() const {
+        return second_above_12_ && !first_above_12_ ? DateOrder::month_first : DateOrder::day_first;
+    }
+
+private:
+    bool first_above_12_ = false, second_above_12_ = false;
+};
+
+// How normalisation reads the cells of the column mapped as the date.
+struct DateColumn {
+    DateOrder order = DateOrder::day_first;
+    // A workbook keeps its date cells as serial day numbers (45292 is 2024-01-01).
+    bool serial_days = false;
+};
+
+// The date normalisation stores for a cell of that column, or nothing when the cell holds none.
+std::optional<std::string> column_date(std::string_view cell, const DateColumn& column);
 
 // The date of a spreadsheet serial day number (45292 is 2024-01-01; a fraction is the time of
 // day), or nothing when the cell is not such a number.

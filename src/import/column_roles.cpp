@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "import/cell_values.hpp"
 #include "import/text_rules.hpp"
 
 namespace vantrel::import {
@@ -38,10 +39,9 @@ std::vector<std::string> sample_column_values(const std::vector<std::vector<std:
 }
 
 bool is_date_like(std::string_view sample) {
-    const std::string_view t = trim_unicode(sample);
-    if (t.size() < 6 || t.size() > 25) return false;
-    if (t.find_first_of("/-.") == t.npos) return false;
-    return std::count_if(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }) > 3;
+    // Either order will do: normalisation reads a year-last date the other way round when the
+    // column's own order makes it impossible.
+    return normalize_date(sample, DateOrder::day_first).has_value();
 }
 
 bool is_number_like(std::string_view sample) {

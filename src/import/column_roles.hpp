@@ -23,7 +23,8 @@ RoleGuess detect_column_role(std::string_view header, const std::vector<std::str
 // How many samples contain a payment word (paid, unpaid, pending, ...), in any letter case.
 std::size_t count_payment_status_values(const std::vector<std::string>& samples);
 
-// 6 to 25 bytes once trimmed, a "/", "-" or "." and at least four ASCII digits.
+// Reads as a date under normalisation's own date rules (text forms only: a workbook's serial day
+// numbers look like any other number, so they would make every money column a date).
 bool is_date_like(std::string_view sample);
 
 // A number once currency signs, a leading minus run and thousands separators are taken off.

@@ -229,6 +229,10 @@ bool StoredRowCursor::finish() {
 
 std::vector<std::vector<std::string>> read_stored_rows(TextSource& source, std::size_t limit) {
     StoredRowCursor cursor(source);
+    return read_stored_rows(cursor, limit);
+}
+
+std::vector<std::vector<std::string>> read_stored_rows(StoredRowCursor& cursor, std::size_t limit) {
     std::vector<std::vector<std::string>> rows;
     while (rows.size() < limit) {
         std::vector<std::string> row;

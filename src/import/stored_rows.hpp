@@ -75,9 +75,10 @@ private:
     std::string error_;
 };
 
-// The first `limit` rows (all of them when there are fewer). A text whose first rows do not
-// read, or whose array does not close properly after fewer rows, gives no rows at all, as an
-// unreadable stored text always has; what lies beyond the rows asked for is not looked at.
+// The next `limit` rows (all that are left when there are fewer). Rows that do not read, or an
+// array that does not close properly after fewer rows, give no rows at all, as an unreadable
+// stored text always has; what lies beyond the rows asked for is not looked at.
+std::vector<std::vector<std::string>> read_stored_rows(StoredRowCursor& cursor, std::size_t limit);
 std::vector<std::vector<std::string>> read_stored_rows(TextSource& source, std::size_t limit);
 
 }  // namespace vantrel::import

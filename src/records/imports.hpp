@@ -2,6 +2,7 @@
 // Records of data imports as the page receives them.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,21 @@ VANTREL_RECORD(ImportPreview, VANTREL_FIELD(id), VANTREL_FIELD(filename), VANTRE
                VANTREL_FIELD(row_count), VANTREL_FIELD(column_names), VANTREL_FIELD(sample_rows),
                VANTREL_FIELD(normalized));
 
+// What a normalisation made, and what it left out and why.
 struct ImportResult {
     std::int32_t transactions_created = 0;
     std::int32_t customers_created = 0;
     std::string import_id;
+    // Rows not imported because the column mapped as the date holds no date there.
+    std::int32_t undated_rows = 0;
+    // Rows skipped because they repeat an earlier row's date, amount and description.
+    std::int32_t duplicate_rows = 0;
+    // Up to three of those date cells' texts, trimmed, each once, in row order.
+    std::vector<std::string> undated_examples;
 };
 VANTREL_RECORD(ImportResult, VANTREL_FIELD(transactions_created), VANTREL_FIELD(customers_created),
-               VANTREL_FIELD(import_id));
+               VANTREL_FIELD(import_id), VANTREL_FIELD(undated_rows), VANTREL_FIELD(duplicate_rows),
+               VANTREL_FIELD(undated_examples));
 
 // The guessed role of one column of an import; confidence 1.0 for a remembered mapping.
 struct ColumnDetection {
@@ -49,8 +58,11 @@ struct ColumnDetection {
     std::string detected_role;
     double confidence = 0.0;
     std::vector<std::string> sample_values;
+    // For each of the import's first five rows (the preview's), the date normalisation would store
+    // from this column's cell were the column mapped as the date; none where it holds no date.
+    std::vector<std::optional<std::string>> sample_dates;
 };
 VANTREL_RECORD(ColumnDetection, VANTREL_FIELD(column_name), VANTREL_FIELD(detected_role),
-               VANTREL_FIELD(confidence), VANTREL_FIELD(sample_values));
+               VANTREL_FIELD(confidence), VANTREL_FIELD(sample_values), VANTREL_FIELD(sample_dates));
 
 }  // namespace vantrel

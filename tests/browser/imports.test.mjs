@@ -8,7 +8,7 @@
 //
 // VANTREL_SCREENSHOT_DIR, when set, receives a picture of every step.
 
-import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
+import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -75,6 +75,61 @@ function domDrop(page, name, path) {
       zone.dispatchEvent(event);
     }
   }, { name, path });
+}
+
+/**
+ * A Sydney plumbing firm's year as its bank exports it: 600 rows over 2025, dates day first,
+ * credits as 1,234.50 and debits in brackets, 20 customers. The export opens and closes with
+ * balance lines and lists one pending card purchase, none of them dated, and lists two
+ * payments twice. Answers the CSV text and what a correct import makes of it.
+ */
+function plumbingLedger() {
+  const customers = [
+    "Harbour Cafe", "Bondi Dental", "Coogee Surf Club", "Newtown Bakery", "Marrickville Motors", "Glebe Vet Clinic",
+    "Surry Hills Strata", "Paddington Pharmacy", "Redfern Gym", "Balmain Bistro", "Leichhardt Deli",
+    "Annandale Childcare", "Erskineville Books", "Rozelle Florist", "Petersham Pizza", "Camperdown Physio",
+    "Alexandria Joinery", "Zetland Apartments", "Waterloo Pub", "Enmore Theatre",
+  ];
+  const outgoings = [
+    ["Reece Plumbing supplies", "Materials"], ["Tradelink", "Materials"], ["Ampol fuel", "Vehicle"],
+    ["Van lease", "Vehicle"], ["Workshop rent Alexandria", "Premises"], ["Telstra", "Utilities"],
+    ["CGU insurance", "Insurance"], ["Wages", "Wages"], ["Superannuation", "Wages"], ["ATO BAS payment", "Tax"],
+  ];
+  const money = (n) => n.toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+  const dayFirst = (d) => `${String(d.getDate()).padStart(2, "0")}/${String(d.getMonth() + 1).padStart(2, "0")}/${d.getFullYear()}`;
+  const quote = (t) => (/[",]/.test(t) ? `"${t.replace(/"/g, '""')}"` : t);
+  const lines = [["", "Opening balance", "", "", "18,240.00"]];
+  const perMonth = Array(12).fill(0);
+  let invoices = 0;
+  for (let i = 0; i < 595; i++) {
+    const date = new Date(2025, 0, 1 + Math.floor((i * 365) / 595));
+    perMonth[date.getMonth()]++;
+    const ref = 1001 + i;
+    const row = i % 5 < 2
+      ? [dayFirst(date), `Invoice ${ref}`, customers[invoices++ % 20], "Plumbing", money(180 + ((i * 397) % 2600) + 0.5)]
+      : [dayFirst(date), `${outgoings[i % 10][0]} ref ${ref}`, "", outgoings[i % 10][1], `(${money(40 + ((i * 211) % 1900) + 0.5)})`];
+    lines.push(row);
+    // The bank lists two payments twice.
+    if (i === 100 || i === 400) lines.push([...row]);
+    if (i === 500) lines.push(["Pending", "Card purchase Bunnings", "", "Materials", "(86.40)"]);
+  }
+  lines.push(["", "Closing balance", "", "", "41,908.35"]);
+  const text = ["Date,Description,Customer,Category,Amount", ...lines.map((l) => l.map(quote).join(","))].join("\n") + "\n";
+  return { text, rows: lines.length, perMonth };
+}
+
+/**
+ * Pictures of the page at 1280 and 1024 px wide, tall enough to hold the whole view (the page
+ * scrolls inside its layout, so a full-page picture would stop at the window), only when
+ * pictures are asked for.
+ */
+async function screenshotsAtBothWidths(page, name) {
+  if (!process.env.VANTREL_SCREENSHOT_DIR) return;
+  for (const width of [1280, 1024]) {
+    await page.setViewportSize({ width, height: 1250 });
+    await page.screenshot({ path: join(process.env.VANTREL_SCREENSHOT_DIR, `${name}-${width}.png`) });
+  }
+  await page.setViewportSize({ width: 1280, height: 850 });
 }
 
 describe("imports in the browser", { skip: missing ?? false }, () => {
@@ -190,7 +245,10 @@ describe("imports in the browser", { skip: missing ?? false }, () => {
       for (const [column, value] of Object.entries(ledgerMapping)) await role(column).selectOption(value);
       await screenshot(page, "imports-3-mapping");
       await page.getByRole("button", { name: "Confirm Mapping" }).click();
-      await page.getByRole("heading", { name: "Data Normalized Successfully" }).waitFor();
+      // The ledger repeats one row: the summary says so rather than claim a clean success.
+      await page.getByRole("heading", { name: "Data Normalized — Duplicate Rows Skipped" }).waitFor();
+      assert.equal(await figure("Duplicates skipped"), "1");
+      assert.equal(await figure("Rows not imported"), "0");
       assert.equal(await figure("Transactions created"), "38");
       assert.equal(await figure("Customer records created"), "2");
       await page.getByText("The column mapping has been saved for future uploads.", { exact: false }).waitFor();
@@ -247,6 +305,66 @@ describe("imports in the browser", { skip: missing ?? false }, () => {
       await page.getByText("Uploaded files").waitFor({ state: "detached" });
       await page.getByRole("tab", { name: "Transactions" }).click();
       await page.getByText("No transactions yet. Import a CSV file and map columns to populate this tab.").waitFor();
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("a bank export's year: money proposed as the amount, day-first dates, and a summary of the rows left out", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      const ledger = plumbingLedger();
+      assert.equal(ledger.rows, 600);
+      const path = join(scratch, "CBA export 2025.csv");
+      writeFileSync(path, ledger.text);
+      await must(page, "import_file", { filePath: path });
+      await openDataSources(page, host);
+      await page.getByRole("button", { name: "CBA export 2025.csv" }).click();
+      await page.getByRole("heading", { name: "Import Successful" }).waitFor();
+      await page.getByRole("button", { name: "Map Columns" }).click();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+
+      // Money is proposed as the amount, at the header's confidence.
+      const roles = page.getByRole("table", { name: "Column roles" });
+      assert.equal(await roles.locator("tbody tr").nth(4).locator("td").first().textContent(), "Amount");
+      assert.equal(await roles.locator("tbody tr").nth(4).locator(".import-confidence").textContent(), "90%");
+      const sample = page.getByRole("table", { name: "Sample data" });
+      const headings = sample.locator("thead th");
+      assert.equal(await headings.nth(0).textContent(), "DateDate");
+      assert.equal(await headings.nth(4).textContent(), "AmountAmount");
+      // Each date as it will be stored, the file's text beneath; the balance line has none.
+      const dateCell = (r) => sample.locator("tbody tr").nth(r).locator("td").first();
+      assert.equal(await dateCell(0).textContent(), "Not a date");
+      assert.equal(await dateCell(1).textContent(), "2025-01-0101/01/2025");
+      assert.equal(await dateCell(2).textContent(), "2025-01-0101/01/2025");
+      assert.equal(await dateCell(3).textContent(), "2025-01-0202/01/2025");
+      await page.getByText("Rows whose Date cell holds no date are not imported.").waitFor();
+      await screenshotsAtBothWidths(page, "imports-ledger-mapping");
+
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      await page.getByRole("heading", { name: "Data Normalized — Some Rows Not Imported" }).waitFor();
+      const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await figure("Transactions created"), "595");
+      assert.equal(await figure("Customer records created"), "20");
+      assert.equal(await figure("Rows not imported"), "3");
+      assert.equal(await figure("Duplicates skipped"), "2");
+      await page.getByText("3 rows were not imported because the Date column holds no date there " +
+        "(for example an empty cell, “Pending”).", { exact: false }).waitFor();
+      await page.getByText("2 rows were skipped as duplicates", { exact: false }).waitFor();
+      assert.equal(await page.getByText("Data Normalized Successfully").count(), 0);
+      await screenshotsAtBothWidths(page, "imports-ledger-summary");
+
+      // Stored as written: every date a date, each in the month the file gives it.
+      const stored = await must(page, "get_transactions", { limit: 1000 });
+      assert.equal(stored.length, 595);
+      assert.ok(stored.every((t) => /^2025-\d{2}-\d{2}$/.test(t.date)), "every stored date is a date");
+      const months = Array(12).fill(0);
+      for (const t of stored) months[Number(t.date.slice(5, 7)) - 1]++;
+      assert.deepEqual(months, ledger.perMonth);
+      assert.equal(stored.filter((t) => t.type === "expense").length, 357);
     } finally {
       await context.close();
       await host.stop();

@@ -69,26 +69,76 @@ TEST(ImportTextRules, LowerCaseAndTrimAreUnicode) {
 }
 
 TEST(ImportCellValues, NormalizeDate) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"2024-03-05T10:15:00Z", "2024-03-05"},
-        {"  2024-03-05 ", "2024-03-05"},
-        {"2024/3/5", "2024-03-05"},
-        {"2024.12.25", "2024-12-25"},
-        {"3/4/2024", "2024-03-04"},      // month first
-        {"12/11/2024", "2024-12-11"},    // both could be months: month first
-        {"15/04/2024", "2024-04-15"},    // cannot be month first: read day first
-        {"31/12/2024", "2024-12-31"},
-        {"15/13/2024", "2024-15-13"},    // neither reading is a date: kept in the month-first order
-        {"05.03.24", "05.03.24"},
-        {"March 5 2024", "March 5 2024"},
-        {"5/2024", "5/2024"},
-        {"   ", ""},
-        {"2024-1-5", "2024-01-05"},       // fewer than ten bytes: split and padded
-        {"2024-001-05x", "2024-001-0"},
-        {"2024-03-0\xC3\xA9", "2024-03-0"},  // the cut moves back to the start of "é"
-        {"2024/123/5", "2024-123-05"},
+    using import::DateOrder;
+    using Date = std::optional<std::string>;
+    // cell, read day first, read month first
+    const std::vector<std::tuple<std::string, Date, Date>> cases = {
+        {"2024-03-05T10:15:00Z", "2024-03-05", "2024-03-05"},
+        {"  2024-03-05 ", "2024-03-05", "2024-03-05"},
+        {"2024/3/5", "2024-03-05", "2024-03-05"},
+        {"2024.12.25", "2024-12-25", "2024-12-25"},
+        {"2024-1-5", "2024-01-05", "2024-01-05"},  // fewer than ten bytes: split and padded
+        {"3/4/2024", "2024-04-03", "2024-03-04"},
+        {"02/12/2026", "2026-12-02", "2026-02-12"},
+        {"05.03.2024", "2024-03-05", "2024-05-03"},
+        {"5-3-2024", "2024-03-05", "2024-05-03"},
+        // Impossible in one order, so read in the other whatever the column's order.
+        {"15/04/2024", "2024-04-15", "2024-04-15"},
+        {"04/15/2024", "2024-04-15", "2024-04-15"},
+        {"29/02/2024", "2024-02-29", "2024-02-29"},
+        // No day of the calendar in either order, or no date at all.
+        {"29/02/2023", std::nullopt, std::nullopt},
+        {"31/04/2024", std::nullopt, std::nullopt},
+        {"15/13/2024", std::nullopt, std::nullopt},
+        {"2024-15-04", std::nullopt, std::nullopt},
+        {"2024/123/5", std::nullopt, std::nullopt},
+        {"2024-001-05x", std::nullopt, std::nullopt},
+        {"2024-03-0\xC3\xA9", std::nullopt, std::nullopt},
+        {"0000-01-01", std::nullopt, std::nullopt},
+        {"05.03.24", std::nullopt, std::nullopt},
+        {"March 5 2024", std::nullopt, std::nullopt},
+        {"5/2024", std::nullopt, std::nullopt},
+        {"1/2/2024/7", std::nullopt, std::nullopt},
+        {"   ", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        // Money is no date: the shapes that used to pass for one.
+        {"1,234.50", std::nullopt, std::nullopt},
+        {"(995.50)", std::nullopt, std::nullopt},
+        {"1500.00", std::nullopt, std::nullopt},
+        {"1.234.567", std::nullopt, std::nullopt},
+        {"-1234.5", std::nullopt, std::nullopt},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(import::normalize_date(in), out) << in;
+    for (const auto& [in, day_first, month_first] : cases) {
+        EXPECT_EQ(import::normalize_date(in, DateOrder::day_first), day_first) << in;
+        EXPECT_EQ(import::normalize_date(in, DateOrder::month_first), month_first) << in;
+    }
+}
+
+TEST(ImportCellValues, AColumnIsMonthFirstOnlyWhenItsOwnValuesSaySo) {
+    using import::DateOrder;
+    // values of one column, the order decided, whether it is settled
+    const std::vector<std::tuple<std::vector<std::string>, DateOrder, bool>> cases = {
+        {{"02/12/2026", "05/12/2026", "11/12/2026"}, DateOrder::day_first, false},  // ambiguous
+        {{"02/12/2026", "13/12/2026"}, DateOrder::day_first, true},
+        {{"12/02/2026", "12/13/2026"}, DateOrder::month_first, false},
+        {{"12/13/2026", "13/12/2026"}, DateOrder::day_first, true},  // both: the day first stays
+        {{"2026-12-13", "2026/12/13", "02/12/2026"}, DateOrder::day_first, false},  // year first says nothing
+        {{"12/31/2026", "45/12/2026", "(995.50)", ""}, DateOrder::month_first, false},  // no date says nothing
+        {{}, DateOrder::day_first, false},
+    };
+    for (const auto& [values, order, settled] : cases) {
+        import::DateOrderEvidence evidence;
+        for (const auto& v : values) evidence.observe(v);
+        EXPECT_EQ(evidence.order(), order) << json(values).dump();
+        EXPECT_EQ(evidence.settled(), settled) << json(values).dump();
+    }
+}
+
+TEST(ImportCellValues, ColumnDateReadsSerialDaysOnlyInWorkbooks) {
+    EXPECT_EQ(import::column_date("45292", {.order = import::DateOrder::day_first, .serial_days = true}), "2024-01-01");
+    EXPECT_EQ(import::column_date("45292", {.order = import::DateOrder::day_first, .serial_days = false}), std::nullopt);
+    EXPECT_EQ(import::column_date("3/4/2024", {.order = import::DateOrder::month_first, .serial_days = true}),
+              "2024-03-04");
 }
 
 TEST(ImportCellValues, SerialDayDate) {
@@ -134,10 +184,14 @@ TEST(ImportColumnRoles, SampleShapes) {
     const std::vector<std::tuple<std::string, bool, bool>> cases = {
         // sample, date-like, number-like
         {"2024-01-01", true, false},
-        {"1500.00", true, true},
+        {"13/03/2024", true, false},
+        {"1500.00", false, true},
         {"99.95", false, true},
         {"12/3", false, false},
-        {"$1,200.50", true, true},
+        {"$1,200.50", false, true},
+        {"1,234.50", false, true},
+        {"(995.50)", false, false},
+        {"2024-15-04", false, false},
         {"\xC2\xA3" "300", false, true},
         {"-45", false, true},
         {"(20)", false, false},
@@ -146,13 +200,37 @@ TEST(ImportColumnRoles, SampleShapes) {
         {"--$5", false, false},
         {"$$-5", false, true},
         {"nan", false, true},
-        {"a-1234-b-0123456789-012345", false, false},  // 26 bytes
+        {"a-1234-b-0123456789-012345", false, false},
     };
     for (const auto& [s, date, number] : cases) {
         EXPECT_EQ(import::is_date_like(s), date) << s;
         EXPECT_EQ(import::is_number_like(s), number) << s;
     }
     EXPECT_EQ(import::count_payment_status_values({"PAID", "Unpaid", "x", "Part paid", "Refunded in part"}), 4u);
+}
+
+TEST(ImportColumnRoles, HeaderAndSampleCases) {
+    using Samples = std::vector<std::string>;
+    const Samples money = {"1,234.50", "(995.50)", "2,000.00", "(1,250.00)", "310.25"};
+    // header, samples, role, confidence
+    const std::vector<std::tuple<std::string, Samples, std::string, double>> cases = {
+        // Money is money: the header's keyword decides, the samples no longer pass for dates.
+        {"Amount", money, "amount", 0.9},
+        {"Amount", {"1500.00", "230.50", "1200.75"}, "amount", 0.9},
+        {"Figures", {"1500.00", "230.50", "1200.75"}, "amount", 0.6},
+        {"Debit", {"1,234.50", "2,000.00", "310.25", "45.00"}, "amount", 0.6},
+        // Dates without a date word in the header are still found by their values.
+        {"Posted", {"02/12/2026", "05/12/2026", "08/12/2026", "11/12/2026"}, "date", 0.8},
+        {"Ref", {"12/03/2024", "13/03/2024", "14/03/2024", "n/a"}, "date", 0.8},
+        {"Ref", {"12/03/2024", "32/03/2024", "14/13/2024", "n/a"}, "ignore", 0.3},
+        {"Invoice Date", money, "date", 0.9},  // the header's word comes first
+        {"Description", {"2024-01-05 Acme", "Rent 2024-02"}, "service", 0.8},
+    };
+    for (const auto& [header, samples, role, confidence] : cases) {
+        const auto guess = import::detect_column_role(header, samples);
+        EXPECT_EQ(guess.role, role) << header << " " << json(samples).dump();
+        EXPECT_EQ(guess.confidence, confidence) << header << " " << json(samples).dump();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -219,7 +297,8 @@ TEST_F(ImportsFixture, DetectionByHeaderThenByShape) {
     ASSERT_EQ(detections.size(), 16u);
     EXPECT_EQ(reply.substr(1, reply.find('}')),
               R"({"column_name":"Invoice Date","detected_role":"date","confidence":0.9,)"
-              R"("sample_values":["2024-01-02","2024-01-03","2024-01-04","2024-01-05"]})");
+              R"("sample_values":["2024-01-02","2024-01-03","2024-01-04","2024-01-05"],)"
+              R"("sample_dates":["2024-01-02","2024-01-03","2024-01-04","2024-01-05"]})");
     const std::map<std::string, std::pair<std::string, double>> expected = {
         {"Invoice Date", {"date", 0.9}},
         {"Due", {"date", 0.9}},
@@ -229,8 +308,8 @@ TEST_F(ImportsFixture, DetectionByHeaderThenByShape) {
         {"Description", {"service", 0.8}},
         {"Internet Plan", {"amount", 0.9}},     // "net"
         {"Ref", {"date", 0.8}},                 // 3 of 4 date-like
-        {"Figures", {"date", 0.8}},             // 1500.00 and the like are date-like too
-        {"Figures Short", {"amount", 0.6}},     // 99.95 is too short for a date
+        {"Figures", {"amount", 0.6}},           // 1500.00 and the like are no dates
+        {"Figures Short", {"amount", 0.6}},
         {"Money", {"ignore", 0.3}},             // (20) is no number: 3 of 4 is not enough
         {"Notes", {"ignore", 0.3}},             // no samples
         {"Stage", {"payment_status", 0.8}},
@@ -319,7 +398,9 @@ TEST_F(ImportsFixture, RowsWithoutDatesOrRoles) {
     // Only "ignore": one transaction dated with the run's time, every later row its duplicate.
     const std::string id = import("roles.csv");
     const std::string result = raw("normalize_import", {{"importId", id}, {"mapping", {{"Invoice Date", "ignore"}, {"Client", "ignore"}, {"Elsewhere", "amount"}}}});
-    EXPECT_EQ(result, fmt::format(R"({{"transactions_created":1,"customers_created":0,"import_id":"{}"}})", id));
+    EXPECT_EQ(result, fmt::format(R"({{"transactions_created":1,"customers_created":0,"import_id":"{}",)"
+                                  R"("undated_rows":0,"duplicate_rows":3,"undated_examples":[]}})",
+                                  id));
     auto guard = h.db->lock();
     auto row = (*guard)->query_row(
         "SELECT date = created_at, type, amount, description IS NULL FROM transactions",
@@ -363,6 +444,117 @@ TEST_F(ImportsFixture, CustomersMatchByUnicodeLowerCaseAndTotalsCompareAsText) {
         });
     EXPECT_EQ(*customers, (std::vector<std::string>{"New One|11|3|2024-04-02|2024-04-04",
                                                     "ÉCOLE Zoë|18|3|2024-03-01|2099-01-01"}));
+}
+
+// A stored import of one text column "When" and an amount a row (1, 2, 3, ...).
+std::string store_dates(cmdtest::Harness& h, const std::string& id, const std::vector<std::string>& dates) {
+    json rows = json::array();
+    for (std::size_t i = 0; i < dates.size(); ++i) rows.push_back({dates[i], std::to_string(i + 1)});
+    if (!insert_import(*h.db, id, id + ".csv", "2026-01-01T00:00:00+00:00", static_cast<std::int32_t>(dates.size()),
+                       R"(["When","Amount"])", rows.dump()))
+        throw std::runtime_error("storing failed");
+    return id;
+}
+
+TEST_F(ImportsFixture, EachDateColumnIsReadInItsOwnDayMonthOrder) {
+    // Twelve ambiguous dates, then the one value that decides, past the rows detection samples.
+    std::vector<std::string> month_first(12, "12/02/2026");
+    for (int i = 0; i < 12; ++i) month_first[i] = fmt::format("12/{:02}/2026", i + 1);
+    month_first.push_back("12/13/2026");
+    std::vector<std::string> day_first(12);
+    for (int i = 0; i < 12; ++i) day_first[i] = fmt::format("{:02}/12/2026", i + 1);
+    day_first.push_back("13/12/2026");
+    // column, its values, the first five dates stored
+    const std::vector<std::tuple<std::string, std::vector<std::string>, std::vector<std::string>>> cases = {
+        {"day", day_first, {"2026-12-01", "2026-12-02", "2026-12-03", "2026-12-04", "2026-12-05"}},
+        {"month", month_first, {"2026-12-01", "2026-12-02", "2026-12-03", "2026-12-04", "2026-12-05"}},
+        // Nothing says month first: Australian files write the day first.
+        {"ambiguous", {"02/12/2026", "05/12/2026", "08/12/2026", "11/12/2026", "2026-12-20"},
+         {"2026-12-02", "2026-12-05", "2026-12-08", "2026-12-11", "2026-12-20"}},
+        // Values of both kinds: day first, and the one impossible that way read the other way round.
+        {"mixed", {"12/02/2026", "12/13/2026", "13/12/2026", "02/12/2026", "12/12/2026"},
+         {"2026-02-12", "2026-12-13", "2026-12-13", "2026-12-02", "2026-12-12"}},
+    };
+    for (const auto& [id, values, stored] : cases) {
+        store_dates(h, id, values);
+        // The mapping step's preview shows each date as normalisation then stores it.
+        const json detected = call("detect_columns", {{"importId", id}});
+        EXPECT_EQ(detected[0]["sample_dates"], json(stored)) << id;
+        EXPECT_EQ(detected[1]["sample_dates"], json(std::vector<std::nullptr_t>(5, nullptr))) << id;
+        const json result = normalize(id, {{"When", "date"}, {"Amount", "amount"}});
+        EXPECT_EQ(result["transactions_created"], values.size()) << id;
+        auto guard = h.db->lock();
+        auto dates = (*guard)->query_map(
+            "SELECT date FROM transactions WHERE import_id = ?1 ORDER BY amount LIMIT 5",
+            [](Row& r) { return r.get<std::string>(0); }, id);
+        EXPECT_EQ(*dates, stored) << id;
+    }
+    auto guard = h.db->lock();
+    EXPECT_EQ(*(*guard)->query_value<std::string>("SELECT date FROM transactions WHERE import_id = 'month' AND amount = 13"),
+              "2026-12-13");
+    EXPECT_EQ(*(*guard)->query_value<std::string>("SELECT date FROM transactions WHERE import_id = 'day' AND amount = 13"),
+              "2026-12-13");
+}
+
+TEST_F(ImportsFixture, RowsWithoutADateAreLeftOutAndCounted) {
+    ASSERT_TRUE(insert_import(*h.db, "u", "u.csv", "2026-01-01T00:00:00+00:00", 7, R"(["Date","Client","Amount","What"])",
+                              R"([["02/12/2026","Acme","100","Plumbing"],)"
+                              R"j(["(995.50)","Birch","200","Parts"],)j"
+                              R"(["","Birch","300","Parts"],)"
+                              R"(["31/02/2026","Birch","400","Parts"],)"
+                              R"j(["  (995.50) ","Birch","500","Parts"],)j"
+                              R"(["02/12/2026","Acme","100","Plumbing"],)"
+                              R"(["03/12/2026","Acme","-100","Plumbing"]])"));
+    const json result =
+        normalize("u", {{"Date", "date"}, {"Client", "customer"}, {"Amount", "amount"}, {"What", "service"}});
+    EXPECT_EQ(result, json({{"transactions_created", 2}, {"customers_created", 1}, {"import_id", "u"},
+                            {"undated_rows", 4}, {"duplicate_rows", 1},
+                            {"undated_examples", {"(995.50)", "", "31/02/2026"}}}));
+    auto guard = h.db->lock();
+    auto stored = (*guard)->query_map("SELECT date || ' ' || type || ' ' || amount FROM transactions ORDER BY date",
+                                      [](Row& r) { return r.get<std::string>(0); });
+    EXPECT_EQ(*stored, (std::vector<std::string>{"2026-12-02 income 100.0", "2026-12-03 expense 100.0"}));
+    // Birch appears only in rows left out: no customer for it.
+    EXPECT_EQ(*(*guard)->query_value<std::string>("SELECT group_concat(name) FROM customers"), "Acme");
+}
+
+TEST_F(ImportsFixture, ADateColumnWithoutASingleDateIsRefusedAndWritesNothing) {
+    ASSERT_TRUE(insert_import(*h.db, "m", "m.csv", "2026-01-01T00:00:00+00:00", 2, R"(["Date","Amount","Client"])",
+                              R"j([["02/12/2026","1,234.50","Acme"],["05/12/2026","(995.50)","Birch"]])j"));
+    const std::string before = dump();
+    EXPECT_EQ(error("normalize_import", {{"importId", "m"}, {"mapping", {{"Date", "ignore"}, {"Amount", "date"},
+                                                                           {"Client", "customer"}}}}),
+              "None of the rows has a date in the column mapped as Date (\"Amount\"), so nothing was imported. Map "
+              "the column that holds the dates.");
+    EXPECT_EQ(dump(), before);
+    // Still not normalised: the owner maps again.
+    EXPECT_EQ(normalize("m", {{"Date", "date"}, {"Amount", "amount"}, {"Client", "customer"}})["transactions_created"], 2);
+}
+
+// A bank export as Australian banks write it: day-first dates, thousands separators, debits in
+// brackets. Detection's proposals, taken as they are, store it as written.
+TEST_F(ImportsFixture, ABankExportIsProposedAndStoredAsWritten) {
+    ASSERT_TRUE(insert_import(*h.db, "bank", "bank.csv", "2026-01-01T00:00:00+00:00", 4,
+                              R"(["Date","Narrative","Amount","Balance"])",
+                              R"([["02/12/2026","Invoice 1041 Harbour Cafe","1,234.50","10,234.50"],)"
+                              R"j(["05/12/2026","Plumbing supplies","(995.50)","9,239.00"],)j"
+                              R"(["08/12/2026","Invoice 1042 Bondi Dental","2,000.00","11,239.00"],)"
+                              R"j(["11/12/2026","Van lease","(1,250.00)","9,989.00"]])j"));
+    const json detected = call("detect_columns", {{"importId", "bank"}});
+    const std::map<std::string, std::pair<std::string, double>> expected = {
+        {"Date", {"date", 0.9}}, {"Narrative", {"ignore", 0.3}}, {"Amount", {"amount", 0.9}},
+        {"Balance", {"amount", 0.9}}};
+    EXPECT_EQ(roles_of(detected), expected);
+    json mapping = json::object();
+    for (const auto& d : detected) mapping[d["column_name"].get<std::string>()] = d["detected_role"];
+    mapping["Balance"] = "ignore";
+    mapping["Narrative"] = "service";
+    EXPECT_EQ(normalize("bank", mapping)["transactions_created"], 4);
+    auto guard = h.db->lock();
+    auto stored = (*guard)->query_map("SELECT date || ' ' || type || ' ' || amount FROM transactions ORDER BY date",
+                                      [](Row& r) { return r.get<std::string>(0); });
+    EXPECT_EQ(*stored, (std::vector<std::string>{"2026-12-02 income 1234.5", "2026-12-05 expense 995.5",
+                                                 "2026-12-08 income 2000.0", "2026-12-11 expense 1250.0"}));
 }
 
 TEST_F(ImportsFixture, ListPreviewDeleteAndClear) {
@@ -459,16 +651,15 @@ TEST(ImportsInvoke, DateAndAmountCellsAsStored) {
     Invoke tool;
     const auto [id, reply] = tool.import_and_normalize("cells.csv");
     ASSERT_EQ(reply["ok"], true) << reply.dump();
-    // "blank" has the same date (empty), type and amount as nothing else; every row is kept.
-    EXPECT_EQ(reply["value"]["transactions_created"], 17);
+    // Three date cells hold no date: those rows are left out and named in the summary.
+    EXPECT_EQ(reply["value"]["transactions_created"], 14);
+    EXPECT_EQ(reply["value"]["undated_rows"], 3);
+    EXPECT_EQ(reply["value"]["undated_examples"], json({"05.03.24", "March 5 2024", ""}));
     const std::map<std::string, std::tuple<std::string, std::string, double>> expected = {
         {"iso-time", {"2024-03-05", "income", 1}},
         {"year-first", {"2024-03-05", "income", 2}},
-        {"month-first", {"2024-03-04", "income", 3}},
+        {"either-order", {"2024-04-03", "income", 3}},  // the column writes 15/04/2024: day first
         {"day-first", {"2024-04-15", "income", 4}},
-        {"short-year", {"05.03.24", "income", 5}},
-        {"words", {"March 5 2024", "income", 6}},
-        {"blank", {"", "income", 7}},
         {"dollars", {"2024-01-01", "income", 1234.5}},
         {"brackets", {"2024-01-01", "expense", 250}},
         {"minus", {"2024-01-01", "expense", 75}},
@@ -511,7 +702,8 @@ TEST(ImportsInvoke, AYearOfBookkeeping) {
     const auto [id, reply] = tool.import_and_normalize("ledger_2024.csv");
     ASSERT_EQ(reply["ok"], true) << reply.dump();
     // 39 rows, one of them a repeat.
-    EXPECT_EQ(reply["value"], json({{"transactions_created", 38}, {"customers_created", 2}, {"import_id", id}}));
+    EXPECT_EQ(reply["value"], json({{"transactions_created", 38}, {"customers_created", 2}, {"import_id", id},
+                                    {"undated_rows", 0}, {"duplicate_rows", 1}, {"undated_examples", json::array()}}));
 
     auto db = tool.database();
     auto guard = db.lock();

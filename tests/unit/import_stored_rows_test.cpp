@@ -250,6 +250,13 @@ TEST_F(StoredImports, PreviewAndDetectionReadOnlyTheRowsTheyShow) {
     EXPECT_EQ(later[1].size(), 10u);
     EXPECT_EQ(later[1][9], "90");
 
+    // Normalisation needs every row: damage anywhere leaves it nothing to write, as before.
+    const json result = json::parse(*h.call(
+        "normalize_import", json{{"importId", "later_damage"}, {"mapping", {{"Date", "date"}, {"Amount", "amount"}}}}.dump()));
+    EXPECT_EQ(result["transactions_created"], 0);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM transactions"), 0);
+    EXPECT_EQ(h.count("SELECT normalized FROM imports WHERE id = 'later_damage'"), 1);
+
     // Damage among the rows a step reads makes them unreadable, as an unparsable text always was.
     store("early_damage", R"(["Date","Amount"])", R"([["2024-01-01","1"],["2024-01-02",2]])");
     EXPECT_EQ(call("get_import_preview", "early_damage")["sample_rows"], json::array());
@@ -267,6 +274,16 @@ TEST_F(StoredImports, EveryStoredSpellingOfTheRowsReads) {
         EXPECT_EQ(call("get_import_preview", id)["sample_rows"], rows) << id;
         EXPECT_EQ(samples(id), (std::vector<json>{json::parse(R"(["Zoë ☕","😀"])"),
                                                   json::parse(R"(["a \"quoted\" \\ cell","line\nbreak"])")}))
+            << id;
+        // Normalised one row at a time, each spelling gives the same three transactions.
+        auto normalised = h.call("normalize_import",
+                                 json{{"importId", id}, {"mapping", {{"Client", "customer"}, {"Note", "service"}}}}.dump());
+        ASSERT_TRUE(normalised) << normalised.error();
+        EXPECT_EQ(json::parse(*normalised)["transactions_created"], 3) << id;
+        EXPECT_EQ(h.count(fmt::format("SELECT COUNT(*) FROM transactions WHERE import_id = '{}' AND description IN "
+                                      "('a \"quoted\" \\ cell', 'line\nbreak', '')",
+                                      id)),
+                  3)
             << id;
     }
 }

@@ -222,9 +222,10 @@ TEST(RecordJson, ImportComplianceConversationAndConnectionRecordsWithNothingSet)
          R"({"id":"","filename":"","upload_date":"","row_count":0,"column_names":[],"sample_rows":[],)"
          R"("normalized":false})"},
         {"ImportResult", write_reply(ImportResult{}),
-         R"({"transactions_created":0,"customers_created":0,"import_id":""})"},
+         R"({"transactions_created":0,"customers_created":0,"import_id":"","undated_rows":0,"duplicate_rows":0,)"
+         R"("undated_examples":[]})"},
         {"ColumnDetection", write_reply(ColumnDetection{}),
-         R"({"column_name":"","detected_role":"","confidence":0.0,"sample_values":[]})"},
+         R"({"column_name":"","detected_role":"","confidence":0.0,"sample_values":[],"sample_dates":[]})"},
         {"ComplianceDocument", write_reply(ComplianceDocument{}),
          R"({"id":"","user_id":"","name":"","category":"","subcategory":null,"issuing_authority":null,)"
          R"("document_number":null,"holder_name":null,"issue_date":null,"expiry_date":null,"status":"",)"
@@ -263,10 +264,13 @@ TEST(RecordJson, ImportComplianceConversationAndConnectionRecordsFull) {
          R"({"id":"i1","filename":"sales.csv","upload_date":")" + kT +
              R"(","row_count":3,"column_names":["Date","Amount"],)"
              R"("sample_rows":[["2024-01-01","10"],["2024-01-02",""],["x","1,5"]],"normalized":true})"},
-        {"ImportResult", write_reply(ImportResult{120, 14, "i1"}),
-         R"({"transactions_created":120,"customers_created":14,"import_id":"i1"})"},
-        {"ColumnDetection", write_reply(ColumnDetection{"Amount", "amount", 1.0, {"10", "12.5"}}),
-         R"({"column_name":"Amount","detected_role":"amount","confidence":1.0,"sample_values":["10","12.5"]})"},
+        {"ImportResult", write_reply(ImportResult{120, 14, "i1", 72, 3, {"n/a", ""}}),
+         R"({"transactions_created":120,"customers_created":14,"import_id":"i1","undated_rows":72,)"
+         R"("duplicate_rows":3,"undated_examples":["n/a",""]})"},
+        {"ColumnDetection",
+         write_reply(ColumnDetection{"Amount", "amount", 1.0, {"10", "12.5"}, {std::nullopt, "2024-03-05"}}),
+         R"({"column_name":"Amount","detected_role":"amount","confidence":1.0,"sample_values":["10","12.5"],)"
+         R"("sample_dates":[null,"2024-03-05"]})"},
         {"ComplianceDocument",
          write_reply(ComplianceDocument{"cd1", "b1", "White card", "licences", "construction", "SafeWork NSW",
                                         "WC-1", "Ann Lee", "2020-01-01", "2025-01-01", "expiring_soon",

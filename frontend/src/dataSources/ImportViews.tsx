@@ -1,11 +1,12 @@
 // The import flow's pieces: the upload card with its drop zone and uploaded
 // files, the preview of one import, the column mapping and the summary.
-import { ArrowLeft, CheckCircle2, FileSpreadsheet, Trash2, Upload, X } from "lucide-react";
+import { AlertTriangle, ArrowLeft, CheckCircle2, FileSpreadsheet, Trash2, Upload, X } from "lucide-react";
 import { useEffect, useRef, useState, type DragEvent } from "react";
 import { listenTo } from "../ipc/events";
 import { Spinner } from "../ui/Spinner";
 import {
-  baseName, confidenceText, confidenceTone, formatCount, roleLabel, ROLE_CHOICES, uploadDateText,
+  baseName, columnOfRole, confidenceText, confidenceTone, datePreview, formatCount, importOutcome, NO_DATE_NOTE,
+  NO_DATE_TEXT, roleLabel, ROLE_CHOICES, uploadDateText,
 } from "./importRules";
 import type { ImportFlow } from "./useImportFlow";
 
@@ -137,11 +138,14 @@ function Figure({ label, value }: { label: string; value: string }) {
 
 const cell = (text: string | undefined) => (text === undefined || text === "" ? "—" : text);
 
-function SampleTable({ columns, rows, heading, greyed }: {
+function SampleTable({ columns, rows, heading, greyed, render, note }: {
   columns: string[];
   rows: string[][];
   heading: (column: string) => React.ReactNode;
   greyed?: (column: string) => boolean;
+  /** A cell shown otherwise than as its text (null: as its text). */
+  render?: (column: number, row: number, text: string | undefined) => React.ReactNode | null;
+  note?: string | null;
 }) {
   return (
     <div className="import-sample">
@@ -155,14 +159,34 @@ function SampleTable({ columns, rows, heading, greyed }: {
             {rows.map((row, r) => (
               <tr key={r}>
                 {columns.map((c, i) => (
-                  <td key={i} className={greyed?.(c) ? "import-table__greyed" : undefined}>{cell(row[i])}</td>
+                  <td key={i} className={greyed?.(c) ? "import-table__greyed" : undefined}>
+                    {render?.(i, r, row[i]) ?? cell(row[i])}
+                  </td>
                 ))}
               </tr>
             ))}
           </tbody>
         </table>
       </div>
+      {note && <p className="import-sample__note">{note}</p>}
     </div>
+  );
+}
+
+/** A cell of the date column as it will be stored, with the file's own text beneath when that differs. */
+function DateCell({ detection, row, text }: {
+  detection: Parameters<typeof datePreview>[0];
+  row: number;
+  text: string | undefined;
+}) {
+  const preview = datePreview(detection, row, text);
+  return (
+    <span className="import-date">
+      {preview.kind === "date"
+        ? <span className="import-date__stored">{preview.stored}</span>
+        : <span className="import-date__none">{NO_DATE_TEXT}</span>}
+      {preview.from !== null && <span className="import-date__from">{preview.from}</span>}
+    </span>
   );
 }
 
@@ -203,6 +227,11 @@ export function PreviewView({ flow }: { flow: ImportFlow }) {
 export function MappingView({ flow }: { flow: ImportFlow }) {
   const current = flow.current!;
   const roleOf = (column: string) => flow.mapping[column] ?? "ignore";
+  // Detections come one a column, in column order.
+  const dateColumn = columnOfRole(current.column_names, flow.mapping, "date");
+  const dateDetection = dateColumn >= 0 ? flow.detections[dateColumn] : undefined;
+  const anyUndated = dateColumn >= 0 &&
+    current.sample_rows.some((row, r) => datePreview(dateDetection, r, row[dateColumn]).kind === "none");
   return (
     <div className="import-view">
       <BackButton label="Back to Preview" onClick={() => flow.setView("preview")} />
@@ -254,6 +283,9 @@ export function MappingView({ flow }: { flow: ImportFlow }) {
             </span>
           )}
           greyed={(c) => roleOf(c) === "ignore"}
+          render={(column, row, text) =>
+            column === dateColumn ? <DateCell detection={dateDetection} row={row} text={text} /> : null}
+          note={anyUndated ? NO_DATE_NOTE : null}
         />
         <div className="import-panel__actions">
           <button type="button" className="btn btn--primary" disabled={flow.normalising} onClick={() => void flow.confirmMapping()}>
@@ -267,21 +299,28 @@ export function MappingView({ flow }: { flow: ImportFlow }) {
 
 export function SummaryView({ flow }: { flow: ImportFlow }) {
   const result = flow.result!;
+  const outcome = importOutcome(result);
   return (
     <div className="import-view">
       <BackButton label="Back to Data Sources" onClick={flow.reset} />
       <section className="card import-panel import-summary">
-        <CheckCircle2 size={36} className="import-summary__icon" aria-hidden="true" />
-        <h2 className="import-panel__title">Data Normalized Successfully</h2>
+        {outcome.complete
+          ? <CheckCircle2 size={36} className="import-summary__icon" aria-hidden="true" />
+          : <AlertTriangle size={36} className="import-summary__icon import-summary__icon--partial" aria-hidden="true" />}
+        <h2 className="import-panel__title">{outcome.title}</h2>
         <p className="import-panel__file">{flow.current?.filename}</p>
-        <div className="import-figures">
+        <div className="import-figures import-figures--four">
           <Figure label="Transactions created" value={formatCount(result.transactions_created)} />
           <Figure label="Customer records created" value={formatCount(result.customers_created)} />
+          <Figure label="Rows not imported" value={formatCount(result.undated_rows)} />
+          <Figure label="Duplicates skipped" value={formatCount(result.duplicate_rows)} />
         </div>
-        <p className="import-summary__text">
-          Your data has been mapped and stored. Switch to the Transactions or Customers tab to view it. The column
-          mapping has been saved for future uploads.
-        </p>
+        {outcome.notes.length > 0 && (
+          <ul className="import-summary__notes">
+            {outcome.notes.map((note) => <li key={note}>{note}</li>)}
+          </ul>
+        )}
+        <p className="import-summary__text">{outcome.closing}</p>
       </section>
     </div>
   );

@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
-import type { Customer, Transaction } from "../ipc/commands.generated";
+import type { Customer, ImportResult, Transaction } from "../ipc/commands.generated";
 import {
-  analystNote, confidenceText, confidenceTone, dropOutcome, failureText, initialsOf, mappingIsUsable, matchCustomer,
-  matchTransaction, NO_DROP_PATH_TEXT, paymentStatusTone, roleLabel, signedAmountText, unsupportedFileText,
+  analystNote, columnOfRole, confidenceText, confidenceTone, datePreview, dropOutcome, failureText, importOutcome,
+  initialsOf, mappingIsUsable, matchCustomer, matchTransaction, NO_DROP_PATH_TEXT, paymentStatusTone, roleLabel,
+  signedAmountText, unsupportedFileText,
 } from "./importRules";
 
 describe("file types", () => {
@@ -64,6 +65,62 @@ describe("mapping", () => {
     [undefined, "Ignore"],
   ])("role %s reads %s", (role, label) => {
     expect(roleLabel(role)).toBe(label);
+  });
+});
+
+describe("dates in the mapping preview", () => {
+  it.each([
+    [["Date", "Amount"], { Date: "date", Amount: "amount" }, 0],
+    // Normalisation reads the last column mapped to a role.
+    [["Posted", "Value date", "Amount"], { Posted: "date", "Value date": "date" }, 1],
+    [["Date"], { Date: "ignore" }, -1],
+    [["Date"], {}, -1],
+  ])("%j mapped %j reads dates from column %i", (columns, mapping, index) => {
+    expect(columnOfRole(columns, mapping, "date")).toBe(index);
+  });
+
+  const detection = { sample_dates: ["2026-12-02", null, "2026-12-08", null] };
+  it.each([
+    [0, "02/12/2026", { kind: "date", stored: "2026-12-02", from: "02/12/2026" }],
+    [2, "2026-12-08", { kind: "date", stored: "2026-12-08", from: null }],
+    [1, "(995.50)", { kind: "none", from: "(995.50)" }],
+    [3, "  ", { kind: "none", from: null }],
+    [9, "02/12/2026", { kind: "none", from: "02/12/2026" }],
+  ])("row %i holding %j", (row, cell, preview) => {
+    expect(datePreview(detection, row, cell)).toEqual(preview);
+  });
+});
+
+describe("import summary", () => {
+  const result = (over: Partial<ImportResult>): ImportResult => ({
+    transactions_created: 528, customers_created: 20, import_id: "i", undated_rows: 0, duplicate_rows: 0,
+    undated_examples: [], ...over,
+  });
+  it("is a success only when no row was left out", () => {
+    expect(importOutcome(result({}))).toEqual({
+      complete: true,
+      title: "Data Normalized Successfully",
+      notes: [],
+      closing: "Your data has been mapped and stored. Switch to the Transactions or Customers tab to view it. The column mapping has been saved for future uploads.",
+    });
+  });
+  it("names the rows not imported and why, and the duplicates", () => {
+    const outcome = importOutcome(result({ undated_rows: 72, duplicate_rows: 1, undated_examples: ["(995.50)", ""] }));
+    expect(outcome.complete).toBe(false);
+    expect(outcome.title).toBe("Data Normalized — Some Rows Not Imported");
+    expect(outcome.notes).toEqual([
+      "72 rows were not imported because the Date column holds no date there (for example “(995.50)”, an empty " +
+        "cell). Check which column is mapped to Date, or correct those rows in the file and import it again.",
+      "1 row was skipped as a duplicate: it repeats the date, amount and description of an earlier row.",
+    ]);
+    expect(outcome.closing).toMatch(/^The other rows have been mapped and stored\./);
+  });
+  it("does not call duplicates a success either", () => {
+    const outcome = importOutcome(result({ duplicate_rows: 1234 }));
+    expect(outcome.title).toBe("Data Normalized — Duplicate Rows Skipped");
+    expect(outcome.notes).toEqual([
+      "1,234 rows were skipped as duplicates: each repeats the date, amount and description of an earlier row.",
+    ]);
   });
 });
 

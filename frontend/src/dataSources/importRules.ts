@@ -2,7 +2,7 @@
 // mapping's role choices and its refusal, confidence display, the tabs'
 // filters and figures, the analyst note and the error texts. Pure functions.
 import { formatMoney } from "../figures/figures";
-import type { Customer, Transaction } from "../ipc/commands.generated";
+import type { ColumnDetection, Customer, ImportResult, Transaction } from "../ipc/commands.generated";
 
 export const ACCEPTED_EXTENSIONS = ["csv", "xlsx", "xls"] as const;
 
@@ -61,6 +61,33 @@ export function confidenceText(confidence: number): string {
   return `${Math.floor(confidence * 100 + 0.5)}%`;
 }
 
+/**
+ * The column normalisation reads a role from: the last one mapped to it, in
+ * column order (-1 for none).
+ */
+export function columnOfRole(columns: readonly string[], mapping: Record<string, string>, role: string): number {
+  for (let i = columns.length - 1; i >= 0; i--) if (mapping[columns[i]!] === role) return i;
+  return -1;
+}
+
+/** A date cell of the mapping preview: what will be stored, and the cell's own text when that differs. */
+export type DatePreview = { kind: "date"; stored: string; from: string | null } | { kind: "none"; from: string | null };
+
+/**
+ * The preview of one cell of the column mapped to Date, from the date the
+ * back end reads in it (the column's own day/month order decided there).
+ */
+export function datePreview(detection: Pick<ColumnDetection, "sample_dates"> | undefined, row: number,
+  cell: string | undefined): DatePreview {
+  const text = (cell ?? "").trim();
+  const stored = detection?.sample_dates[row] ?? null;
+  if (stored === null) return { kind: "none", from: text === "" ? null : text };
+  return { kind: "date", stored, from: text === stored ? null : text };
+}
+
+export const NO_DATE_TEXT = "Not a date";
+export const NO_DATE_NOTE = "Rows whose Date cell holds no date are not imported.";
+
 export type ConfidenceTone = "green" | "yellow" | "grey";
 
 export function confidenceTone(confidence: number): ConfidenceTone {
@@ -77,6 +104,36 @@ export const formatCount = (n: number): string => countFormat.format(n);
 export function uploadDateText(uploadDate: string): string {
   const d = new Date(uploadDate);
   return Number.isNaN(d.getTime()) ? uploadDate : d.toLocaleDateString("en-AU");
+}
+
+const rows = (n: number) => `${formatCount(n)} row${n === 1 ? "" : "s"}`;
+const quoted = (texts: readonly string[]) => texts.map((t) => (t === "" ? "an empty cell" : `“${t}”`)).join(", ");
+
+/** The summary after normalising: a success only when no row was left out. */
+export function importOutcome(result: ImportResult): { complete: boolean; title: string; notes: string[]; closing: string } {
+  const notes: string[] = [];
+  if (result.undated_rows > 0) {
+    const examples = result.undated_examples.length > 0 ? ` (for example ${quoted(result.undated_examples)})` : "";
+    notes.push(`${rows(result.undated_rows)} ${result.undated_rows === 1 ? "was" : "were"} not imported because the ` +
+      `Date column holds no date there${examples}. Check which column is mapped to Date, or correct those rows in ` +
+      "the file and import it again.");
+  }
+  if (result.duplicate_rows > 0) {
+    notes.push(result.duplicate_rows === 1
+      ? "1 row was skipped as a duplicate: it repeats the date, amount and description of an earlier row."
+      : `${rows(result.duplicate_rows)} were skipped as duplicates: each repeats the date, amount and description ` +
+        "of an earlier row.");
+  }
+  const complete = notes.length === 0;
+  return {
+    complete,
+    title: complete ? "Data Normalized Successfully"
+      : result.undated_rows > 0 ? "Data Normalized — Some Rows Not Imported" : "Data Normalized — Duplicate Rows Skipped",
+    notes,
+    closing: complete
+      ? "Your data has been mapped and stored. Switch to the Transactions or Customers tab to view it. The column mapping has been saved for future uploads."
+      : "The other rows have been mapped and stored. Switch to the Transactions or Customers tab to view them. The column mapping has been saved for future uploads.",
+  };
 }
 
 /** The error banner's text for a failed action: the command's text, else the error's message, else the action's own. */

@@ -453,12 +453,16 @@ export interface ColumnDetection {
   detected_role: string;
   confidence: number;
   sample_values: string[];
+  sample_dates: (string | null)[];
 }
 
 export interface ImportResult {
   transactions_created: number;
   customers_created: number;
   import_id: string;
+  undated_rows: number;
+  duplicate_rows: number;
+  undated_examples: string[];
 }
 
 export interface CreateComplianceDocumentInput {
