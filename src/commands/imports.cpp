@@ -6,7 +6,6 @@
 #include <optional>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -19,6 +18,7 @@
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
 #include "import/csv_reader.hpp"
+#include "import/fingerprint_set.hpp"
 #include "import/stored_rows.hpp"
 #include "import/table_json.hpp"
 #include "import/text_rules.hpp"
@@ -490,9 +490,9 @@ std::expected<CustomerIndex, std::string> known_customers(Connection& conn) {
 }
 
 // The duplicate test runs in memory: the keys of the rows this import already has, then of each
-// row inserted.
-std::unordered_set<std::string> existing_transaction_keys(Connection& conn, const std::string& import_id) {
-    std::unordered_set<std::string> seen;
+// row inserted, as fingerprints (an import of millions of rows would otherwise hold all their keys).
+import::FingerprintSet existing_transaction_keys(Connection& conn, const std::string& import_id) {
+    import::FingerprintSet seen;
     auto existing = conn.query_map(
         "SELECT date, type, amount, description FROM transactions WHERE import_id = ?1",
         [](Row& r) {
@@ -502,7 +502,8 @@ std::unordered_set<std::string> existing_transaction_keys(Connection& conn, cons
                                  description ? &*description : nullptr);
         },
         import_id);
-    if (existing) seen.insert(existing->begin(), existing->end());
+    if (existing)
+        for (const auto& key : *existing) seen.insert(key);
     return seen;
 }
 
@@ -568,7 +569,7 @@ class ImportWriter {
 public:
     static std::expected<ImportWriter, std::string> prepare(Connection& conn, const std::string& import_id,
                                                             const std::string& now, CustomerIndex customers,
-                                                            std::unordered_set<std::string> seen) {
+                                                            import::FingerprintSet seen) {
         auto insert_customer = conn.prepare(
             "INSERT INTO customers (id, name, lifetime_value, transaction_count, status, created_at, updated_at)\n"
             "VALUES (?1, ?2, 0, 0, 'active', ?3, ?4)");
@@ -611,7 +612,7 @@ public:
         const double stored_amount = std::fabs(row.amount);
         // Duplicates: the same date, sign, size and description. A refund of a sale on the same day
         // is its own transaction.
-        if (!seen_.insert(duplicate_key(date, type, stored_amount, description)).second) {
+        if (!seen_.insert(duplicate_key(date, type, stored_amount, description))) {
             ++result_.duplicate_rows;
             return {};
         }
@@ -654,7 +655,7 @@ private:
     };
 
     ImportWriter(Connection& conn, const std::string& import_id, const std::string& now, CustomerIndex customers,
-                 std::unordered_set<std::string> seen, Statement insert_customer, Statement insert_transaction,
+                 import::FingerprintSet seen, Statement insert_customer, Statement insert_transaction,
                  Statement update_customer)
         : conn_(conn), import_id_(import_id), now_(now), customers_(std::move(customers)), seen_(std::move(seen)),
           insert_customer_(std::move(insert_customer)), insert_transaction_(std::move(insert_transaction)),
@@ -699,7 +700,7 @@ private:
     Connection& conn_;
     std::string import_id_, now_;
     CustomerIndex customers_;
-    std::unordered_set<std::string> seen_;
+    import::FingerprintSet seen_;
     Statement insert_customer_, insert_transaction_, update_customer_;
     std::unordered_map<std::string, NewCustomerTotals> created_;
     ImportResult result_;
