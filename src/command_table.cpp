@@ -39,6 +39,7 @@
 #include "commands/data.hpp"
 #include "commands/settings.hpp"
 #include "commands/wardel.hpp"
+#include "compliance/file_store.hpp"
 #include "commands/xero.hpp"
 #include "commands/quickbooks.hpp"
 #include "commands/quickbooks_sync.hpp"
@@ -208,7 +209,8 @@ const std::vector<ipc::CommandEntry>& table() {
 
         // Compliance documents: register, stored files, categories, export, expiry tracking
         command("create_compliance_document", create_compliance_document, arg<CreateComplianceDocumentInput>("input"),
-                arg<std::optional<std::vector<std::uint8_t>>>("fileData"), app_handle, state<DatabaseConnection>("db"),
+                arg<std::optional<std::vector<std::uint8_t>>>("fileData", kMaxComplianceFileBytes), app_handle,
+                state<DatabaseConnection>("db"),
                 state<Clock>("clock")),
         command("get_compliance_document", get_compliance_document, arg<std::string>("id"), state<DatabaseConnection>("db")),
         command("get_all_compliance_documents", get_all_compliance_documents, state<DatabaseConnection>("db")),
@@ -216,7 +218,8 @@ const std::vector<ipc::CommandEntry>& table() {
                 state<DatabaseConnection>("db"), state<Clock>("clock")),
         command("delete_compliance_document", delete_compliance_document, arg<std::string>("id"), state<DatabaseConnection>("db")),
         command("replace_compliance_document_file", replace_compliance_document_file, arg<std::string>("id"),
-                arg<std::vector<std::uint8_t>>("fileData"), arg<std::string>("fileName"), arg<std::string>("fileType"),
+                arg<std::vector<std::uint8_t>>("fileData", kMaxComplianceFileBytes), arg<std::string>("fileName"),
+                arg<std::string>("fileType"),
                 app_handle, state<DatabaseConnection>("db"), state<Clock>("clock")),
         command("open_compliance_document_file", open_compliance_document_file, arg<std::string>("id"),
                 state<DatabaseConnection>("db"), state<Opener>("opener")),

@@ -6,18 +6,20 @@
 #include <optional>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include "database/blob_reader.hpp"
 #include "records/record_queries.hpp"
 #include "database/connection.hpp"
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
 #include "import/csv_reader.hpp"
+#include "import/fingerprint_set.hpp"
+#include "import/stored_rows.hpp"
 #include "import/table_json.hpp"
 #include "import/text_rules.hpp"
 #include "import/utf8.hpp"
@@ -127,23 +129,56 @@ std::vector<std::string> parse_column_names(const std::string& text) {
     return names;
 }
 
-Rows parse_rows(const std::string& text, std::size_t limit = static_cast<std::size_t>(-1)) {
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
-    if (!parsed.is_array()) return {};
-    Rows rows;
-    rows.reserve(std::min(parsed.size(), limit));
-    for (auto& row : parsed) {
-        if (!row.is_array()) return {};
-        std::vector<std::string> cells;
-        cells.reserve(row.size());
-        for (auto& cell : row) {
-            if (!cell.is_string()) return {};
-            cells.push_back(std::move(cell.get_ref<std::string&>()));
-        }
-        if (rows.size() < limit) rows.push_back(std::move(cells));
+// The stored rows of one import, read from the database file as they are parsed: a step that
+// needs a few rows reads only those, and one that needs them all holds one at a time. It must be
+// done with before the import's own row changes.
+class StoredRows {
+public:
+    StoredRows(const Connection& conn, std::int64_t rowid) : text_(conn, rowid), cursor_(text_) {}
+    StoredRows(const StoredRows&) = delete;
+    StoredRows& operator=(const StoredRows&) = delete;
+
+    // The next `limit` rows; none when they cannot all be read (as text of the wrong shape always
+    // gave none).
+    Rows next_rows(std::size_t limit) { return import::read_stored_rows(cursor_, limit); }
+    // The next row into `row`; false at the end, or where the text stops being rows.
+    bool next(std::vector<std::string>& row) { return cursor_.next(row) == import::StoredRowCursor::Next::row; }
+    // After the last row: whether the whole text was rows and nothing else.
+    bool whole() { return cursor_.finish(); }
+    // Why the database could not hand the text over, when it could not.
+    std::optional<std::string> read_failure() const {
+        if (!cursor_.source_failed()) return std::nullopt;
+        return cursor_.error();
     }
-    return rows;
-}
+
+private:
+    class Text final : public import::TextSource {
+    public:
+        Text(const Connection& conn, std::int64_t rowid) {
+            auto blob = BlobReader::open(conn, "imports", "raw_data", rowid);
+            if (blob) blob_.emplace(std::move(*blob));
+            else error_ = blob.error().text();
+        }
+        bool read(char* out, std::size_t size, std::size_t& got) override {
+            if (!blob_) return false;
+            auto n = blob_->read(out, size);
+            if (!n) {
+                error_ = n.error().text();
+                return false;
+            }
+            got = *n;
+            return true;
+        }
+        std::string error() const override { return error_; }
+
+    private:
+        std::optional<BlobReader> blob_;
+        std::string error_;
+    };
+
+    Text text_;
+    import::StoredRowCursor cursor_;
+};
 
 std::string not_found(const DbError& e) { return "Import not found: " + e.text(); }
 
@@ -173,26 +208,31 @@ std::string duplicate_key(const std::string& date, const char* type, double amou
 // How many rows the preview shows.
 constexpr std::size_t kPreviewRows = 5;
 
-// Reads the cells of the columns in `evidence` row by row until the order of each is settled or
-// the rows end: the day/month order of a date column is decided by all of its values.
-void gather_date_evidence(const Rows& rows, std::map<std::size_t, import::DateOrderEvidence>& evidence) {
-    for (const auto& row : rows) {
-        bool open = false;
-        for (auto& [column, e] : evidence) {
-            if (e.settled()) continue;
-            if (column < row.size()) e.observe(row[column]);
-            open = open || !e.settled();
-        }
-        if (!open) return;
+// Reads one row's cells of the columns in `evidence`: the day/month order of a date column is
+// decided by all of its values. False once the order of each is settled.
+bool observe_dates(const std::vector<std::string>& row, std::map<std::size_t, import::DateOrderEvidence>& evidence) {
+    bool open = false;
+    for (auto& [column, e] : evidence) {
+        if (e.settled()) continue;
+        if (column < row.size()) e.observe(row[column]);
+        open = open || !e.settled();
     }
+    return open;
+}
+
+// The same over rows in turn, until every order is settled or the rows end.
+void gather_date_evidence(const Rows& rows, std::map<std::size_t, import::DateOrderEvidence>& evidence) {
+    for (const auto& row : rows)
+        if (!observe_dates(row, evidence)) return;
 }
 
 // For each column, the dates normalisation would store from the preview's rows were that column
 // mapped as the date. Only a column whose preview holds a date that reads differently day first
-// and month first needs its order, and only until its values settle it; that may take every row.
+// and month first needs its order, and only until its values settle it; that may take every row,
+// read one at a time from `later` (the rows after `first_rows`) up to any that do not read.
 std::vector<std::vector<std::optional<std::string>>> preview_dates(const std::vector<std::string>& columns,
-                                                                   const Rows& first_rows,
-                                                                   const std::string& raw_data, bool workbook) {
+                                                                   const Rows& first_rows, StoredRows& later,
+                                                                   bool workbook) {
     const std::size_t shown = std::min(first_rows.size(), kPreviewRows);
     std::map<std::size_t, import::DateOrderEvidence> evidence;
     for (std::size_t column = 0; column < columns.size(); ++column) {
@@ -205,9 +245,11 @@ std::vector<std::vector<std::optional<std::string>>> preview_dates(const std::ve
     }
     if (!evidence.empty()) {
         gather_date_evidence(first_rows, evidence);
-        // Seeing the first rows twice changes nothing: the evidence only records what it has seen.
-        if (std::any_of(evidence.begin(), evidence.end(), [](const auto& e) { return !e.second.settled(); }))
-            gather_date_evidence(parse_rows(raw_data), evidence);
+        if (std::any_of(evidence.begin(), evidence.end(), [](const auto& e) { return !e.second.settled(); })) {
+            std::vector<std::string> row;
+            while (later.next(row) && observe_dates(row, evidence)) {
+            }
+        }
     }
     std::vector<std::vector<std::optional<std::string>>> dates(columns.size());
     for (std::size_t column = 0; column < columns.size(); ++column) {
@@ -247,25 +289,28 @@ std::expected<std::vector<ImportRecord>, std::string> get_imports(DatabaseConnec
 
 std::expected<ImportPreview, std::string> get_import_preview(std::string import_id, DatabaseConnection& db) {
     return db.with_lock([&](Connection& conn) -> std::expected<ImportPreview, std::string> {
+        // The rows are not selected: the first five are read from the stored text on their own.
         auto st = conn.prepare(
-            "SELECT id, filename, upload_date, row_count, column_names, raw_data, normalized FROM imports WHERE id = ?1");
+            "SELECT id, filename, upload_date, row_count, column_names, normalized, rowid FROM imports WHERE id = ?1");
         if (!st) return std::unexpected(prepare_error(st.error()));
+        std::int64_t rowid = 0;
         auto preview = st->query_row(
-            [](Row& r) {
+            [&rowid](Row& r) {
                 ImportPreview p;
                 p.column_names = parse_column_names(r.get<std::string>(4));
-                p.sample_rows = parse_rows(r.get<std::string>(5), 5);
                 // NULL or a value that is no 32-bit integer reads as not normalised.
-                const auto flag = r.try_get<std::optional<std::int32_t>>(6);
+                const auto flag = r.try_get<std::optional<std::int32_t>>(5);
                 p.normalized = flag && flag->value_or(0) != 0;
                 p.id = r.get<std::string>(0);
                 p.filename = r.get<std::string>(1);
                 p.upload_date = r.get<std::string>(2);
                 p.row_count = r.get<std::int32_t>(3);
+                rowid = r.get<std::int64_t>(6);
                 return p;
             },
             import_id);
         if (!preview) return std::unexpected(not_found(preview.error()));
+        preview->sample_rows = StoredRows(conn, rowid).next_rows(kPreviewRows);
         return std::move(*preview);
     });
 }
@@ -283,19 +328,22 @@ std::expected<void, std::string> delete_import(std::string import_id, DatabaseCo
 std::expected<std::vector<ColumnDetection>, std::string> detect_columns(std::string import_id,
                                                                         DatabaseConnection& db) {
     return db.with_lock([&](Connection& conn) -> std::expected<std::vector<ColumnDetection>, std::string> {
-        auto st = conn.prepare("SELECT column_names, raw_data, filename FROM imports WHERE id = ?1");
+        auto st = conn.prepare("SELECT column_names, filename, rowid FROM imports WHERE id = ?1");
         if (!st) return std::unexpected("Failed to prepare: " + st.error().text());
         auto stored = st->query_row(
             [](Row& r) {
-                return std::tuple(parse_column_names(r.get<std::string>(0)), r.get<std::string>(1),
-                                  is_workbook(r.get<std::optional<std::string>>(2).value_or("")));
+                return std::tuple(parse_column_names(r.get<std::string>(0)),
+                                  is_workbook(r.get<std::optional<std::string>>(1).value_or("")),
+                                  r.get<std::int64_t>(2));
             },
             import_id);
         if (!stored) return std::unexpected(not_found(stored.error()));
-        const auto& [columns, raw_data, workbook] = *stored;
-        // Only the first ten rows feed the samples.
-        const Rows rows = parse_rows(raw_data, 10);
-        auto dates = preview_dates(columns, rows, raw_data, workbook);
+        const auto& [columns, workbook, rowid] = *stored;
+        // Only the first ten rows feed the samples, and only they are read, unless a date column
+        // needs more to settle its order.
+        StoredRows stored_rows(conn, rowid);
+        const Rows rows = stored_rows.next_rows(10);
+        auto dates = preview_dates(columns, rows, stored_rows, workbook);
 
         std::map<std::string, std::string> remembered;
         auto mapping_json = conn.query_value<std::string>("SELECT mapping_json FROM column_mappings WHERE column_hash = ?1",
@@ -372,23 +420,23 @@ std::expected<void, std::string> refuse_normalised(Connection& conn, const std::
     return {};
 }
 
-// The stored table a run reads.
+// The stored table a run reads: its columns, and where its rows are (they are read one at a time).
 struct StoredImport {
     std::vector<std::string> columns;
-    Rows rows;
+    std::int64_t rowid = 0;
     // A workbook keeps its date cells as serial day numbers.
     bool workbook = false;
 };
 
 std::expected<StoredImport, std::string> read_stored_import(Connection& conn, const std::string& import_id) {
-    auto st = conn.prepare("SELECT column_names, raw_data, filename FROM imports WHERE id = ?1");
+    auto st = conn.prepare("SELECT column_names, filename, rowid FROM imports WHERE id = ?1");
     if (!st) return Fail("Failed to prepare: " + st.error().text());
     auto stored = st->query_row(
         [](Row& r) {
             return StoredImport{
                 .columns = parse_column_names(r.get<std::string>(0)),
-                .rows = parse_rows(r.get<std::string>(1)),
-                .workbook = is_workbook(r.get<std::optional<std::string>>(2).value_or("")),
+                .rowid = r.get<std::int64_t>(2),
+                .workbook = is_workbook(r.get<std::optional<std::string>>(1).value_or("")),
             };
         },
         import_id);
@@ -442,9 +490,9 @@ std::expected<CustomerIndex, std::string> known_customers(Connection& conn) {
 }
 
 // The duplicate test runs in memory: the keys of the rows this import already has, then of each
-// row inserted.
-std::unordered_set<std::string> existing_transaction_keys(Connection& conn, const std::string& import_id) {
-    std::unordered_set<std::string> seen;
+// row inserted, as fingerprints (an import of millions of rows would otherwise hold all their keys).
+import::FingerprintSet existing_transaction_keys(Connection& conn, const std::string& import_id) {
+    import::FingerprintSet seen;
     auto existing = conn.query_map(
         "SELECT date, type, amount, description FROM transactions WHERE import_id = ?1",
         [](Row& r) {
@@ -454,20 +502,38 @@ std::unordered_set<std::string> existing_transaction_keys(Connection& conn, cons
                                  description ? &*description : nullptr);
         },
         import_id);
-    if (existing) seen.insert(existing->begin(), existing->end());
+    if (existing)
+        for (const auto& key : *existing) seen.insert(key);
     return seen;
 }
 
-// The first pass: how the date column's cells are read, its day/month order decided by all of
-// its values.
-import::DateColumn date_reading(const Rows& rows, const RoleColumns& roles, bool workbook) {
-    import::DateColumn reading{.order = import::DateOrder::day_first, .serial_days = workbook};
+// The first pass over the stored rows, one at a time: how many there are, and how the date
+// column's cells are read, its day/month order decided by all of its values. Stored text that is
+// not rows throughout gives no rows at all, as it always has: this pass reads it to its end before
+// the second writes anything.
+struct FirstPass {
+    std::size_t rows = 0;
+    import::DateColumn dates;
+};
+
+std::expected<FirstPass, std::string> first_pass(const Connection& conn, const StoredImport& stored,
+                                                 const RoleColumns& roles) {
+    FirstPass pass{.rows = 0, .dates = {.order = import::DateOrder::day_first, .serial_days = stored.workbook}};
     const auto column = roles.column_of("date");
-    if (!column) return reading;
-    std::map<std::size_t, import::DateOrderEvidence> evidence{{*column, {}}};
-    gather_date_evidence(rows, evidence);
-    reading.order = evidence[*column].order();
-    return reading;
+    std::map<std::size_t, import::DateOrderEvidence> evidence;
+    if (column) evidence[*column];
+    StoredRows rows(conn, stored.rowid);
+    std::vector<std::string> row;
+    bool open = column.has_value();
+    while (rows.next(row)) {
+        ++pass.rows;
+        if (open) open = observe_dates(row, evidence);
+    }
+    const bool whole = rows.whole();
+    if (auto failure = rows.read_failure()) return Fail("Import not found: " + *failure);
+    if (!whole) return FirstPass{.rows = 0, .dates = pass.dates};
+    if (column) pass.dates.order = evidence[*column].order();
+    return pass;
 }
 
 // What one stored row says, read through the mapping.
@@ -503,7 +569,7 @@ class ImportWriter {
 public:
     static std::expected<ImportWriter, std::string> prepare(Connection& conn, const std::string& import_id,
                                                             const std::string& now, CustomerIndex customers,
-                                                            std::unordered_set<std::string> seen) {
+                                                            import::FingerprintSet seen) {
         auto insert_customer = conn.prepare(
             "INSERT INTO customers (id, name, lifetime_value, transaction_count, status, created_at, updated_at)\n"
             "VALUES (?1, ?2, 0, 0, 'active', ?3, ?4)");
@@ -546,7 +612,7 @@ public:
         const double stored_amount = std::fabs(row.amount);
         // Duplicates: the same date, sign, size and description. A refund of a sale on the same day
         // is its own transaction.
-        if (!seen_.insert(duplicate_key(date, type, stored_amount, description)).second) {
+        if (!seen_.insert(duplicate_key(date, type, stored_amount, description))) {
             ++result_.duplicate_rows;
             return {};
         }
@@ -589,7 +655,7 @@ private:
     };
 
     ImportWriter(Connection& conn, const std::string& import_id, const std::string& now, CustomerIndex customers,
-                 std::unordered_set<std::string> seen, Statement insert_customer, Statement insert_transaction,
+                 import::FingerprintSet seen, Statement insert_customer, Statement insert_transaction,
                  Statement update_customer)
         : conn_(conn), import_id_(import_id), now_(now), customers_(std::move(customers)), seen_(std::move(seen)),
           insert_customer_(std::move(insert_customer)), insert_transaction_(std::move(insert_transaction)),
@@ -634,7 +700,7 @@ private:
     Connection& conn_;
     std::string import_id_, now_;
     CustomerIndex customers_;
-    std::unordered_set<std::string> seen_;
+    import::FingerprintSet seen_;
     Statement insert_customer_, insert_transaction_, update_customer_;
     std::unordered_map<std::string, NewCustomerTotals> created_;
     ImportResult result_;
@@ -685,23 +751,30 @@ std::expected<ImportResult, std::string> normalize_import_rows(const std::string
     auto customers = known_customers(conn);
     if (!customers) return Fail(std::move(customers.error()));
 
-    const import::DateColumn dates = date_reading(stored->rows, roles, stored->workbook);
+    const auto pass = first_pass(conn, *stored, roles);
+    if (!pass) return Fail(std::move(pass.error()));
     auto writer = ImportWriter::prepare(conn, import_id, now, std::move(*customers),
                                         existing_transaction_keys(conn, import_id));
     if (!writer) return Fail(std::move(writer.error()));
-    for (const auto& row : stored->rows) {
-        const RowValues values = read_row(row, roles, dates, now);
-        if (!values.date) {
-            writer->skip_undated(*values.date_cell);
-            continue;
+    if (pass->rows > 0) {
+        // The second pass, one row at a time; it ends before the import's row is marked.
+        StoredRows rows(conn, stored->rowid);
+        std::vector<std::string> row;
+        while (rows.next(row)) {
+            const RowValues values = read_row(row, roles, pass->dates, now);
+            if (!values.date) {
+                writer->skip_undated(*values.date_cell);
+                continue;
+            }
+            if (auto r = writer->write(values); !r) return Fail(std::move(r.error()));
         }
-        if (auto r = writer->write(values); !r) return Fail(std::move(r.error()));
+        if (auto failure = rows.read_failure()) return Fail("Import not found: " + *failure);
     }
     auto result = writer->finish();
     if (!result) return result;
     // A date column without a single date is a wrong mapping, not a file to take nothing from:
     // the owner can map again.
-    if (!stored->rows.empty() && static_cast<std::size_t>(result->undated_rows) == stored->rows.size())
+    if (pass->rows > 0 && static_cast<std::size_t>(result->undated_rows) == pass->rows)
         return Fail(fmt::format("None of the rows has a date in the column mapped as Date (\"{}\"), so nothing was "
                                 "imported. Map the column that holds the dates.",
                                 stored->columns[*roles.column_of("date")]));

@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
+#include <unistd.h>
+
+#include "import/input_file.hpp"
 #include "import/utf8.hpp"
 
 namespace vantrel::import {
@@ -46,8 +48,12 @@ public:
 private:
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
-    void end_field() { ends_.push_back(buf_.size()); }
+    bool end_field();
     bool end_record();
+    // False (with the error set) once the current field or record holds more than a cell or a
+    // row may: checked as the bytes arrive, so a field that never ends cannot outgrow memory.
+    bool within_limits();
+    std::string record_error(const std::string& what) const;
 
     TableSink& sink_;
     State state_ = State::FieldStart;
@@ -68,8 +74,39 @@ private:
     std::string error_;
 };
 
+std::string CsvParser::record_error(const std::string& what) const {
+    const char* prefix = records_ == 0 ? "Failed to read CSV headers: " : "Failed to read CSV row: ";
+    return prefix + format_text("CSV error: record %llu (line: %llu, byte: %llu): ",
+                                static_cast<unsigned long long>(records_),
+                                static_cast<unsigned long long>(record_line_),
+                                static_cast<unsigned long long>(record_byte_)) +
+           what;
+}
+
+bool CsvParser::within_limits() {
+    const std::size_t start = ends_.empty() ? 0 : ends_.back();
+    if (buf_.size() - start > kMaxCellBytes) {
+        error_ = record_error(format_text("field %zu holds more than %zu bytes", ends_.size(), kMaxCellBytes));
+        return false;
+    }
+    if (buf_.size() > kMaxRowBytes) {
+        error_ = record_error(format_text("the record holds more than %zu bytes", kMaxRowBytes));
+        return false;
+    }
+    return true;
+}
+
+bool CsvParser::end_field() {
+    if (ends_.size() == kMaxColumns) {
+        error_ = record_error(format_text("the record has more than %zu fields", kMaxColumns));
+        return false;
+    }
+    ends_.push_back(buf_.size());
+    return true;
+}
+
 bool CsvParser::end_record() {
-    end_field();
+    if (!end_field()) return false;
     const std::size_t fields = ends_.size();
     const char* prefix = records_ == 0 ? "Failed to read CSV headers: " : "Failed to read CSV row: ";
     if (records_ > 0 && fields != width_) {
@@ -171,11 +208,12 @@ bool CsvParser::feed(const char* data, std::size_t size) {
             }
             buf_.append(run, static_cast<std::size_t>(p - run));
             offset_ += static_cast<std::uint64_t>(p - run);
+            if (!within_limits()) return false;
             if (p == end) break;
             const char c = *p++;
             ++offset_;
             if (c == ',') {
-                end_field();
+                if (!end_field()) return false;
                 state_ = State::FieldStart;
             } else {
                 ++line_;
@@ -199,6 +237,7 @@ bool CsvParser::feed(const char* data, std::size_t size) {
             }
             buf_.append(run, static_cast<std::size_t>(p - run));
             offset_ += static_cast<std::uint64_t>(p - run);
+            if (!within_limits()) return false;
             if (p == end) break;
             quoted_cr_ = false;
             ++p;
@@ -213,11 +252,12 @@ bool CsvParser::feed(const char* data, std::size_t size) {
                 buf_.push_back('"');
                 ++p;
                 ++offset_;
+                if (!within_limits()) return false;
                 state_ = State::Quoted;
             } else if (c == ',') {
                 ++p;
                 ++offset_;
-                end_field();
+                if (!end_field()) return false;
                 state_ = State::FieldStart;
             } else if (c == '\r' || c == '\n') {
                 ++p;
@@ -271,18 +311,18 @@ ReadStatus read_csv_bytes(std::string_view bytes, TableSink& sink, std::size_t b
 }
 
 ReadStatus read_csv_file(const std::string& path, TableSink& sink) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return ReadStatus::failure("Failed to read CSV file: " + std::string(std::strerror(errno)));
+    const InputFile file(path);
+    if (!file.ok()) return ReadStatus::failure("Failed to read CSV file: " + file.error());
     CsvParser parser(sink);
     std::vector<char> block(std::size_t{1} << 20);
     for (;;) {
-        const std::size_t n = std::fread(block.data(), 1, block.size(), file.get());
-        if (n > 0 && !parser.feed(block.data(), n)) return ReadStatus::failure(parser.error());
-        if (n < block.size()) {
-            if (std::ferror(file.get()))
-                return ReadStatus::failure("Failed to read CSV row: " + std::string(std::strerror(errno)));
-            break;
+        const ssize_t n = ::read(file.fd(), block.data(), block.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return ReadStatus::failure("Failed to read CSV row: " + std::string(std::strerror(errno)));
         }
+        if (n == 0) break;
+        if (!parser.feed(block.data(), static_cast<std::size_t>(n))) return ReadStatus::failure(parser.error());
     }
     return finish_table(parser);
 }

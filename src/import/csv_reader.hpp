@@ -1,8 +1,9 @@
 #pragma once
 // The CSV reader: comma separated, double-quoted fields (a doubled quote stands for one), records
 // ending at CR, LF or CR LF, a leading UTF-8 byte-order mark skipped, blank lines skipped, every
-// record as wide as the header record, every field valid UTF-8. The file is read in blocks, so
-// memory follows the widest record, not the file.
+// record as wide as the header record, every field valid UTF-8, and within the import's limits
+// on cells, columns and rows. The file is read in blocks, so memory follows the widest record
+// (bounded by those limits), not the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +14,8 @@
 
 namespace vantrel::import {
 
-// Reads the CSV file at `path` into `sink`. Errors are the full texts the import reports
-// ("Failed to read CSV row: ..." and the rest).
+// Reads the CSV file at `path` into `sink`; anything but a regular file is refused before it is
+// read. Errors are the full texts the import reports ("Failed to read CSV row: ..." and the rest).
 ReadStatus read_csv_file(const std::string& path, TableSink& sink);
 
 // The same over bytes already in memory (fuzzing, tests), handed to the parser `block` bytes at a

@@ -5,6 +5,17 @@
 
 namespace vantrel::import {
 
+std::string too_long_cell_text(std::uint32_t row, std::uint32_t column) {
+    std::string letters;
+    for (std::uint32_t n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return "cell " + letters + std::to_string(row + 1) + " holds more than " + std::to_string(kMaxCellBytes) + " bytes";
+}
+
+std::string too_long_row_text(std::uint32_t row) {
+    return "row " + std::to_string(row + 1) + " holds more than " + std::to_string(kMaxRowBytes) + " bytes";
+}
+
 bool SheetCells::add(std::uint32_t row, std::uint32_t column, std::string_view text) {
     if (row >= kMaxSheetRows || column >= kMaxSheetColumns) {
         problem_ = "cell position out of range";
@@ -16,6 +27,16 @@ bool SheetCells::add(std::uint32_t row, std::uint32_t column, std::string_view t
             problem_ = "cells out of order";
             return false;
         }
+        if (row != last.row) row_bytes_ = 0;
+    }
+    if (text.size() > kMaxCellBytes) {
+        problem_ = too_long_cell_text(row, column);
+        return false;
+    }
+    row_bytes_ += text.size();
+    if (row_bytes_ > kMaxRowBytes) {
+        problem_ = too_long_row_text(row);
+        return false;
     }
     if ((cells_.size() + 1) * sizeof(Cell) + text_.size() + text.size() > max_bytes_) {
         problem_ = "sheet too large";
@@ -71,6 +92,14 @@ bool SheetRows::add(std::uint32_t row, std::uint32_t column, std::string_view te
             problem_ = "cells out of order";
             return false;
         }
+    }
+    if (text.size() > kMaxCellBytes) {
+        problem_ = too_long_cell_text(row, column);
+        return false;
+    }
+    if ((!any_cell_ || row == row_) && row_text_.size() + text.size() > kMaxRowBytes) {
+        problem_ = too_long_row_text(row);
+        return false;
     }
     if ((held_cells_ + 1) * 16 + held_text_ + text.size() > max_bytes_) {
         problem_ = "sheet too large";

@@ -16,6 +16,11 @@ namespace vantrel::import {
 inline constexpr std::uint32_t kMaxSheetRows = 1048576;
 inline constexpr std::uint32_t kMaxSheetColumns = 16384;
 
+// "cell B7 holds more than 131072 bytes": the refusal of a cell beyond `kMaxCellBytes`.
+std::string too_long_cell_text(std::uint32_t row, std::uint32_t column);
+// "row 7 holds more than 16777216 bytes": the refusal of a row beyond `kMaxRowBytes`.
+std::string too_long_row_text(std::uint32_t row);
+
 class SheetCells {
 public:
     // Offsets are 32-bit, so the budget never exceeds 4 GiB.
@@ -42,6 +47,7 @@ private:
     std::string text_;
     std::uint32_t min_column_ = UINT32_MAX;
     std::uint32_t max_column_ = 0;
+    std::size_t row_bytes_ = 0;  // text of the last cell's row so far
     std::size_t max_bytes_;
     std::string problem_;
 };

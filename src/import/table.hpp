@@ -53,6 +53,17 @@ struct ReadStatus {
     static ReadStatus failure(std::string text) { return {std::move(text)}; }
 };
 
+// Limits no real business file meets, so that a file cannot make an import grow without bound
+// (the README's "Import limits" lists them). A file beyond one is refused with a reader error
+// that names it, and nothing is stored.
+//
+// Text of one cell: a spreadsheet cell holds at most 32,767 characters, at most 4 bytes each.
+inline constexpr std::size_t kMaxCellBytes = 131072;
+// Columns of a table: the widest sheet a spreadsheet has.
+inline constexpr std::size_t kMaxColumns = 16384;
+// Text of one row, all its cells together.
+inline constexpr std::size_t kMaxRowBytes = std::size_t{16} << 20;
+
 // How much a workbook may make the reader inflate and hold. A file that needs more is refused
 // with the reader's error text rather than read at any cost.
 struct WorkbookLimits {
@@ -60,6 +71,9 @@ struct WorkbookLimits {
     std::size_t max_member_bytes = std::size_t{1} << 30;
     // Bytes of cell text and bookkeeping the sheet may hold while it is read.
     std::size_t max_sheet_bytes = std::size_t{1} << 30;
+    // Items of the shared-strings table (a few bytes of XML each, so a small file can list
+    // hundreds of millions).
+    std::size_t max_shared_strings = std::size_t{1} << 24;
 };
 
 }  // namespace vantrel::import

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "import/cell_text.hpp"
+#include "import/input_file.hpp"
 #include "import/sheet_cells.hpp"
 
 namespace vantrel::import {
@@ -73,7 +74,9 @@ void XMLCALL on_end(void* data, const XML_Char* name) {
     if (!ctx->handler->failure.empty()) XML_StopParser(ctx->parser, XML_FALSE);
 }
 void XMLCALL on_text(void* data, const XML_Char* s, int len) {
-    static_cast<ParseContext*>(data)->handler->text(std::string_view(s, static_cast<std::size_t>(len)));
+    auto* ctx = static_cast<ParseContext*>(data);
+    ctx->handler->text(std::string_view(s, static_cast<std::size_t>(len)));
+    if (!ctx->handler->failure.empty()) XML_StopParser(ctx->parser, XML_FALSE);
 }
 // Workbook parts never declare a document type; refusing one shuts out entity expansion and
 // external entities altogether.
@@ -86,10 +89,17 @@ void XMLCALL on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_
 class Archive {
 public:
     // Opens the zip archive; an empty `error` on success.
-    explicit Archive(const std::string& path) {
+    // Reads the archive through its own copy of `fd`, which stays the caller's.
+    explicit Archive(int fd) {
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0) {
+            error = std::strerror(errno);
+            return;
+        }
         int code = 0;
-        zip_ = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+        zip_ = zip_fdopen(own, ZIP_RDONLY | ZIP_CHECKCONS, &code);
         if (!zip_) {
+            ::close(own);  // still ours when the archive did not open
             zip_error_t e;
             zip_error_init_with_code(&e, code);
             error = zip_error_strerror(&e);
@@ -229,9 +239,17 @@ std::string rels_of(std::string_view part) {
 
 class SharedStringsHandler final : public XmlHandler {
 public:
+    explicit SharedStringsHandler(std::size_t max_items) : max_items_(max_items) {}
+
     void start(std::string_view name, const XML_Char**) override {
         if (name == "si") {
+            if (ends_.size() == max_items_) {
+                failure = "more than " + std::to_string(max_items_) + " shared strings";
+                return;
+            }
             in_item_ = true;
+            // Text met outside an item (only in a malformed table) is no part of the next one.
+            text_.resize(ends_.empty() ? 0 : ends_.back());
             start_ = text_.size();
         } else if (name == "rPh") {
             ++phonetic_depth_;  // phonetic guides are not part of the cell's text
@@ -246,19 +264,36 @@ public:
             if (phonetic_depth_ > 0) --phonetic_depth_;
         } else if (name == "si" && in_item_) {
             in_item_ = false;
-            spans_.push_back({start_, text_.size() - start_});
+            ends_.push_back(static_cast<std::uint32_t>(text_.size()));
         }
     }
     void text(std::string_view s) override {
-        if (in_text_) text_.append(s);
+        if (!in_text_) return;
+        if (text_.size() - start_ + s.size() > kMaxCellBytes) {
+            failure = "shared string " + std::to_string(ends_.size()) + " holds more than " +
+                      std::to_string(kMaxCellBytes) + " bytes";
+            return;
+        }
+        // Offsets are 32-bit (the table of a hundred million strings stays small); no member
+        // inflates that far.
+        if (text_.size() + s.size() > UINT32_MAX) {
+            failure = "shared strings too large";
+            return;
+        }
+        text_.append(s);
     }
-    std::size_t size() const { return spans_.size(); }
-    std::string_view at(std::size_t i) const { return std::string_view(text_).substr(spans_[i].first, spans_[i].second); }
+    std::size_t size() const { return ends_.size(); }
+    std::string_view at(std::size_t i) const {
+        const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(text_).substr(begin, ends_[i] - begin);
+    }
 
 private:
     std::string text_;
-    std::vector<std::pair<std::size_t, std::size_t>> spans_;
-    std::size_t start_ = 0;
+    // Where each item's text ends in text_; it starts where the one before ends (text outside
+    // an item is never kept).
+    std::vector<std::uint32_t> ends_;
+    std::size_t start_ = 0, max_items_;
     bool in_item_ = false, in_text_ = false;
     int phonetic_depth_ = 0;
 };
@@ -351,7 +386,12 @@ public:
     }
 
     void text(std::string_view s) override {
-        if (in_value_) value_.append(s);
+        if (!in_value_) return;
+        if (value_.size() + s.size() > kMaxCellBytes) {
+            failure = too_long_cell_text(cell_row_, cell_column_);
+            return;
+        }
+        value_.append(s);
     }
 
 private:
@@ -417,8 +457,8 @@ struct Opened {
 };
 
 // Reads an xlsx workbook. `opened` says whether it got past opening (for the trial order).
-ReadStatus read_xlsx(const std::string& path, TableSink& sink, const WorkbookLimits& limits, Opened& opened) {
-    Archive archive(path);
+ReadStatus read_xlsx(int fd, TableSink& sink, const WorkbookLimits& limits, Opened& opened) {
+    Archive archive(fd);
     if (!archive.error.empty()) {
         opened.error = archive.error;
         return ReadStatus::failure("Failed to open Excel file: " + archive.error);
@@ -455,7 +495,7 @@ ReadStatus read_xlsx(const std::string& path, TableSink& sink, const WorkbookLim
     }
     if (sheet_part.empty()) return ReadStatus::failure(sheet_error(first.name, "worksheet not found"));
 
-    SharedStringsHandler strings;
+    SharedStringsHandler strings(limits.max_shared_strings);
     if (!strings_part.empty() && archive.has(strings_part)) {
         if (auto e = archive.parse(strings_part, strings, limits.max_member_bytes); !e.empty())
             return ReadStatus::failure(sheet_error(first.name, e));
@@ -571,10 +611,13 @@ private:
     std::string buffer_;
 };
 
-[[noreturn]] void extract_legacy_workbook(const std::string& path, int fd) {
+[[noreturn]] void extract_legacy_workbook(int file, int fd) {
     alarm(120);  // a file that keeps the library busy longer is given up
     MessageWriter out(fd);
     const void* handle = nullptr;
+    // The library opens by name: the name of the file already opened and checked, not the
+    // user's path, which might by now name something else.
+    const std::string path = "/proc/self/fd/" + std::to_string(file);
     const int code = freexl_open(path.c_str(), &handle);
     out.tag('O');
     out.number(static_cast<std::uint32_t>(code));
@@ -656,7 +699,7 @@ private:
     std::size_t at_ = 0;
 };
 
-ReadStatus read_xls(const std::string& path, TableSink& sink, const WorkbookLimits& limits, Opened& opened) {
+ReadStatus read_xls(int file, TableSink& sink, const WorkbookLimits& limits, Opened& opened) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return ReadStatus::failure("Failed to open Excel file: " + std::string(std::strerror(errno)));
@@ -668,7 +711,7 @@ ReadStatus read_xls(const std::string& path, TableSink& sink, const WorkbookLimi
     }
     if (pid == 0) {
         ::close(fds[0]);
-        extract_legacy_workbook(path, fds[1]);
+        extract_legacy_workbook(file, fds[1]);
     }
     ::close(fds[1]);
 
@@ -748,13 +791,15 @@ std::string extension_as_written(const std::string& path) {
 
 ReadStatus read_excel_file(const std::string& path, TableSink& sink, const WorkbookLimits& limits) {
     const std::string ext = extension_as_written(path);
+    const InputFile file(path);
+    if (!file.ok()) return ReadStatus::failure("Failed to open Excel file: " + file.error());
     Opened opened;
-    if (ext == "xlsx" || ext == "xlsm" || ext == "xlam") return read_xlsx(path, sink, limits, opened);
-    if (ext == "xls" || ext == "xla") return read_xls(path, sink, limits, opened);
+    if (ext == "xlsx" || ext == "xlsm" || ext == "xlam") return read_xlsx(file.fd(), sink, limits, opened);
+    if (ext == "xls" || ext == "xla") return read_xls(file.fd(), sink, limits, opened);
     // Any other spelling: the first kind that opens the file reads it.
-    ReadStatus status = read_xls(path, sink, limits, opened);
+    ReadStatus status = read_xls(file.fd(), sink, limits, opened);
     if (opened.ok) return status;
-    status = read_xlsx(path, sink, limits, opened);
+    status = read_xlsx(file.fd(), sink, limits, opened);
     if (opened.ok) return status;
     return ReadStatus::failure("Failed to open Excel file: Cannot detect file format");
 }

@@ -105,6 +105,127 @@ std::optional<std::string_view> raw_member(std::string_view object_text, std::st
     return found;
 }
 
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::size_t skip_space(std::string_view text, std::size_t i) {
+    while (i < text.size() && is_json_space(text[i])) ++i;
+    return i;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A JSON integer of one to three digits at `i` (no sign, fraction, exponent or leading zero):
+// where it ends and its value, or npos.
+std::size_t small_integer_end(std::string_view text, std::size_t i, unsigned& value) {
+    const std::size_t start = i;
+    value = 0;
+    if (i < text.size() && text[i] == '0') {
+        ++i;
+    } else {
+        while (i < text.size() && is_digit(text[i]) && i - start < 3) value = value * 10 + static_cast<unsigned>(text[i++] - '0');
+    }
+    if (i == start || (i < text.size() && is_digit(text[i]))) return std::string_view::npos;
+    return i;
+}
+
+// Where the array opening at `open` ends, and how many elements it has, when every element is
+// such an integer: nothing in it can make the JSON reader refuse the text.
+struct SmallIntegerArray {
+    std::size_t end = 0, count = 0;
+};
+std::optional<SmallIntegerArray> small_integer_array(std::string_view text, std::size_t open) {
+    std::size_t i = skip_space(text, open + 1);
+    if (i < text.size() && text[i] == ']') return SmallIntegerArray{i + 1, 0};
+    std::size_t count = 0;
+    for (;;) {
+        unsigned value = 0;
+        i = small_integer_end(text, i, value);
+        if (i == std::string_view::npos) return std::nullopt;
+        ++count;
+        i = skip_space(text, i);
+        if (i >= text.size()) return std::nullopt;
+        if (text[i] == ']') return SmallIntegerArray{i + 1, count};
+        if (text[i] != ',') return std::nullopt;
+        i = skip_space(text, i + 1);
+    }
+}
+
+// Arrays of this many small integers or more (a file's bytes) are checked by the scan above and
+// left out of what the JSON reader sees: it would spend a tree node on each element.
+constexpr std::size_t kLiftedArrayElements = 256;
+
+// The text with every long array of small integers outside strings replaced by "[]", or
+// nothing when there is none. Since such an array is valid wherever a value may stand, the text
+// is valid JSON exactly when the shorter one is, and its other values are the same.
+std::optional<std::string> without_long_integer_arrays(std::string_view text) {
+    std::optional<std::string> out;
+    std::size_t copied = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[') {
+            const auto array = small_integer_array(text, i);
+            if (!array || array->count < kLiftedArrayElements) continue;
+            if (!out) out.emplace();
+            out->append(text.substr(copied, i - copied)).append("[]");
+            copied = array->end;
+            i = array->end - 1;
+        }
+    }
+    if (out) out->append(text.substr(copied));
+    return out;
+}
+
+// Whether the text holds an object (after the byte-order mark the JSON reader allows).
+bool opens_object(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    const std::size_t i = skip_space(text, 0);
+    return i < text.size() && text[i] == '{';
+}
+
+// Reads the array opening at `open` as a file's bytes, the way the reader of a byte list does:
+// the first element that is no byte gives the error. Its end, or nothing when the array is not
+// valid JSON (then neither is the text holding it).
+std::optional<std::size_t> read_byte_array(std::string_view text, std::size_t open, std::size_t max_bytes,
+                                           ByteArrayArg& out) {
+    std::size_t i = skip_space(text, open + 1);
+    if (i < text.size() && text[i] == ']') return i + 1;
+    for (;;) {
+        unsigned value = 0;
+        std::size_t end = small_integer_end(text, i, value);
+        // Only a whole element: "0.5" and "1e2" start like one.
+        if (end != std::string_view::npos &&
+            (value > 255 || end == text.size() || !(is_json_space(text[end]) || text[end] == ',' || text[end] == ']')))
+            end = std::string_view::npos;
+        if (end == std::string_view::npos) {
+            // Anything else (-0, 256, 1.5, "1", null, ...) is read as the JSON reader reads it.
+            end = skip_value(text, i);
+            const json element = json::parse(trim(text.substr(i, end - i)), nullptr, false);
+            if (element.is_discarded()) return std::nullopt;
+            std::int64_t as_signed = 0;
+            std::uint64_t as_unsigned = 0;
+            if (auto byte = decode_integer(JsonRef(&element), 0, 255, "u8", as_signed, as_unsigned); !byte) {
+                if (out.error.empty()) out.error = std::move(byte.error());
+            }
+            value = static_cast<unsigned>(as_unsigned);
+        }
+        ++out.count;
+        if (out.bytes.size() <= max_bytes) out.bytes.push_back(static_cast<std::uint8_t>(value));
+        i = skip_space(text, end);
+        if (i >= text.size()) return std::nullopt;
+        if (text[i] == ']') return i + 1;
+        if (text[i] != ',') return std::nullopt;
+        i = skip_space(text, i + 1);
+    }
+}
+
 }  // namespace
 
 // ---- nesting and call envelopes --------------------------------------------
@@ -134,7 +255,10 @@ std::string too_deep_call_text() { return "invalid args: " + too_deep_text(); }
 std::expected<CallEnvelope, EnvelopeError> parse_call_envelope(std::string_view text, bool objects_only) {
     // The envelope itself is one level above the arguments.
     if (!nesting_within(text, kMaxArgsDepth + 1)) return std::unexpected(EnvelopeError{true});
-    const json message = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    // A file's bytes are checked by a scan, not built into a tree the envelope never looks at.
+    const auto shorter = without_long_integer_arrays(text);
+    const std::string_view checked = shorter ? std::string_view(*shorter) : text;
+    const json message = json::parse(checked.begin(), checked.end(), nullptr, /*allow_exceptions=*/false);
     if (message.is_discarded() || !message.is_object()) return std::unexpected(EnvelopeError{});
     const auto cmd = message.find("cmd");
     if (cmd == message.end() || !cmd->is_string()) return std::unexpected(EnvelopeError{});
@@ -218,6 +342,7 @@ std::string JsonRef::dump() const { return node(node_).dump(); }
 struct Args::Impl {
     json value;
     bool bytes = false;
+    std::vector<std::pair<std::string, ByteArrayArg>> byte_arrays;
 };
 
 Args::Args() : impl_(std::make_unique<Impl>()) {}
@@ -225,13 +350,39 @@ Args::Args(Args&&) noexcept = default;
 Args& Args::operator=(Args&&) noexcept = default;
 Args::~Args() = default;
 
-std::expected<Args, std::string> Args::parse(std::string_view json_text) {
+std::expected<Args, std::string> Args::parse(std::string_view json_text, std::span<const ByteArrayBound> byte_arrays) {
     Args args;
     if (json_text.find_first_not_of(" \t\r\n") == std::string_view::npos) return args;
     if (!nesting_within(json_text, kMaxArgsDepth)) return std::unexpected(too_deep_text());
-    args.impl_->value = json::parse(json_text.begin(), json_text.end(), nullptr, /*allow_exceptions=*/false);
-    if (args.impl_->value.is_discarded()) return std::unexpected(std::string("arguments are not valid JSON"));
+    const std::string not_json = "arguments are not valid JSON";
+
+    // Byte arrays of an argument object are read aside and leave an empty array behind.
+    std::string shorter;
+    std::string_view text = json_text;
+    for (const ByteArrayBound& bound : opens_object(text) ? byte_arrays : std::span<const ByteArrayBound>{}) {
+        const auto raw = raw_member(text, bound.key);
+        if (!raw || !raw->starts_with('[')) continue;
+        const std::size_t open = static_cast<std::size_t>(raw->data() - text.data());
+        ByteArrayArg read;
+        const auto end = read_byte_array(text, open, bound.max_bytes, read);
+        if (!end) return std::unexpected(not_json);
+        std::string next;
+        next.reserve(text.size() - (*end - open) + 2);
+        next.append(text.substr(0, open)).append("[]").append(text.substr(*end));
+        shorter = std::move(next);
+        text = shorter;
+        args.impl_->byte_arrays.emplace_back(std::string(bound.key), std::move(read));
+    }
+
+    args.impl_->value = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (args.impl_->value.is_discarded()) return std::unexpected(not_json);
     return args;
+}
+
+const ByteArrayArg* Args::byte_array(std::string_view key) const {
+    for (const auto& [name, array] : impl_->byte_arrays)
+        if (name == key) return &array;
+    return nullptr;
 }
 
 Args Args::bytes_payload() {

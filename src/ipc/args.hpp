@@ -9,8 +9,10 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel::ipc {
 
@@ -67,6 +69,24 @@ private:
     const void* node_;
 };
 
+// An argument that carries a file's bytes as a JSON array of numbers, and the most bytes its
+// command accepts. Such an array is read by a plain scan rather than by the JSON reader (which
+// spends a token's work and a tree node on each element), and no more of it is kept than the
+// command can use.
+struct ByteArrayBound {
+    std::string_view key;
+    std::size_t max_bytes;
+};
+
+// What that scan found under the key.
+struct ByteArrayArg {
+    // The first `max_bytes + 1` values at most: enough for the command to see that the file is
+    // too large, without holding the rest.
+    std::vector<std::uint8_t> bytes;
+    std::size_t count = 0;  // elements in the array, all of them
+    std::string error;      // the reader's text for the first element that is no byte
+};
+
 // The argument value of one call: parsed JSON, or a raw-bytes payload.
 class Args {
 public:
@@ -75,14 +95,18 @@ public:
     Args& operator=(Args&&) noexcept;
     ~Args();
 
-    // Empty text counts as no arguments (null).
-    static std::expected<Args, std::string> parse(std::string_view json_text);
+    // Empty text counts as no arguments (null). Arrays under the `byte_arrays` keys of an object
+    // are read aside (`byte_array`); the tree holds an empty array in their place.
+    static std::expected<Args, std::string> parse(std::string_view json_text,
+                                                  std::span<const ByteArrayBound> byte_arrays = {});
     static Args bytes_payload();
 
     bool is_bytes() const noexcept;
     JsonRef root() const noexcept;
     // The value under `key` when the arguments are an object holding it.
     std::optional<JsonRef> find(std::string_view key) const;
+    // The array read aside under `key`, if it was.
+    const ByteArrayArg* byte_array(std::string_view key) const;
 
 private:
     struct Impl;

@@ -14,11 +14,13 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "ipc/args.hpp"
 #include "ipc/events.hpp"
@@ -70,15 +72,22 @@ public:
     const AppHandle& app() const noexcept { return app_; }
     Responder& responder() noexcept { return responder_; }
 
+    // Arguments that carry a file's bytes, read aside with their bounds (before `args()`).
+    void bound_byte_arrays(std::span<const ByteArrayBound> bounds) { byte_arrays_ = bounds; }
+
     // The parsed arguments, or the reason they cannot be read.
     const std::expected<Args, std::string>& args() {
-        if (!args_) args_.emplace(Args::parse(args_json_));
+        if (!args_) {
+            args_.emplace(Args::parse(args_json_, byte_arrays_));
+            std::string().swap(args_json_);  // a file's bytes make it large, and it is read only once
+        }
         return *args_;
     }
 
 private:
     std::string_view command_;
     std::string args_json_;
+    std::span<const ByteArrayBound> byte_arrays_;
     std::optional<std::expected<Args, std::string>> args_;
     const StateRegistry& states_;
     const AppHandle& app_;
@@ -90,6 +99,9 @@ private:
 template <class T>
 struct ArgParam {
     std::string_view key;  // camelCase, exactly as the page sends it
+    // For a file's bytes: the most the command accepts (0: no bound). A longer array is never
+    // held whole; the command sees one byte more than it accepts and refuses it.
+    std::size_t max_bytes = 0;
 };
 template <class T>
 struct StateParam {
@@ -100,6 +112,13 @@ struct AppParam {};
 template <class T>
 constexpr ArgParam<T> arg(std::string_view key) {
     return {key};
+}
+// An argument carrying a file's bytes, of which the command accepts at most `max_bytes`.
+template <class T>
+constexpr ArgParam<T> arg(std::string_view key, std::size_t max_bytes) {
+    static_assert(std::is_same_v<T, std::vector<std::uint8_t>> || std::is_same_v<T, std::optional<std::vector<std::uint8_t>>>,
+                  "only a file's bytes take a bound");
+    return {key, max_bytes};
 }
 template <class T>
 constexpr StateParam<T> state(std::string_view key) {
@@ -175,6 +194,17 @@ struct is_arg_param : std::false_type {};
 template <class T>
 struct is_arg_param<ArgParam<T>> : std::true_type {};
 
+template <class... Params>
+std::vector<ByteArrayBound> byte_array_bounds(const Params&... params) {
+    std::vector<ByteArrayBound> bounds;
+    [[maybe_unused]] auto add = [&bounds]<class P>(const P& p) {
+        if constexpr (is_arg_param<P>::value)
+            if (p.max_bytes > 0) bounds.push_back({p.key, p.max_bytes});
+    };
+    (add(params), ...);
+    return bounds;
+}
+
 }  // namespace detail
 
 // ---- the table entry ---------------------------------------------------------
@@ -247,8 +277,10 @@ CommandEntry make_command(std::string_view name, Dispatch dispatch, Body body, P
     using ReplyValue = typename detail::reply_value<std::remove_cvref_t<Result>>::type;
     return CommandEntry{
         name, dispatch, takes_args,
-        [body = std::move(body), params = std::tuple<Params...>(params...)](Call& call) mutable {
+        [body = std::move(body), params = std::tuple<Params...>(params...),
+         bounds = detail::byte_array_bounds(params...)](Call& call) mutable {
             try {
+                call.bound_byte_arrays(bounds);
                 detail::read_then_run<0>(call, body, params);
             } catch (const std::exception& e) {
                 call.responder().err(std::string("Internal error: ") + e.what());

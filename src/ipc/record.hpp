@@ -425,6 +425,13 @@ DecodeResult decode_json(JsonRef value, T& out) {
 template <class T>
 std::expected<T, std::string> read_arg(const Args& args, std::string_view command, std::string_view key) {
     if (args.is_bytes()) return std::unexpected(invalid_args_text(key, command, bytes_payload_text(command, key)));
+    if constexpr (std::is_same_v<T, std::vector<std::uint8_t>> ||
+                  std::is_same_v<T, std::optional<std::vector<std::uint8_t>>>) {
+        if (const ByteArrayArg* bytes = args.byte_array(key)) {
+            if (!bytes->error.empty()) return std::unexpected(invalid_args_text(key, command, bytes->error));
+            return T(bytes->bytes);
+        }
+    }
     const auto found = args.find(key);
     if (!found) {
         if constexpr (is_optional_v<T>) return T{};

@@ -3,10 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <list>
+#include <thread>
 #include <regex>
 #include <string>
 #include <tuple>
@@ -20,6 +29,7 @@
 #include "commands/imports.hpp"
 #include "credential_test_support.hpp"
 #include "database_test_support.hpp"
+#include "import/table.hpp"
 
 namespace vantrel {
 namespace {
@@ -129,6 +139,147 @@ TEST_F(Imports, AFailingFileStoresNothing) {
                              "entities.xlsx", "truncated.xlsx", "blank_headers.xlsx"}) {
         const auto reply = h.call("import_file", path_arg(fixture(name)));
         EXPECT_FALSE(reply) << name;
+    }
+    EXPECT_EQ(stored(), 0);
+}
+
+// A workbook written part by part, holding one sheet and, when given, a shared-strings table.
+void write_xlsx(const std::filesystem::path& path, const std::string& sheet_data, const std::string& shared = "") {
+    const std::string ns = R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    std::list<std::string> parts;  // the archive reads them when it is closed
+    int code = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(zip, nullptr);
+    auto add = [&](const char* name, std::string text) {
+        const std::string& kept = parts.emplace_back(std::move(text));
+        zip_source_t* source = zip_source_buffer(zip, kept.data(), kept.size(), 0);
+        ASSERT_GE(zip_file_add(zip, name, source, ZIP_FL_OVERWRITE), 0);
+    };
+    add("xl/workbook.xml", "<workbook " + ns + R"( xmlns:r=")" + rel +
+                               R"("><sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>)");
+    add("xl/_rels/workbook.xml.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type=")" + rel + R"(worksheet" Target="worksheets/sheet1.xml"/>)" +
+            (shared.empty() ? "" : R"(<Relationship Id="rId2" Type=")" + rel + R"(sharedStrings" Target="sharedStrings.xml"/>)") +
+            "</Relationships>");
+    add("xl/worksheets/sheet1.xml", "<worksheet " + ns + "><sheetData>" + sheet_data + "</sheetData></worksheet>");
+    if (!shared.empty()) add("xl/sharedStrings.xml", "<sst " + ns + ">" + shared + "</sst>");
+    ASSERT_EQ(zip_close(zip), 0);
+}
+
+std::string inline_cell(const std::string& ref, const std::string& text) {
+    return R"(<c r=")" + ref + R"(" t="inlineStr"><is><t>)" + text + "</t></is></c>";
+}
+
+// Each limit: a file just within it is stored, a file just beyond it is refused with its text and
+// nothing is stored.
+TEST_F(Imports, FilesBeyondTheImportLimitsAreRefused) {
+    using import::kMaxCellBytes;
+    using import::kMaxColumns;
+    using import::kMaxRowBytes;
+    dbtest::TempDir dir;
+    const std::string cell(kMaxCellBytes, 'x');
+    auto columns = [](std::size_t n) {
+        std::string line;
+        for (std::size_t i = 0; i < n; ++i) line += (i ? ",c" : "c") + std::to_string(i);
+        return line + "\n";
+    };
+    std::string wide_row;  // more text than a row may hold, in cells that each may be stored
+    for (std::size_t i = 0; i <= kMaxRowBytes / kMaxCellBytes; ++i) wide_row += (i ? "," : "") + cell;
+    std::string wide_header;
+    for (std::size_t i = 0; i <= kMaxRowBytes / kMaxCellBytes; ++i) wide_header += (i ? ",h" : "h") + std::to_string(i);
+
+    struct Case {
+        std::string name, content, outcome;  // outcome: "ok" or the exact error text
+    };
+    const std::vector<Case> csv = {
+        {"cell_at_limit.csv", "a\n" + cell + "\n", "ok"},
+        {"cell_beyond.csv", "a\n" + cell + "y\n",
+         "Failed to read CSV row: CSV error: record 1 (line: 2, byte: 2): field 0 holds more than 131072 bytes"},
+        {"quoted_cell_beyond.csv", "a,b\n1,\"" + cell + "\"\"\"\n",
+         "Failed to read CSV row: CSV error: record 1 (line: 2, byte: 4): field 1 holds more than 131072 bytes"},
+        {"header_beyond.csv", cell + "y\n1\n",
+         "Failed to read CSV headers: CSV error: record 0 (line: 1, byte: 0): field 0 holds more than 131072 bytes"},
+        {"columns_at_limit.csv", columns(kMaxColumns) + std::string(kMaxColumns - 1, ',') + "\n", "ok"},
+        {"columns_beyond.csv", columns(kMaxColumns + 1) + std::string(kMaxColumns, ',') + "\n",
+         "Failed to read CSV headers: CSV error: record 0 (line: 1, byte: 0): the record has more than 16384 fields"},
+        {"row_beyond.csv", wide_header + "\n" + wide_row + "\n",
+         fmt::format("Failed to read CSV row: CSV error: record 1 (line: 2, byte: {}): the record holds more than "
+                     "16777216 bytes",
+                     wide_header.size() + 1)},
+    };
+    std::int64_t expected = 0;
+    for (const auto& c : csv) {
+        std::ofstream(dir / c.name, std::ios::binary) << c.content;
+        const auto reply = h.call("import_file", path_arg((dir / c.name).string()));
+        if (c.outcome == "ok") {
+            EXPECT_TRUE(reply) << c.name << ": " << reply.error();
+            ++expected;
+        } else {
+            EXPECT_EQ(reply ? "stored" : reply.error(), c.outcome) << c.name;
+        }
+        EXPECT_EQ(stored(), expected) << c.name;
+    }
+
+    // Workbooks: an inline cell and a shared string past the cell limit. A shared string is
+    // refused as it is read, whether or not a cell uses it.
+    write_xlsx(dir / "inline_at_limit.xlsx", "<row r=\"1\">" + inline_cell("A1", "a") + "</row><row r=\"2\">" +
+                                               inline_cell("A2", cell) + "</row>");
+    write_xlsx(dir / "inline_beyond.xlsx", "<row r=\"1\">" + inline_cell("A1", "a") + "</row><row r=\"2\">" +
+                                             inline_cell("B2", cell + "y") + "</row>");
+    write_xlsx(dir / "shared_beyond.xlsx",
+               R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2"><v>1</v></c></row>)",
+               "<si><t>a</t></si><si><t>" + cell + "y</t></si>");
+    const std::vector<std::pair<std::string, std::string>> workbooks = {
+        {"inline_at_limit.xlsx", "ok"},
+        {"inline_beyond.xlsx", "Failed to read sheet 'Sheet1': cell B2 holds more than 131072 bytes"},
+        {"shared_beyond.xlsx", "Failed to read sheet 'Sheet1': shared string 1 holds more than 131072 bytes"},
+    };
+    for (const auto& [name, outcome] : workbooks) {
+        const auto reply = h.call("import_file", path_arg((dir / name).string()));
+        if (outcome == "ok") {
+            EXPECT_TRUE(reply) << name << ": " << reply.error();
+            ++expected;
+        } else {
+            EXPECT_EQ(reply ? "stored" : reply.error(), outcome) << name;
+        }
+        EXPECT_EQ(stored(), expected) << name;
+    }
+}
+
+// A named pipe (or a device, or a folder) under an importable name is refused at once: opening
+// it must not wait for a writer. The import runs on its own thread so that a regression shows as
+// a failure rather than a hung suite; the wait ends on the import's answer.
+TEST_F(Imports, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    dbtest::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
+    for (const char* name : {"pipe.xlsx", "pipe.xls", "pipe.XLSX"}) std::filesystem::create_hard_link(dir / "pipe.csv", dir / name);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.csv");
+    std::filesystem::create_directory(dir / "folder.xlsx");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"pipe.csv", "Failed to read CSV file: not a regular file"},
+        {"pipe.xlsx", "Failed to open Excel file: not a regular file"},
+        {"pipe.xls", "Failed to open Excel file: not a regular file"},
+        {"pipe.XLSX", "Failed to open Excel file: not a regular file"},
+        {"zero.csv", "Failed to read CSV file: not a regular file"},
+        {"folder.xlsx", "Failed to open Excel file: not a regular file"},
+    };
+    for (const auto& [name, text] : cases) {
+        const std::string path = (dir / name).string();
+        std::promise<std::expected<std::string, std::string>> answered;
+        auto answer = answered.get_future();
+        std::thread importer([&] { answered.set_value(h.call("import_file", path_arg(path))); });
+        if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            // Give a blocked open its writer so that the thread can end, then fail.
+            const int fd = ::open((dir / "pipe.csv").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            importer.join();
+            FAIL() << name << " was not refused at once";
+        }
+        importer.join();
+        const auto reply = answer.get();
+        EXPECT_EQ(reply ? "stored" : reply.error(), text) << name;
     }
     EXPECT_EQ(stored(), 0);
 }

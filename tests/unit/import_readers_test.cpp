@@ -165,6 +165,18 @@ TEST(WorkbookReaderFaults, SheetBeyondItsBudgetIsRefused) {
               "Failed to read sheet 'Data': sheet too large");
 }
 
+// A shared-strings table lists its items in a few bytes each, so a small file could list hundreds
+// of millions; the reader stops at its limit (here lowered to what the fixture just exceeds).
+TEST(WorkbookReaderFaults, SharedStringsBeyondTheirLimitAreRefused) {
+    WorkbookLimits limits;
+    limits.max_shared_strings = 2;
+    TableCollector sink;
+    EXPECT_TRUE(read_excel_file(fixture("kinds.xlsx"), sink, limits).ok());
+    limits.max_shared_strings = 1;
+    EXPECT_EQ(read_excel_file(fixture("kinds.xlsx"), sink, limits).error,
+              "Failed to read sheet 'Data': more than 1 shared strings");
+}
+
 TEST(CellToText, EachKindOfCell) {
     const std::vector<std::pair<CellValue, std::string>> cases = {
         {std::monostate{}, ""},

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "ipc/args.hpp"
 #include "ipc/inputs.hpp"
@@ -154,6 +157,80 @@ TEST(IpcInputDecoding, FileData) {
     EXPECT_EQ(read(R"({"fileData":[-1]})").error(), frame + "invalid value: integer `-1`, expected u8");
     EXPECT_EQ(read(R"({"fileData":[1.5]})").error(), frame + "invalid type: floating point `1.5`, expected u8");
     EXPECT_EQ(read(R"({"fileData":["1"]})").error(), frame + "invalid type: string \"1\", expected u8");
+}
+
+// A file's bytes under a bound are read aside by a scan; whatever the array holds, the answer is
+// the one the JSON reader and the byte-list decoder give without the bound.
+TEST(IpcInputDecoding, FileDataReadAsideAnswersAsTheDecoderDoes) {
+    const std::vector<ipc::ByteArrayBound> bound = {{"fileData", 4}};
+    const auto both = [&](const std::string& json) {
+        auto plain = Args::parse(json);
+        auto aside = Args::parse(json, bound);
+        EXPECT_EQ(plain.has_value(), aside.has_value()) << json;
+        if (!plain || !aside) return std::pair(plain ? "" : plain.error(), aside ? "" : aside.error());
+        auto a = read_file_data_arg(*plain, "c");
+        auto b = ipc::read_arg<std::optional<std::vector<std::uint8_t>>>(*aside, "c", "fileData");
+        auto text = [](const auto& r) {
+            if (!r) return r.error();
+            if (!r->has_value()) return std::string("none");
+            std::string out;
+            for (auto byte : **r) out += std::to_string(byte) + " ";
+            return out;
+        };
+        return std::pair(text(a), text(b));
+    };
+    for (const std::string value :
+         {"[]", "[ ]", "[0,255,7]", " [ 1 , 2\n,3\t] ", "[-0, 0.0]", "[1,256]", "[300]", "[-1]", "[1.5]", "[1e2]",
+          "[\"1\"]", "[null]", "[true]", "[[1]]", "[{}]", "[1,\"x\",-1]", "[01]", "[1,,2]", "[1 2]", "[1,]", "[,1]",
+          "[1", "[1,tru]", "[\"a]", "null", "\"abc\"", "{}", "7"}) {
+        for (const std::string json :
+             {"{\"fileData\":" + value + "}", "{\"x\":[1,2],\"fileData\":" + value + ",\"y\":\"]\"}",
+              "{\"fileData\":[9],\"fileData\":" + value + "}", "[" + value + "]", "{\"fileData\":" + value + "} x"}) {
+            const auto [plain, aside] = both(json);
+            EXPECT_EQ(aside, plain) << json;
+        }
+    }
+}
+
+TEST(IpcInputDecoding, FileDataBeyondItsBoundIsCountedNotKept) {
+    // Elements past the bound are checked and counted; one more than the bound is kept, so the
+    // command sees that the file is too large.
+    std::string json = R"({"fileData":[)";
+    for (int i = 0; i < 1000; ++i) json += (i ? "," : "") + std::to_string(i % 256);
+    auto args = Args::parse(json + "]}", std::vector<ipc::ByteArrayBound>{{"fileData", 10}});
+    ASSERT_TRUE(args);
+    const auto* bytes = args->byte_array("fileData");
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes->count, 1000u);
+    EXPECT_EQ(bytes->bytes.size(), 11u);
+    EXPECT_EQ(args->find("fileData")->size(), 0u);  // the tree never held them
+    // The first element that is no byte decides, however far along it stands.
+    auto late = Args::parse(json + ",256,-1]}", std::vector<ipc::ByteArrayBound>{{"fileData", 10}});
+    ASSERT_TRUE(late);
+    EXPECT_EQ(ipc::read_arg<std::vector<std::uint8_t>>(*late, "c", "fileData").error(),
+              "invalid args `fileData` for command `c`: invalid value: integer `256`, expected u8");
+}
+
+// The envelope reader checks long arrays of small numbers with a scan instead of building them;
+// what it accepts and the arguments it hands on are the same.
+TEST(IpcEnvelope, LongNumberArraysReadTheSame) {
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes += (i ? "," : "") + std::to_string(i % 256);
+    for (const std::string tail : {"", ",01", ",1e5", ",-1", ",1.5", ",256", ",1000", " ,\n2", ",", ",x", ",\"s\""}) {
+        for (const std::string text :
+             {R"({"cmd":"c","args":{"fileData":[)" + bytes + tail + "]}}",
+              R"({"args":{"a":"[1,2]","fileData":[)" + bytes + tail + R"(],"b":[[)" + bytes + R"(]]},"cmd":"c"})",
+              R"({"cmd":"c","args":{"fileData":[)" + bytes + tail + "]}} trailing",
+              R"({"cmd":"c","args":{"fileData":[)" + bytes + tail + "]}"}) {
+            const auto got = ipc::parse_call_envelope(text, true);
+            const nlohmann::json whole = nlohmann::json::parse(text, nullptr, false);
+            ASSERT_EQ(got.has_value(), !whole.is_discarded()) << text.substr(text.size() - 40);
+            if (got) {
+                EXPECT_EQ(got->cmd, "c");
+                EXPECT_EQ(nlohmann::json::parse(got->args_json), whole["args"]);
+            }
+        }
+    }
 }
 
 // ---- employees -------------------------------------------------------------------
