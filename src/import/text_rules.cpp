@@ -13,6 +13,8 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
+#include "import/utf8.hpp"
+
 namespace vantrel::import {
 
 namespace {
@@ -45,24 +47,6 @@ std::optional<char32_t> decode(std::string_view s, std::size_t& i) {
     }
     i += extra + 1;
     return cp;
-}
-
-void encode(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 locale_t utf8_locale() {
@@ -113,10 +97,10 @@ std::string lower_case(std::string_view text) {
             std::size_t j = i;
             const auto next = j < text.size() ? decode(text, j) : std::nullopt;
             const bool final = is_letter(previous) && !(next && is_letter(*next));
-            encode(out, final ? 0x3C2 : 0x3C3);
+            append_utf8(out, final ? 0x3C2 : 0x3C3);
         } else {
             if (utf8_locale()) c = static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8_locale()));
-            encode(out, c);
+            append_utf8(out, c);
         }
         previous = *cp;
     }
