@@ -13,7 +13,7 @@
 //
 // VANTREL_SCREENSHOT_DIR, when set, receives each question open at 1280 and 1024 pixels wide.
 
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -337,6 +337,19 @@ describe(`confirmations and saving in ${targetName}`, { skip: missing ?? false }
         await screenshot(page, "export-failed-1280");
       });
     });
+
+  it("an export into a folder that takes no new files says why and writes nothing", async () => {
+    await onWardelExport(async ({ page, host, exportButton }) => {
+      // /proc is a folder the dialog shows like any other, where no file can be made, even by root.
+      await exportButton.click();
+      await host.dialogs.next();
+      host.dialogs.answer("/proc/harbour-register.csv");
+      const failure = page.getByRole("alert");
+      await failure.waitFor();
+      assert.equal(await failure.textContent(), "Failed to save /proc/harbour-register.csv: No such file or directory");
+      assert.equal(existsSync("/proc/harbour-register.csv"), false);
+    });
+  });
 
   it("every question and the export's messages at 1024 pixels wide", { skip: process.env.VANTREL_SCREENSHOT_DIR ? false : "only for screenshots" }, async () => {
     await suite.hook("reset", {});
