@@ -389,7 +389,7 @@ describe(`confirmations and saving in ${targetName}`, { skip: missing ?? false }
       await page.getByRole("dialog").waitFor({ state: "detached" });
       await page.getByRole("button", { name: "Export", exact: true }).click();
       await host.dialogs.next();
-      host.dialogs.answer("/nonexistent-folder/register.csv");
+      host.dialogs.answer("/proc/register.csv");
       await page.getByRole("alert").waitFor();
       await screenshot(page, "export-failed-1024");
     } finally {
