@@ -13,12 +13,12 @@
 //
 // VANTREL_SCREENSHOT_DIR, when set, receives each question open at 1280 and 1024 pixels wide.
 
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { missing, must, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
+import { chromiumOnly, missing, must, screenshot, signedInPage, startHost, startSuite, targetName } from "./harness.mjs";
 
 let suite;
 
@@ -160,7 +160,7 @@ const RECORDS = [
   },
 ];
 
-describe("confirmations and saving in Chromium", { skip: missing ?? false }, () => {
+describe(`confirmations and saving in ${targetName}`, { skip: missing ?? false }, () => {
   before(async () => {
     suite = await startSuite();
   });
@@ -277,7 +277,8 @@ describe("confirmations and saving in Chromium", { skip: missing ?? false }, () 
     });
   }
 
-  it("the compliance export goes through the save dialog: the register's bytes where chosen, nothing on Cancel, the reason when the write fails", async () => {
+  /** Runs `journey` on the Wardel screen of the seeded firm, with its Export button, the register's CSV and a folder to save in. */
+  async function onWardelExport(journey) {
     await suite.hook("reset", {});
     const host = await startHost();
     const { page, context } = await signedInPage(suite, host, WIDE);
@@ -288,7 +289,16 @@ describe("confirmations and saving in Chromium", { skip: missing ?? false }, () 
       await open(page, host, "/wardel", "Wardel");
       await page.getByText("Showing 8 of 8 documents").waitFor();
       const exportButton = page.getByRole("button", { name: "Export", exact: true });
+      await journey({ page, host, exportButton, want, chosenDir });
+    } finally {
+      rmSync(chosenDir, { recursive: true, force: true });
+      await context.close();
+      await host.stop();
+    }
+  }
 
+  it("the compliance export goes through the save dialog: the register's bytes where chosen, nothing on Cancel", async () => {
+    await onWardelExport(async ({ page, host, exportButton, want, chosenDir }) => {
       // Cancelled: nothing is written and nothing is said.
       await exportButton.click();
       const first = await host.dialogs.next();
@@ -307,23 +317,38 @@ describe("confirmations and saving in Chromium", { skip: missing ?? false }, () 
       assert.deepEqual(readdirSync(chosenDir), ["harbour-register.csv"], "the cancelled export wrote nothing");
       assert.equal(second.defaultPath, first.defaultPath);
       await screenshot(page, "export-saved-1280");
+    });
+  });
 
-      // A write that fails (a folder holds the name) says why and leaves nothing behind.
-      mkdirSync(join(chosenDir, "taken.csv"));
+  it("an export whose write fails says why and leaves nothing behind",
+    chromiumOnly("the window's save dialog opens a folder chosen by name instead of returning it, so only the scripted dialog can answer with a path that cannot be written"),
+    async () => {
+      await onWardelExport(async ({ page, host, exportButton, chosenDir }) => {
+        // A folder holds the name.
+        mkdirSync(join(chosenDir, "taken.csv"));
+        await exportButton.click();
+        await host.dialogs.next();
+        host.dialogs.answer(join(chosenDir, "taken.csv"));
+        const failure = page.getByRole("alert");
+        await failure.waitFor();
+        assert.equal(await failure.textContent(), `Failed to save ${join(chosenDir, "taken.csv")}: Is a directory`);
+        assert.deepEqual(readdirSync(chosenDir), ["taken.csv"]);
+        assert.deepEqual(readdirSync(join(chosenDir, "taken.csv")), []);
+        await screenshot(page, "export-failed-1280");
+      });
+    });
+
+  it("an export into a folder that takes no new files says why and writes nothing", async () => {
+    await onWardelExport(async ({ page, host, exportButton }) => {
+      // /proc is a folder the dialog shows like any other, where no file can be made, even by root.
       await exportButton.click();
       await host.dialogs.next();
-      host.dialogs.answer(join(chosenDir, "taken.csv"));
+      host.dialogs.answer("/proc/harbour-register.csv");
       const failure = page.getByRole("alert");
       await failure.waitFor();
-      assert.equal(await failure.textContent(), `Failed to save ${join(chosenDir, "taken.csv")}: Is a directory`);
-      assert.deepEqual(readdirSync(chosenDir).sort(), ["harbour-register.csv", "taken.csv"]);
-      assert.deepEqual(readdirSync(join(chosenDir, "taken.csv")), []);
-      await screenshot(page, "export-failed-1280");
-    } finally {
-      rmSync(chosenDir, { recursive: true, force: true });
-      await context.close();
-      await host.stop();
-    }
+      assert.equal(await failure.textContent(), "Failed to save /proc/harbour-register.csv: No such file or directory");
+      assert.equal(existsSync("/proc/harbour-register.csv"), false);
+    });
   });
 
   it("every question and the export's messages at 1024 pixels wide", { skip: process.env.VANTREL_SCREENSHOT_DIR ? false : "only for screenshots" }, async () => {
@@ -364,7 +389,7 @@ describe("confirmations and saving in Chromium", { skip: missing ?? false }, () 
       await page.getByRole("dialog").waitFor({ state: "detached" });
       await page.getByRole("button", { name: "Export", exact: true }).click();
       await host.dialogs.next();
-      host.dialogs.answer("/nonexistent-folder/register.csv");
+      host.dialogs.answer("/proc/register.csv");
       await page.getByRole("alert").waitFor();
       await screenshot(page, "export-failed-1024");
     } finally {

@@ -1,11 +1,11 @@
 // One ledger, every screen of figures: a year of a small trade business, more transactions than
 // the back end's default answer of 100, seen on the dashboard, the analysis screens, labour costs
 // and benchmarks. The year-to-date revenue, the labour-cost share and the monthly revenue must be
-// the same figure wherever they are shown. Chromium against the real back end over the loopback
-// host; the ledger goes in through the back end's own commands.
+// the same figure wherever they are shown, in Chromium over the loopback host and in the real
+// window alike; the ledger goes in through the back end's own commands.
 //
 // The journey keeps to plain page actions (roles, text, test ids, clicks, key presses, waits and
-// reads) so it can also run in the real window. Charts are read as a keyboard user reads them:
+// reads), which both targets offer. Charts are read as a keyboard user reads them:
 // focus the chart, step through its months with the arrow keys, read the tooltip.
 //
 // VANTREL_SCREENSHOT_DIR, when set, receives the dashboard, Revenue, Labor Costs and Benchmarks
@@ -13,7 +13,7 @@
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { missing, must, startHost, startSuite, signedInPage } from "./harness.mjs";
+import { missing, must, startHost, startSuite, signedInPage, targetName } from "./harness.mjs";
 
 const screenshotDir = process.env.VANTREL_SCREENSHOT_DIR;
 let suite;
@@ -127,7 +127,7 @@ async function chartByKeyboard(scope, labels) {
   return points;
 }
 
-describe("the same figures on every screen in Chromium", { skip: missing ?? false }, () => {
+describe(`the same figures on every screen in ${targetName}`, { skip: missing ?? false }, () => {
   before(async () => {
     suite = await startSuite();
   });

@@ -23,7 +23,9 @@
 // confirmation of the dialog plug-in; `page.waitForEvent("filechooser")` gives an open (or save)
 // dialog, answered with `setFiles(path)` or `cancel()`; while a journey waits for "download", a
 // save dialog is answered with a fresh path and `download.path()` resolves once the file is
-// written there. A window that never shows the dialog fails the wait at its bound.
+// written there. A window that never shows the dialog fails the wait at its bound. A save dialog
+// no page event listens for waits for `host.dialogs` (`next()` / `answer(path or null)`), as the
+// loopback host's scripted stand-in does, so a journey answering it that way runs in both.
 // `windowFault("...")` marks a journey that fails in the window on a known product fault being
 // mended elsewhere: it runs and reports as a to-do there, and counts as usual in Chromium.
 

@@ -9,7 +9,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  missing, must, screenshot, signedInPage as harnessSignedInPage, startHost, startSuite, targetName, windowFault,
+  missing, must, screenshot, signedInPage as harnessSignedInPage, startHost, startSuite, targetName,
 } from "./harness.mjs";
 
 let suite;
@@ -69,8 +69,7 @@ describe(`record screens in ${targetName}`, { skip: missing ?? false }, () => {
     await suite?.close();
   });
 
-  it("employees: add, edit and delete through the dialog; tabs, search and the date field",
-    windowFault("Cancel in the delete confirmation deletes the employee: window.confirm answers with a promise the screen does not await"), async () => {
+  it("employees: add, edit and delete through the dialog; tabs, search and the date field", async () => {
     await withScreen("/know-your-numbers/labor-costs/employees", async (page) => {
       await page.getByText("No employees yet. Add your first employee to get started.", { exact: true }).waitFor();
       assert.equal(await page.getByTestId("employees-total").textContent(), "0 total employees");

@@ -15,7 +15,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  ipc, missing, must, runOrSkip, startedUp, startHost, startSuite, targetName, windowFault,
+  ipc, missing, must, runOrSkip, startedUp, startHost, startSuite, targetName,
 } from "./harness.mjs";
 
 const screenshotDir = process.env.VANTREL_SCREENSHOT_DIR;
@@ -184,8 +184,7 @@ describe(`compliance screen in ${targetName}`, { skip: missing ?? false }, () =>
     }
   });
 
-  it("shows the figures, the action list, the badge and exports the register's bytes",
-    windowFault("Export saves nothing: the blob link is refused by the window's navigation policy"), async (t) => {
+  it("shows the figures, the action list, the badge and exports the register's bytes", async (t) => {
     await hook("reset", {});
     const host = await startHost();
     const { page, context } = await signedInPage(host);

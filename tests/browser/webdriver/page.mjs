@@ -15,8 +15,9 @@
 // open and save dialogs) reach the page as Playwright's events: "dialog"
 // (message() / accept() / dismiss()), "filechooser" (setFiles() / cancel())
 // and, for a save dialog while someone listens for it, "download"
-// (suggestedFilename() / path() / saveAs() / cancel()). A dialog nobody listens
-// for is dismissed, as Playwright does with script dialogs.
+// (suggestedFilename() / path() / saveAs() / cancel()). A save dialog nobody
+// listens for waits for the journey's `host.dialogs`; any other dialog nobody
+// listens for is dismissed, as Playwright does with script dialogs.
 
 import { execFile } from "node:child_process";
 import { EventEmitter } from "node:events";
@@ -389,6 +390,8 @@ Promise.resolve().then(() => (${body})(rt, ...args)).then(
       this.emit("download", new Download(this._host, dialog));
     } else if (dialog.kind === "file" && this.listenerCount("filechooser")) {
       this.emit("filechooser", new FileChooser(this, dialog));
+    } else if (dialog.kind === "file" && dialog.action === "save" && this._host._unheardSave) {
+      this._host._unheardSave(dialog);
     } else {
       this._host.answerDialog(dialog.id, "dismiss");
     }

@@ -106,6 +106,20 @@ function installOpenerRecorder(scratch, log, dataHome, configHome) {
  * Listens for the dialog driver module of the application: each line it sends describes a dialog
  * just shown; `answer` sends one back.
  */
+/**
+ * A save dialog the dialog driver reported, as the loopback host announces its question: the
+ * proposed name, and each filter's extensions read back from its case-blind patterns.
+ */
+function saveDialogAsked(dialog) {
+  const extension = (rule) => (rule === "*" ? "*" : rule.replace(/^\*\./, "").replace(/\[(.)(.)\]/g, "$1"));
+  return {
+    kind: "save",
+    title: dialog.title,
+    defaultPath: dialog.name,
+    filters: (dialog.filters ?? []).map((f) => ({ name: f.name, extensions: f.rules.map(extension) })),
+  };
+}
+
 async function dialogChannel(path, onDialog) {
   let socket = null;
   const pending = [];
@@ -161,6 +175,32 @@ export async function startWindowHost({ binary, dialogModule, env = {} }) {
   host.answerDialog = (id, how, paths = []) => {
     if (how === "files") dialogs.answer(`files ${id} ${paths.length}\n${paths.map((p) => `${p}\n`).join("")}`);
     else dialogs.answer(`${how} ${id}\n`);
+  };
+  // Save dialogs no journey listens for as a page event wait here, for `host.dialogs`: the same
+  // questions the loopback host announces, so one journey answers either target.
+  const shownSaves = [];
+  const awaitingSave = [];
+  const openSaves = [];
+  host._unheardSave = (dialog) => {
+    openSaves.push(dialog.id);
+    const shown = saveDialogAsked(dialog);
+    const waiting = awaitingSave.shift();
+    if (waiting) waiting(shown);
+    else shownSaves.push(shown);
+  };
+  /**
+   * The window's save dialogs, answered as the user would: `next()` resolves with the next one
+   * ({kind: "save", defaultPath, filters}); `answer(path)` chooses a file in the oldest one still
+   * open, `answer(null)` cancels it.
+   */
+  host.dialogs = {
+    next: () => (shownSaves.length ? Promise.resolve(shownSaves.shift()) : new Promise((r) => awaitingSave.push(r))),
+    answer: (value) => {
+      const id = openSaves.shift();
+      if (id === undefined) throw new Error("host.dialogs.answer: no save dialog is open");
+      if (value === null) host.answerDialog(id, "dismiss");
+      else host.answerDialog(id, "files", [value]);
+    },
   };
   let uploads = 0;
   host.freshFolder = (kind) => {
