@@ -739,13 +739,17 @@ std::expected<void, std::string> remember_mapping(Connection& conn, const std::v
 
 std::expected<ImportResult, std::string> normalize_import_rows(const std::string& import_id,
                                                                const ColumnMapping& mapping, Connection& conn) {
-    LargerCache cache(conn);
     auto tx = conn.transaction();
     if (!tx) return Fail("Failed to begin transaction: " + tx.error().text());
 
     if (auto r = refuse_normalised(conn, import_id); !r) return Fail(std::move(r.error()));
     auto stored = read_stored_import(conn, import_id);
     if (!stored) return Fail(std::move(stored.error()));
+    // Marking rewrites the import's whole row, its stored text included, and SQLite holds two
+    // copies of that text meanwhile: done first, before the run holds anything of its own, the
+    // copies never add to the rest. The run is one transaction, so a failure later unmarks it.
+    if (auto r = mark_normalised(conn, import_id); !r) return Fail(std::move(r.error()));
+    LargerCache cache(conn);
     const RoleColumns roles(stored->columns, mapping);
     const std::string now = utc_now_rfc3339();
     auto customers = known_customers(conn);
@@ -757,7 +761,7 @@ std::expected<ImportResult, std::string> normalize_import_rows(const std::string
                                         existing_transaction_keys(conn, import_id));
     if (!writer) return Fail(std::move(writer.error()));
     if (pass->rows > 0) {
-        // The second pass, one row at a time; it ends before the import's row is marked.
+        // The second pass, one row at a time.
         StoredRows rows(conn, stored->rowid);
         std::vector<std::string> row;
         while (rows.next(row)) {
@@ -779,7 +783,6 @@ std::expected<ImportResult, std::string> normalize_import_rows(const std::string
                                 "imported. Map the column that holds the dates.",
                                 stored->columns[*roles.column_of("date")]));
 
-    if (auto r = mark_normalised(conn, import_id); !r) return Fail(std::move(r.error()));
     if (auto r = remember_mapping(conn, stored->columns, mapping, now); !r) return Fail(std::move(r.error()));
     if (auto r = tx->commit(); !r) return Fail("Failed to commit import: " + r.error().text());
     return result;
