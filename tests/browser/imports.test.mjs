@@ -62,6 +62,9 @@ async function openDataSources(page, host) {
   await page.goto(`${host.origin}/data-sources`);
   await page.getByRole("heading", { name: "Data Sources" }).waitFor();
   await page.getByText("CSV / Excel Upload").waitFor();
+  // The accounting cards sit above the upload card and change height when their status arrives:
+  // a click aimed at the uploaded files before then can land on whatever moved under it.
+  await page.getByLabel(/^Loading (Xero|QuickBooks) status$/).first().waitFor({ state: "detached" });
 }
 
 /**
