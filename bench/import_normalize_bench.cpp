@@ -59,7 +59,7 @@ std::string rows_json(const std::vector<Row>& rows) {
 void reset(DatabaseConnection& db) {
     auto guard = db.lock();
     if (auto r = (*guard)->execute_batch("DELETE FROM transactions; DELETE FROM customers; DELETE FROM column_mappings;"
-                                          "UPDATE imports SET normalized = 0");
+                                          "DELETE FROM normalized_imports");
         !r)
         throw std::runtime_error(r.error().text());
 }

@@ -291,7 +291,9 @@ std::expected<ImportPreview, std::string> get_import_preview(std::string import_
     return db.with_lock([&](Connection& conn) -> std::expected<ImportPreview, std::string> {
         // The rows are not selected: the first five are read from the stored text on their own.
         auto st = conn.prepare(
-            "SELECT id, filename, upload_date, row_count, column_names, normalized, rowid FROM imports WHERE id = ?1");
+            "SELECT id, filename, upload_date, row_count, column_names, "
+            "CASE WHEN EXISTS (SELECT 1 FROM normalized_imports WHERE import_id = imports.id) THEN 1 ELSE normalized END, "
+            "rowid FROM imports WHERE id = ?1");
         if (!st) return std::unexpected(prepare_error(st.error()));
         std::int64_t rowid = 0;
         auto preview = st->query_row(
@@ -414,7 +416,10 @@ private:
 
 // A normalised import is refused; a failing check counts as not normalised.
 std::expected<void, std::string> refuse_normalised(Connection& conn, const std::string& import_id) {
-    if (auto flag = conn.query_value<std::int32_t>("SELECT COALESCE(normalized, 0) FROM imports WHERE id = ?1", import_id);
+    if (auto flag = conn.query_value<std::int32_t>(
+            "SELECT EXISTS (SELECT 1 FROM normalized_imports WHERE import_id = ?1) "
+            "OR COALESCE((SELECT normalized FROM imports WHERE id = ?1), 0)",
+            import_id);
         flag && *flag != 0)
         return Fail("This import has already been normalized");
     return {};
@@ -707,7 +712,7 @@ private:
 };
 
 std::expected<void, std::string> mark_normalised(Connection& conn, const std::string& import_id) {
-    if (auto r = conn.execute("UPDATE imports SET normalized = 1 WHERE id = ?1", import_id); !r)
+    if (auto r = conn.execute("INSERT INTO normalized_imports (import_id) VALUES (?1)", import_id); !r)
         return Fail("Failed to update import: " + r.error().text());
     return {};
 }
@@ -745,9 +750,7 @@ std::expected<ImportResult, std::string> normalize_import_rows(const std::string
     if (auto r = refuse_normalised(conn, import_id); !r) return Fail(std::move(r.error()));
     auto stored = read_stored_import(conn, import_id);
     if (!stored) return Fail(std::move(stored.error()));
-    // Marking rewrites the import's whole row, its stored text included, and SQLite holds two
-    // copies of that text meanwhile: done first, before the run holds anything of its own, the
-    // copies never add to the rest. The run is one transaction, so a failure later unmarks it.
+    // The run is one transaction, so a failure later unmarks it.
     if (auto r = mark_normalised(conn, import_id); !r) return Fail(std::move(r.error()));
     LargerCache cache(conn);
     const RoleColumns roles(stored->columns, mapping);

@@ -178,6 +178,13 @@ constexpr std::string_view kCreate_settings = R"sql(CREATE TABLE IF NOT EXISTS s
     updated_at TEXT NOT NULL
 ))sql";
 
+// Which imports have been normalised. The mark lives beside the import rather than in its
+// `normalized` column (which files written before keep, and which is still read): rewriting the
+// import's row to set it would make SQLite hold the whole stored text twice.
+constexpr std::string_view kCreate_normalized_imports = R"sql(CREATE TABLE IF NOT EXISTS normalized_imports (
+    import_id TEXT PRIMARY KEY REFERENCES imports(id) ON DELETE CASCADE
+))sql";
+
 constexpr std::string_view kCreate_column_mappings = R"sql(CREATE TABLE IF NOT EXISTS column_mappings (
     id TEXT PRIMARY KEY,
     column_hash TEXT NOT NULL UNIQUE,
@@ -716,6 +723,8 @@ constexpr auto kSteps = std::to_array<SchemaStep>({
     create(kIndex_transactions_qb),
     create(kIndex_customers_qb),
     create(kIndex_vendors_qb),
+
+    create(kCreate_normalized_imports),
 });
 
 // What the list must hold for the steps and the up-to-date check to read it right: every CREATE

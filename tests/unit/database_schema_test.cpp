@@ -35,7 +35,7 @@ const std::vector<std::string> kTables = {
     "labor_cost_calculations", "employees", "payroll_runs", "payroll_line_items", "vendors", "bank_accounts",
     "inventory_items", "inventory_movements", "monthly_metrics", "dorro_chats", "xero_sync_log", "xero_tokens",
     "industry_cost_factors", "payroll_tax_rates", "employee_cost_breakdown", "quickbooks_tokens",
-    "compliance_documents", "compliance_categories", "compliance_notification_log",
+    "compliance_documents", "compliance_categories", "compliance_notification_log", "normalized_imports",
 };
 
 const std::vector<std::string> kIndexes = {

@@ -414,8 +414,21 @@ TEST_F(ImportsFixture, RowsWithoutDatesOrRoles) {
 TEST_F(ImportsFixture, EmptyImportIsMarkedAndItsMappingSaved) {
     ASSERT_TRUE(insert_import(*h.db, "e", "e.csv", "2024-01-01T00:00:00+00:00", 0, R"(["a"])", "[]"));
     EXPECT_EQ(normalize("e", {{"a", "date"}})["transactions_created"], 0);
-    EXPECT_EQ(h.count("SELECT normalized FROM imports"), 1);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM normalized_imports WHERE import_id = 'e'"), 1);
+    EXPECT_EQ(json::parse(raw("get_import_preview", {{"importId", "e"}}))["normalized"], true);
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM column_mappings"), 1);
+    // The import's own row is never rewritten to mark it; deleting the import takes the mark.
+    EXPECT_EQ(h.count("SELECT normalized FROM imports"), 0);
+    raw("delete_import", {{"importId", "e"}});
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM normalized_imports"), 0);
+}
+
+TEST_F(ImportsFixture, AnImportMarkedInAFileWrittenBeforeStaysNormalised) {
+    ASSERT_TRUE(insert_import(*h.db, "old", "old.csv", "2024-01-01T00:00:00+00:00", 0, R"(["a"])", "[]"));
+    h.exec("UPDATE imports SET normalized = 1 WHERE id = 'old'");
+    EXPECT_EQ(json::parse(raw("get_import_preview", {{"importId", "old"}}))["normalized"], true);
+    EXPECT_EQ(error("normalize_import", {{"importId", "old"}, {"mapping", {{"a", "date"}}}}),
+              "This import has already been normalized");
 }
 
 TEST_F(ImportsFixture, CustomersMatchByUnicodeLowerCaseAndTotalsCompareAsText) {

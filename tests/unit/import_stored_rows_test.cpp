@@ -269,7 +269,7 @@ TEST_F(StoredImports, PreviewAndDetectionReadOnlyTheRowsTheyShow) {
         "normalize_import", json{{"importId", "later_damage"}, {"mapping", {{"Date", "date"}, {"Amount", "amount"}}}}.dump()));
     EXPECT_EQ(result["transactions_created"], 0);
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM transactions"), 0);
-    EXPECT_EQ(h.count("SELECT normalized FROM imports WHERE id = 'later_damage'"), 1);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM normalized_imports WHERE import_id = 'later_damage'"), 1);
 
     // Damage among the rows a step reads makes them unreadable, as an unparsable text always was.
     store("early_damage", R"(["Date","Amount"])", R"([["2024-01-01","1"],["2024-01-02",2]])");
