@@ -33,13 +33,16 @@ struct PullProgress {
 };
 VANTREL_RECORD(PullProgress, VANTREL_FIELD(status), VANTREL_FIELD(completed), VANTREL_FIELD(total));
 
-// A desktop file dropped on the window: its local path and where it landed, in page pixels.
+// A desktop file dropped on the window: its local path, where it landed, in page pixels, and
+// the address under the page's own origin from which the page may read its bytes (until the
+// next drop).
 struct DroppedFile {
     std::string path;
     std::int64_t x = 0;
     std::int64_t y = 0;
+    std::string url;
 };
-VANTREL_RECORD(DroppedFile, VANTREL_FIELD(path), VANTREL_FIELD(x), VANTREL_FIELD(y));
+VANTREL_RECORD(DroppedFile, VANTREL_FIELD(path), VANTREL_FIELD(x), VANTREL_FIELD(y), VANTREL_FIELD(url));
 
 }  // namespace vantrel
 

@@ -6,7 +6,11 @@
 #include <webkit2/webkit2.h>
 
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
+
+#include "hex.hpp"
+#include "services/crypto.hpp"
 
 namespace vantrel::platform {
 namespace {
@@ -22,6 +26,16 @@ struct PendingDrop {
     int x;
     int y;
 };
+
+// The latest accepted drop; a new drop replaces it. Touched on the main thread only.
+struct LatestDrop {
+    std::string token;
+    std::string path;
+};
+LatestDrop& latest_drop() {
+    static LatestDrop latest;
+    return latest;
+}
 
 bool offers_uri_list(GdkDragContext* context) {
     const GdkAtom wanted = gdk_atom_intern_static_string(kUriList);
@@ -63,10 +77,19 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gin
     // Widget pixels to the page's CSS pixels.
     const double zoom = WEBKIT_IS_WEB_VIEW(widget) ? webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(widget)) : 1.0;
     const double scale = zoom > 0 ? zoom : 1.0;
+    // The page reads the file's bytes (a drop zone that wants the file itself rather than its path)
+    // from an address only this drop's payload names.
+    auto token = crypto::random_bytes(24);
+    if (!token) {
+        std::fprintf(stderr, "Ignored a drop: %s\n", token.error().c_str());
+        return;
+    }
+    latest_drop() = {hex_lower(std::span(reinterpret_cast<const unsigned char*>(token->data()), token->size())), *path};
     const nlohmann::json payload = {
         {"path", *path},
         {"x", static_cast<int>(std::lround(at.x / scale))},
         {"y", static_cast<int>(std::lround(at.y / scale))},
+        {"url", std::string("app://localhost") + std::string(kDroppedFilePath) + latest_drop().token},
     };
     static_cast<Watch*>(user_data)->on_drop(payload.dump());
 }
@@ -93,6 +116,27 @@ std::optional<std::string> dropped_local_file(std::string_view uri_list) {
         return out;  // only the first file counts
     }
     return std::nullopt;
+}
+
+std::optional<DroppedFileSource> dropped_file_source(std::string_view token) {
+    const LatestDrop& latest = latest_drop();
+    if (latest.token.empty() || token != latest.token) return std::nullopt;
+    GFile* file = g_file_new_for_path(latest.path.c_str());
+    GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_SIZE ","
+                                        G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                        G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+    g_object_unref(file);
+    if (!info) return std::nullopt;
+    std::optional<DroppedFileSource> out;
+    const goffset size = g_file_info_get_size(info);
+    if (g_file_info_get_file_type(info) == G_FILE_TYPE_REGULAR && size <= kMaxDroppedFileBytes) {
+        const char* type = g_file_info_get_content_type(info);
+        gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
+        out = DroppedFileSource{latest.path, size, mime ? mime : "application/octet-stream"};
+        g_free(mime);
+    }
+    g_object_unref(info);
+    return out;
 }
 
 void watch_file_drops(GtkWidget* view, std::function<void(std::string payload_json)> on_drop) {

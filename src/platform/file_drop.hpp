@@ -4,6 +4,7 @@
 // page the local path of the first dropped file, with the point of the drop
 // in page coordinates. Internal to the platform layer.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,7 +20,23 @@ std::optional<std::string> dropped_local_file(std::string_view uri_list);
 
 // Takes over drops of outside files on `view`: they no longer reach the page
 // as a navigation or a drop event. Each accepted drop calls `on_drop` with
-// the JSON of {path, x, y}. Drags that start inside the page are left alone.
+// the JSON of {path, x, y, url}. Drags that start inside the page are left alone.
 void watch_file_drops(GtkWidget* view, std::function<void(std::string payload_json)> on_drop);
+
+// Where the page reads the bytes of the latest dropped file (the `url` of a
+// drop): under its own origin, at this prefix and the drop's one-off token.
+inline constexpr std::string_view kDroppedFilePath = "/dropped-file/";
+
+// The largest dropped file the page may read (the page keeps it in memory).
+inline constexpr std::int64_t kMaxDroppedFileBytes = 64ll << 20;
+
+// The file behind a dropped-file address, when `token` is the latest drop's
+// and the file is still a regular file no larger than the bound.
+struct DroppedFileSource {
+    std::string path;
+    std::int64_t size = 0;
+    std::string mime;
+};
+std::optional<DroppedFileSource> dropped_file_source(std::string_view token);
 
 }  // namespace vantrel::platform

@@ -13,6 +13,7 @@
 
 #include "asset_server.hpp"
 #include "hex.hpp"
+#include "platform/file_drop.hpp"
 #include "platform/gtk_host.hpp"
 
 namespace vantrel::platform::gtk {
@@ -71,15 +72,43 @@ bool from_own_frame(JSCValue* message) {
     return same;
 }
 
-void serve_scheme_request(WebKitURISchemeRequest* request, gpointer) {
-    const char* path = webkit_uri_scheme_request_get_path(request);
-    auto served = assets::serve_asset(path ? path : "");
-    if (!served) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
-        return;
+namespace {
+
+void finish_not_found(WebKitURISchemeRequest* request, const char* what) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, what);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+// The bytes of the latest dropped file, streamed from disk, for the address its drop named.
+void serve_dropped_file(WebKitURISchemeRequest* request, std::string_view token) {
+    const auto source = dropped_file_source(token);
+    GFileInputStream* stream = nullptr;
+    if (source) {
+        GFile* file = g_file_new_for_path(source->path.c_str());
+        stream = g_file_read(file, nullptr, nullptr);
+        g_object_unref(file);
     }
+    if (!stream) return finish_not_found(request, "no such dropped file");
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(G_INPUT_STREAM(stream), source->size);
+    g_object_unref(stream);
+    webkit_uri_scheme_response_set_content_type(response, source->mime.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", source->mime.c_str());
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+}
+
+}  // namespace
+
+void serve_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+    const char* requested = webkit_uri_scheme_request_get_path(request);
+    const std::string_view path = requested ? requested : "";
+    if (path.starts_with(kDroppedFilePath)) return serve_dropped_file(request, path.substr(kDroppedFilePath.size()));
+    auto served = assets::serve_asset(path);
+    if (!served) return finish_not_found(request, "asset not found");
     const gsize size = served->body.size();
     auto* body = new std::string(std::move(served->body));
     GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),

@@ -4,8 +4,10 @@
 # (the test build admits its loopback origin) as the owner of a business that
 # finished onboarding, the page open at its drop zone, the file dropped there
 # through the toolkit's drag-and-drop, and the import's preview shown on the
-# page. What the page shows is read from the page itself, and pictures of the
-# window before the drop and with the preview are saved.
+# page. Then a licence dropped the same way on the compliance dialog's file
+# area is attached to a new document, byte for byte. What the page shows is
+# read from the page itself, and pictures of the window before the drop and
+# with the preview are saved.
 set -euo pipefail
 : "${VANTREL_LOOPBACK_BIN:?}" "${VANTREL_BINARY_DIR:?}" "${X11_PROBE:?}" "${DRAG_FILE_SOURCE:?}"
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (run the test command, which provides Xvfb)"; exit 1; }
@@ -145,7 +147,30 @@ await drawn();
 await call("save_setting", { key: "drop_test", value: "shown" });
 while ((await call("get_setting", { key: "drop_test" })) !== "taken") await frame();
 const imports = await call("get_imports", {});
-return { shown, imports: imports.map((i) => ({ filename: i.filename, rows: i.row_count })) };
+
+// A compliance document whose file is dropped on the Add Document dialog: the dialog reads the
+// dropped file's bytes, which the window serves it.
+await call("save_setting", { key: "wardel_onboarded", value: "true" });
+$("a[href='/wardel']").click();
+(await until(() => byText("button", "Add Document"))).click();
+const fileArea = await until(() => $("[role='dialog'] [data-testid='drop-zone']"));
+type($("[role='dialog'] input[placeholder='e.g. John Smith - RSA Certificate']"), "Liquor licence");
+// The file area is the dialog's last field: scrolled into sight, as a person would.
+fileArea.scrollIntoView({ block: "center" });
+await drawn();
+const area = fileArea.getBoundingClientRect();
+await call("save_setting", { key: "drop_test", value: JSON.stringify({ x: Math.round(area.x + area.width / 2), y: Math.round(area.y + area.height / 2) }) });
+const attached = text(await until(() => $("[role='dialog'] .drop-zone__file") ?? $("[role='dialog'] [role='alert']")));
+byText("[role='dialog'] button", "Add Document").click();
+await until(() => !$("[role='dialog']") && "closed");
+const documents = await call("get_all_compliance_documents", {});
+// Only the address the drop named serves the file.
+const guessed = await fetch("/dropped-file/" + "0".repeat(48)).then((r) => r.status, () => "refused");
+return {
+  shown, attached, guessed,
+  imports: imports.map((i) => ({ filename: i.filename, rows: i.row_count })),
+  documents: documents.map((d) => ({ name: d.name, file: d.file_name, type: d.file_type, size: d.file_size, path: d.file_path })),
+};
 JS
 } >"$tmp/drop.js"
 
@@ -163,6 +188,13 @@ await_setting drop_test '"value":"shown"' "the preview was shown"
 import -window root "$shots/preview.png" || fail "no screenshot"
 echo "screenshot $shots/preview.png"
 echo '{"cmd":"save_setting","args":{"key":"drop_test","value":"taken"}}' | invoke >/dev/null
+
+# The licence dropped on the compliance dialog's file area.
+printf '%%PDF-1.4\n%% a licence\n%%%%EOF\n' >"$tmp/My files/Liquor licence.pdf"
+await_setting drop_test '"value":"{' "the compliance dialog's file area was shown"
+read -r x y < <(python3 -c 'import json,sys; p=json.loads(json.loads(sys.argv[1])["value"]); print(p["x"], p["y"])' "$got")
+"$DRAG_FILE_SOURCE" "$(python3 -c 'import pathlib,sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$tmp/My files/Liquor licence.pdf")" \
+  "$id" "$x" "$y" >"$tmp/drag.log" || fail "the second drag did not end in a drop: $(cat "$tmp/drag.log")"
 
 status=0
 wait "$pid" || status=$?
@@ -182,6 +214,13 @@ for key, value in expected.items():
     assert shown[key] == value, (key, shown[key])
 assert shown["sampleRows"] == 5 and shown["sampleHeading"] == "Sample data (first 5 rows)", shown
 assert shown["firstRow"] == ["2024-01-05", "Acme Pty Ltd", "Consulting", "Services", "$1,200.00", "Paid"], shown["firstRow"]
-assert got["imports"] == [{"filename": "Ledger é.csv", "rows": 39}], got["imports"]'
-python3 -c "$check" "$result" || fail "unexpected result: $result"
+assert got["imports"] == [{"filename": "Ledger é.csv", "rows": 39}], got["imports"]
+size = int(sys.argv[2])
+assert got["attached"] == "Liquor licence.pdf 0 KB", got["attached"]
+assert got["guessed"] == "refused", got["guessed"]
+[doc] = got["documents"]
+assert (doc["name"], doc["file"], doc["type"], doc["size"]) == ("Liquor licence", "Liquor licence.pdf", "application/pdf", size), doc
+print(doc["path"])'
+stored=$(python3 -c "$check" "$result" "$(stat -c %s "$tmp/My files/Liquor licence.pdf")") || fail "unexpected result: $result"
+cmp -s "$stored" "$tmp/My files/Liquor licence.pdf" || fail "the stored licence differs from the dropped file"
 echo "file drop preview: ok"

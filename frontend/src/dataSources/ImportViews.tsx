@@ -1,12 +1,12 @@
 // The import flow's pieces: the upload card with its drop zone and uploaded
 // files, the preview of one import, the column mapping and the summary.
 import { AlertTriangle, ArrowLeft, CheckCircle2, FileSpreadsheet, Trash2, Upload, X } from "lucide-react";
-import { useEffect, useRef, useState, type DragEvent } from "react";
-import { listenTo } from "../ipc/events";
+import { useRef, useState, type DragEvent } from "react";
 import { CardFigure } from "../ui/CardFigure";
 import { Spinner } from "../ui/Spinner";
+import { baseName, useWindowFileDrop } from "../ui/useWindowFileDrop";
 import {
-  baseName, columnOfRole, confidenceText, confidenceTone, datePreview, formatCount, importOutcome, NO_DATE_NOTE,
+  columnOfRole, confidenceText, confidenceTone, datePreview, formatCount, importOutcome, NO_DATE_NOTE,
   NO_DATE_TEXT, roleLabel, ROLE_CHOICES, uploadDateText,
 } from "./importRules";
 import type { ImportFlow } from "./useImportFlow";
@@ -26,28 +26,13 @@ export function ErrorBanner({ error, onClose }: { error: string | null; onClose:
 export function UploadCard({ flow }: { flow: ImportFlow }) {
   const [dragging, setDragging] = useState(false);
   const zone = useRef<HTMLDivElement>(null);
-  const drop = useRef(flow.drop);
-  drop.current = flow.drop;
 
   // In the desktop window a file dropped from the desktop arrives through the
   // window with its path; it counts when it lands on this zone.
-  useEffect(() => {
-    let stop: (() => Promise<void>) | null = null;
-    let live = true;
-    listenTo("window-file-dropped", ({ payload }) => {
-      setDragging(false);
-      const target = document.elementFromPoint(payload.x, payload.y);
-      if (!zone.current || !target || !zone.current.contains(target)) return;
-      drop.current({ name: baseName(payload.path), path: payload.path });
-    }).then((unlisten) => {
-      if (live) stop = unlisten;
-      else void unlisten();
-    }).catch(() => undefined);
-    return () => {
-      live = false;
-      void stop?.();
-    };
-  }, []);
+  useWindowFileDrop(zone, (dropped, onZone) => {
+    setDragging(false);
+    if (onZone) flow.drop({ name: baseName(dropped.path), path: dropped.path });
+  });
 
   const onDragOver = (e: DragEvent) => {
     e.preventDefault();

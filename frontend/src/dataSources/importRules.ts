@@ -28,11 +28,6 @@ export function unsupportedFileText(name: string): string | null {
 export const NO_DROP_PATH_TEXT =
   "Drag and drop needs the file's location on disk, which only the desktop app can read. Please use the Browse button instead.";
 
-/** The last part of a path, for a file known only by its path. */
-export function baseName(path: string): string {
-  const parts = path.split(/[\\/]/);
-  return parts[parts.length - 1] ?? path;
-}
 
 export const ROLE_CHOICES: readonly { value: string; label: string }[] = [
   { value: "date", label: "Date" },

@@ -587,6 +587,7 @@ export interface DroppedFile {
   path: string;
   x: number;
   y: number;
+  url: string;
 }
 
 /** Each built command's argument object. */

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { call } from "../ipc/commands";
 import { DateInput } from "../ui/DateInput";
 import { Spinner } from "../ui/Spinner";
+import { readDroppedFile, useWindowFileDrop } from "../ui/useWindowFileDrop";
 import { errorText } from "./parts";
 import {
   CATEGORIES, chooseType, createInput, emptyFields, fieldsOf, updateInput,
@@ -29,6 +30,16 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
   const [dragging, setDragging] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
   const picker = useRef<HTMLInputElement>(null);
+  const zone = useRef<HTMLDivElement>(null);
+
+  // In the desktop window a file dropped from the desktop arrives through the window, which
+  // serves its bytes to the page.
+  useWindowFileDrop(zone, (dropped, onZone) => {
+    setDragging(false);
+    if (!onZone) return;
+    setFailure(null);
+    readDroppedFile(dropped).then(setFile, (error) => setFailure(errorText(error, "Failed to read the dropped file")));
+  });
 
   useEffect(() => {
     call("get_compliance_categories", { industry: null }).then(setCatalogue, () => {});
@@ -135,6 +146,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
             {doc?.file_name && <span className="field__hint"> (current: {doc.file_name})</span>}
           </span>
           <div
+            ref={zone}
             className={`drop-zone ${dragging ? "drop-zone--over" : ""}`}
             role="button"
             tabIndex={0}
