@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hex.hpp"
+#include "platform/gtk_host.hpp"
 #include "services/crypto.hpp"
 
 namespace vantrel::platform {
@@ -89,7 +90,7 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gin
         {"path", *path},
         {"x", static_cast<int>(std::lround(at.x / scale))},
         {"y", static_cast<int>(std::lround(at.y / scale))},
-        {"url", std::string("app://localhost") + std::string(kDroppedFilePath) + latest_drop().token},
+        {"url", std::string(gtk::kOrigin) + std::string(kDroppedFilePath.substr(1)) + latest_drop().token},
     };
     static_cast<Watch*>(user_data)->on_drop(payload.dump());
 }

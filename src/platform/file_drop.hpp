@@ -24,7 +24,7 @@ std::optional<std::string> dropped_local_file(std::string_view uri_list);
 void watch_file_drops(GtkWidget* view, std::function<void(std::string payload_json)> on_drop);
 
 // Where the page reads the bytes of the latest dropped file (the `url` of a
-// drop): under its own origin, at this prefix and the drop's one-off token.
+// drop): under its own origin, at this prefix and the drop's random token.
 inline constexpr std::string_view kDroppedFilePath = "/dropped-file/";
 
 // The largest dropped file the page may read (the page keeps it in memory).
