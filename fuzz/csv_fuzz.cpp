@@ -7,7 +7,7 @@
 
 #include "import/csv_reader.hpp"
 #include "import/table_json.hpp"
-#include "import/utf8.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -26,7 +26,7 @@ public:
     }
     void check(std::span<const std::string_view> cells) {
         for (auto c : cells)
-            if (!vantrel::import::is_valid_utf8(c)) std::abort();
+            if (!vantrel::is_valid_utf8(c)) std::abort();
     }
     std::size_t width = 0, rows = 0;
 };

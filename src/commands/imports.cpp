@@ -22,7 +22,7 @@
 #include "import/stored_rows.hpp"
 #include "import/table_json.hpp"
 #include "import/text_rules.hpp"
-#include "import/utf8.hpp"
+#include "utf8.hpp"
 #include "import/workbook_reader.hpp"
 #include "records/timestamp.hpp"
 
@@ -46,13 +46,13 @@ std::string import_extension(const std::string& path) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return {};
     const std::string ext = name.substr(dot + 1);
-    if (!import::is_valid_utf8(ext)) return {};
+    if (!is_valid_utf8(ext)) return {};
     return import::lower_case(ext);
 }
 
 std::string import_filename(const std::string& path) {
     const std::string name = last_component(path);
-    if (name.empty() || !import::is_valid_utf8(name)) return "unknown";
+    if (name.empty() || !is_valid_utf8(name)) return "unknown";
     return name;
 }
 

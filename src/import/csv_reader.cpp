@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "import/input_file.hpp"
-#include "import/utf8.hpp"
+#include "utf8.hpp"
 
 namespace vantrel::import {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "import/utf8.hpp"
+#include "utf8.hpp"
 
 namespace vantrel::import {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "import/utf8.hpp"
+#include "utf8.hpp"
 
 namespace vantrel::import {
 

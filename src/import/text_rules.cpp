@@ -13,7 +13,7 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
-#include "import/utf8.hpp"
+#include "utf8.hpp"
 
 namespace vantrel::import {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "import/utf8.hpp"
+#include "utf8.hpp"
 #include "services/crypto.hpp"
 #include "services/keychain_key.hpp"
 
@@ -35,7 +35,7 @@ std::expected<std::string, std::string> read_bounded(const std::filesystem::path
 }
 
 std::string invalid_utf8_text(std::string_view text) {
-    const std::size_t valid = import::utf8_valid_up_to(text);
+    const std::size_t valid = utf8_valid_up_to(text);
     return fmt::format("invalid utf-8 sequence from index {}", valid);
 }
 
@@ -103,7 +103,7 @@ std::expected<PackMetadata, std::string> get_pack_metadata(std::string_view work
     if (!entry_exists(path)) return std::unexpected(fmt::format("Metadata not found for worker: {}", worker_id));
     auto text = read_bounded(path, kMaxMetadataBytes);
     if (!text) return std::unexpected(fmt::format("Failed to read metadata: {}", text.error()));
-    if (!import::is_valid_utf8(*text))
+    if (!is_valid_utf8(*text))
         return std::unexpected(fmt::format("Failed to read metadata: {}", invalid_utf8_text(*text)));
     auto parsed = ipc::Args::parse(*text);
     if (!parsed) return std::unexpected(fmt::format("Failed to parse metadata: {}", parsed.error()));
@@ -125,7 +125,7 @@ std::expected<KnowledgePack, std::string> load_knowledge_pack(std::string_view w
     if (!entry_exists(path)) return std::unexpected(fmt::format("Knowledge pack not found: {}/{}", worker_id, pack_name));
     auto text = read_bounded(path, kMaxPackFileBytes);
     if (!text) return std::unexpected(fmt::format("Failed to read pack file: {}", text.error()));
-    if (!import::is_valid_utf8(*text))
+    if (!is_valid_utf8(*text))
         return std::unexpected(fmt::format("Failed to read pack file: {}", invalid_utf8_text(*text)));
     auto key = derive_worker_key(worker_id, credentials);
     if (!key) return std::unexpected(key.error());
@@ -162,7 +162,7 @@ std::expected<std::string, std::string> decrypt_pack(std::string_view file_text,
         return std::unexpected(fmt::format("Failed to create cipher: {}", crypto::kBadKeyLength));
     auto plain = crypto::open_aes256gcm(key, *data);
     if (!plain) return std::unexpected(fmt::format("Decryption failed: {}", plain.error()));
-    if (!import::is_valid_utf8(*plain))
+    if (!is_valid_utf8(*plain))
         return std::unexpected(fmt::format("Invalid UTF-8 after decryption: {}", invalid_utf8_text(*plain)));
     return std::move(*plain);
 }

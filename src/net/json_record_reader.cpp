@@ -3,51 +3,11 @@
 #include "net/json_record_reader.hpp"
 
 #include "hex.hpp"
+#include "utf8.hpp"
 
 #include <cstring>
 
 namespace vantrel::net::json_detail {
-
-namespace {
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// Length of the well-formed UTF-8 sequence at `p` (lead byte >= 0x80), or 0.
-std::size_t utf8_sequence(const unsigned char* p, std::size_t avail) {
-    const unsigned char b = p[0];
-    std::size_t len;
-    std::uint32_t min;
-    std::uint32_t cp;
-    if (b >= 0xC2 && b <= 0xDF) { len = 2; min = 0x80; cp = b & 0x1F; }
-    else if (b >= 0xE0 && b <= 0xEF) { len = 3; min = 0x800; cp = b & 0x0F; }
-    else if (b >= 0xF0 && b <= 0xF4) { len = 4; min = 0x10000; cp = b & 0x07; }
-    else return 0;
-    if (avail < len) return 0;
-    for (std::size_t i = 1; i < len; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
-
-}  // namespace
 
 void Lexer::expect(char c, const char* what) {
     if (peek() != c) fail(what);
@@ -83,7 +43,7 @@ void Lexer::read_string(std::string& out) {
         }
         if (b < 0x20) fail("control character (\\u0000-\\u001F) found while parsing a string");
         if (b >= 0x80) {
-            const std::size_t len = utf8_sequence(data + pos_, size - pos_);
+            const std::size_t len = utf8_sequence_length(text_, pos_);
             if (len == 0) fail("invalid unicode code point");
             out.append(text_.data() + pos_, len);
             pos_ += len;

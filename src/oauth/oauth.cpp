@@ -7,6 +7,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "utf8.hpp"
+
 namespace vantrel::oauth {
 
 namespace {
@@ -19,30 +21,6 @@ int hex_digit(char c) {
 }
 
 }  // namespace
-
-bool is_valid_utf8(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char b = p[i];
-        if (b < 0x80) { ++i; continue; }
-        std::size_t len;
-        std::uint32_t cp;
-        std::uint32_t min;
-        if (b >= 0xC2 && b <= 0xDF) { len = 2; cp = b & 0x1F; min = 0x80; }
-        else if (b >= 0xE0 && b <= 0xEF) { len = 3; cp = b & 0x0F; min = 0x800; }
-        else if (b >= 0xF0 && b <= 0xF4) { len = 4; cp = b & 0x07; min = 0x10000; }
-        else return false;
-        if (i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
-}
 
 namespace {
 

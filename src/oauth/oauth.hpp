@@ -39,8 +39,6 @@ inline std::optional<std::chrono::system_clock::time_point> expiry_after(std::ch
 // Keeps A-Z a-z 0-9 - . _ ~ and writes every other byte as %XX (upper-case hex).
 std::string percent_encode(std::string_view text);
 
-bool is_valid_utf8(std::string_view text);
-
 // "%41" -> "A"; a '%' not followed by two hex digits stays; '+' stays '+'.
 std::string percent_decode(std::string_view text);
 

@@ -15,6 +15,7 @@
 #include "quickbooks/tokens.hpp"
 #include "services/clock.hpp"
 #include "services/credential_store.hpp"
+#include "utf8.hpp"
 
 namespace vantrel {
 
@@ -87,7 +88,7 @@ std::expected<std::string, std::string> redeem_callback(std::string_view head, Q
 std::optional<std::string> app_credential(CredentialStore& keychain, std::string_view user, const char* variable) {
     if (auto entry = CredentialEntry::open(keychain, kCredentialService, user))
         if (auto value = entry->get_password()) return std::move(*value);
-    if (const char* value = std::getenv(variable); value && oauth::is_valid_utf8(value)) return std::string(value);
+    if (const char* value = std::getenv(variable); value && is_valid_utf8(value)) return std::string(value);
     return std::nullopt;
 }
 

@@ -15,6 +15,7 @@
 #include "records/timestamp.hpp"
 #include "services/clock.hpp"
 #include "services/credential_store.hpp"
+#include "utf8.hpp"
 
 #ifndef VANTREL_XERO_CLIENT_ID
 // The application's own registration with Xero; release builds set their own.
@@ -98,7 +99,7 @@ void set_xero_endpoints_for_testing(std::optional<XeroEndpoints> endpoints) {
 }
 
 std::string xero_client_id() {
-    if (const char* id = std::getenv("XERO_CLIENT_ID"); id && oauth::is_valid_utf8(id)) return id;
+    if (const char* id = std::getenv("XERO_CLIENT_ID"); id && is_valid_utf8(id)) return id;
     return VANTREL_XERO_CLIENT_ID;
 }
 

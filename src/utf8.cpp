@@ -1,9 +1,35 @@
-#include "import/utf8.hpp"
+#include "utf8.hpp"
 
 #include <cstdint>
 #include <cstring>
 
-namespace vantrel::import {
+namespace vantrel {
+
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char c = s[at];
+    if (c < 0x80) return 1;
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the bounds of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0) lo = 0xA0;        // overlong
+        else if (c == 0xED) hi = 0x9F;   // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0) lo = 0x90;        // overlong
+        else if (c == 0xF4) hi = 0x8F;   // above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (at + len > text.size()) return 0;
+    if (s[at + 1] < lo || s[at + 1] > hi) return 0;
+    for (std::size_t k = 2; k < len; ++k)
+        if ((s[at + k] & 0xC0) != 0x80) return 0;
+    return len;
+}
 
 std::size_t utf8_valid_up_to(std::string_view text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
@@ -18,30 +44,8 @@ std::size_t utf8_valid_up_to(std::string_view text) {
             i += 8;
         }
         if (i >= n) break;
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;        // overlong
-            else if (c == 0xED) hi = 0x9F;   // surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;        // overlong
-            else if (c == 0xF4) hi = 0x8F;   // above U+10FFFF
-        } else {
-            return i;
-        }
-        if (i + len > n) return i;
-        if (s[i + 1] < lo || s[i + 1] > hi) return i;
-        for (std::size_t k = 2; k < len; ++k)
-            if ((s[i + k] & 0xC0) != 0x80) return i;
+        const std::size_t len = utf8_sequence_length(text, i);
+        if (len == 0) return i;
         i += len;
     }
     return n;
@@ -65,4 +69,4 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
-}  // namespace vantrel::import
+}  // namespace vantrel
