@@ -32,15 +32,7 @@ mkdir -p "$HOME/downloads" "$XDG_CONFIG_HOME" "$tmp/chosen" "$shots"
 # The desktop's Downloads folder, where the save dialog proposes the name.
 printf 'XDG_DOWNLOAD_DIR="$HOME/downloads"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 cd "$tmp"
-fail() {
-  echo "FAIL: $*"
-  cat "$tmp/out.log" 2>/dev/null || true
-  tail -20 "$tmp/err.log" 2>/dev/null || true
-  [ -n "$pid" ] && import -window root "$shots/failed.png" 2>/dev/null && echo "screenshot $shots/failed.png"
-  exit 1
-}
-invoke() { "$VANTREL_BINARY_DIR/vantrel-invoke" 2>/dev/null; }
-setting() { echo "{\"cmd\":\"get_setting\",\"args\":{\"key\":\"$1\"}}" | invoke; }
+. "$here/signed_in_window.sh"
 # Waits until the page has stored window_test with a value matching PATTERN
 # (the page's only way to tell this side), or the window has ended; the
 # value is left in $got.
@@ -57,66 +49,13 @@ await_step() {
 # Anything the export may have written: the file itself or a temporary one beside it.
 written() { find "$tmp" \( -path "$XDG_DATA_HOME" -o -path "$XDG_CACHE_HOME" \) -prune -o \( -name '*.csv' -o -name '.partial-*' \) -print | sort; }
 
-coproc STANDIN { exec node "$here/../auth-standin/server.mjs" --port "${VANTREL_STANDIN_PORT:-54321}" 2>"$tmp/standin.log"; }
-read -r -t 60 ready <&"${STANDIN[0]}" || fail "the sign-in stand-in did not start: $(cat "$tmp/standin.log")"
-standin=$(sed -n 's/^auth stand-in listening //p' <<<"$ready")
-[ -n "$standin" ] || fail "the sign-in stand-in said: $ready"
-email="owner@example.com"
-password="confirm-pass-1"
-curl -sf -X POST -H 'Content-Type: application/json' "$standin/__standin/users" \
-  -d "{\"email\":\"$email\",\"password\":\"$password\",\"full_name\":\"Ann Lee\",
-       \"organization\":{\"name\":\"Harbour Plumbing\",\"onboarding_completed\":true}}" >/dev/null ||
-  fail "the stand-in did not take the owner's account"
+start_standin_owner "Harbour Plumbing" confirm-pass-1
 
 # The page's part. It runs again on the new page after the sign-in reloads it.
 {
-  printf 'const EMAIL = %s, PASSWORD = %s;\n' "\"$email\"" "\"$password\""
+  signed_in_page_start
   cat <<'JS'
-const call = async (cmd, args = {}) => {
-  const reply = await window.webkit.messageHandlers.vantrel.postMessage({ cmd, args });
-  return typeof reply === "string" ? JSON.parse(reply) : reply;
-};
-const $ = (selector) => document.querySelector(selector);
-const $$ = (selector) => [...document.querySelectorAll(selector)];
-const text = (element) => element?.textContent.trim() ?? null;
-const byText = (selector, wanted) => $$(selector).find((e) => text(e) === wanted);
-// Resolves with what `find` finds, looking again whenever the page changes.
-const until = (find) => new Promise((resolve) => {
-  const check = () => {
-    const found = find();
-    if (!found) return;
-    observer.disconnect();
-    resolve(found);
-  };
-  const observer = new MutationObserver(check);
-  observer.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true });
-  check();
-});
-const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-// The window has drawn what the page shows once the frame that paints it and the next have passed.
-const drawn = async () => {
-  for (let i = 0; i < 3; i++) await frame();
-};
-// Typed as a person would: React hears the input event.
-const type = (input, value) => {
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
-  input.dispatchEvent(new Event("input", { bubbles: true }));
-};
 const step = (value) => call("save_setting", { key: "window_test", value });
-
-const start = await until(() => $("a[href='/account']") ?? $("input[placeholder='you@yourbusiness.com.au']")
-  ?? (location.pathname.startsWith("/onboarding") ? "onboarding" : null));
-if (start === "onboarding") throw new Error("signed in, but sent to onboarding");
-if (start.tagName === "INPUT") {
-  if (sessionStorage.getItem("signed-in")) throw new Error("back on the sign-in screen after signing in");
-  type(start, EMAIL);
-  type($("input[placeholder='Your password']"), PASSWORD);
-  sessionStorage.setItem("signed-in", "yes");
-  byText("button", "Sign In").click();
-  // A good sign-in reloads the page, which runs this script again; a refused one says why.
-  const refusal = await until(() => $("[role='alert']"));
-  throw new Error(`sign-in refused: ${text(refusal)}`);
-}
 
 // The firm's records, made after the sign-in (which empties the local store).
 const business = await call("get_business");
