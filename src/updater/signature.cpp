@@ -5,18 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
+
+#include "services/crypto.hpp"
 
 namespace vantrel::updater {
 namespace {
-
-int base64_value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
 
 // The decoded file's lines, without their line breaks ("\n" or "\r\n").
 std::vector<std::string_view> lines_of(std::string_view text) {
@@ -33,9 +27,9 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 }
 
 std::expected<std::string, std::string> decode_file(std::string_view encoded, const char* what) {
-    auto bytes = decode_base64(encoded);
+    auto bytes = crypto::base64_decode(encoded);
     if (!bytes) return std::unexpected(std::string("Invalid ") + what + ": " + bytes.error());
-    return std::string(bytes->begin(), bytes->end());
+    return std::move(*bytes);
 }
 
 bool ed25519_verify(const std::array<std::uint8_t, 32>& key, std::span<const std::uint8_t> message,
@@ -50,37 +44,13 @@ bool ed25519_verify(const std::array<std::uint8_t, 32>& key, std::span<const std
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> decode_base64(std::string_view text) {
-    if (text.size() % 4 != 0) return std::unexpected(std::string("base64 text has a bad length"));
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        int v[4];
-        int pad = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = text[i + k];
-            if (c == '=' && i + 4 == text.size() && k >= 2) {
-                v[k] = 0;
-                ++pad;
-            } else if (pad > 0 || (v[k] = base64_value(c)) < 0) {
-                return std::unexpected(std::string("base64 text holds an invalid character"));
-            }
-        }
-        const std::uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        out.push_back(static_cast<std::uint8_t>(n >> 16));
-        if (pad < 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
-        if (pad < 1) out.push_back(static_cast<std::uint8_t>(n));
-    }
-    return out;
-}
-
 std::expected<PublicKey, std::string> parse_public_key(std::string_view encoded_key_file) {
     auto file = decode_file(encoded_key_file, "public key");
     if (!file) return std::unexpected(file.error());
     const auto lines = lines_of(*file);
     if (lines.size() < 2 || !lines[0].starts_with("untrusted comment: "))
         return std::unexpected(std::string("Invalid public key: not a key file"));
-    auto raw = decode_base64(lines[1]);
+    auto raw = crypto::base64_decode(lines[1]);
     if (!raw || raw->size() != 42 || (*raw)[0] != 'E' || (*raw)[1] != 'd')
         return std::unexpected(std::string("Invalid public key: not an Ed25519 key"));
     PublicKey key;
@@ -96,10 +66,10 @@ std::expected<PackageSignature, std::string> parse_signature(std::string_view en
     constexpr std::string_view trusted = "trusted comment: ";
     if (lines.size() < 4 || !lines[0].starts_with("untrusted comment: ") || !lines[2].starts_with(trusted))
         return std::unexpected(std::string("Invalid signature: not a signature file"));
-    auto raw = decode_base64(lines[1]);
+    auto raw = crypto::base64_decode(lines[1]);
     if (!raw || raw->size() != 74 || (*raw)[0] != 'E' || ((*raw)[1] != 'd' && (*raw)[1] != 'D'))
         return std::unexpected(std::string("Invalid signature: unsupported signature algorithm"));
-    auto global = decode_base64(lines[3]);
+    auto global = crypto::base64_decode(lines[3]);
     if (!global || global->size() != 64) return std::unexpected(std::string("Invalid signature: bad global signature"));
     PackageSignature sig;
     sig.prehashed = (*raw)[1] == 'D';

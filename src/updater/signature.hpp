@@ -33,8 +33,6 @@ struct PackageSignature {
     std::array<std::uint8_t, 64> global_signature{};
 };
 
-// Standard base64 with padding; whitespace is not accepted.
-std::expected<std::vector<std::uint8_t>, std::string> decode_base64(std::string_view text);
 
 std::expected<PublicKey, std::string> parse_public_key(std::string_view encoded_key_file);
 std::expected<PackageSignature, std::string> parse_signature(std::string_view encoded_signature_file);

@@ -258,8 +258,6 @@ TEST(UpdaterSignature, RefusesMalformedFiles) {
     EXPECT_FALSE(parse_public_key(Signer::b64("untrusted comment: x\nAAAA\n")));
     EXPECT_FALSE(parse_signature(Signer::b64("untrusted comment: x\n")));
     EXPECT_FALSE(parse_signature(signer.public_key_file()));
-    EXPECT_FALSE(decode_base64("QUJD="));
-    EXPECT_EQ(*decode_base64("QUI="), (std::vector<std::uint8_t>{'A', 'B'}));
 }
 
 TEST(UpdaterSignature, BuiltInKeyIsAnEd25519KeyFileOf152Characters) {
