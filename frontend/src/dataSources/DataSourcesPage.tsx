@@ -8,12 +8,11 @@ import { ClearDataDialog } from "./ClearDataDialog";
 import { DisconnectDialog } from "./DisconnectDialog";
 import { ErrorBanner, MappingView, PreviewView, SummaryView, UploadCard } from "./ImportViews";
 import { analystNote } from "./importRules";
-import { QuickBooksCard } from "./QuickBooksCard";
 import { CustomersTab, TransactionsTab } from "./RecordTabs";
 import { useImportFlow, type ImportFlow } from "./useImportFlow";
-import { useQuickBooksLink } from "./useQuickBooksLink";
-import { useXeroLink } from "./useXeroLink";
-import { XeroCard } from "./XeroCard";
+import { AccountingCard } from "./AccountingCard";
+import { quickBooksProvider, xeroProvider } from "./accountingLink";
+import { useAccountingLink } from "./useAccountingLink";
 import "../ui/recordScreen.css";
 import "./dataSources.css";
 
@@ -49,8 +48,8 @@ function MainView({ flow }: { flow: ImportFlow }) {
   const [clearOpen, setClearOpen] = useState(false);
   const [disconnectTarget, setDisconnectTarget] = useState<DisconnectTarget>(null);
   // Linking one accounting service drops the other on the back end; each card forgets it at once.
-  const quickBooks = useQuickBooksLink({ onConnected: () => xero.forget(), onDataCleared: flow.dataCleared });
-  const xero = useXeroLink({ onLinked: quickBooks.forget, onDataCleared: flow.dataCleared });
+  const quickBooks = useAccountingLink(quickBooksProvider, { onLinked: () => xero.forget(), onDataCleared: flow.dataCleared });
+  const xero = useAccountingLink(xeroProvider, { onLinked: quickBooks.forget, onDataCleared: flow.dataCleared });
   return (
     <div className="data-sources">
       <header className="data-sources__header">
@@ -74,8 +73,10 @@ function MainView({ flow }: { flow: ImportFlow }) {
       {tab === "connections" && (
         <div className="data-sources__connections" role="tabpanel" aria-label="Connections">
           <AccountingCards>
-            <XeroCard link={xero} quickBooksLinked={quickBooks.state.connection !== null} onDisconnect={() => setDisconnectTarget("xero")} />
-            <QuickBooksCard link={quickBooks} xeroConnected={xero.state.connection !== null} onDisconnect={() => setDisconnectTarget("quickbooks")} />
+            <AccountingCard provider={xeroProvider} link={xero} otherLinked={quickBooks.state.connection !== null}
+              onDisconnect={() => setDisconnectTarget("xero")} />
+            <AccountingCard provider={quickBooksProvider} link={quickBooks} otherLinked={xero.state.connection !== null}
+              onDisconnect={() => setDisconnectTarget("quickbooks")} />
           </AccountingCards>
           <UploadCard flow={flow} />
           <AnalystNote />

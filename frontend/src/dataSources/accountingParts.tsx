@@ -5,7 +5,7 @@ import { useNavigate } from "react-router-dom";
 import { Skeleton } from "../layout/Skeleton";
 import { paths } from "../routes/manifest";
 import { Spinner } from "../ui/Spinner";
-import { warningsHeading } from "./xeroLink";
+import { warningsHeading } from "./accountingLink";
 import "./accounting.css";
 
 export function StatusBadge({ connected, label }: { connected: boolean; label: string }) {

@@ -130,12 +130,7 @@ export function importOutcome(result: ImportResult): { complete: boolean; title:
   };
 }
 
-/** The error banner's text for a failed action: the command's text, else the error's message, else the action's own. */
-export function failureText(reason: unknown, fallback: string): string {
-  if (typeof reason === "string") return reason;
-  if (reason instanceof Error && reason.message) return reason.message;
-  return fallback;
-}
+export { rejectionText as failureText } from "../ipc/rejection";
 
 /** The note under the upload card, or null while there are no transactions. */
 export function analystNote(aiName: string, transactionCount: number, customerCount: number): string | null {
