@@ -24,9 +24,4 @@ export function failedReplyText(error: string): string {
   return `Sorry, I ran into an issue: ${error}. Could you try again?`;
 }
 
-/** The text of a rejection: its message, else the value as text. */
-export function rejectionText(reason: unknown): string {
-  if (typeof reason === "string") return reason;
-  if (reason instanceof Error) return reason.message;
-  return String(reason);
-}
+export { rejectionText } from "../ipc/rejection";

@@ -1,6 +1,7 @@
 // Pure rules of the sign-in, sign-up and password screens: password checks,
 // the eight-box code entry, error texts and which deep links a screen acts on.
 import type { AuthDeepLink } from "../ipc/commands.generated";
+import { rejectionText } from "../ipc/rejection";
 
 export const CODE_LENGTH = 8;
 export const SIGN_UP_MIN_PASSWORD = 8;
@@ -18,15 +19,11 @@ export function passwordProblem(password: string, confirm: string, minLength: nu
 
 /**
  * Text for a failure: the message an error carries (the service's answers,
- * our own checks), else the screen's fallback. A rejected command carries a
- * plain string and no message, so it shows the fallback.
+ * our own checks), else the screen's fallback. A rejected command's own text
+ * is not shown on these screens.
  */
 export function failureText(reason: unknown, fallback: string): string {
-  if (reason && typeof reason === "object" && "message" in reason) {
-    const message = (reason as { message: unknown }).message;
-    if (typeof message === "string" && message.length > 0) return message;
-  }
-  return fallback;
+  return rejectionText(reason, fallback, { commandText: false });
 }
 
 export const emptyCode = (): string[] => Array.from({ length: CODE_LENGTH }, () => "");

@@ -1,6 +1,7 @@
 // The chat screen's pure parts: displayed messages, the history window sent
 // with a question, date separators and the mode line's texts.
 import type { Message } from "../ipc/commands.generated";
+import { rejectionText as textOfRejection } from "../ipc/rejection";
 
 export const PAGE_SIZE = 50;
 export const LOCAL_WINDOW = 10;
@@ -134,6 +135,5 @@ export const avatarLetter = (name: string): string => (name ? name.charAt(0).toU
 
 /** The text of a rejected call: its own message, else that the model could not be reached. */
 export function rejectionText(error: unknown, aiName: string): string {
-  const text = typeof error === "string" ? error : error instanceof Error ? error.message : "";
-  return text || `Failed to connect to ${aiName}.`;
+  return textOfRejection(error, `Failed to connect to ${aiName}.`);
 }

@@ -2,6 +2,7 @@
 // for events. In the app window the host injects a script-message channel;
 // in a plain browser (the test host on 127.0.0.1) the same calls travel as
 // HTTP POSTs and events arrive as Server-Sent Events.
+import { rejectionText } from "./rejection";
 
 export type EventCallback<T> = (event: { event: string; id: number; payload: T }) => void;
 export type UnlistenFn = () => Promise<void>;
@@ -38,12 +39,6 @@ function runtime(): IpcRuntime {
   return window.__VANTREL_IPC__;
 }
 
-function errorText(reason: unknown): string {
-  if (typeof reason === "string") return reason;
-  if (reason instanceof Error) return reason.message;
-  return String(reason);
-}
-
 function webkitTransport(channel: WebKitChannel): Transport {
   return async (cmd, args) => {
     let reply: unknown;
@@ -51,7 +46,7 @@ function webkitTransport(channel: WebKitChannel): Transport {
       reply = await channel.postMessage({ cmd, args });
     } catch (reason) {
       // The host answers failures as an Error whose message is the command's text.
-      throw errorText(reason);
+      throw rejectionText(reason);
     }
     return typeof reply === "string" ? JSON.parse(reply) : null;
   };

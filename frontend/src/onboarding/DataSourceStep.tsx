@@ -2,6 +2,7 @@ import { CheckCircle2 } from "lucide-react";
 import { useEffect, useReducer, useRef } from "react";
 import { listenTo } from "../ipc/events";
 import { call } from "../ipc/commands";
+import { rejectionText } from "../ipc/rejection";
 import type { QboConnectionInfo, XeroConnectionInfo } from "../ipc/commands.generated";
 import { Spinner } from "../ui/Spinner";
 import {
@@ -9,7 +10,6 @@ import {
   countsFromSync,
   dataSourceReducer,
   initialDataSourceState,
-  rejectionText,
   serviceName,
   type Provider,
 } from "./dataSource";

@@ -86,9 +86,3 @@ export function countsFromSync(provider: Provider, result: XeroSyncResult | QboS
   };
 }
 
-/** Text of a rejection: the command's own text, else an Error's message. */
-export function rejectionText(reason: unknown): string {
-  if (typeof reason === "string") return reason;
-  if (reason instanceof Error) return reason.message;
-  return String(reason);
-}

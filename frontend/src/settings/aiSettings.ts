@@ -82,9 +82,4 @@ export function progressView(progress: Partial<PullProgress> | null): ProgressVi
   return { status, percent };
 }
 
-/** A rejection's text, or the caller's fallback when it carries none. */
-export function errorText(reason: unknown, fallback: string): string {
-  if (typeof reason === "string" && reason) return reason;
-  if (reason instanceof Error && reason.message) return reason.message;
-  return fallback;
-}
+export { rejectionText as errorText } from "../ipc/rejection";

@@ -2,7 +2,8 @@ import { FileText, Pencil, Trash2, X } from "lucide-react";
 import { useState } from "react";
 import { call } from "../ipc/commands";
 import { categoryText, fileSizeText, formatDate, type ComplianceDocument } from "./model";
-import { StatusBadge, errorText } from "./parts";
+import { rejectionText } from "../ipc/rejection";
+import { StatusBadge } from "./parts";
 import { Modal, ModalTitle } from "../ui/Modal";
 import { useConfirmation } from "../ui/useConfirmation";
 
@@ -22,7 +23,7 @@ export function DetailPanel({ doc, onClose, onEdit, onDeleted }: Props) {
     try {
       await call("open_compliance_document_file", { id: doc.id });
     } catch (error) {
-      setFailure(errorText(error, "Failed to open file"));
+      setFailure(rejectionText(error, "Failed to open file"));
     }
   };
 
@@ -33,7 +34,7 @@ export function DetailPanel({ doc, onClose, onEdit, onDeleted }: Props) {
       await call("delete_compliance_document", { id: doc.id });
       onDeleted();
     } catch (error) {
-      setFailure(errorText(error, "Failed to delete"));
+      setFailure(rejectionText(error, "Failed to delete"));
     }
   };
 

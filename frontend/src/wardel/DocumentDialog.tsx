@@ -4,7 +4,7 @@ import { call } from "../ipc/commands";
 import { DateInput } from "../ui/DateInput";
 import { Spinner } from "../ui/Spinner";
 import { readDroppedFile, useWindowFileDrop } from "../ui/useWindowFileDrop";
-import { errorText } from "./parts";
+import { rejectionText } from "../ipc/rejection";
 import {
   CATEGORIES, chooseType, createInput, emptyFields, fieldsOf, updateInput,
   type ComplianceCategory, type ComplianceDocument, type DocumentFields,
@@ -38,7 +38,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
     setDragging(false);
     if (!onZone) return;
     setFailure(null);
-    readDroppedFile(dropped).then(setFile, (error) => setFailure(errorText(error, "Failed to read the dropped file")));
+    readDroppedFile(dropped).then(setFile, (error) => setFailure(rejectionText(error, "Failed to read the dropped file")));
   });
 
   useEffect(() => {
@@ -71,7 +71,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
       }
       await onSaved();
     } catch (error) {
-      setFailure(errorText(error, "Failed to save document"));
+      setFailure(rejectionText(error, "Failed to save document"));
     }
     setSaving(false);
   };

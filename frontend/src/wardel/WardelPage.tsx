@@ -12,7 +12,8 @@ import {
   CATEGORIES, SORTS, actionList, categoryText, daysLeft, daysLeftText, exportFileName, formatDate, scoreText,
   scoreTone, showingText, visibleDocuments, type ComplianceDocument, type SortKey,
 } from "./model";
-import { StatusBadge, errorText } from "./parts";
+import { rejectionText } from "../ipc/rejection";
+import { StatusBadge } from "./parts";
 import "./wardel.css";
 
 export function WardelPage() {
@@ -77,7 +78,7 @@ export function WardelPage() {
       });
       if (path) setExported({ ok: true, text: `Saved to ${path}` });
     } catch (error) {
-      setExported({ ok: false, text: errorText(error, "Export failed") });
+      setExported({ ok: false, text: rejectionText(error, "Export failed") });
     }
     setExporting(false);
   };
