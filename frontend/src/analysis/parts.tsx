@@ -6,7 +6,7 @@ import { useEffect, useState, type ReactNode } from "react";
 import { Link } from "react-router-dom";
 import { changeMarks, moneyAxisTick, moneyAxisTicks } from "../figures/figures";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
-import { paths } from "../routes/manifest";
+import { paths } from "../routes/paths";
 import { useAssistantSettings } from "../session/stores";
 import { CardFigure } from "../ui/CardFigure";
 import "./analysis.css";

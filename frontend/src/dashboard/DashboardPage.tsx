@@ -16,7 +16,7 @@ import { ProfitCard } from "./ProfitCard";
 import { usePinnedMetrics } from "./usePinnedMetrics";
 import { useUserName } from "./useUserName";
 import "./dashboard.css";
-import { paths } from "../routes/manifest";
+import { paths } from "../routes/paths";
 
 export function DashboardPage() {
   const navigate = useNavigate();

@@ -1,7 +1,7 @@
 // The dashboard's rules for what it says: greeting, sync label, relative
 // times, alerts and which monthly series a metric's chart draws.
 import type { DashboardMetrics, MonthlyFigures } from "./figures";
-import { paths } from "../routes/manifest";
+import { paths } from "../routes/paths";
 
 export function greeting(country: string | null | undefined, userName: string): string {
   const base = country === "AU" ? "G'day" : country === "NZ" ? "Kia Ora" : "Welcome back";

@@ -1,7 +1,7 @@
 // The twelve figures a user can pin to the dashboard, their default choice by
 // industry, the stored form of the choice, and the customise dialog's rules.
 import { formatMoney, formatPercent, type DashboardMetrics } from "./figures";
-import { paths } from "../routes/manifest";
+import { paths } from "../routes/paths";
 
 export type MetricFormat = "currency" | "percent" | "number";
 

@@ -3,7 +3,7 @@
 import { AlertTriangle, Check, CheckCircle2, LayoutDashboard, RefreshCw, Unplug, XCircle } from "lucide-react";
 import { useNavigate } from "react-router-dom";
 import { Skeleton } from "../layout/Skeleton";
-import { paths } from "../routes/manifest";
+import { paths } from "../routes/paths";
 import { Spinner } from "../ui/Spinner";
 import { warningsHeading } from "./accountingLink";
 import "./accounting.css";

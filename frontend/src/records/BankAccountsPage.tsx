@@ -4,7 +4,7 @@ import { ArrowLeft, Plus, Star } from "lucide-react";
 import { Link } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
-import { paths } from "../routes/manifest";
+import { paths } from "../routes/paths";
 import { useConfirmation } from "../ui/useConfirmation";
 import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";

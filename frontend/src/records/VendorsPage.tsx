@@ -5,7 +5,7 @@ import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
-import { paths } from "../routes/manifest";
+import { paths } from "../routes/paths";
 import { useConfirmation } from "../ui/useConfirmation";
 import { EmailText } from "../ui/EmailText";
 import "../ui/recordScreen.css";

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { legacyRedirects, numbersNav, paths, signedInScreens } from "./manifest";
+import { signedInScreens } from "./manifest";
+import { legacyRedirects, numbersNav, paths } from "./paths";
 
 const routed = new Set(signedInScreens.map((s) => `/${s.path}`));
 const signedOutOnly = new Set(["login", "signup", "emailConfirmation", "forgotPassword", "resetPassword", "onboarding"]);

@@ -8,7 +8,8 @@ import { SignInPage } from "../auth/SignInPage";
 import { ScreenShown } from "../layout/useUpdateCheck";
 import { FullWindowSpinner } from "../ui/Spinner";
 import { legacyPayrollTarget } from "./routing";
-import { legacyRedirects, paths, signedInScreens, type ScreenLoader } from "./manifest";
+import { signedInScreens, type ScreenLoader } from "./manifest";
+import { legacyRedirects, paths } from "./paths";
 
 /** A screen fetched on first visit; the same component on every later one. */
 const lazyScreen = (load: ScreenLoader) => lazy(async () => ({ default: (await load()) as ComponentType }));

@@ -8,7 +8,7 @@ import { call } from "../ipc/commands";
 import { RecordDialog, useRecordDialog } from "../records/RecordDialog";
 import { EditDeleteActions } from "../records/RowActions";
 import { useRecordList } from "../records/useRecordList";
-import { paths } from "../routes/manifest";
+import { paths } from "../routes/paths";
 import { DateInput } from "../ui/DateInput";
 import { useConfirmation } from "../ui/useConfirmation";
 import { EmailText } from "../ui/EmailText";

@@ -9,7 +9,7 @@ import { chartStyle, legendProps } from "../analysis/parts";
 import { formatMoney, formatPercent, moneyAxisTick } from "../figures/figures";
 import type { EmployeeRecord, TransactionRecord } from "../figures/records";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
-import { paths, payrollRunPath } from "../routes/manifest";
+import { paths, payrollRunPath } from "../routes/paths";
 import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
 import { laborFigures, type PayrollRun } from "./laborCosts";

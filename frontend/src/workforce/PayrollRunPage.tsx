@@ -6,7 +6,7 @@ import { Link, useParams } from "react-router-dom";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { recordMoney } from "../records/records";
-import { paths } from "../routes/manifest";
+import { paths } from "../routes/paths";
 import "../analysis/analysis.css";
 import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";

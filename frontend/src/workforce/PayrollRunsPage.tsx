@@ -7,7 +7,7 @@ import { call } from "../ipc/commands";
 import { RecordDialog, useRecordDialog } from "../records/RecordDialog";
 import { recordMoney } from "../records/records";
 import { useRecordList } from "../records/useRecordList";
-import { paths, payrollRunPath } from "../routes/manifest";
+import { paths, payrollRunPath } from "../routes/paths";
 import { DateInput } from "../ui/DateInput";
 import { useConfirmation } from "../ui/useConfirmation";
 import "../ui/recordScreen.css";

@@ -7,7 +7,7 @@ import { AskLink, chartStyle, legendProps } from "../analysis/parts";
 import { formatMoney } from "../figures/figures";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
-import { paths } from "../routes/manifest";
+import { paths } from "../routes/paths";
 import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
 import { EmployeeCostDetail } from "./EmployeeCostDetail";
