@@ -1,15 +1,13 @@
 // The bank accounts kept by hand: one card each, the active accounts' total
 // in the heading, and the add / edit dialog and delete.
-import { ArrowLeft, Plus, Star } from "lucide-react";
-import { Link } from "react-router-dom";
+import { Plus, Star } from "lucide-react";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { paths } from "../routes/paths";
-import { useConfirmation } from "../ui/useConfirmation";
 import { CardFigure } from "../ui/CardFigure";
-import "../ui/recordScreen.css";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
+import { RecordScreenHeader, useRecordRemoval } from "./RecordScreen";
 import { useRecordList } from "./useRecordList";
 import {
   ACCOUNT_TYPES, accountFormOf, accountInput, activeBalanceTotal, emptyAccountForm, lastFourDigits, recordMoney, storedWordsLabel,
@@ -21,7 +19,11 @@ type DialogState = { mode: "add" } | { mode: "edit"; account: BankAccount };
 export function BankAccountsPage() {
   const { items: accounts, loading, reload } = useRecordList(() => call("get_bank_accounts"));
   const editor = useRecordDialog<DialogState, AccountForm>(emptyAccountForm);
-  const { confirm, confirmation } = useConfirmation();
+  const { remove, confirmation } = useRecordRemoval<BankAccount>({
+    question: (a) => `Delete account "${a.account_name}"?`,
+    remove: (a) => call("delete_bank_account", { id: a.id }),
+    reload,
+  });
 
   if (loading) return <SkeletonListPage rows={4} />;
 
@@ -33,35 +35,19 @@ export function BankAccountsPage() {
     );
   };
 
-  const remove = async (a: BankAccount) => {
-    if (!(await confirm({ title: `Delete account "${a.account_name}"?`, confirmLabel: "Delete" }))) return;
-    try {
-      await call("delete_bank_account", { id: a.id });
-    } catch {
-      return;
-    }
-    await reload();
-  };
-
   return (
     <div className="screen records">
-      <header className="records__header">
-        <Link className="btn btn--ghost btn--icon" to={paths.expenses} aria-label="Back">
-          <ArrowLeft size={18} />
-        </Link>
-        <div className="records__heading">
-          <h1 className="screen__title">Bank Accounts</h1>
-          <p className="screen__subtitle" data-testid="accounts-summary">
-            {accounts.length} accounts · Total: {recordMoney(activeBalanceTotal(accounts))}
-          </p>
-        </div>
-        <div className="records__actions">
-          <button type="button" className="btn btn--primary" onClick={() => editor.open({ mode: "add" }, emptyAccountForm())}>
-            <Plus size={16} />
-            Add Account
-          </button>
-        </div>
-      </header>
+      <RecordScreenHeader
+        back={paths.expenses}
+        title="Bank Accounts"
+        summary={`${accounts.length} accounts · Total: ${recordMoney(activeBalanceTotal(accounts))}`}
+        summaryTestId="accounts-summary"
+      >
+        <button type="button" className="btn btn--primary" onClick={() => editor.open({ mode: "add" }, emptyAccountForm())}>
+          <Plus size={16} />
+          Add Account
+        </button>
+      </RecordScreenHeader>
 
       {accounts.length === 0 ? (
         <div className="card"><p className="records__empty">No bank accounts yet. Add your first account to get started.</p></div>

@@ -1,16 +1,14 @@
 // The vendor list kept by hand, with a search, the add / edit dialog, delete
 // and bringing contacts in from Xero when it is linked.
-import { ArrowLeft, Plus, RefreshCw, Search } from "lucide-react";
-import { useEffect, useState } from "react";
-import { Link } from "react-router-dom";
+import { Plus, Search } from "lucide-react";
+import { useState } from "react";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { paths } from "../routes/paths";
-import { useConfirmation } from "../ui/useConfirmation";
 import { EmailText } from "../ui/EmailText";
-import "../ui/recordScreen.css";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
+import { RecordScreenHeader, RecordTable, XeroImportButton, useRecordRemoval, useXeroImport } from "./RecordScreen";
 import { useRecordList } from "./useRecordList";
 import {
   VENDOR_TYPES, emptyVendorForm, recordMoney, searchVendors, storedWordsLabel, vendorFormOf, vendorInput, type Vendor, type VendorForm,
@@ -20,21 +18,14 @@ type DialogState = { mode: "add" } | { mode: "edit"; vendor: Vendor };
 
 export function VendorsPage() {
   const { items: vendors, loading, reload } = useRecordList(() => call("get_vendors"));
-  const [xeroLinked, setXeroLinked] = useState(false);
   const [search, setSearch] = useState("");
   const editor = useRecordDialog<DialogState, VendorForm>(emptyVendorForm);
-  const [syncing, setSyncing] = useState(false);
-  const { confirm, confirmation } = useConfirmation();
-
-  useEffect(() => {
-    let live = true;
-    call("get_xero_connection_status")
-      .then((info) => live && setXeroLinked(info !== null && info !== undefined))
-      .catch(() => undefined);
-    return () => {
-      live = false;
-    };
-  }, []);
+  const { remove, confirmation } = useRecordRemoval<Vendor>({
+    question: (v) => `Delete vendor "${v.vendor_name}"?`,
+    remove: (v) => call("delete_vendor", { id: v.id }),
+    reload,
+  });
+  const contacts = useXeroImport("contacts", reload);
 
   if (loading) return <SkeletonListPage />;
 
@@ -46,52 +37,16 @@ export function VendorsPage() {
     );
   };
 
-  const remove = async (v: Vendor) => {
-    if (!(await confirm({ title: `Delete vendor "${v.vendor_name}"?`, confirmLabel: "Delete" }))) return;
-    try {
-      await call("delete_vendor", { id: v.id });
-    } catch {
-      return;
-    }
-    await reload();
-  };
-
-  const importContacts = async () => {
-    setSyncing(true);
-    try {
-      await call("xero_sync_entity", { entityType: "contacts" });
-      await reload();
-    } catch {
-      /* the button comes back; nothing reloads */
-    } finally {
-      setSyncing(false);
-    }
-  };
-
   const rows = searchVendors(vendors, search);
   return (
     <div className="screen records">
-      <header className="records__header">
-        <Link className="btn btn--ghost btn--icon" to={paths.expenses} aria-label="Back">
-          <ArrowLeft size={18} />
-        </Link>
-        <div className="records__heading">
-          <h1 className="screen__title">Vendors</h1>
-          <p className="screen__subtitle" data-testid="vendors-count">{vendors.length} vendors</p>
-        </div>
-        <div className="records__actions">
-          {xeroLinked && (
-            <button type="button" className="btn btn--secondary" disabled={syncing} onClick={importContacts}>
-              <RefreshCw size={16} className={syncing ? "spin" : ""} />
-              {syncing ? "Syncing..." : "Import from Xero"}
-            </button>
-          )}
-          <button type="button" className="btn btn--primary" onClick={() => editor.open({ mode: "add" }, emptyVendorForm())}>
-            <Plus size={16} />
-            Add Vendor
-          </button>
-        </div>
-      </header>
+      <RecordScreenHeader back={paths.expenses} title="Vendors" summary={`${vendors.length} vendors`} summaryTestId="vendors-count">
+        <XeroImportButton importer={contacts} />
+        <button type="button" className="btn btn--primary" onClick={() => editor.open({ mode: "add" }, emptyVendorForm())}>
+          <Plus size={16} />
+          Add Vendor
+        </button>
+      </RecordScreenHeader>
 
       <div className="records__tools">
         <label className="records__search">
@@ -100,39 +55,29 @@ export function VendorsPage() {
         </label>
       </div>
 
-      <div className="card records__table-card">
-        <table className="records__table" aria-label="Vendors">
-          <thead>
-            <tr>
-              {["Name", "Type", "Contact", "Total Spend", "Terms", "Actions"].map((h) => (
-                <th key={h} scope="col" className={h === "Total Spend" ? "records__number" : undefined}>{h}</th>
-              ))}
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((v) => (
-              <tr key={v.id}>
-                <td>
-                  <div className="records__main">{v.vendor_name}</div>
-                  {v.address && <div className="records__sub records__one-line">{v.address}</div>}
-                </td>
-                <td>{v.vendor_type ? <span className="badge">{storedWordsLabel(v.vendor_type)}</span> : "-"}</td>
-                <td className="records__wrap"><EmailText text={v.email || v.phone || "-"} /></td>
-                <td className="records__number records__mono">{recordMoney(v.total_spend)}</td>
-                <td>{v.payment_terms || "-"}</td>
-                <td>
-                  <EditDeleteActions onEdit={() => editor.open({ mode: "edit", vendor: v }, vendorFormOf(v))} onDelete={() => remove(v)} />
-                </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-        {rows.length === 0 && (
-          <p className="records__empty">
-            {vendors.length === 0 ? "No vendors yet. Add your first vendor to get started." : "No vendors match your search."}
-          </p>
-        )}
-      </div>
+      <RecordTable
+        label="Vendors"
+        headings={["Name", "Type", "Contact", "Total Spend", "Terms", "Actions"]}
+        numberHeadings={["Total Spend"]}
+        empty={rows.length > 0 ? null
+          : vendors.length === 0 ? "No vendors yet. Add your first vendor to get started." : "No vendors match your search."}
+      >
+        {rows.map((v) => (
+          <tr key={v.id}>
+            <td>
+              <div className="records__main">{v.vendor_name}</div>
+              {v.address && <div className="records__sub records__one-line">{v.address}</div>}
+            </td>
+            <td>{v.vendor_type ? <span className="badge">{storedWordsLabel(v.vendor_type)}</span> : "-"}</td>
+            <td className="records__wrap"><EmailText text={v.email || v.phone || "-"} /></td>
+            <td className="records__number records__mono">{recordMoney(v.total_spend)}</td>
+            <td>{v.payment_terms || "-"}</td>
+            <td>
+              <EditDeleteActions onEdit={() => editor.open({ mode: "edit", vendor: v }, vendorFormOf(v))} onDelete={() => remove(v)} />
+            </td>
+          </tr>
+        ))}
+      </RecordTable>
 
       {editor.dialog && (
         <VendorDialog mode={editor.dialog.mode} form={editor.form} setForm={editor.setForm} saving={editor.saving} onSave={save} onClose={editor.close} />

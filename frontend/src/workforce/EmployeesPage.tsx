@@ -1,44 +1,35 @@
 // The employee list kept by hand: tabs by status, a search, the add / edit
 // dialog and delete, and bringing employees in from Xero when it is linked.
-import { ArrowLeft, Plus, RefreshCw, Search } from "lucide-react";
-import { useEffect, useState } from "react";
-import { Link } from "react-router-dom";
+import { Plus, Search } from "lucide-react";
+import { useState } from "react";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { RecordDialog, useRecordDialog } from "../records/RecordDialog";
+import { RecordScreenHeader, RecordTable, XeroImportButton, useRecordRemoval, useXeroImport } from "../records/RecordScreen";
 import { EditDeleteActions } from "../records/RowActions";
 import { useRecordList } from "../records/useRecordList";
 import { paths } from "../routes/paths";
 import { DateInput } from "../ui/DateInput";
-import { useConfirmation } from "../ui/useConfirmation";
 import { EmailText } from "../ui/EmailText";
 import {
   EMPLOYEE_STATUSES, EMPLOYMENT_TYPES, PAY_FREQUENCIES, STATUS_TABS, canSaveEmployee, emptyEmployeeForm, employeeInput,
   employmentTypeLabel, formOfEmployee, loadingFractionText, loadingPercentText, payRateText, statusLabel, statusTone,
   tabTitle, visibleEmployees, withEmploymentType, type Employee, type EmployeeForm, type StatusTab,
 } from "./employees";
-import "../ui/recordScreen.css";
 
 type DialogState = { mode: "add" } | { mode: "edit"; employee: Employee };
 
 export function EmployeesPage() {
   const { items: employees, loading, reload } = useRecordList(() => call("get_employees"));
-  const [xeroLinked, setXeroLinked] = useState(false);
   const [tab, setTab] = useState<StatusTab>("active");
   const [search, setSearch] = useState("");
   const editor = useRecordDialog<DialogState, EmployeeForm>(emptyEmployeeForm);
-  const [importing, setImporting] = useState(false);
-  const { confirm, confirmation } = useConfirmation();
-
-  useEffect(() => {
-    let live = true;
-    call("get_xero_connection_status")
-      .then((info) => live && setXeroLinked(info !== null && info !== undefined))
-      .catch(() => undefined);
-    return () => {
-      live = false;
-    };
-  }, []);
+  const { remove, confirmation } = useRecordRemoval<Employee>({
+    question: (e) => `Delete ${e.first_name} ${e.last_name}?`,
+    remove: (e) => call("delete_employee", { id: e.id }),
+    reload,
+  });
+  const fromXero = useXeroImport("employees", reload);
 
   if (loading) return <SkeletonListPage />;
 
@@ -53,52 +44,16 @@ export function EmployeesPage() {
     );
   };
 
-  const remove = async (e: Employee) => {
-    if (!(await confirm({ title: `Delete ${e.first_name} ${e.last_name}?`, confirmLabel: "Delete" }))) return;
-    try {
-      await call("delete_employee", { id: e.id });
-    } catch {
-      return;
-    }
-    await reload();
-  };
-
-  const importFromXero = async () => {
-    setImporting(true);
-    try {
-      await call("xero_sync_entity", { entityType: "employees" });
-      await reload();
-    } catch {
-      /* the button comes back; the list is not reloaded */
-    } finally {
-      setImporting(false);
-    }
-  };
-
   const rows = visibleEmployees(employees, tab, search);
   return (
     <div className="screen records">
-      <header className="records__header">
-        <Link className="btn btn--ghost btn--icon" to={paths.laborCosts} aria-label="Back">
-          <ArrowLeft size={18} />
-        </Link>
-        <div className="records__heading">
-          <h1 className="screen__title">Employees</h1>
-          <p className="screen__subtitle" data-testid="employees-total">{employees.length} total employees</p>
-        </div>
-        <div className="records__actions">
-          {xeroLinked && (
-            <button type="button" className="btn btn--secondary" disabled={importing} onClick={importFromXero}>
-              <RefreshCw size={16} className={importing ? "spin" : ""} />
-              {importing ? "Syncing..." : "Import from Xero"}
-            </button>
-          )}
-          <button type="button" className="btn btn--primary" onClick={openAdd}>
-            <Plus size={16} />
-            Add Employee
-          </button>
-        </div>
-      </header>
+      <RecordScreenHeader back={paths.laborCosts} title="Employees" summary={`${employees.length} total employees`} summaryTestId="employees-total">
+        <XeroImportButton importer={fromXero} />
+        <button type="button" className="btn btn--primary" onClick={openAdd}>
+          <Plus size={16} />
+          Add Employee
+        </button>
+      </RecordScreenHeader>
 
       <div className="records__tools">
         <div className="records__tabs" role="tablist">
@@ -121,45 +76,36 @@ export function EmployeesPage() {
         </label>
       </div>
 
-      <div className="card records__table-card">
-        <table className="records__table" aria-label="Employees">
-          <thead>
-            <tr>
-              {["Name", "Position", "Type", "Pay Rate", "Status", "Actions"].map((h) => <th key={h} scope="col">{h}</th>)}
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((e) => (
-              <tr key={e.id}>
-                <td>
-                  <div className="records__main">{e.first_name} {e.last_name}</div>
-                  {e.email && <div className="records__sub"><EmailText text={e.email} /></div>}
-                </td>
-                <td>
-                  <div>{e.position || "-"}</div>
-                  {e.department && <div className="records__sub">{e.department}</div>}
-                </td>
-                <td>
-                  <span className={`badge ${e.employment_type === "casual" ? "badge--amber" : ""}`}>{employmentTypeLabel(e.employment_type)}</span>
-                  {e.employment_type === "casual" && !!e.casual_loading_rate && (
-                    <>{" "}<span className="records__sub records__loading">+{Math.round(e.casual_loading_rate * 100)}%</span></>
-                  )}
-                </td>
-                <td className="records__tabular">{payRateText(e.pay_rate, e.pay_frequency)}</td>
-                <td><span className={`badge badge--${statusTone(e.status)}`}>{statusLabel(e.status)}</span></td>
-                <td>
-                  <EditDeleteActions onEdit={() => openEdit(e)} onDelete={() => remove(e)} />
-                </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-        {rows.length === 0 && (
-          <p className="records__empty">
-            {employees.length === 0 ? "No employees yet. Add your first employee to get started." : "No employees match your filters."}
-          </p>
-        )}
-      </div>
+      <RecordTable
+        label="Employees"
+        headings={["Name", "Position", "Type", "Pay Rate", "Status", "Actions"]}
+        empty={rows.length > 0 ? null
+          : employees.length === 0 ? "No employees yet. Add your first employee to get started." : "No employees match your filters."}
+      >
+        {rows.map((e) => (
+          <tr key={e.id}>
+            <td>
+              <div className="records__main">{e.first_name} {e.last_name}</div>
+              {e.email && <div className="records__sub"><EmailText text={e.email} /></div>}
+            </td>
+            <td>
+              <div>{e.position || "-"}</div>
+              {e.department && <div className="records__sub">{e.department}</div>}
+            </td>
+            <td>
+              <span className={`badge ${e.employment_type === "casual" ? "badge--amber" : ""}`}>{employmentTypeLabel(e.employment_type)}</span>
+              {e.employment_type === "casual" && !!e.casual_loading_rate && (
+                <>{" "}<span className="records__sub records__loading">+{Math.round(e.casual_loading_rate * 100)}%</span></>
+              )}
+            </td>
+            <td className="records__tabular">{payRateText(e.pay_rate, e.pay_frequency)}</td>
+            <td><span className={`badge badge--${statusTone(e.status)}`}>{statusLabel(e.status)}</span></td>
+            <td>
+              <EditDeleteActions onEdit={() => openEdit(e)} onDelete={() => remove(e)} />
+            </td>
+          </tr>
+        ))}
+      </RecordTable>
 
       {editor.dialog && (
         <EmployeeDialog

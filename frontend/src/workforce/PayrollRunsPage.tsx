@@ -1,23 +1,26 @@
 // The pay runs recorded by hand: the list with its stored totals, a new run
 // from three dates, and delete.
-import { ArrowLeft, Eye, Plus, Trash2 } from "lucide-react";
+import { Eye, Plus, Trash2 } from "lucide-react";
 import { Link, useNavigate } from "react-router-dom";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { RecordDialog, useRecordDialog } from "../records/RecordDialog";
+import { RecordScreenHeader, RecordTable, useRecordRemoval } from "../records/RecordScreen";
 import { recordMoney } from "../records/records";
 import { useRecordList } from "../records/useRecordList";
 import { paths, payrollRunPath } from "../routes/paths";
 import { DateInput } from "../ui/DateInput";
-import { useConfirmation } from "../ui/useConfirmation";
-import "../ui/recordScreen.css";
 import { statusText, type PayrollRunDetail } from "./payroll";
 
 export function PayrollRunsPage() {
   const navigate = useNavigate();
   const { items: runs, loading, reload } = useRecordList(() => call("get_payroll_runs"));
   const editor = useRecordDialog<"new", RunDates>(noDates);
-  const { confirm, confirmation } = useConfirmation();
+  const { remove, confirmation } = useRecordRemoval<PayrollRunDetail>({
+    question: (r) => `Delete payroll run for ${r.pay_period_start} to ${r.pay_period_end}?`,
+    remove: (r) => call("delete_payroll_run", { id: r.id }),
+    reload,
+  });
 
   if (loading) return <SkeletonListPage />;
 
@@ -34,64 +37,40 @@ export function PayrollRunsPage() {
   const dates = editor.form;
   const setDates = editor.setForm;
 
-  const remove = async (r: PayrollRunDetail) => {
-    const question = `Delete payroll run for ${r.pay_period_start} to ${r.pay_period_end}?`;
-    if (!(await confirm({ title: question, confirmLabel: "Delete" }))) return;
-    try {
-      await call("delete_payroll_run", { id: r.id });
-    } catch {
-      return;
-    }
-    await reload();
-  };
-
   return (
     <div className="screen records">
-      <header className="records__header">
-        <Link className="btn btn--ghost btn--icon" to={paths.laborCosts} aria-label="Back">
-          <ArrowLeft size={18} />
-        </Link>
-        <div className="records__heading">
-          <h1 className="screen__title">Payroll</h1>
-          <p className="screen__subtitle" data-testid="payroll-count">{runs.length} payroll runs</p>
-        </div>
-        <div className="records__actions">
-          <button type="button" className="btn btn--primary" onClick={() => editor.open("new", editor.form)}>
-            <Plus size={16} />
-            New Payroll Run
-          </button>
-        </div>
-      </header>
+      <RecordScreenHeader back={paths.laborCosts} title="Payroll" summary={`${runs.length} payroll runs`} summaryTestId="payroll-count">
+        <button type="button" className="btn btn--primary" onClick={() => editor.open("new", editor.form)}>
+          <Plus size={16} />
+          New Payroll Run
+        </button>
+      </RecordScreenHeader>
 
-      <div className="card records__table-card">
-        <table className="records__table" aria-label="Payroll runs">
-          <thead>
-            <tr>{["Period", "Payment Date", "Status", "Gross Wages", "Net Pay", "Actions"].map((h) => <th key={h} scope="col">{h}</th>)}</tr>
-          </thead>
-          <tbody>
-            {runs.map((r) => (
-              <tr key={r.id}>
-                <td className="records__main"><span className="records__date">{r.pay_period_start}</span> — <span className="records__date">{r.pay_period_end}</span></td>
-                <td className="records__date">{r.payment_date}</td>
-                <td><span className="badge">{statusText(r.status)}</span></td>
-                <td className="records__tabular">{recordMoney(r.total_gross_wages)}</td>
-                <td className="records__tabular">{recordMoney(r.total_net_pay)}</td>
-                <td>
-                  <div className="records__row-actions">
-                    <Link className="btn btn--ghost btn--icon" to={payrollRunPath(r.id)} title="View Details" aria-label="View Details">
-                      <Eye size={16} />
-                    </Link>
-                    <button type="button" className="btn btn--ghost btn--icon" title="Delete" aria-label="Delete" onClick={() => remove(r)}>
-                      <Trash2 size={16} />
-                    </button>
-                  </div>
-                </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-        {runs.length === 0 && <p className="records__empty">No payroll runs yet. Create your first payroll run to get started.</p>}
-      </div>
+      <RecordTable
+        label="Payroll runs"
+        headings={["Period", "Payment Date", "Status", "Gross Wages", "Net Pay", "Actions"]}
+        empty={runs.length > 0 ? null : "No payroll runs yet. Create your first payroll run to get started."}
+      >
+        {runs.map((r) => (
+          <tr key={r.id}>
+            <td className="records__main"><span className="records__date">{r.pay_period_start}</span> — <span className="records__date">{r.pay_period_end}</span></td>
+            <td className="records__date">{r.payment_date}</td>
+            <td><span className="badge">{statusText(r.status)}</span></td>
+            <td className="records__tabular">{recordMoney(r.total_gross_wages)}</td>
+            <td className="records__tabular">{recordMoney(r.total_net_pay)}</td>
+            <td>
+              <div className="records__row-actions">
+                <Link className="btn btn--ghost btn--icon" to={payrollRunPath(r.id)} title="View Details" aria-label="View Details">
+                  <Eye size={16} />
+                </Link>
+                <button type="button" className="btn btn--ghost btn--icon" title="Delete" aria-label="Delete" onClick={() => remove(r)}>
+                  <Trash2 size={16} />
+                </button>
+              </div>
+            </td>
+          </tr>
+        ))}
+      </RecordTable>
 
       {editor.dialog && (
         <RecordDialog
