@@ -8,7 +8,7 @@ import { listenTo } from "../ipc/events";
 import { rejectionText } from "../ipc/rejection";
 import { useDataStatus } from "../session/stores";
 import {
-  initialLinkCardState, linkCardReducer, type AccountingProvider, type LinkCardState, type CommandAnswering, type EventCarrying,
+  initialLinkCardState, linkCardReducer, type AccountingProvider, type CommandAnswering, type EventCarrying, type LinkCardState,
 } from "./accountingLink";
 import { disconnectService, type DisconnectChoice } from "./DisconnectDialog";
 
@@ -96,7 +96,6 @@ export function useAccountingLink<C, R>(provider: AccountingProvider<C, R>, { on
     forget: useCallback(() => dispatch({ type: "forget" }), []),
   };
 }
-
 
 /** Reads the stored connection once; a failed read counts as no connection. */
 function useStoredConnection<C>(read: () => Promise<C | null>, loaded: (connection: C | null) => void) {
