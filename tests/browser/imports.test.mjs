@@ -16,6 +16,7 @@ import assert from "node:assert/strict";
 import {
   chromiumOnly, inWindow, missing, must, repo, screenshot, signedInPage, startHost, startSuite, targetName,
 } from "./harness.mjs";
+import { seedRealisticBusiness } from "./realistic_business.mjs";
 
 const fixtures = join(repo, "tests", "fixtures", "imports");
 const ledgerMapping = {
@@ -159,6 +160,23 @@ async function screenshotsAtBothWidths(page, name) {
   }
   await page.setViewportSize({ width: 1280, height: 850 });
 }
+
+/** Writes a CSV of the given lines into the scratch folder and answers its path. */
+function csvFile(name, lines) {
+  const path = join(scratch, name);
+  writeFileSync(path, lines.join("\n") + "\n");
+  return path;
+}
+
+/** Imports and normalises a file through the commands; answers the import's id. */
+async function importedThrough(page, path, mapping) {
+  const preview = await must(page, "import_file", { filePath: path });
+  await must(page, "normalize_import", { importId: preview.id, mapping });
+  return preview.id;
+}
+
+const cents = (n) => Math.round(n * 100);
+const money = (n) => `$${(cents(n) / 100).toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
 
 describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
   before(async () => {
@@ -335,6 +353,8 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByRole("button", { name: "Connect to QuickBooks" }).waitFor();
       await page.locator(".import-files__item").hover();
       await page.getByRole("button", { name: "Delete Ledger 2024.csv" }).click();
+      await page.getByRole("alertdialog", { name: 'Delete "Ledger 2024.csv"?', exact: true })
+        .getByRole("button", { name: "Delete", exact: true }).click();
       await page.getByText("Uploaded files").waitFor({ state: "detached" });
       await page.getByRole("tab", { name: "Transactions" }).click();
       await page.getByText("No transactions yet. Import a CSV file and map columns to populate this tab.").waitFor();
@@ -504,6 +524,190 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       assert.deepEqual(await must(page, "get_imports"), []);
       assert.deepEqual(await must(page, "get_transactions", { limit: 100 }), []);
       assert.deepEqual(await must(page, "get_customers"), []);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("an upload is deleted only after its question, which counts what goes with it; every count follows", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      const mapping = { Date: "date", Description: "service", Customer: "customer", Amount: "amount" };
+      const march = csvFile("Westpac March.csv", [
+        "Date,Description,Customer,Amount",
+        ...Array.from({ length: 12 }, (_, i) => `${String(i + 1).padStart(2, "0")}/03/2026,Job ${i + 1},Harbour Cafe,${100 + i}.00`),
+      ]);
+      const sales = csvFile("Square sales.csv", [
+        "Date,Description,Customer,Amount",
+        ...Array.from({ length: 5 }, (_, i) => `2026-04-0${i + 1},Sale ${i + 1},Bondi Dental,${50 + i}.00`),
+      ]);
+      await importedThrough(page, march, mapping);
+      await importedThrough(page, sales, mapping);
+      const note = page.getByTestId("analyst-note");
+      const noteText = (transactions) => `Kavel now has access to ${transactions} transactions and 2 customers. ` +
+        "No need to copy-paste — your analyst stays up to date automatically.";
+
+      await openDataSources(page, host);
+      await note.getByText(noteText(17)).waitFor();
+      // The analyst's header reads the same counts, reached inside the page (no reload).
+      await page.getByRole("link", { name: "Kavel" }).click();
+      const counts = page.locator(".chat__counts");
+      await counts.getByText("|17 transactions | 2 customers", { exact: false }).waitFor();
+      await page.getByRole("link", { name: "Data Sources" }).click();
+      await page.getByText("Uploaded files").waitFor();
+      await page.getByRole("button", { name: "Connect to Xero" }).waitFor();
+      await page.getByRole("button", { name: "Connect to QuickBooks" }).waitFor();
+
+      const line = page.locator(".import-files__item", { hasText: "Westpac March.csv" });
+      const question = page.getByRole("alertdialog", { name: 'Delete "Westpac March.csv"?', exact: true });
+      await line.hover();
+      await page.getByRole("button", { name: "Delete Westpac March.csv" }).click();
+      await question.getByText("The file and the 12 transactions imported from it will be deleted. " +
+        "Customers added from it are kept. This cannot be undone.").waitFor();
+      await screenshotsAtBothWidths(page, "imports-delete-question");
+      // Cancel keeps the file and its transactions.
+      await question.getByRole("button", { name: "Cancel" }).click();
+      await question.waitFor({ state: "detached" });
+      assert.equal(await page.locator(".import-files__item").count(), 2);
+      assert.equal((await must(page, "get_transactions", { limit: 100 })).length, 17);
+
+      await line.hover();
+      await page.getByRole("button", { name: "Delete Westpac March.csv" }).click();
+      await question.getByRole("button", { name: "Delete", exact: true }).click();
+      await line.waitFor({ state: "detached" });
+      assert.deepEqual((await must(page, "get_imports")).map((i) => i.filename), ["Square sales.csv"]);
+      await note.getByText(noteText(5)).waitFor();
+      await page.getByRole("tab", { name: "Transactions" }).click();
+      const tabFigure = (label) => page.locator(".import-tab-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      await page.getByRole("table", { name: "Transactions" }).waitFor();
+      assert.equal(await tabFigure("Total Transactions"), "5");
+      await page.getByRole("link", { name: "Kavel" }).click();
+      await counts.getByText("|5 transactions | 2 customers", { exact: false }).waitFor();
+
+      // A file never normalised has nothing with it, and the question says so.
+      await page.getByRole("link", { name: "Data Sources" }).click();
+      await page.getByRole("button", { name: "Connect to QuickBooks" }).waitFor();
+      await must(page, "import_file", { filePath: march });
+      await page.getByRole("tab", { name: "Transactions" }).click();
+      await page.getByRole("tab", { name: "Connections" }).click();
+      await page.getByRole("button", { name: "Connect to QuickBooks" }).waitFor();
+      await page.locator(".import-files__item", { hasText: "Westpac March.csv" }).hover();
+      await page.getByRole("button", { name: "Delete Westpac March.csv" }).click();
+      await question.getByText("The file will be deleted. No transactions were imported from it.", { exact: false }).waitFor();
+      await question.getByRole("button", { name: "Cancel" }).click();
+
+      // Clearing everything: the note goes and the analyst's header has nothing to count.
+      await page.getByRole("button", { name: "Clear All Data" }).click();
+      const clear = page.getByRole("dialog", { name: "Clear All Data" });
+      await clear.getByPlaceholder("delete").fill("delete");
+      await clear.getByRole("button", { name: "Delete Everything" }).click();
+      await note.waitFor({ state: "detached" });
+      await page.getByRole("link", { name: "Kavel" }).click();
+      await page.locator(".chat__mode").waitFor();
+      await page.getByPlaceholder("Ask about your numbers...").waitFor();
+      assert.equal(await counts.count(), 0);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("the Transactions tab's figures cover every transaction; the list stops at the newest 500 and says so", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      await seedRealisticBusiness(host.invoke, { today: new Date() });
+      const stored = await must(page, "get_transactions", { limit: 2147483647 });
+      assert.ok(stored.length > 500, `the business has ${stored.length} transactions`);
+      const total = (type) => stored.filter((t) => t.type === type).reduce((sum, t) => sum + cents(t.amount), 0) / 100;
+
+      await openDataSources(page, host);
+      await page.getByRole("tab", { name: "Transactions" }).click();
+      const table = page.getByRole("table", { name: "Transactions" });
+      await table.waitFor();
+      const tabFigure = (label) => page.locator(".import-tab-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await tabFigure("Total Transactions"), stored.length.toLocaleString("en-AU"));
+      assert.equal(await tabFigure("Income"), money(total("income")));
+      assert.equal(await tabFigure("Expenses"), money(total("expense")));
+      assert.equal(await table.locator("tbody tr").count(), 500);
+      const limit = page.getByTestId("list-limit");
+      assert.equal(await limit.textContent(), `Showing the newest 500 of ${stored.length.toLocaleString("en-AU")}`);
+      // The newest first: the list's first date is the latest stored.
+      assert.equal(await table.locator("tbody tr").first().locator("td").first().textContent(), stored[0].date);
+      await screenshotsAtBothWidths(page, "imports-transactions-over-500");
+
+      // A filter counts what it matches; under 500 the whole match is listed and nothing is said.
+      const expenses = stored.filter((t) => t.type === "expense").length;
+      await page.getByRole("button", { name: "Expense", exact: true }).click();
+      if (expenses > 500) {
+        await limit.getByText(`Showing the newest 500 of ${expenses.toLocaleString("en-AU")}`).waitFor();
+      } else {
+        await limit.waitFor({ state: "detached" });
+        assert.equal(await table.locator("tbody tr").count(), expenses);
+      }
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("the mapping step shows which columns each role reads, and a role on two columns is fixed there", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      const path = csvFile("NAB transactions.csv", [
+        "Date,Description,Debit Amount,Credit Amount,Balance",
+        "03/03/2026,EFTPOS Bunnings Alexandria,86.40,,18153.60",
+        "04/03/2026,Payment from Harbour Cafe,,1200.00,19353.60",
+        "05/03/2026,Telstra direct debit,-95.00,,19258.60",
+        "06/03/2026,Transfer from Bondi Dental,,880.50,20139.10",
+        "09/03/2026,Ampol fuel,72.15,,20066.95",
+      ]);
+      await must(page, "import_file", { filePath: path });
+      await openDataSources(page, host);
+      await page.getByRole("button", { name: "NAB transactions.csv" }).click();
+      await page.getByRole("button", { name: "Map Columns" }).click();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+
+      // The proposals: the debit and credit pair is the amount, the running balance is not.
+      const role = (column) => page.getByRole("combobox", { name: `Role of ${column}` });
+      assert.equal(await role("Debit Amount").inputValue(), "amount");
+      assert.equal(await role("Credit Amount").inputValue(), "amount");
+      assert.equal(await role("Balance").inputValue(), "ignore");
+      const roles = page.getByRole("list", { name: "Roles and their columns" });
+      const items = () => roles.locator("li").allInnerTexts();
+      assert.deepEqual((await items()).map((t) => t.replace(/\s+/g, " ").trim()), [
+        "Date Date", "Service / Job Description", "Amount Debit Amount (money out), Credit Amount (money in)",
+      ]);
+      await screenshotsAtBothWidths(page, "imports-debit-credit-mapping");
+
+      // The balance mapped as a third amount: said at once, and Confirm Mapping refuses with that text.
+      const problem = "Amount is on 3 columns: “Debit Amount”, “Credit Amount” and “Balance”. Two columns can share " +
+        "Amount only when one holds money going out and the other money coming in (such as Debit and Credit); set " +
+        "the others to Ignore.";
+      await role("Balance").selectOption("amount");
+      await roles.getByText(problem).waitFor();
+      assert.equal(await role("Balance").getAttribute("aria-invalid"), "true");
+      await screenshotsAtBothWidths(page, "imports-debit-credit-clash");
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      await errorBanner(page).getByText(problem).waitFor();
+      assert.equal((await must(page, "get_transactions", { limit: 10 })).length, 0);
+
+      await role("Balance").selectOption("ignore");
+      await roles.getByText(problem).waitFor({ state: "detached" });
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      await page.getByRole("heading", { name: "Data Normalized Successfully" }).waitFor();
+      const stored = await must(page, "get_transactions", { limit: 100 });
+      // Money out is an expense whatever its sign; money in as the cell says.
+      assert.deepEqual(stored.map((t) => [t.date, t.type, t.amount]).sort(), [
+        ["2026-03-03", "expense", 86.4], ["2026-03-04", "income", 1200], ["2026-03-05", "expense", 95],
+        ["2026-03-06", "income", 880.5], ["2026-03-09", "expense", 72.15],
+      ]);
     } finally {
       await context.close();
       await host.stop();

@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { Customer, ImportResult, Transaction } from "../ipc/commands.generated";
 import {
-  analystNote, columnOfRole, confidenceText, confidenceTone, datePreview, dropOutcome, failureText, importOutcome,
-  initialsOf, mappingIsUsable, matchCustomer, matchTransaction, NO_DROP_PATH_TEXT, paymentStatusTone, roleLabel,
-  signedAmountText, unsupportedFileText,
+  analystNote, columnOfRole, confidenceText, confidenceTone, datePreview, deleteImportQuestion, dropOutcome,
+  failureText, hasNumberedColumns, importOutcome, initialsOf, listLimitText, MAPPING_REFUSAL, mappingIsUsable,
+  mappingRefusal, matchCustomer, matchTransaction, moneyDirection, NO_DROP_PATH_TEXT, paymentStatusTone, roleColumns,
+  roleLabel, signedAmountText, transactionsOfImport, unsupportedFileText,
 } from "./importRules";
 
 describe("file types", () => {
@@ -65,6 +66,71 @@ describe("mapping", () => {
     [undefined, "Ignore"],
   ])("role %s reads %s", (role, label) => {
     expect(roleLabel(role)).toBe(label);
+  });
+});
+
+describe("roles on several columns", () => {
+  it.each([
+    ["Debit", "out"], ["Debit Amount", "out"], ["Withdrawals", "out"], ["withdrawal", "out"], ["Money Out", "out"],
+    ["Paid out", "out"], ["Credit", "in"], ["Credit Amount", "in"], ["Deposits", "in"], ["Money in", "in"],
+    ["PAID IN", "in"], ["Amount", null], ["Balance", null], ["Debit/Credit", null], ["Unpaid invoices", null],
+    ["Paid invoice", null], ["Creditor", null], ["Money", null],
+  ])("%s names money %s", (header, direction) => {
+    expect(moneyDirection(header)).toBe(direction);
+  });
+
+  const columns = ["Date", "Description", "Debit Amount", "Credit Amount", "Balance", "Time Zone"];
+  it("says which role is on which columns, in the role list's order, the money pair with its directions", () => {
+    const mapping = { Date: "date", Description: "service", "Debit Amount": "amount", "Credit Amount": "amount", Balance: "ignore" };
+    expect(roleColumns(columns, mapping)).toEqual([
+      { role: "date", label: "Date", problem: null, columns: [{ name: "Date", direction: null }] },
+      { role: "service", label: "Service / Job", problem: null, columns: [{ name: "Description", direction: null }] },
+      { role: "amount", label: "Amount", problem: null, columns: [
+        { name: "Debit Amount", direction: "out" }, { name: "Credit Amount", direction: "in" },
+      ] },
+    ]);
+    expect(mappingRefusal(columns, mapping)).toBeNull();
+  });
+
+  it.each([
+    // The running balance beside the pair is a third amount.
+    [{ "Debit Amount": "amount", "Credit Amount": "amount", Balance: "amount" },
+      "Amount is on 3 columns: “Debit Amount”, “Credit Amount” and “Balance”. Two columns can share Amount only when " +
+      "one holds money going out and the other money coming in (such as Debit and Credit); set the others to Ignore."],
+    // Two columns of one direction are no pair either.
+    [{ "Debit Amount": "amount", Balance: "amount" },
+      "Amount is on 2 columns: “Debit Amount” and “Balance”. Two columns can share Amount only when one holds money " +
+      "going out and the other money coming in (such as Debit and Credit); set the others to Ignore."],
+    [{ Date: "date", "Time Zone": "date", Balance: "amount" },
+      "Date is on 2 columns: “Date” and “Time Zone”. Keep Date on one column and set the others to Ignore."],
+    [{ Date: "date", Description: "customer", Balance: "customer" },
+      "Customer is on 2 columns: “Description” and “Balance”. Keep Customer on one column and set the others to Ignore."],
+    // No date or amount is said first; nothing else matters until there is one.
+    [{ Description: "service", Balance: "service" }, MAPPING_REFUSAL],
+    // Roles normalisation does not read may be on any number of columns.
+    [{ Date: "date", Description: "ignore", Balance: "ignore", "Time Zone": "notes", "Debit Amount": "notes" }, null],
+  ])("%j is refused with its text", (mapping, text) => {
+    expect(mappingRefusal(columns, mapping)).toBe(text);
+  });
+
+  it("marks each role that is a problem, and only those", () => {
+    const roles = roleColumns(columns, { Date: "date", "Time Zone": "date", Balance: "amount" });
+    expect(roles.map((r) => [r.role, r.problem !== null, r.columns.map((c) => c.name)])).toEqual([
+      ["date", true, ["Date", "Time Zone"]],
+      ["amount", false, ["Balance"]],
+    ]);
+  });
+});
+
+describe("preview of a file without a header row", () => {
+  it.each([
+    [["Column 1", "Column 2", "Column 3"], true],
+    [["Column 1"], true],
+    [["Column 2", "Column 1"], false],
+    [["Date", "Column 2"], false],
+    [[], false],
+  ])("%j numbered: %s", (columns, numbered) => {
+    expect(hasNumberedColumns(columns)).toBe(numbered);
   });
 });
 
@@ -163,6 +229,34 @@ describe("texts", () => {
   it.each([["Paid", "green"], ["OVERDUE", "red"], ["Pending", "yellow"], ["Refunded", "yellow"]])("status %s", (s, tone) => {
     expect(paymentStatusTone(s)).toBe(tone);
   });
+});
+
+describe("deleting an upload", () => {
+  it("counts the transactions of one import", () => {
+    const list = [{ import_id: "a" }, { import_id: "b" }, { import_id: null }, { import_id: "a" }, {}];
+    expect(transactionsOfImport(list, "a")).toBe(2);
+    expect(transactionsOfImport(list, "c")).toBe(0);
+  });
+
+  it.each([
+    [1234, "The file and the 1,234 transactions imported from it will be deleted."],
+    [1, "The file and the 1 transaction imported from it will be deleted."],
+    [0, "The file will be deleted. No transactions were imported from it."],
+    [null, "The file and any transactions imported from it will be deleted."],
+  ])("with %s transactions the question says %j", (count, what) => {
+    expect(deleteImportQuestion("CBA export.csv", count)).toEqual({
+      title: 'Delete "CBA export.csv"?',
+      message: `${what} Customers added from it are kept. This cannot be undone.`,
+      confirmLabel: "Delete",
+    });
+  });
+});
+
+describe("the Transactions tab's list", () => {
+  it.each([[0, null], [500, null], [501, "Showing the newest 500 of 501"], [12345, "Showing the newest 500 of 12,345"]])(
+    "%i matching: %j", (matching, text) => {
+      expect(listLimitText(matching)).toBe(text);
+    });
 });
 
 describe("filters", () => {

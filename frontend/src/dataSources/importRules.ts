@@ -51,6 +51,78 @@ export function mappingIsUsable(mapping: Record<string, string>): boolean {
   return Object.values(mapping).some((role) => role === "date" || role === "amount");
 }
 
+/** Which way money moves in a column whose header names it (Debit, Withdrawals, Money in, ...), or null. */
+export type MoneyDirection = "out" | "in";
+
+const MONEY_OUT = /\b(debits?|withdrawals?|money out|paid out)\b/;
+const MONEY_IN = /\b(credits?|deposits?|money in|paid in)\b/;
+
+/** "out" or "in" when the header names one direction only; banks head their two amount columns so. */
+export function moneyDirection(header: string): MoneyDirection | null {
+  const h = header.toLowerCase();
+  const out = MONEY_OUT.test(h);
+  const into = MONEY_IN.test(h);
+  return out === into ? null : out ? "out" : "in";
+}
+
+/** The roles normalisation reads a column for ("ignore" and unknown texts leave the column out). */
+const USED_ROLES = ROLE_CHOICES.map((c) => c.value).filter((r) => r !== "ignore");
+
+/** One role and the columns it is on, in column order, with a problem text when it may not be there. */
+export interface RoleColumns {
+  role: string;
+  label: string;
+  columns: { name: string; direction: MoneyDirection | null }[];
+  problem: string | null;
+}
+
+const listed = (names: readonly string[]) => {
+  const q = names.map((n) => `“${n}”`);
+  return q.length <= 1 ? q.join("") : `${q.slice(0, -1).join(", ")} and ${q[q.length - 1]}`;
+};
+
+/** Two amount columns are one amount when one names money going out and the other money coming in. */
+function isMoneyPair(columns: readonly string[]): boolean {
+  if (columns.length !== 2) return false;
+  const [a, b] = columns.map(moneyDirection);
+  return (a === "out" && b === "in") || (a === "in" && b === "out");
+}
+
+/**
+ * Which column each used role is on, in the role list's order. A role on
+ * several columns is a problem the owner fixes here, except Amount on a
+ * money-out and money-in pair (Debit and Credit), which banks write so.
+ */
+export function roleColumns(columns: readonly string[], mapping: Record<string, string>): RoleColumns[] {
+  const found: RoleColumns[] = [];
+  for (const role of USED_ROLES) {
+    const names = columns.filter((c) => mapping[c] === role);
+    if (names.length === 0) continue;
+    const label = roleLabel(role);
+    let problem: string | null = null;
+    const pair = role === "amount" && isMoneyPair(names);
+    if (names.length > 1 && !pair) {
+      problem = role === "amount"
+        ? `Amount is on ${names.length} columns: ${listed(names)}. Two columns can share Amount only when one ` +
+          "holds money going out and the other money coming in (such as Debit and Credit); set the others to Ignore."
+        : `${label} is on ${names.length} columns: ${listed(names)}. Keep ${label} on one column and set the ` +
+          "others to Ignore.";
+    }
+    found.push({
+      role, label, problem,
+      columns: names.map((name) => ({ name, direction: pair ? moneyDirection(name) : null })),
+    });
+  }
+  return found;
+}
+
+/** Why the mapping cannot be sent yet, or null when it can. */
+export function mappingRefusal(columns: readonly string[], mapping: Record<string, string>): string | null {
+  if (!mappingIsUsable(mapping)) return MAPPING_REFUSAL;
+  const problems = roleColumns(columns, mapping).flatMap((r) => (r.problem ? [r.problem] : []));
+  return problems.length > 0 ? problems.join(" ") : null;
+}
+
 /** "85%": the confidence times 100 to the nearest whole number, halves upward. */
 export function confidenceText(confidence: number): string {
   return `${Math.floor(confidence * 100 + 0.5)}%`;
@@ -64,6 +136,14 @@ export function columnOfRole(columns: readonly string[], mapping: Record<string,
   for (let i = columns.length - 1; i >= 0; i--) if (mapping[columns[i]!] === role) return i;
   return -1;
 }
+
+/** A file without a header row gets its columns numbered by the back end: Column 1, Column 2, ... */
+export function hasNumberedColumns(columns: readonly string[]): boolean {
+  return columns.length > 0 && columns.every((c, i) => c === `Column ${i + 1}`);
+}
+
+export const NUMBERED_COLUMNS_NOTE =
+  "This file has no header row, so its columns are numbered and its first row is imported as data.";
 
 /** A date cell of the mapping preview: what will be stored, and the cell's own text when that differs. */
 export type DatePreview = { kind: "date"; stored: string; from: string | null } | { kind: "none"; from: string | null };
@@ -128,6 +208,42 @@ export function importOutcome(result: ImportResult): { complete: boolean; title:
       ? "Your data has been mapped and stored. Switch to the Transactions or Customers tab to view it. The column mapping has been saved for future uploads."
       : "The other rows have been mapped and stored. Switch to the Transactions or Customers tab to view them. The column mapping has been saved for future uploads.",
   };
+}
+
+/** How many of the transactions came from one import. */
+export function transactionsOfImport(list: readonly Pick<Transaction, "import_id">[], importId: string): number {
+  let n = 0;
+  for (const t of list) if (t.import_id === importId) n++;
+  return n;
+}
+
+/**
+ * The question before an uploaded file goes, with what goes with it; the
+ * count is null when it could not be read. Customers stay, as the back end
+ * keeps them.
+ */
+export function deleteImportQuestion(filename: string, transactions: number | null) {
+  const what = transactions === null
+    ? "The file and any transactions imported from it will be deleted."
+    : transactions === 0
+      ? "The file will be deleted. No transactions were imported from it."
+      : `The file and the ${formatCount(transactions)} transaction${transactions === 1 ? "" : "s"} imported from it ` +
+        "will be deleted.";
+  return {
+    title: `Delete "${filename}"?`,
+    message: `${what} Customers added from it are kept. This cannot be undone.`,
+    confirmLabel: "Delete",
+  };
+}
+
+/** The Transactions tab lists at most this many, the newest first. */
+export const LISTED_TRANSACTIONS = 500;
+
+/** Said under the list when it holds fewer than match: "Showing the newest 500 of 600". */
+export function listLimitText(matching: number): string | null {
+  return matching > LISTED_TRANSACTIONS
+    ? `Showing the newest ${formatCount(LISTED_TRANSACTIONS)} of ${formatCount(matching)}`
+    : null;
 }
 
 /** The error banner's text for a failed action: the command's text, else the error's message, else the action's own. */
