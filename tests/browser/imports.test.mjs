@@ -687,9 +687,9 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await screenshotsAtBothWidths(page, "imports-debit-credit-mapping");
 
       // The balance mapped as a third amount: said at once, and Confirm Mapping refuses with that text.
-      const problem = "Amount is on 3 columns: “Debit Amount”, “Credit Amount” and “Balance”. Two columns can share " +
-        "Amount only when one holds money going out and the other money coming in (such as Debit and Credit); set " +
-        "the others to Ignore.";
+      const problem = 'Amount is mapped to several columns ("Debit Amount", "Credit Amount", "Balance"). Only a ' +
+        "bank's money out and money in columns (such as Debit and Credit) may both be Amount: map the column that " +
+        "holds the amounts, or that pair, and set the others to Ignore.";
       await role("Balance").selectOption("amount");
       await roles.getByText(problem).waitFor();
       assert.equal(await role("Balance").getAttribute("aria-invalid"), "true");

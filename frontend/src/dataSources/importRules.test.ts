@@ -73,8 +73,8 @@ describe("roles on several columns", () => {
   it.each([
     ["Debit", "out"], ["Debit Amount", "out"], ["Withdrawals", "out"], ["withdrawal", "out"], ["Money Out", "out"],
     ["Paid out", "out"], ["Credit", "in"], ["Credit Amount", "in"], ["Deposits", "in"], ["Money in", "in"],
-    ["PAID IN", "in"], ["Amount", null], ["Balance", null], ["Debit/Credit", null], ["Unpaid invoices", null],
-    ["Paid invoice", null], ["Creditor", null], ["Money", null],
+    ["PAID IN", "in"], ["debit_amount", "out"], ["Amount", null], ["Balance", null], ["Debit/Credit", null],
+    ["Unpaid invoices", null], ["Paid invoice", null], ["Creditor", null], ["Money", null],
   ])("%s names money %s", (header, direction) => {
     expect(moneyDirection(header)).toBe(direction);
   });
@@ -95,16 +95,19 @@ describe("roles on several columns", () => {
   it.each([
     // The running balance beside the pair is a third amount.
     [{ "Debit Amount": "amount", "Credit Amount": "amount", Balance: "amount" },
-      "Amount is on 3 columns: “Debit Amount”, “Credit Amount” and “Balance”. Two columns can share Amount only when " +
-      "one holds money going out and the other money coming in (such as Debit and Credit); set the others to Ignore."],
+      'Amount is mapped to several columns ("Debit Amount", "Credit Amount", "Balance"). Only a bank\'s money out ' +
+      "and money in columns (such as Debit and Credit) may both be Amount: map the column that holds the amounts, " +
+      "or that pair, and set the others to Ignore."],
     // Two columns of one direction are no pair either.
     [{ "Debit Amount": "amount", Balance: "amount" },
-      "Amount is on 2 columns: “Debit Amount” and “Balance”. Two columns can share Amount only when one holds money " +
-      "going out and the other money coming in (such as Debit and Credit); set the others to Ignore."],
+      'Amount is mapped to several columns ("Debit Amount", "Balance"). Only a bank\'s money out and money in ' +
+      "columns (such as Debit and Credit) may both be Amount: map the column that holds the amounts, or that pair, " +
+      "and set the others to Ignore."],
     [{ Date: "date", "Time Zone": "date", Balance: "amount" },
-      "Date is on 2 columns: “Date” and “Time Zone”. Keep Date on one column and set the others to Ignore."],
+      'Date is mapped to several columns ("Date", "Time Zone"). Map it to one of them and set the others to Ignore.'],
     [{ Date: "date", Description: "customer", Balance: "customer" },
-      "Customer is on 2 columns: “Description” and “Balance”. Keep Customer on one column and set the others to Ignore."],
+      'Customer is mapped to several columns ("Description", "Balance"). Map it to one of them and set the others ' +
+      "to Ignore."],
     // No date or amount is said first; nothing else matters until there is one.
     [{ Description: "service", Balance: "service" }, MAPPING_REFUSAL],
     // Roles normalisation does not read may be on any number of columns.

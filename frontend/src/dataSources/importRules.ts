@@ -54,14 +54,20 @@ export function mappingIsUsable(mapping: Record<string, string>): boolean {
 /** Which way money moves in a column whose header names it (Debit, Withdrawals, Money in, ...), or null. */
 export type MoneyDirection = "out" | "in";
 
-const MONEY_OUT = /\b(debits?|withdrawals?|money out|paid out)\b/;
-const MONEY_IN = /\b(credits?|deposits?|money in|paid in)\b/;
+const MONEY_OUT = { words: ["debit", "debits", "withdrawal", "withdrawals"], pairs: ["money out", "paid out"] };
+const MONEY_IN = { words: ["credit", "credits", "deposit", "deposits"], pairs: ["money in", "paid in"] };
+
+/** Whether the header has one of the words, or one of the two-word names, among its words. */
+function headerNames(header: string, names: { words: string[]; pairs: string[] }): boolean {
+  // Words are runs of letters and digits (any non-ASCII letter counts), as the back end reads them.
+  const words = header.toLowerCase().split(/[^a-z0-9\u0080-\uffff]+/).filter((w) => w !== "");
+  return words.some((w, i) => names.words.includes(w) || names.pairs.includes(`${w} ${words[i + 1]}`));
+}
 
 /** "out" or "in" when the header names one direction only; banks head their two amount columns so. */
 export function moneyDirection(header: string): MoneyDirection | null {
-  const h = header.toLowerCase();
-  const out = MONEY_OUT.test(h);
-  const into = MONEY_IN.test(h);
+  const out = headerNames(header, MONEY_OUT);
+  const into = headerNames(header, MONEY_IN);
   return out === into ? null : out ? "out" : "in";
 }
 
@@ -76,10 +82,7 @@ export interface RoleColumns {
   problem: string | null;
 }
 
-const listed = (names: readonly string[]) => {
-  const q = names.map((n) => `“${n}”`);
-  return q.length <= 1 ? q.join("") : `${q.slice(0, -1).join(", ")} and ${q[q.length - 1]}`;
-};
+const listed = (names: readonly string[]) => names.map((n) => `"${n}"`).join(", ");
 
 /** Two amount columns are one amount when one names money going out and the other money coming in. */
 function isMoneyPair(columns: readonly string[]): boolean {
@@ -102,11 +105,11 @@ export function roleColumns(columns: readonly string[], mapping: Record<string, 
     let problem: string | null = null;
     const pair = role === "amount" && isMoneyPair(names);
     if (names.length > 1 && !pair) {
-      problem = role === "amount"
-        ? `Amount is on ${names.length} columns: ${listed(names)}. Two columns can share Amount only when one ` +
-          "holds money going out and the other money coming in (such as Debit and Credit); set the others to Ignore."
-        : `${label} is on ${names.length} columns: ${listed(names)}. Keep ${label} on one column and set the ` +
-          "others to Ignore.";
+      // The back end refuses these with the same words; here the owner sees it before confirming.
+      problem = `${label} is mapped to several columns (${listed(names)}). ` + (role === "amount"
+        ? "Only a bank's money out and money in columns (such as Debit and Credit) may both be Amount: map the " +
+          "column that holds the amounts, or that pair, and set the others to Ignore."
+        : "Map it to one of them and set the others to Ignore.");
     }
     found.push({
       role, label, problem,
