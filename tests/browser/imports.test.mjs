@@ -556,7 +556,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByRole("link", { name: "Kavel" }).click();
       const counts = page.locator(".chat__counts");
       await counts.getByText("|17 transactions | 2 customers", { exact: false }).waitFor();
-      await page.getByRole("link", { name: "Data Sources" }).click();
+      await page.getByRole("link", { name: "Connect Data" }).click();
       await page.getByText("Uploaded files").waitFor();
       await page.getByRole("button", { name: "Connect to Xero" }).waitFor();
       await page.getByRole("button", { name: "Connect to QuickBooks" }).waitFor();
@@ -588,12 +588,8 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await counts.getByText("|5 transactions | 2 customers", { exact: false }).waitFor();
 
       // A file never normalised has nothing with it, and the question says so.
-      await page.getByRole("link", { name: "Data Sources" }).click();
-      await page.getByRole("button", { name: "Connect to QuickBooks" }).waitFor();
       await must(page, "import_file", { filePath: march });
-      await page.getByRole("tab", { name: "Transactions" }).click();
-      await page.getByRole("tab", { name: "Connections" }).click();
-      await page.getByRole("button", { name: "Connect to QuickBooks" }).waitFor();
+      await openDataSources(page, host);
       await page.locator(".import-files__item", { hasText: "Westpac March.csv" }).hover();
       await page.getByRole("button", { name: "Delete Westpac March.csv" }).click();
       await question.getByText("The file will be deleted. No transactions were imported from it.", { exact: false }).waitFor();

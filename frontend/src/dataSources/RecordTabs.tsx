@@ -77,6 +77,8 @@ export function TransactionsTab() {
           ))}
         </div>
       </div>
+      {/* Above the list, where it is seen before the figures are taken for the list's sum. */}
+      {limitText && <p className="import-list-limit" data-testid="list-limit">{limitText}</p>}
       <div className="card records__table-card">
         <table className="records__table" aria-label="Transactions">
           <thead>
@@ -104,7 +106,6 @@ export function TransactionsTab() {
             ))}
           </tbody>
         </table>
-        {limitText && <p className="import-list-limit" data-testid="list-limit">{limitText}</p>}
         {rows.length === 0 && (
           <p className="records__empty">
             {list.length === 0
