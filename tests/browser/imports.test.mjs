@@ -651,7 +651,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
     }
   });
 
-  it("the mapping step shows which columns each role reads, and a role on two columns is fixed there", async () => {
+  it("the mapping step shows which columns each role reads, a role on two columns is fixed there, and the summary says which rows were left out", async () => {
     await suite.hook("reset", {});
     const host = await startHost();
     const { page, context } = await signedInPage(suite, host);
@@ -663,6 +663,10 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
         "05/03/2026,Telstra direct debit,-95.00,,19258.60",
         "06/03/2026,Transfer from Bondi Dental,,880.50,20139.10",
         "09/03/2026,Ampol fuel,72.15,,20066.95",
+        // Not yet cleared: no date. Both amounts filled: which one is meant is unclear. Neither: no amount.
+        "Pending,Card purchase Officeworks,45.00,,",
+        "10/03/2026,Reversal Telstra,95.00,95.00,20066.95",
+        "11/03/2026,Statement fee waived,,,20066.95",
       ]);
       await must(page, "import_file", { filePath: path });
       await openDataSources(page, host);
@@ -697,13 +701,85 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await role("Balance").selectOption("ignore");
       await roles.getByText(problem).waitFor({ state: "detached" });
       await page.getByRole("button", { name: "Confirm Mapping" }).click();
-      await page.getByRole("heading", { name: "Data Normalized Successfully" }).waitFor();
+
+      // The summary counts every row left out and says why.
+      await page.getByRole("heading", { name: "Data Normalized — Some Rows Not Imported" }).waitFor();
+      const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await figure("Transactions created"), "5");
+      assert.equal(await figure("Rows not imported"), "3");
+      assert.deepEqual(await page.locator(".import-summary__notes li").allTextContents(), [
+        "1 row was not imported because the Date column holds no date there (for example “Pending”). Check which " +
+          "column is mapped to Date, or correct those rows in the file and import it again.",
+        "1 row was not imported because it has no amount. Check which column is mapped to Amount, or fill in that " +
+          "amount in the file and import it again.",
+        "1 row was not imported because more than one of its Amount columns is filled in, so its amount is unclear. " +
+          "Keep one amount on each row of the file and import it again.",
+      ]);
+      assert.equal(await page.getByText("Data Normalized Successfully").count(), 0);
+      await screenshotsAtBothWidths(page, "imports-summary-rows-left-out");
       const stored = await must(page, "get_transactions", { limit: 100 });
       // Money out is an expense whatever its sign; money in as the cell says.
       assert.deepEqual(stored.map((t) => [t.date, t.type, t.amount]).sort(), [
         ["2026-03-03", "expense", 86.4], ["2026-03-04", "income", 1200], ["2026-03-05", "expense", 95],
         ["2026-03-06", "income", 880.5], ["2026-03-09", "expense", 72.15],
       ]);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("a bank export without a header row: numbered columns, its first row kept, the proposals store every row with its sign", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      // As the largest banks export it: date, signed amount, description, running balance; no header.
+      const lines = [
+        ["02/03/2026", "-86.40", "EFTPOS BUNNINGS 1234 ALEXANDRIA AU", "+18153.60"],
+        ["03/03/2026", "+1200.00", "TRANSFER FROM HARBOUR CAFE INV 1001", "+19353.60"],
+        ["03/03/2026", "-1200.00", "REFUND TO HARBOUR CAFE INV 1001", "+18153.60"],
+        ["05/03/2026", "-95.00", "TELSTRA DIRECT DEBIT", "+18058.60"],
+        ["05/03/2026", "-95.00", "TELSTRA DIRECT DEBIT", "+17963.60"],
+        ["13/03/2026", "+880.50", "TRANSFER FROM BONDI DENTAL", "+18844.10"],
+        ["31/03/2026", "-12.00", "ACCOUNT FEE", "+18832.10"],
+      ];
+      const path = csvFile("CommBank March.csv", lines.map((l) => l.map((c) => `"${c}"`).join(",")));
+      const offered = await answerOpenDialogs(page, [{ path }]);
+      await openDataSources(page, host);
+      await page.getByRole("button", { name: "browse" }).click();
+      await page.getByRole("heading", { name: "Import Successful" }).waitFor();
+      assert.equal(offered().length, 1);
+
+      // The preview shows what is stored: numbered columns, and the first row among the data.
+      assert.deepEqual(await page.locator(".import-chip").allTextContents(), ["Column 1", "Column 2", "Column 3", "Column 4"]);
+      await page.getByText("This file has no header row, so its columns are numbered and its first row is imported as data.").waitFor();
+      const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await figure("Rows imported"), String(lines.length));
+      const sample = page.getByRole("table", { name: "Sample data" });
+      assert.deepEqual(await sample.locator("tbody tr").first().locator("td").allTextContents(), lines[0]);
+      await screenshotsAtBothWidths(page, "imports-headerless-preview");
+
+      // The proposals, accepted as they come.
+      await page.getByRole("button", { name: "Map Columns" }).click();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+      const role = (column) => page.getByRole("combobox", { name: `Role of ${column}` });
+      assert.equal(await role("Column 1").inputValue(), "date");
+      assert.equal(await role("Column 2").inputValue(), "amount");
+      assert.notEqual(await role("Column 4").inputValue(), "amount");
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      await page.getByRole("heading", { name: "Data Normalized Successfully" }).waitFor();
+      assert.equal(await figure("Transactions created"), String(lines.length));
+      assert.equal(await figure("Rows not imported"), "0");
+
+      // Every row stored, the refund and the repeated debit among them, each with its sign.
+      const stored = await must(page, "get_transactions", { limit: 100 });
+      const row = (t) => [t.date, t.type, t.amount];
+      const expected = lines.map(([d, a]) => [
+        `${d.slice(6)}-${d.slice(3, 5)}-${d.slice(0, 2)}`, a.startsWith("-") ? "expense" : "income", Math.abs(Number(a)),
+      ]);
+      const order = (a, b) => String(a).localeCompare(String(b));
+      assert.deepEqual(stored.map(row).sort(order), expected.sort(order));
     } finally {
       await context.close();
       await host.stop();

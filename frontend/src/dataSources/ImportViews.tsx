@@ -7,7 +7,8 @@ import { Spinner } from "../ui/Spinner";
 import { baseName, useWindowFileDrop } from "../ui/useWindowFileDrop";
 import {
   columnOfRole, confidenceText, confidenceTone, datePreview, formatCount, hasNumberedColumns, importOutcome,
-  NO_DATE_NOTE, NO_DATE_TEXT, NUMBERED_COLUMNS_NOTE, roleColumns, roleLabel, ROLE_CHOICES, uploadDateText, type RoleColumns,
+  NO_DATE_NOTE, NO_DATE_TEXT, NUMBERED_COLUMNS_NOTE, roleColumns, roleLabel, ROLE_CHOICES, rowsLeftOut,
+  uploadDateText, type RoleColumns,
 } from "./importRules";
 import type { ImportFlow } from "./useImportFlow";
 
@@ -327,11 +328,10 @@ export function SummaryView({ flow }: { flow: ImportFlow }) {
           : <AlertTriangle size={36} className="import-summary__icon import-summary__icon--partial" aria-hidden="true" />}
         <h2 className="import-panel__title">{outcome.title}</h2>
         <p className="import-panel__file">{flow.current?.filename}</p>
-        <div className="import-figures import-figures--four">
+        <div className="import-figures import-figures--three">
           <Figure label="Transactions created" value={formatCount(result.transactions_created)} />
           <Figure label="Customer records created" value={formatCount(result.customers_created)} />
-          <Figure label="Rows not imported" value={formatCount(result.undated_rows)} />
-          <Figure label="Duplicates skipped" value={formatCount(result.duplicate_rows)} />
+          <Figure label="Rows not imported" value={formatCount(rowsLeftOut(result))} />
         </div>
         {outcome.notes.length > 0 && (
           <ul className="import-summary__notes">

@@ -4,7 +4,7 @@ import {
   analystNote, columnOfRole, confidenceText, confidenceTone, datePreview, deleteImportQuestion, dropOutcome,
   failureText, hasNumberedColumns, importOutcome, initialsOf, listLimitText, MAPPING_REFUSAL, mappingIsUsable,
   mappingRefusal, matchCustomer, matchTransaction, moneyDirection, NO_DROP_PATH_TEXT, paymentStatusTone, roleColumns,
-  roleLabel, signedAmountText, transactionsOfImport, unsupportedFileText,
+  roleLabel, rowsLeftOut, signedAmountText, transactionsOfImport, unsupportedFileText,
 } from "./importRules";
 
 describe("file types", () => {
@@ -163,7 +163,7 @@ describe("dates in the mapping preview", () => {
 describe("import summary", () => {
   const result = (over: Partial<ImportResult>): ImportResult => ({
     transactions_created: 528, customers_created: 20, import_id: "i", undated_rows: 0, duplicate_rows: 0,
-    undated_examples: [], ...over,
+    undated_examples: [], no_amount_rows: 0, no_amount_examples: [], multiple_amount_rows: 0, ...over,
   });
   it("is a success only when no row was left out", () => {
     expect(importOutcome(result({}))).toEqual({
@@ -172,24 +172,34 @@ describe("import summary", () => {
       notes: [],
       closing: "Your data has been mapped and stored. Switch to the Transactions or Customers tab to view it. The column mapping has been saved for future uploads.",
     });
+    expect(rowsLeftOut(result({}))).toBe(0);
   });
-  it("names the rows not imported and why, and the duplicates", () => {
-    const outcome = importOutcome(result({ undated_rows: 72, duplicate_rows: 1, undated_examples: ["(995.50)", ""] }));
+  it("names the rows not imported and each reason", () => {
+    const left = result({
+      undated_rows: 72, undated_examples: ["(995.50)", ""], no_amount_rows: 3, no_amount_examples: ["N/A"],
+      multiple_amount_rows: 1234,
+    });
+    const outcome = importOutcome(left);
     expect(outcome.complete).toBe(false);
     expect(outcome.title).toBe("Data Normalized — Some Rows Not Imported");
     expect(outcome.notes).toEqual([
       "72 rows were not imported because the Date column holds no date there (for example “(995.50)”, an empty " +
         "cell). Check which column is mapped to Date, or correct those rows in the file and import it again.",
-      "1 row was skipped as a duplicate: it repeats the date, amount and description of an earlier row.",
+      "3 rows were not imported because they have no amount (for example “N/A”). Check which column is mapped to " +
+        "Amount, or fill in those amounts in the file and import it again.",
+      "1,234 rows were not imported because more than one of their Amount columns is filled in, so their amounts " +
+        "are unclear. Keep one amount on each row of the file and import it again.",
     ]);
     expect(outcome.closing).toMatch(/^The other rows have been mapped and stored\./);
+    expect(rowsLeftOut(left)).toBe(72 + 3 + 1234);
   });
-  it("does not call duplicates a success either", () => {
-    const outcome = importOutcome(result({ duplicate_rows: 1234 }));
-    expect(outcome.title).toBe("Data Normalized — Duplicate Rows Skipped");
-    expect(outcome.notes).toEqual([
-      "1,234 rows were skipped as duplicates: each repeats the date, amount and description of an earlier row.",
-    ]);
+  it.each([
+    [{ no_amount_rows: 1 }, "1 row was not imported because it has no amount. Check which column is mapped to Amount, " +
+      "or fill in that amount in the file and import it again."],
+    [{ multiple_amount_rows: 1 }, "1 row was not imported because more than one of its Amount columns is filled in, " +
+      "so its amount is unclear. Keep one amount on each row of the file and import it again."],
+  ])("one row left out (%j) reads singular", (over, note) => {
+    expect(importOutcome(result(over)).notes).toEqual([note]);
   });
 });
 

@@ -186,26 +186,37 @@ export function uploadDateText(uploadDate: string): string {
 const rows = (n: number) => `${formatCount(n)} row${n === 1 ? "" : "s"}`;
 const quoted = (texts: readonly string[]) => texts.map((t) => (t === "" ? "an empty cell" : `“${t}”`)).join(", ");
 
-/** The summary after normalising: a success only when no row was left out. */
+/** Rows normalisation left out, for whichever reason. */
+export function rowsLeftOut(result: Pick<ImportResult, "undated_rows" | "no_amount_rows" | "multiple_amount_rows">): number {
+  return result.undated_rows + result.no_amount_rows + result.multiple_amount_rows;
+}
+
+/** The summary after normalising: a success only when no row was left out, and each reason said. */
 export function importOutcome(result: ImportResult): { complete: boolean; title: string; notes: string[]; closing: string } {
   const notes: string[] = [];
+  const was = (n: number) => `${rows(n)} ${n === 1 ? "was" : "were"} not imported`;
+  const examples = (texts: readonly string[]) => (texts.length > 0 ? ` (for example ${quoted(texts)})` : "");
   if (result.undated_rows > 0) {
-    const examples = result.undated_examples.length > 0 ? ` (for example ${quoted(result.undated_examples)})` : "";
-    notes.push(`${rows(result.undated_rows)} ${result.undated_rows === 1 ? "was" : "were"} not imported because the ` +
-      `Date column holds no date there${examples}. Check which column is mapped to Date, or correct those rows in ` +
-      "the file and import it again.");
+    notes.push(`${was(result.undated_rows)} because the Date column holds no date there` +
+      `${examples(result.undated_examples)}. Check which column is mapped to Date, or correct those rows in the ` +
+      "file and import it again.");
   }
-  if (result.duplicate_rows > 0) {
-    notes.push(result.duplicate_rows === 1
-      ? "1 row was skipped as a duplicate: it repeats the date, amount and description of an earlier row."
-      : `${rows(result.duplicate_rows)} were skipped as duplicates: each repeats the date, amount and description ` +
-        "of an earlier row.");
+  if (result.no_amount_rows > 0) {
+    const one = result.no_amount_rows === 1;
+    notes.push(`${was(result.no_amount_rows)} because ${one ? "it has" : "they have"} no amount` +
+      `${examples(result.no_amount_examples)}. Check which column is mapped to Amount, or fill in ` +
+      `${one ? "that amount" : "those amounts"} in the file and import it again.`);
+  }
+  if (result.multiple_amount_rows > 0) {
+    const one = result.multiple_amount_rows === 1;
+    notes.push(`${was(result.multiple_amount_rows)} because more than one of ${one ? "its" : "their"} Amount ` +
+      `columns is filled in, so ${one ? "its amount is" : "their amounts are"} unclear. Keep one amount on each ` +
+      "row of the file and import it again.");
   }
   const complete = notes.length === 0;
   return {
     complete,
-    title: complete ? "Data Normalized Successfully"
-      : result.undated_rows > 0 ? "Data Normalized — Some Rows Not Imported" : "Data Normalized — Duplicate Rows Skipped",
+    title: complete ? "Data Normalized Successfully" : "Data Normalized — Some Rows Not Imported",
     notes,
     closing: complete
       ? "Your data has been mapped and stored. Switch to the Transactions or Customers tab to view it. The column mapping has been saved for future uploads."
