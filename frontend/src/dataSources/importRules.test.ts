@@ -94,7 +94,7 @@ describe("dates in the mapping preview", () => {
 describe("import summary", () => {
   const result = (over: Partial<ImportResult>): ImportResult => ({
     transactions_created: 528, customers_created: 20, import_id: "i", undated_rows: 0, duplicate_rows: 0,
-    undated_examples: [], ...over,
+    undated_examples: [], no_amount_rows: 0, no_amount_examples: [], multiple_amount_rows: 0, ...over,
   });
   it("is a success only when no row was left out", () => {
     expect(importOutcome(result({}))).toEqual({
