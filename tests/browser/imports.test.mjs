@@ -109,8 +109,8 @@ function domDrop(page, name, path) {
 /**
  * A Sydney plumbing firm's year as its bank exports it: 600 rows over 2025, dates day first,
  * credits as 1,234.50 and debits in brackets, 20 customers. The export opens and closes with
- * balance lines and lists one pending card purchase, none of them dated, and lists two
- * payments twice. Answers the CSV text and what a correct import makes of it.
+ * balance lines and lists one pending card purchase, none of them dated, and two equal payments
+ * on one day each. Answers the CSV text and what a correct import makes of it.
  */
 function plumbingLedger() {
   const customers = [
@@ -138,8 +138,11 @@ function plumbingLedger() {
       ? [dayFirst(date), `Invoice ${ref}`, customers[invoices++ % 20], "Plumbing", money(180 + ((i * 397) % 2600) + 0.5)]
       : [dayFirst(date), `${outgoings[i % 10][0]} ref ${ref}`, "", outgoings[i % 10][1], `(${money(40 + ((i * 211) % 1900) + 0.5)})`];
     lines.push(row);
-    // The bank lists two payments twice.
-    if (i === 100 || i === 400) lines.push([...row]);
+    // Two equal payments on one day: each is a transaction of its own.
+    if (i === 100 || i === 400) {
+      lines.push([...row]);
+      perMonth[date.getMonth()]++;
+    }
     if (i === 500) lines.push(["Pending", "Card purchase Bunnings", "", "Materials", "(86.40)"]);
   }
   lines.push(["", "Closing balance", "", "", "41,908.35"]);
@@ -197,14 +200,15 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       const preview = await must(page, "import_file", { filePath: join(fixtures, "ledger_2024.csv") });
       await must(page, "detect_columns", { importId: preview.id });
       const result = await must(page, "normalize_import", { importId: preview.id, mapping: ledgerMapping });
-      assert.deepEqual([result.transactions_created, result.customers_created], [38, 2]);
+      assert.deepEqual([result.transactions_created, result.customers_created], [39, 2]);
       await must(page, "save_setting", {
         key: "dashboard_pinned_metrics", value: '["revenue","expenses","ytd_revenue","ytd_expenses"]',
       });
 
       // Seen from 25 September 2024. September: Acme 1,200 and Birch 800 in, rent 500 and Birch's
-      // 200 refund out. August: 2,000 in, 500 out. The year: 12 × 2,000 in; 12 × 500 rent, the
-      // March refund of 1,200 and the September one of 200 out (the repeated June sale counts once).
+      // 200 refund out. August: 2,000 in, 500 out. The year: 12 × 2,000 in and June's second sale
+      // of 1,200 (a row of its own); 12 × 500 rent, the March refund of 1,200 and the September one
+      // of 200 out.
       await page.clock.setFixedTime(new Date(2024, 8, 25, 12, 0, 0));
       await page.goto(`${host.origin}/dashboard`);
       await page.getByTestId("profit-value").waitFor();
@@ -213,7 +217,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       assert.equal(await page.getByTestId("profit-value").textContent(), "$1,300.00");
       assert.equal(await value("revenue"), "$2,000.00");
       assert.equal(await value("expenses"), "$700.00");
-      assert.equal(await value("ytd_revenue"), "$24,000.00");
+      assert.equal(await value("ytd_revenue"), "$25,200.00");
       assert.equal(await value("ytd_expenses"), "$7,400.00");
       // Profit 1,300 against August's 1,500.
       const change = page.locator(".profit-card .change-line");
@@ -292,11 +296,10 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       for (const [column, value] of Object.entries(ledgerMapping)) await role(column).selectOption(value);
       await screenshot(page, "imports-3-mapping");
       await page.getByRole("button", { name: "Confirm Mapping" }).click();
-      // The ledger repeats one row: the summary says so rather than claim a clean success.
-      await page.getByRole("heading", { name: "Data Normalized — Duplicate Rows Skipped" }).waitFor();
-      assert.equal(await figure("Duplicates skipped"), "1");
+      // June's two equal sales are two transactions: every row is stored, and nothing is left out.
+      await page.getByRole("heading", { name: "Data Normalized Successfully" }).waitFor();
       assert.equal(await figure("Rows not imported"), "0");
-      assert.equal(await figure("Transactions created"), "38");
+      assert.equal(await figure("Transactions created"), "39");
       assert.equal(await figure("Customer records created"), "2");
       await page.getByText("The column mapping has been saved for future uploads.", { exact: false }).waitFor();
       await screenshot(page, "imports-4-summary");
@@ -304,16 +307,16 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       // The created records, read back by the tabs.
       await page.getByRole("button", { name: "Back to Data Sources" }).click();
       await page.getByTestId("analyst-note").getByText(
-        "Kavel now has access to 38 transactions and 2 customers. No need to copy-paste — your analyst stays up to date automatically.",
+        "Kavel now has access to 39 transactions and 2 customers. No need to copy-paste — your analyst stays up to date automatically.",
       ).waitFor();
       await page.getByRole("tab", { name: "Transactions" }).click();
       const txTable = page.getByRole("table", { name: "Transactions" });
       await txTable.waitFor();
       const tabFigure = (label) => page.locator(".import-tab-figure", { hasText: label }).locator(".import-figure__value").textContent();
-      assert.equal(await tabFigure("Total Transactions"), "38");
-      assert.equal(await tabFigure("Income"), "$24,000.00");
+      assert.equal(await tabFigure("Total Transactions"), "39");
+      assert.equal(await tabFigure("Income"), "$25,200.00");
       assert.equal(await tabFigure("Expenses"), "$7,400.00");
-      assert.equal(await txTable.locator("tbody tr").count(), 38);
+      assert.equal(await txTable.locator("tbody tr").count(), 39);
       await page.getByRole("button", { name: "Expense", exact: true }).click();
       await page.getByPlaceholder("Search transactions...").fill("REFUND");
       await page.getByText("No transactions match your filters.").waitFor();
@@ -328,11 +331,11 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       const customers = page.getByRole("table", { name: "Customers" });
       await customers.waitFor();
       assert.equal(await tabFigure("Total Customers"), "2");
-      assert.equal(await tabFigure("Total Revenue"), "$25,400.00");
-      assert.equal(await tabFigure("Avg. Lifetime Value"), "$12,700.00");
+      assert.equal(await tabFigure("Total Revenue"), "$26,600.00");
+      assert.equal(await tabFigure("Avg. Lifetime Value"), "$13,300.00");
       const names = await customers.locator("tbody tr").evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((c) => c.innerText.replace(/\s+/g, " ").trim())));
       assert.deepEqual(names.sort(), [
-        ["AP Acme Pty Ltd", "13", "2024-01-05", "2024-12-05", "$15,600.00"],
+        ["AP Acme Pty Ltd", "14", "2024-01-05", "2024-12-05", "$16,800.00"],
         ["B& Birch & Co", "13", "2024-01-15", "2024-12-15", "$9,800.00"],
       ]);
       await screenshot(page, "imports-6-customers");
@@ -400,19 +403,17 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByRole("button", { name: "Confirm Mapping" }).click();
       await page.getByRole("heading", { name: "Data Normalized — Some Rows Not Imported" }).waitFor();
       const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
-      assert.equal(await figure("Transactions created"), "595");
+      assert.equal(await figure("Transactions created"), "597");
       assert.equal(await figure("Customer records created"), "20");
       assert.equal(await figure("Rows not imported"), "3");
-      assert.equal(await figure("Duplicates skipped"), "2");
       await page.getByText("3 rows were not imported because the Date column holds no date there " +
         "(for example an empty cell, “Pending”).", { exact: false }).waitFor();
-      await page.getByText("2 rows were skipped as duplicates", { exact: false }).waitFor();
       assert.equal(await page.getByText("Data Normalized Successfully").count(), 0);
       await screenshotsAtBothWidths(page, "imports-ledger-summary");
 
       // Stored as written: every date a date, each in the month the file gives it.
       const stored = await must(page, "get_transactions", { limit: 1000 });
-      assert.equal(stored.length, 595);
+      assert.equal(stored.length, 597);
       assert.ok(stored.every((t) => /^2025-\d{2}-\d{2}$/.test(t.date)), "every stored date is a date");
       const months = Array(12).fill(0);
       for (const t of stored) months[Number(t.date.slice(5, 7)) - 1]++;
@@ -512,7 +513,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await screenshot(page, "imports-10-clear-dialog");
       await dialog.getByRole("button", { name: "Cancel" }).click();
       await dialog.waitFor({ state: "detached" });
-      assert.equal((await must(page, "get_transactions", { limit: 100 })).length, 38);
+      assert.equal((await must(page, "get_transactions", { limit: 100 })).length, 39);
 
       await page.getByRole("button", { name: "Clear All Data" }).click();
       assert.equal(await field.inputValue(), "", "cancel emptied the typed word");
