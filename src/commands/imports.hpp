@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "import/normalization.hpp"
+#include "import/stored_import.hpp"
 #include "records/imports.hpp"
 
 namespace vantrel {
@@ -26,13 +28,6 @@ std::expected<void, std::string> insert_import(DatabaseConnection& db, const std
                                                std::int32_t row_count, const std::string& columns_json,
                                                const std::string& rows_json);
 
-// The extension of a path's last component, lower-cased ("" when there is none, the name starts
-// with its only dot, or the text is not UTF-8).
-std::string import_extension(const std::string& path);
-
-// The last component of a path, "unknown" when there is none or it is not UTF-8.
-std::string import_filename(const std::string& path);
-
 // The stored imports, newest first, without their rows.
 std::expected<std::vector<ImportRecord>, std::string> get_imports(DatabaseConnection& db);
 
@@ -48,18 +43,12 @@ std::expected<void, std::string> delete_import(std::string import_id, DatabaseCo
 std::expected<std::vector<ColumnDetection>, std::string> detect_columns(std::string import_id,
                                                                         DatabaseConnection& db);
 
-// Column name to role, as the owner confirmed it.
-using ColumnMapping = std::map<std::string, std::string>;
-
 // Turns the rows of a stored import into transactions and customers, marks it normalised and
-// remembers the mapping for its column set. A row whose date cell holds no date is left out and
-// counted, as are repeated rows; a date column without a single date is refused. All of it is one
+// remembers the mapping for its column set. Each role but the amount is on one column; a date and an
+// amount column are needed. A row without a date or an amount, or with more than one amount cell
+// filled, is left out and counted; a run that would import no row is refused. All of it is one
 // SQL transaction: a run that fails leaves the database as it was.
 std::expected<ImportResult, std::string> normalize_import(std::string import_id, ColumnMapping mapping,
                                                           DatabaseConnection& db);
-
-// The body of normalize_import, on a connection whose lock the caller holds.
-std::expected<ImportResult, std::string> normalize_import_rows(const std::string& import_id,
-                                                               const ColumnMapping& mapping, Connection& conn);
 
 }  // namespace vantrel

@@ -1,5 +1,6 @@
 #include "import/cell_values.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -37,6 +38,13 @@ struct DateParts {
     bool year_first = false;
 };
 
+// A year of two digits is of this century up to 69 and of the last one from 70 on.
+std::optional<int> year_digits(std::string_view piece) {
+    if (auto y = digits(piece, 4, 4)) return y;
+    if (auto y = digits(piece, 2, 2)) return *y + (*y < 70 ? 2000 : 1900);
+    return std::nullopt;
+}
+
 std::optional<DateParts> date_parts(std::string_view t) {
     char separator = 0;
     for (char c : {'/', '-', '.'}) {
@@ -59,7 +67,7 @@ std::optional<DateParts> date_parts(std::string_view t) {
         if (!m || !d) return std::nullopt;
         return DateParts{*y, *m, *d, true};
     }
-    auto a = digits(pieces[0], 1, 2), b = digits(pieces[1], 1, 2), y = digits(pieces[2], 4, 4);
+    auto a = digits(pieces[0], 1, 2), b = digits(pieces[1], 1, 2), y = year_digits(pieces[2]);
     if (!a || !b || !y) return std::nullopt;
     return DateParts{*a, *b, *y, false};
 }
@@ -71,19 +79,72 @@ std::optional<std::string> year_last_date(const DateParts& p, DateOrder order) {
     return calendar_date(p.third, day_first ? p.first : p.second, day_first ? p.second : p.first);
 }
 
-// An ISO date-time: ten bytes or more with "-" as the fifth character.
-bool iso_form(std::string_view t) { return t.size() >= 10 && t[4] == '-'; }
+// An ISO date-time: ten bytes or more, four digits and then "-".
+bool iso_form(std::string_view t) { return t.size() >= 10 && t[4] == '-' && digits(t.substr(0, 4), 4, 4); }
+
+// The date without a time of day written after it ("05/03/2024 10:15", "10 Apr 2026 9:05 AM"):
+// everything from the first word that starts with a digit and holds a ":".
+std::string_view without_time(std::string_view t) {
+    for (std::size_t at = 0; at < t.size();) {
+        const std::size_t end = std::min(t.find(' ', at), t.size());
+        const std::string_view word = t.substr(at, end - at);
+        if (at > 0 && !word.empty() && word[0] >= '0' && word[0] <= '9' && word.find(':') != word.npos)
+            return trim_unicode(t.substr(0, at));
+        at = end + 1;
+    }
+    return t;
+}
+
+// The month an English month name or its three-letter form names (any letter case), 1 to 12.
+std::optional<int> month_named(std::string_view word) {
+    static constexpr std::string_view names[] = {"january", "february", "march",     "april",   "may",      "june",
+                                                 "july",    "august",   "september", "october", "november", "december"};
+    std::string lower;
+    for (char c : word) {
+        if ((c | 0x20) < 'a' || (c | 0x20) > 'z') return std::nullopt;
+        lower.push_back(static_cast<char>(c | 0x20));
+    }
+    if (lower == "sept") return 9;
+    for (int m = 0; m < 12; ++m)
+        if (lower == names[m] || (lower.size() == 3 && names[m].starts_with(lower))) return m + 1;
+    return std::nullopt;
+}
+
+// A date with its month in words, day first or month first: "10 Apr 26", "5-Mar-2024",
+// "10 April 2026", "March 5 2024", "Apr 10, 2026".
+std::optional<std::string> named_month_date(std::string_view t) {
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < t.size();) {
+        const std::size_t end = std::min(t.find_first_of(" ,-/.", at), t.size());
+        if (end > at) words.push_back(t.substr(at, end - at));
+        at = end + 1;
+    }
+    if (words.size() != 3) return std::nullopt;
+    std::optional<int> month = month_named(words[1]);
+    std::string_view day = words[0];
+    if (!month) {
+        month = month_named(words[0]);
+        day = words[1];
+    }
+    const auto d = digits(day, 1, 2);
+    const auto y = year_digits(words[2]);
+    if (!month || !d || !y) return std::nullopt;
+    return calendar_date(*y, *month, *d);
+}
 
 }  // namespace
 
 std::optional<std::string> normalize_date(std::string_view cell, DateOrder order) {
-    const std::string_view t = trim_unicode(cell);
+    std::string_view t = trim_unicode(cell);
     if (iso_form(t)) {
         // The date part of 2024-03-05T10:00:00.
         auto y = digits(t.substr(0, 4), 4, 4), m = digits(t.substr(5, 2), 2, 2), d = digits(t.substr(8, 2), 2, 2);
         if (!y || t[7] != '-' || !m || !d) return std::nullopt;
         return calendar_date(*y, *m, *d);
     }
+    t = without_time(t);
+    if (std::any_of(t.begin(), t.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }))
+        return named_month_date(t);
     const auto parts = date_parts(t);
     if (!parts) return std::nullopt;
     if (parts->year_first) return calendar_date(parts->first, parts->second, parts->third);
@@ -97,7 +158,7 @@ bool date_order_matters(std::string_view cell) {
 void DateOrderEvidence::observe(std::string_view cell) {
     const std::string_view t = trim_unicode(cell);
     if (iso_form(t)) return;
-    const auto parts = date_parts(t);
+    const auto parts = date_parts(without_time(t));
     // Only what reads as a date in one order or the other says anything about the order.
     if (!parts || parts->year_first || !year_last_date(*parts, DateOrder::day_first)) return;
     if (parts->first > 12) first_above_12_ = true;

@@ -12,9 +12,11 @@ namespace vantrel::import {
 enum class DateOrder { day_first, month_first };
 
 // The date a cell holds, as "%Y-%m-%d", or nothing when it holds none. Read are the date part of
-// an ISO date-time, year-first forms with "/", "-" or "." and year-last forms in `order`; a
-// year-last date that is impossible in `order` (15/04/2024 month first) is read the other way.
-// Every reading must be a day of the calendar.
+// an ISO date-time, year-first forms with "/", "-" or "." and year-last forms in `order` (a year of
+// two digits is 20xx up to 69, 19xx from 70); a year-last date that is impossible in `order`
+// (15/04/2024 month first) is read the other way. An English month name or its three-letter form
+// may stand day first or month first ("10 Apr 26", "5-Mar-2024", "Apr 10, 2026"). A time of day
+// after the date is left out. Every reading must be a day of the calendar.
 std::optional<std::string> normalize_date(std::string_view cell, DateOrder order);
 
 // Whether the cell reads as another date day first than month first (02/12/2026 does; 15/04/2024,

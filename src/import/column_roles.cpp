@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <set>
+#include <tuple>
 
 #include "import/cell_values.hpp"
 #include "import/text_rules.hpp"
@@ -82,6 +84,114 @@ RoleGuess detect_column_role(std::string_view header, const std::vector<std::str
     if (contains_any(h, {"service", "job", "project", "item", "product", "description", "work", "task"}))
         return {"service", 0.8};
     return {"ignore", 0.3};
+}
+
+namespace {
+
+// The header's words, lower-cased: letters and digits, anything else between them.
+std::vector<std::string> header_words(std::string_view header) {
+    std::vector<std::string> words(1);
+    for (char c : lower_case(header)) {
+        const bool word_char = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c & 0x80);
+        if (word_char) words.back().push_back(c);
+        else if (!words.back().empty()) words.emplace_back();
+    }
+    if (words.back().empty()) words.pop_back();
+    return words;
+}
+
+// Whether the header has one of `single` as a word, or one of `pairs` as two words in a row.
+bool names_any(std::string_view header, std::initializer_list<std::string_view> single,
+               std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+    const auto words = header_words(header);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (std::find(single.begin(), single.end(), words[i]) != single.end()) return true;
+        if (i + 1 < words.size())
+            for (const auto& [a, b] : pairs)
+                if (words[i] == a && words[i + 1] == b) return true;
+    }
+    return false;
+}
+
+constexpr int kDateRank = 0, kAmountRank = 1;
+
+bool sample_reads(int kind, const std::string& sample, bool workbook) {
+    if (kind == kDateRank) return column_date(sample, DateColumn{.order = DateOrder::day_first, .serial_days = workbook}).has_value();
+    return parse_amount(sample).has_value();
+}
+
+// More than half of the samples read as the role.
+bool samples_read_as(std::string_view role, const std::vector<std::string>& samples, bool workbook) {
+    const int kind = role == "date" ? kDateRank : role == "amount" ? kAmountRank : -1;
+    if (kind < 0 || samples.empty()) return false;
+    const auto reading = std::count_if(samples.begin(), samples.end(),
+                                       [&](const std::string& s) { return sample_reads(kind, s, workbook); });
+    return static_cast<std::size_t>(reading) * 2 > samples.size();
+}
+
+void demote(ColumnProposal& p) {
+    p.role = "ignore";
+    p.confidence = 0.3;
+}
+
+}  // namespace
+
+bool names_money_out(std::string_view header) {
+    return names_any(header, {"debit", "debits", "withdrawal", "withdrawals"}, {{"money", "out"}, {"paid", "out"}});
+}
+
+bool names_money_in(std::string_view header) {
+    return names_any(header, {"credit", "credits", "deposit", "deposits"}, {{"money", "in"}, {"paid", "in"}});
+}
+
+bool names_balance(std::string_view header) { return lower_case(header).find("balance") != std::string::npos; }
+
+void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workbook) {
+    std::set<std::string> taken;
+    for (const auto& p : proposals)
+        if (p.remembered && p.role != "ignore") taken.insert(p.role);
+
+    // Money out and money in, each the leftmost column that names it, are the amount together.
+    bool money_pair = false;
+    if (!taken.contains("amount")) {
+        auto names = [&](bool (*test)(std::string_view)) {
+            return std::find_if(proposals.begin(), proposals.end(),
+                                [&](const ColumnProposal& p) { return !p.remembered && test(p.header); });
+        };
+        const auto out = names(names_money_out), in = names(names_money_in);
+        if (out != proposals.end() && in != proposals.end()) {
+            for (auto& p : proposals)
+                if (!p.remembered && p.role == "amount") demote(p);
+            out->role = in->role = "amount";
+            out->confidence = in->confidence = 0.9;
+            money_pair = true;
+        }
+    }
+
+    std::set<std::string> roles;
+    for (const auto& p : proposals)
+        if (!p.remembered && p.role != "ignore") roles.insert(p.role);
+    for (const auto& role : roles) {
+        if (role == "amount" && money_pair) continue;
+        std::vector<std::size_t> holders;
+        for (std::size_t i = 0; i < proposals.size(); ++i)
+            if (!proposals[i].remembered && proposals[i].role == role) holders.push_back(i);
+        if (taken.contains(role)) {
+            for (auto i : holders) demote(proposals[i]);
+            continue;
+        }
+        // Ranked: not a running balance, samples that read, confidence; the leftmost of equals.
+        auto rank = [&](std::size_t i) {
+            const auto& p = proposals[i];
+            return std::tuple(role == "amount" && names_balance(p.header) ? 0 : 1,
+                              samples_read_as(role, p.samples, workbook) ? 1 : 0, p.confidence);
+        };
+        std::size_t keeper = holders.front();
+        for (auto i : holders)
+            if (rank(i) > rank(keeper)) keeper = i;
+        for (auto i : holders)
+            if (i != keeper) demote(proposals[i]);
+    }
 }
 
 }  // namespace vantrel::import

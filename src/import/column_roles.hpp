@@ -30,4 +30,29 @@ bool is_date_like(std::string_view sample);
 // A number once currency signs, a leading minus run and thousands separators are taken off.
 bool is_number_like(std::string_view sample);
 
+// Whether a header names money going out of the account ("Debit", "Withdrawals", "Money out",
+// "Paid out") or coming in ("Credit", "Deposits", "Money in", "Paid in"): banks that write their
+// amounts in two columns head them so.
+bool names_money_out(std::string_view header);
+bool names_money_in(std::string_view header);
+
+// Whether a header names a running balance.
+bool names_balance(std::string_view header);
+
+// One column's proposal, as detection makes it.
+struct ColumnProposal {
+    std::string header;
+    std::vector<std::string> samples;
+    std::string role;
+    double confidence = 0.0;
+    // A role the owner chose before for this column set: kept as it is.
+    bool remembered = false;
+};
+
+// Leaves each role on one column: the one whose samples read as that role (dates, amounts), then
+// the most confident, then the leftmost; a running balance only when no other column is an
+// amount. The others become "ignore". A pair of columns for money going out and coming in are both
+// "amount", and no other column is. `workbook`: date cells may be serial day numbers.
+void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workbook);
+
 }  // namespace vantrel::import

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "import/input_file.hpp"
+#include "import/table_json.hpp"
+#include "import/text_rules.hpp"
 #include "utf8.hpp"
 
 namespace vantrel::import {
@@ -43,7 +45,8 @@ public:
     bool finish();
     const std::string& error() const { return error_; }
     bool saw_header() const { return records_ > 0; }
-    std::uint64_t records() const { return records_; }
+    // Records after the one taken as the header.
+    std::uint64_t data_records() const { return records_ - header_record_ - (records_ > 0 ? 1 : 0); }
 
 private:
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
@@ -71,6 +74,10 @@ private:
     std::uint64_t record_line_ = 1;
     std::uint64_t records_ = 0;       // records handed on, the header included
     std::size_t width_ = 0;
+    // Every record so far has had at most one filled field: title lines above a table, which a
+    // sheet saved as CSV may write without the commas of the table's width.
+    bool only_titles_ = true;
+    std::uint64_t header_record_ = 0;
     std::string error_;
 };
 
@@ -109,7 +116,9 @@ bool CsvParser::end_record() {
     if (!end_field()) return false;
     const std::size_t fields = ends_.size();
     const char* prefix = records_ == 0 ? "Failed to read CSV headers: " : "Failed to read CSV row: ";
-    if (records_ > 0 && fields != width_) {
+    // Below title lines of another width the table starts afresh with this record as its header.
+    const bool new_table = records_ > 0 && fields != width_ && only_titles_;
+    if (records_ > 0 && fields != width_ && !new_table) {
         error_ = prefix + format_text("CSV error: record %llu (line: %llu, byte: %llu): found record with %zu "
                                       "fields, but the previous record has %zu fields",
                                       static_cast<unsigned long long>(records_),
@@ -133,12 +142,18 @@ bool CsvParser::end_record() {
         views_.push_back(field);
         start = ends_[f];
     }
-    const bool accepted = records_ == 0 ? sink_.on_headers(views_) : sink_.on_row(views_);
+    const bool header = records_ == 0 || new_table;
+    const bool accepted = header ? sink_.on_headers(views_) : sink_.on_row(views_);
     if (!accepted) {
         error_ = sink_.error();
         return false;
     }
-    if (records_ == 0) width_ = fields;
+    if (header) {
+        width_ = fields;
+        header_record_ = records_;
+    }
+    if (only_titles_)
+        only_titles_ = std::count_if(views_.begin(), views_.end(), [](std::string_view f) { return !trim_unicode(f).empty(); }) <= 1;
     ++records_;
     buf_.clear();
     ends_.clear();
@@ -294,7 +309,7 @@ bool CsvParser::finish() {
 ReadStatus finish_table(CsvParser& parser) {
     if (!parser.finish()) return ReadStatus::failure(parser.error());
     if (!parser.saw_header()) return ReadStatus::failure("CSV file has no columns");
-    if (parser.records() < 2) return ReadStatus::failure("CSV file has no data rows");
+    if (parser.data_records() == 0) return ReadStatus::failure("CSV file has no data rows");
     return ReadStatus::success();
 }
 
@@ -313,6 +328,9 @@ ReadStatus read_csv_bytes(std::string_view bytes, TableSink& sink, std::size_t b
 ReadStatus read_csv_file(const std::string& path, TableSink& sink) {
     const InputFile file(path);
     if (!file.ok()) return ReadStatus::failure("Failed to read CSV file: " + file.error());
+    // The stored text of a CSV file is never much shorter than the file: one beyond the limit is
+    // refused before it is read rather than after.
+    if (file.size() > kMaxStoredText) return ReadStatus::failure(stored_text_limit_error());
     CsvParser parser(sink);
     std::vector<char> block(std::size_t{1} << 20);
     for (;;) {

@@ -29,6 +29,7 @@ InputFile::InputFile(const std::string& path) {
     // Reads of a regular file never wait anyway; the flag only mattered for the open.
     if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     fd_ = fd;
+    size_ = static_cast<std::uint64_t>(st.st_size);
 }
 
 InputFile::~InputFile() {

@@ -4,6 +4,7 @@
 // for ever), and the check is made on what was opened, so the name cannot be swapped for a pipe
 // between a look and the open.
 
+#include <cstdint>
 #include <string>
 
 namespace vantrel::import {
@@ -17,11 +18,14 @@ public:
 
     bool ok() const { return fd_ >= 0; }
     int fd() const { return fd_; }
+    // Its size in bytes when it was opened.
+    std::uint64_t size() const { return size_; }
     // Why the file could not be opened: the system's text, or "not a regular file".
     const std::string& error() const { return error_; }
 
 private:
     int fd_ = -1;
+    std::uint64_t size_ = 0;
     std::string error_;
 };
 

@@ -2,8 +2,9 @@
 // What the file readers hand on: a header row and data rows of plain text, delivered row by row to
 // a sink so that a large file never has to be held twice.
 //
-// This folder keeps to C++20 library types (no std::expected): the fuzzing build compiles it with
-// a clang whose library support stops there.
+// The readers keep to C++20 library types (no std::expected): the fuzzing build compiles them with
+// a clang whose library support stops there. Detection and normalisation, which work on the
+// database, are left out of that build.
 
 #include <cstddef>
 #include <span>

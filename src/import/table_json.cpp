@@ -61,6 +61,11 @@ bool append_json_string(std::string& out, std::string_view text) {
     return true;
 }
 
+std::string stored_text_limit_error() {
+    return "File is too large to import: an import holds at most " + std::to_string(kMaxStoredText) +
+           " bytes of text";
+}
+
 bool TableJsonWriter::on_headers(std::span<const std::string_view> headers) {
     columns_.clear();
     if (!append_array(columns_, headers)) {
@@ -82,8 +87,7 @@ bool TableJsonWriter::on_row(std::span<const std::string_view> cells) {
         return false;
     }
     if (data_.size() + 1 > max_text_) {
-        // The same refusal the database gives a text beyond its limit.
-        error_ = "Failed to store import: string or blob too big";
+        error_ = stored_text_limit_error();
         return false;
     }
     if (sample_.size() < sample_size_) sample_.emplace_back(cells.begin(), cells.end());

@@ -16,6 +16,9 @@ namespace vantrel::import {
 // it is refused as soon as it gets there.
 inline constexpr std::size_t kMaxStoredText = 1'000'000'000;
 
+// The refusal of a table beyond that limit.
+std::string stored_text_limit_error();
+
 class TableJsonWriter final : public TableSink {
 public:
     explicit TableJsonWriter(std::size_t max_text = kMaxStoredText, std::size_t sample_size = 5)

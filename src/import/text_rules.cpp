@@ -21,31 +21,15 @@ namespace {
 
 // Decodes one code point at `i`; an invalid sequence yields nothing and advances one byte.
 std::optional<char32_t> decode(std::string_view s, std::size_t& i) {
+    const std::size_t length = utf8_sequence_length(s, i);
+    if (length == 0) {
+        ++i;
+        return std::nullopt;
+    }
     const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int extra = b0 >= 0xF0 && b0 <= 0xF4 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC2 && b0 < 0xE0 ? 1 : -1;
-    if (extra < 0 || i + extra >= s.size()) {
-        ++i;
-        return std::nullopt;
-    }
-    char32_t cp = b0 & (0x3Fu >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return std::nullopt;
-        }
-        cp = (cp << 6) | (b & 0x3Fu);
-    }
-    const char32_t min = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return std::nullopt;
-    }
-    i += extra + 1;
+    char32_t cp = length == 1 ? b0 : b0 & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
+    i += length;
     return cp;
 }
 

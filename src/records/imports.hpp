@@ -43,14 +43,23 @@ struct ImportResult {
     std::string import_id;
     // Rows not imported because the column mapped as the date holds no date there.
     std::int32_t undated_rows = 0;
-    // Rows skipped because they repeat an earlier row's date, amount and description.
+    // Always 0: every row of a file is its own transaction, however much it looks like another
+    // (a refund after a sale, two equal purchases on one day). Kept so the reply keeps its shape.
     std::int32_t duplicate_rows = 0;
     // Up to three of those date cells' texts, trimmed, each once, in row order.
     std::vector<std::string> undated_examples;
+    // Rows not imported because their amount cell is empty or holds no amount.
+    std::int32_t no_amount_rows = 0;
+    // Up to three of the amount cells that hold no amount, trimmed, each once, in row order
+    // (empty cells are counted, not listed).
+    std::vector<std::string> no_amount_examples;
+    // Rows not imported because more than one of the columns mapped as the amount is filled.
+    std::int32_t multiple_amount_rows = 0;
 };
 VANTREL_RECORD(ImportResult, VANTREL_FIELD(transactions_created), VANTREL_FIELD(customers_created),
                VANTREL_FIELD(import_id), VANTREL_FIELD(undated_rows), VANTREL_FIELD(duplicate_rows),
-               VANTREL_FIELD(undated_examples));
+               VANTREL_FIELD(undated_examples), VANTREL_FIELD(no_amount_rows), VANTREL_FIELD(no_amount_examples),
+               VANTREL_FIELD(multiple_amount_rows));
 
 // The guessed role of one column of an import; confidence 1.0 for a remembered mapping.
 struct ColumnDetection {

@@ -16,6 +16,7 @@ import assert from "node:assert/strict";
 import {
   chromiumOnly, inWindow, missing, must, repo, screenshot, signedInPage, startHost, startSuite, targetName,
 } from "./harness.mjs";
+import { seedRealisticBusiness } from "./realistic_business.mjs";
 
 const fixtures = join(repo, "tests", "fixtures", "imports");
 const ledgerMapping = {
@@ -108,8 +109,8 @@ function domDrop(page, name, path) {
 /**
  * A Sydney plumbing firm's year as its bank exports it: 600 rows over 2025, dates day first,
  * credits as 1,234.50 and debits in brackets, 20 customers. The export opens and closes with
- * balance lines and lists one pending card purchase, none of them dated, and lists two
- * payments twice. Answers the CSV text and what a correct import makes of it.
+ * balance lines and lists one pending card purchase, none of them dated, and two equal payments
+ * on one day each. Answers the CSV text and what a correct import makes of it.
  */
 function plumbingLedger() {
   const customers = [
@@ -137,8 +138,11 @@ function plumbingLedger() {
       ? [dayFirst(date), `Invoice ${ref}`, customers[invoices++ % 20], "Plumbing", money(180 + ((i * 397) % 2600) + 0.5)]
       : [dayFirst(date), `${outgoings[i % 10][0]} ref ${ref}`, "", outgoings[i % 10][1], `(${money(40 + ((i * 211) % 1900) + 0.5)})`];
     lines.push(row);
-    // The bank lists two payments twice.
-    if (i === 100 || i === 400) lines.push([...row]);
+    // Two equal payments on one day: each is a transaction of its own.
+    if (i === 100 || i === 400) {
+      lines.push([...row]);
+      perMonth[date.getMonth()]++;
+    }
     if (i === 500) lines.push(["Pending", "Card purchase Bunnings", "", "Materials", "(86.40)"]);
   }
   lines.push(["", "Closing balance", "", "", "41,908.35"]);
@@ -160,6 +164,23 @@ async function screenshotsAtBothWidths(page, name) {
   await page.setViewportSize({ width: 1280, height: 850 });
 }
 
+/** Writes a CSV of the given lines into the scratch folder and answers its path. */
+function csvFile(name, lines) {
+  const path = join(scratch, name);
+  writeFileSync(path, lines.join("\n") + "\n");
+  return path;
+}
+
+/** Imports and normalises a file through the commands; answers the import's id. */
+async function importedThrough(page, path, mapping) {
+  const preview = await must(page, "import_file", { filePath: path });
+  await must(page, "normalize_import", { importId: preview.id, mapping });
+  return preview.id;
+}
+
+const cents = (n) => Math.round(n * 100);
+const money = (n) => `$${(cents(n) / 100).toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
+
 describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
   before(async () => {
     suite = await startSuite();
@@ -179,14 +200,15 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       const preview = await must(page, "import_file", { filePath: join(fixtures, "ledger_2024.csv") });
       await must(page, "detect_columns", { importId: preview.id });
       const result = await must(page, "normalize_import", { importId: preview.id, mapping: ledgerMapping });
-      assert.deepEqual([result.transactions_created, result.customers_created], [38, 2]);
+      assert.deepEqual([result.transactions_created, result.customers_created], [39, 2]);
       await must(page, "save_setting", {
         key: "dashboard_pinned_metrics", value: '["revenue","expenses","ytd_revenue","ytd_expenses"]',
       });
 
       // Seen from 25 September 2024. September: Acme 1,200 and Birch 800 in, rent 500 and Birch's
-      // 200 refund out. August: 2,000 in, 500 out. The year: 12 × 2,000 in; 12 × 500 rent, the
-      // March refund of 1,200 and the September one of 200 out (the repeated June sale counts once).
+      // 200 refund out. August: 2,000 in, 500 out. The year: 12 × 2,000 in and June's second sale
+      // of 1,200 (a row of its own); 12 × 500 rent, the March refund of 1,200 and the September one
+      // of 200 out.
       await page.clock.setFixedTime(new Date(2024, 8, 25, 12, 0, 0));
       await page.goto(`${host.origin}/dashboard`);
       await page.getByTestId("profit-value").waitFor();
@@ -195,7 +217,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       assert.equal(await page.getByTestId("profit-value").textContent(), "$1,300.00");
       assert.equal(await value("revenue"), "$2,000.00");
       assert.equal(await value("expenses"), "$700.00");
-      assert.equal(await value("ytd_revenue"), "$24,000.00");
+      assert.equal(await value("ytd_revenue"), "$25,200.00");
       assert.equal(await value("ytd_expenses"), "$7,400.00");
       // Profit 1,300 against August's 1,500.
       const change = page.locator(".profit-card .change-line");
@@ -274,11 +296,10 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       for (const [column, value] of Object.entries(ledgerMapping)) await role(column).selectOption(value);
       await screenshot(page, "imports-3-mapping");
       await page.getByRole("button", { name: "Confirm Mapping" }).click();
-      // The ledger repeats one row: the summary says so rather than claim a clean success.
-      await page.getByRole("heading", { name: "Data Normalized — Duplicate Rows Skipped" }).waitFor();
-      assert.equal(await figure("Duplicates skipped"), "1");
+      // June's two equal sales are two transactions: every row is stored, and nothing is left out.
+      await page.getByRole("heading", { name: "Data Normalized Successfully" }).waitFor();
       assert.equal(await figure("Rows not imported"), "0");
-      assert.equal(await figure("Transactions created"), "38");
+      assert.equal(await figure("Transactions created"), "39");
       assert.equal(await figure("Customer records created"), "2");
       await page.getByText("The column mapping has been saved for future uploads.", { exact: false }).waitFor();
       await screenshot(page, "imports-4-summary");
@@ -286,16 +307,16 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       // The created records, read back by the tabs.
       await page.getByRole("button", { name: "Back to Data Sources" }).click();
       await page.getByTestId("analyst-note").getByText(
-        "Kavel now has access to 38 transactions and 2 customers. No need to copy-paste — your analyst stays up to date automatically.",
+        "Kavel now has access to 39 transactions and 2 customers. No need to copy-paste — your analyst stays up to date automatically.",
       ).waitFor();
       await page.getByRole("tab", { name: "Transactions" }).click();
       const txTable = page.getByRole("table", { name: "Transactions" });
       await txTable.waitFor();
       const tabFigure = (label) => page.locator(".import-tab-figure", { hasText: label }).locator(".import-figure__value").textContent();
-      assert.equal(await tabFigure("Total Transactions"), "38");
-      assert.equal(await tabFigure("Income"), "$24,000.00");
+      assert.equal(await tabFigure("Total Transactions"), "39");
+      assert.equal(await tabFigure("Income"), "$25,200.00");
       assert.equal(await tabFigure("Expenses"), "$7,400.00");
-      assert.equal(await txTable.locator("tbody tr").count(), 38);
+      assert.equal(await txTable.locator("tbody tr").count(), 39);
       await page.getByRole("button", { name: "Expense", exact: true }).click();
       await page.getByPlaceholder("Search transactions...").fill("REFUND");
       await page.getByText("No transactions match your filters.").waitFor();
@@ -310,11 +331,11 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       const customers = page.getByRole("table", { name: "Customers" });
       await customers.waitFor();
       assert.equal(await tabFigure("Total Customers"), "2");
-      assert.equal(await tabFigure("Total Revenue"), "$25,400.00");
-      assert.equal(await tabFigure("Avg. Lifetime Value"), "$12,700.00");
+      assert.equal(await tabFigure("Total Revenue"), "$26,600.00");
+      assert.equal(await tabFigure("Avg. Lifetime Value"), "$13,300.00");
       const names = await customers.locator("tbody tr").evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((c) => c.innerText.replace(/\s+/g, " ").trim())));
       assert.deepEqual(names.sort(), [
-        ["AP Acme Pty Ltd", "13", "2024-01-05", "2024-12-05", "$15,600.00"],
+        ["AP Acme Pty Ltd", "14", "2024-01-05", "2024-12-05", "$16,800.00"],
         ["B& Birch & Co", "13", "2024-01-15", "2024-12-15", "$9,800.00"],
       ]);
       await screenshot(page, "imports-6-customers");
@@ -335,6 +356,8 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByRole("button", { name: "Connect to QuickBooks" }).waitFor();
       await page.locator(".import-files__item").hover();
       await page.getByRole("button", { name: "Delete Ledger 2024.csv" }).click();
+      await page.getByRole("alertdialog", { name: 'Delete "Ledger 2024.csv"?', exact: true })
+        .getByRole("button", { name: "Delete", exact: true }).click();
       await page.getByText("Uploaded files").waitFor({ state: "detached" });
       await page.getByRole("tab", { name: "Transactions" }).click();
       await page.getByText("No transactions yet. Import a CSV file and map columns to populate this tab.").waitFor();
@@ -380,19 +403,17 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByRole("button", { name: "Confirm Mapping" }).click();
       await page.getByRole("heading", { name: "Data Normalized — Some Rows Not Imported" }).waitFor();
       const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
-      assert.equal(await figure("Transactions created"), "595");
+      assert.equal(await figure("Transactions created"), "597");
       assert.equal(await figure("Customer records created"), "20");
       assert.equal(await figure("Rows not imported"), "3");
-      assert.equal(await figure("Duplicates skipped"), "2");
       await page.getByText("3 rows were not imported because the Date column holds no date there " +
         "(for example an empty cell, “Pending”).", { exact: false }).waitFor();
-      await page.getByText("2 rows were skipped as duplicates", { exact: false }).waitFor();
       assert.equal(await page.getByText("Data Normalized Successfully").count(), 0);
       await screenshotsAtBothWidths(page, "imports-ledger-summary");
 
       // Stored as written: every date a date, each in the month the file gives it.
       const stored = await must(page, "get_transactions", { limit: 1000 });
-      assert.equal(stored.length, 595);
+      assert.equal(stored.length, 597);
       assert.ok(stored.every((t) => /^2025-\d{2}-\d{2}$/.test(t.date)), "every stored date is a date");
       const months = Array(12).fill(0);
       for (const t of stored) months[Number(t.date.slice(5, 7)) - 1]++;
@@ -492,7 +513,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await screenshot(page, "imports-10-clear-dialog");
       await dialog.getByRole("button", { name: "Cancel" }).click();
       await dialog.waitFor({ state: "detached" });
-      assert.equal((await must(page, "get_transactions", { limit: 100 })).length, 38);
+      assert.equal((await must(page, "get_transactions", { limit: 100 })).length, 39);
 
       await page.getByRole("button", { name: "Clear All Data" }).click();
       assert.equal(await field.inputValue(), "", "cancel emptied the typed word");
@@ -504,6 +525,262 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       assert.deepEqual(await must(page, "get_imports"), []);
       assert.deepEqual(await must(page, "get_transactions", { limit: 100 }), []);
       assert.deepEqual(await must(page, "get_customers"), []);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("an upload is deleted only after its question, which counts what goes with it; every count follows", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      const mapping = { Date: "date", Description: "service", Customer: "customer", Amount: "amount" };
+      const march = csvFile("Westpac March.csv", [
+        "Date,Description,Customer,Amount",
+        ...Array.from({ length: 12 }, (_, i) => `${String(i + 1).padStart(2, "0")}/03/2026,Job ${i + 1},Harbour Cafe,${100 + i}.00`),
+      ]);
+      const sales = csvFile("Square sales.csv", [
+        "Date,Description,Customer,Amount",
+        ...Array.from({ length: 5 }, (_, i) => `2026-04-0${i + 1},Sale ${i + 1},Bondi Dental,${50 + i}.00`),
+      ]);
+      await importedThrough(page, march, mapping);
+      await importedThrough(page, sales, mapping);
+      const note = page.getByTestId("analyst-note");
+      const noteText = (transactions) => `Kavel now has access to ${transactions} transactions and 2 customers. ` +
+        "No need to copy-paste — your analyst stays up to date automatically.";
+
+      await openDataSources(page, host);
+      await note.getByText(noteText(17)).waitFor();
+      // The analyst's header reads the same counts, reached inside the page (no reload).
+      await page.getByRole("link", { name: "Kavel" }).click();
+      const counts = page.locator(".chat__counts");
+      await counts.getByText("|17 transactions | 2 customers", { exact: false }).waitFor();
+      await page.getByRole("link", { name: "Connect Data" }).click();
+      await page.getByText("Uploaded files").waitFor();
+      await page.getByRole("button", { name: "Connect to Xero" }).waitFor();
+      await page.getByRole("button", { name: "Connect to QuickBooks" }).waitFor();
+
+      const line = page.locator(".import-files__item", { hasText: "Westpac March.csv" });
+      const question = page.getByRole("alertdialog", { name: 'Delete "Westpac March.csv"?', exact: true });
+      await line.hover();
+      await page.getByRole("button", { name: "Delete Westpac March.csv" }).click();
+      await question.getByText("The file and the 12 transactions imported from it will be deleted. " +
+        "Customers added from it are kept. This cannot be undone.").waitFor();
+      await screenshotsAtBothWidths(page, "imports-delete-question");
+      // Cancel keeps the file and its transactions.
+      await question.getByRole("button", { name: "Cancel" }).click();
+      await question.waitFor({ state: "detached" });
+      assert.equal(await page.locator(".import-files__item").count(), 2);
+      assert.equal((await must(page, "get_transactions", { limit: 100 })).length, 17);
+
+      await line.hover();
+      await page.getByRole("button", { name: "Delete Westpac March.csv" }).click();
+      await question.getByRole("button", { name: "Delete", exact: true }).click();
+      await line.waitFor({ state: "detached" });
+      assert.deepEqual((await must(page, "get_imports")).map((i) => i.filename), ["Square sales.csv"]);
+      await note.getByText(noteText(5)).waitFor();
+      await page.getByRole("tab", { name: "Transactions" }).click();
+      const tabFigure = (label) => page.locator(".import-tab-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      await page.getByRole("table", { name: "Transactions" }).waitFor();
+      assert.equal(await tabFigure("Total Transactions"), "5");
+      await page.getByRole("link", { name: "Kavel" }).click();
+      await counts.getByText("|5 transactions | 2 customers", { exact: false }).waitFor();
+
+      // A file never normalised has nothing with it, and the question says so.
+      await must(page, "import_file", { filePath: march });
+      await openDataSources(page, host);
+      await page.locator(".import-files__item", { hasText: "Westpac March.csv" }).hover();
+      await page.getByRole("button", { name: "Delete Westpac March.csv" }).click();
+      await question.getByText("The file will be deleted. No transactions were imported from it.", { exact: false }).waitFor();
+      await question.getByRole("button", { name: "Cancel" }).click();
+
+      // Clearing everything: the note goes and the analyst's header has nothing to count.
+      await page.getByRole("button", { name: "Clear All Data" }).click();
+      const clear = page.getByRole("dialog", { name: "Clear All Data" });
+      await clear.getByPlaceholder("delete").fill("delete");
+      await clear.getByRole("button", { name: "Delete Everything" }).click();
+      await note.waitFor({ state: "detached" });
+      await page.getByRole("link", { name: "Kavel" }).click();
+      await page.locator(".chat__mode").waitFor();
+      await page.getByPlaceholder("Ask about your numbers...").waitFor();
+      assert.equal(await counts.count(), 0);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("the Transactions tab's figures cover every transaction; the list stops at the newest 500 and says so", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      await seedRealisticBusiness(host.invoke, { today: new Date() });
+      const stored = await must(page, "get_transactions", { limit: 2147483647 });
+      assert.ok(stored.length > 500, `the business has ${stored.length} transactions`);
+      const total = (type) => stored.filter((t) => t.type === type).reduce((sum, t) => sum + cents(t.amount), 0) / 100;
+
+      await openDataSources(page, host);
+      await page.getByRole("tab", { name: "Transactions" }).click();
+      const table = page.getByRole("table", { name: "Transactions" });
+      await table.waitFor();
+      const tabFigure = (label) => page.locator(".import-tab-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await tabFigure("Total Transactions"), stored.length.toLocaleString("en-AU"));
+      assert.equal(await tabFigure("Income"), money(total("income")));
+      assert.equal(await tabFigure("Expenses"), money(total("expense")));
+      assert.equal(await table.locator("tbody tr").count(), 500);
+      const limit = page.getByTestId("list-limit");
+      assert.equal(await limit.textContent(), `Showing the newest 500 of ${stored.length.toLocaleString("en-AU")}`);
+      // The newest first: the list's first date is the latest stored.
+      assert.equal(await table.locator("tbody tr").first().locator("td").first().textContent(), stored[0].date);
+      await screenshotsAtBothWidths(page, "imports-transactions-over-500");
+
+      // A filter counts what it matches; under 500 the whole match is listed and nothing is said.
+      const expenses = stored.filter((t) => t.type === "expense").length;
+      await page.getByRole("button", { name: "Expense", exact: true }).click();
+      if (expenses > 500) {
+        await limit.getByText(`Showing the newest 500 of ${expenses.toLocaleString("en-AU")}`).waitFor();
+      } else {
+        await limit.waitFor({ state: "detached" });
+        assert.equal(await table.locator("tbody tr").count(), expenses);
+      }
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("the mapping step shows which columns each role reads, a role on two columns is fixed there, and the summary says which rows were left out", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      const path = csvFile("NAB transactions.csv", [
+        "Date,Description,Debit Amount,Credit Amount,Balance",
+        "03/03/2026,EFTPOS Bunnings Alexandria,86.40,,18153.60",
+        "04/03/2026,Payment from Harbour Cafe,,1200.00,19353.60",
+        "05/03/2026,Telstra direct debit,-95.00,,19258.60",
+        "06/03/2026,Transfer from Bondi Dental,,880.50,20139.10",
+        "09/03/2026,Ampol fuel,72.15,,20066.95",
+        // Not yet cleared: no date. Both amounts filled: which one is meant is unclear. Neither: no amount.
+        "Pending,Card purchase Officeworks,45.00,,",
+        "10/03/2026,Reversal Telstra,95.00,95.00,20066.95",
+        "11/03/2026,Statement fee waived,,,20066.95",
+      ]);
+      await must(page, "import_file", { filePath: path });
+      await openDataSources(page, host);
+      await page.getByRole("button", { name: "NAB transactions.csv" }).click();
+      await page.getByRole("button", { name: "Map Columns" }).click();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+
+      // The proposals: the debit and credit pair is the amount, the running balance is not.
+      const role = (column) => page.getByRole("combobox", { name: `Role of ${column}` });
+      assert.equal(await role("Debit Amount").inputValue(), "amount");
+      assert.equal(await role("Credit Amount").inputValue(), "amount");
+      assert.equal(await role("Balance").inputValue(), "ignore");
+      const roles = page.getByRole("list", { name: "Roles and their columns" });
+      const items = () => roles.locator("li").allInnerTexts();
+      assert.deepEqual((await items()).map((t) => t.replace(/\s+/g, " ").trim()), [
+        "Date Date", "Service / Job Description", "Amount Debit Amount (money out), Credit Amount (money in)",
+      ]);
+      await screenshotsAtBothWidths(page, "imports-debit-credit-mapping");
+
+      // The balance mapped as a third amount: said at once, and Confirm Mapping refuses with that text.
+      const problem = 'Amount is mapped to several columns ("Debit Amount", "Credit Amount", "Balance"). Only a ' +
+        "bank's money out and money in columns (such as Debit and Credit) may both be Amount: map the column that " +
+        "holds the amounts, or that pair, and set the others to Ignore.";
+      await role("Balance").selectOption("amount");
+      await roles.getByText(problem).waitFor();
+      assert.equal(await role("Balance").getAttribute("aria-invalid"), "true");
+      await screenshotsAtBothWidths(page, "imports-debit-credit-clash");
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      await errorBanner(page).getByText(problem).waitFor();
+      assert.equal((await must(page, "get_transactions", { limit: 10 })).length, 0);
+
+      await role("Balance").selectOption("ignore");
+      await roles.getByText(problem).waitFor({ state: "detached" });
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+
+      // The summary counts every row left out and says why.
+      await page.getByRole("heading", { name: "Data Normalized — Some Rows Not Imported" }).waitFor();
+      const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await figure("Transactions created"), "5");
+      assert.equal(await figure("Rows not imported"), "3");
+      assert.deepEqual(await page.locator(".import-summary__notes li").allTextContents(), [
+        "1 row was not imported because the Date column holds no date there (for example “Pending”). Check which " +
+          "column is mapped to Date, or correct those rows in the file and import it again.",
+        "1 row was not imported because it has no amount. Check which column is mapped to Amount, or fill in that " +
+          "amount in the file and import it again.",
+        "1 row was not imported because more than one of its Amount columns is filled in, so its amount is unclear. " +
+          "Keep one amount on each row of the file and import it again.",
+      ]);
+      assert.equal(await page.getByText("Data Normalized Successfully").count(), 0);
+      await screenshotsAtBothWidths(page, "imports-summary-rows-left-out");
+      const stored = await must(page, "get_transactions", { limit: 100 });
+      // Money out is an expense whatever its sign; money in as the cell says.
+      assert.deepEqual(stored.map((t) => [t.date, t.type, t.amount]).sort(), [
+        ["2026-03-03", "expense", 86.4], ["2026-03-04", "income", 1200], ["2026-03-05", "expense", 95],
+        ["2026-03-06", "income", 880.5], ["2026-03-09", "expense", 72.15],
+      ]);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("a bank export without a header row: numbered columns, its first row kept, the proposals store every row with its sign", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      // As the largest banks export it: date, signed amount, description, running balance; no header.
+      const lines = [
+        ["02/03/2026", "-86.40", "EFTPOS BUNNINGS 1234 ALEXANDRIA AU", "+18153.60"],
+        ["03/03/2026", "+1200.00", "TRANSFER FROM HARBOUR CAFE INV 1001", "+19353.60"],
+        ["03/03/2026", "-1200.00", "REFUND TO HARBOUR CAFE INV 1001", "+18153.60"],
+        ["05/03/2026", "-95.00", "TELSTRA DIRECT DEBIT", "+18058.60"],
+        ["05/03/2026", "-95.00", "TELSTRA DIRECT DEBIT", "+17963.60"],
+        ["13/03/2026", "+880.50", "TRANSFER FROM BONDI DENTAL", "+18844.10"],
+        ["31/03/2026", "-12.00", "ACCOUNT FEE", "+18832.10"],
+      ];
+      const path = csvFile("CommBank March.csv", lines.map((l) => l.map((c) => `"${c}"`).join(",")));
+      const offered = await answerOpenDialogs(page, [{ path }]);
+      await openDataSources(page, host);
+      await page.getByRole("button", { name: "browse" }).click();
+      await page.getByRole("heading", { name: "Import Successful" }).waitFor();
+      assert.equal(offered().length, 1);
+
+      // The preview shows what is stored: numbered columns, and the first row among the data.
+      assert.deepEqual(await page.locator(".import-chip").allTextContents(), ["Column 1", "Column 2", "Column 3", "Column 4"]);
+      await page.getByText("This file has no header row, so its columns are numbered and its first row is imported as data.").waitFor();
+      const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await figure("Rows imported"), String(lines.length));
+      const sample = page.getByRole("table", { name: "Sample data" });
+      assert.deepEqual(await sample.locator("tbody tr").first().locator("td").allTextContents(), lines[0]);
+      await screenshotsAtBothWidths(page, "imports-headerless-preview");
+
+      // The proposals, accepted as they come.
+      await page.getByRole("button", { name: "Map Columns" }).click();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+      const role = (column) => page.getByRole("combobox", { name: `Role of ${column}` });
+      assert.equal(await role("Column 1").inputValue(), "date");
+      assert.equal(await role("Column 2").inputValue(), "amount");
+      assert.notEqual(await role("Column 4").inputValue(), "amount");
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      await page.getByRole("heading", { name: "Data Normalized Successfully" }).waitFor();
+      assert.equal(await figure("Transactions created"), String(lines.length));
+      assert.equal(await figure("Rows not imported"), "0");
+
+      // Every row stored, the refund and the repeated debit among them, each with its sign.
+      const stored = await must(page, "get_transactions", { limit: 100 });
+      const row = (t) => [t.date, t.type, t.amount];
+      const expected = lines.map(([d, a]) => [
+        `${d.slice(6)}-${d.slice(3, 5)}-${d.slice(0, 2)}`, a.startsWith("-") ? "expense" : "income", Math.abs(Number(a)),
+      ]);
+      const order = (a, b) => String(a).localeCompare(String(b));
+      assert.deepEqual(stored.map(row).sort(order), expected.sort(order));
     } finally {
       await context.close();
       await host.stop();

@@ -57,6 +57,8 @@ TEST(ImportTextRules, LowerCaseAndTrimAreUnicode) {
         {"ΣΑΣ ΑΣ", "σας ας"},
         {"İ", "i\xCC\x87"},
         {"\xFF" "A", "\xFF" "a"},  // a stray byte stays as it is
+        {"\xF5\x80\x80" "A", "\xF5\x80\x80" "a"},  // no UTF-8 sequence starts with F5 to FF
+        {"\xF8\x88\x80\x80\x80" "B", "\xF8\x88\x80\x80\x80" "b"},
     };
     for (const auto& [in, out] : lower) EXPECT_EQ(import::lower_case(in), out) << in;
     const std::vector<std::pair<std::string, std::string>> trim = {
@@ -95,8 +97,27 @@ TEST(ImportCellValues, NormalizeDate) {
         {"2024-001-05x", std::nullopt, std::nullopt},
         {"2024-03-0\xC3\xA9", std::nullopt, std::nullopt},
         {"0000-01-01", std::nullopt, std::nullopt},
-        {"05.03.24", std::nullopt, std::nullopt},
-        {"March 5 2024", std::nullopt, std::nullopt},
+        // Two-digit years (00 to 69 this century), a time after the date, months in words.
+        {"05.03.24", "2024-03-05", "2024-05-03"},
+        {"05/03/24", "2024-03-05", "2024-05-03"},
+        {"1/1/70", "1970-01-01", "1970-01-01"},
+        {"31/12/69", "2069-12-31", "2069-12-31"},
+        {"05/03/2024 10:15", "2024-03-05", "2024-05-03"},
+        {"05/03/2024 10:15:00 AM", "2024-03-05", "2024-05-03"},
+        {"10 Apr 26", "2026-04-10", "2026-04-10"},
+        {"10 Apr 2026", "2026-04-10", "2026-04-10"},
+        {"10 April 2026", "2026-04-10", "2026-04-10"},
+        {"5-Mar-2024", "2024-03-05", "2024-03-05"},
+        {"05-MAR-24", "2024-03-05", "2024-03-05"},
+        {"March 5 2024", "2024-03-05", "2024-03-05"},
+        {"Apr 10, 2026", "2026-04-10", "2026-04-10"},
+        {"10 Sept 2026 9:05", "2026-09-10", "2026-09-10"},
+        {"31 Apr 2026", std::nullopt, std::nullopt},
+        {"10 Aprl 2026", std::nullopt, std::nullopt},
+        {"Apr 2026", std::nullopt, std::nullopt},
+        {"10 Apr 2026 extra", std::nullopt, std::nullopt},
+        {"5/3/2", std::nullopt, std::nullopt},
+        {"10:15 05/03/2024", std::nullopt, std::nullopt},
         {"5/2024", std::nullopt, std::nullopt},
         {"1/2/2024/7", std::nullopt, std::nullopt},
         {"   ", std::nullopt, std::nullopt},
@@ -299,23 +320,25 @@ TEST_F(ImportsFixture, DetectionByHeaderThenByShape) {
               R"({"column_name":"Invoice Date","detected_role":"date","confidence":0.9,)"
               R"("sample_values":["2024-01-02","2024-01-03","2024-01-04","2024-01-05"],)"
               R"("sample_dates":["2024-01-02","2024-01-03","2024-01-04","2024-01-05"]})");
+    // Each role is then kept on one column (the header's own guesses are the table of
+    // HeaderAndSampleCases): the first column whose samples read as the role, the leftmost of equals.
     const std::map<std::string, std::pair<std::string, double>> expected = {
         {"Invoice Date", {"date", 0.9}},
-        {"Due", {"date", 0.9}},
-        {"Holiday Pay", {"date", 0.9}},         // "day" before "pay"
-        {"Payment Status", {"amount", 0.9}},    // "payment" before "status"
+        {"Due", {"ignore", 0.3}},               // "due", but x is no date
+        {"Holiday Pay", {"ignore", 0.3}},       // "day" before "pay"
+        {"Payment Status", {"ignore", 0.3}},    // "payment" before "status", but Paid is no amount
         {"Product Name", {"customer", 0.85}},   // "name" before "product"
         {"Description", {"service", 0.8}},
-        {"Internet Plan", {"amount", 0.9}},     // "net"
-        {"Ref", {"date", 0.8}},                 // 3 of 4 date-like
-        {"Figures", {"amount", 0.6}},           // 1500.00 and the like are no dates
-        {"Figures Short", {"amount", 0.6}},
+        {"Internet Plan", {"ignore", 0.3}},     // "net", but Basic is no amount
+        {"Ref", {"ignore", 0.3}},               // 3 of 4 date-like, less sure than Invoice Date
+        {"Figures", {"amount", 0.6}},           // 1500.00 and the like are no dates, but amounts
+        {"Figures Short", {"ignore", 0.3}},
         {"Money", {"ignore", 0.3}},             // (20) is no number: 3 of 4 is not enough
         {"Notes", {"ignore", 0.3}},             // no samples
         {"Stage", {"payment_status", 0.8}},
         {"Type", {"category", 0.85}},
-        {"Client", {"customer", 0.85}},
-        {"Qty", {"amount", 0.6}},
+        {"Client", {"ignore", 0.3}},
+        {"Qty", {"ignore", 0.3}},
     };
     EXPECT_EQ(roles_of(detections), expected);
     EXPECT_EQ(detections[11]["sample_values"], json::array());
@@ -391,29 +414,22 @@ TEST_F(ImportsFixture, AFailureAtAnyRowLeavesTheDatabaseAsItWas) {
         EXPECT_EQ(dump(), before) << "row " << failing_row;
     }
     // The import is still unmarked, so the run can be made again.
-    EXPECT_EQ(normalize(id, mapping)["transactions_created"], 38);
+    EXPECT_EQ(normalize(id, mapping)["transactions_created"], 39);
 }
 
-TEST_F(ImportsFixture, RowsWithoutDatesOrRoles) {
-    // Only "ignore": one transaction dated with the run's time, every later row its duplicate.
+TEST_F(ImportsFixture, AMappingIsSavedAsItCame) {
     const std::string id = import("roles.csv");
-    const std::string result = raw("normalize_import", {{"importId", id}, {"mapping", {{"Invoice Date", "ignore"}, {"Client", "ignore"}, {"Elsewhere", "amount"}}}});
-    EXPECT_EQ(result, fmt::format(R"({{"transactions_created":1,"customers_created":0,"import_id":"{}",)"
-                                  R"("undated_rows":0,"duplicate_rows":3,"undated_examples":[]}})",
-                                  id));
+    normalize(id, {{"Invoice Date", "date"}, {"Client", "ignore"}, {"Figures", "amount"}, {"Elsewhere", "amount"}});
     auto guard = h.db->lock();
-    auto row = (*guard)->query_row(
-        "SELECT date = created_at, type, amount, description IS NULL FROM transactions",
-        [](Row& r) { return std::tuple(r.get<std::int64_t>(0), r.get<std::string>(1), r.get<double>(2), r.get<std::int64_t>(3)); });
-    EXPECT_EQ(*row, std::tuple(std::int64_t{1}, std::string("income"), 0.0, std::int64_t{1}));
     // The mapping is saved as it came, the column this import lacks included.
     auto saved = (*guard)->query_value<std::string>("SELECT mapping_json FROM column_mappings");
-    EXPECT_EQ(json::parse(*saved), json({{"Invoice Date", "ignore"}, {"Client", "ignore"}, {"Elsewhere", "amount"}}));
+    EXPECT_EQ(json::parse(*saved),
+              json({{"Invoice Date", "date"}, {"Client", "ignore"}, {"Figures", "amount"}, {"Elsewhere", "amount"}}));
 }
 
 TEST_F(ImportsFixture, EmptyImportIsMarkedAndItsMappingSaved) {
-    ASSERT_TRUE(insert_import(*h.db, "e", "e.csv", "2024-01-01T00:00:00+00:00", 0, R"(["a"])", "[]"));
-    EXPECT_EQ(normalize("e", {{"a", "date"}})["transactions_created"], 0);
+    ASSERT_TRUE(insert_import(*h.db, "e", "e.csv", "2024-01-01T00:00:00+00:00", 0, R"(["a","b"])", "[]"));
+    EXPECT_EQ(normalize("e", {{"a", "date"}, {"b", "amount"}})["transactions_created"], 0);
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM normalized_imports WHERE import_id = 'e'"), 1);
     EXPECT_EQ(json::parse(raw("get_import_preview", {{"importId", "e"}}))["normalized"], true);
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM column_mappings"), 1);
@@ -442,9 +458,8 @@ TEST_F(ImportsFixture, CustomersMatchByUnicodeLowerCaseAndTotalsCompareAsText) {
                               R"(["2099-01-01","École Zoë","5","e","1"],)"
                               R"(["2024-04-02","new one","5","f","2"]])"));
     const auto cache = h.count("PRAGMA cache_size");
-    // Two amount columns: the later one counts; a row without it has amount 0.
     const json result = normalize("u", {{"d", "date"}, {"who", "customer"}, {"amt", "amount"}, {"what", "service"},
-                                        {"amt2", "amount"}});
+                                        {"amt2", "ignore"}});
     EXPECT_EQ(result["transactions_created"], 6);
     EXPECT_EQ(result["customers_created"], 1);
     EXPECT_EQ(h.count("PRAGMA cache_size"), cache);  // the run's larger cache is given back
@@ -455,8 +470,8 @@ TEST_F(ImportsFixture, CustomersMatchByUnicodeLowerCaseAndTotalsCompareAsText) {
             return fmt::format("{}|{}|{}|{}|{}", r.get<std::string>(0), r.get<double>(1), r.get<std::int64_t>(2),
                                r.get<std::string>(3), r.get<std::string>(4));
         });
-    EXPECT_EQ(*customers, (std::vector<std::string>{"New One|11|3|2024-04-02|2024-04-04",
-                                                    "ÉCOLE Zoë|18|3|2024-03-01|2099-01-01"}));
+    EXPECT_EQ(*customers, (std::vector<std::string>{"New One|15|3|2024-04-02|2024-04-04",
+                                                    "ÉCOLE Zoë|65|3|2024-03-01|2099-01-01"}));
 }
 
 // A stored import of one text column "When" and an amount a row (1, 2, 3, ...).
@@ -520,13 +535,15 @@ TEST_F(ImportsFixture, RowsWithoutADateAreLeftOutAndCounted) {
                               R"(["03/12/2026","Acme","-100","Plumbing"]])"));
     const json result =
         normalize("u", {{"Date", "date"}, {"Client", "customer"}, {"Amount", "amount"}, {"What", "service"}});
-    EXPECT_EQ(result, json({{"transactions_created", 2}, {"customers_created", 1}, {"import_id", "u"},
-                            {"undated_rows", 4}, {"duplicate_rows", 1},
-                            {"undated_examples", {"(995.50)", "", "31/02/2026"}}}));
+    EXPECT_EQ(result, json({{"transactions_created", 3}, {"customers_created", 1}, {"import_id", "u"},
+                            {"undated_rows", 4}, {"duplicate_rows", 0},
+                            {"undated_examples", {"(995.50)", "", "31/02/2026"}}, {"no_amount_rows", 0},
+                            {"no_amount_examples", json::array()}, {"multiple_amount_rows", 0}}));
     auto guard = h.db->lock();
     auto stored = (*guard)->query_map("SELECT date || ' ' || type || ' ' || amount FROM transactions ORDER BY date",
                                       [](Row& r) { return r.get<std::string>(0); });
-    EXPECT_EQ(*stored, (std::vector<std::string>{"2026-12-02 income 100.0", "2026-12-03 expense 100.0"}));
+    EXPECT_EQ(*stored, (std::vector<std::string>{"2026-12-02 income 100.0", "2026-12-02 income 100.0",
+                                                 "2026-12-03 expense 100.0"}));
     // Birch appears only in rows left out: no customer for it.
     EXPECT_EQ(*(*guard)->query_value<std::string>("SELECT group_concat(name) FROM customers"), "Acme");
 }
@@ -535,10 +552,10 @@ TEST_F(ImportsFixture, ADateColumnWithoutASingleDateIsRefusedAndWritesNothing) {
     ASSERT_TRUE(insert_import(*h.db, "m", "m.csv", "2026-01-01T00:00:00+00:00", 2, R"(["Date","Amount","Client"])",
                               R"j([["02/12/2026","1,234.50","Acme"],["05/12/2026","(995.50)","Birch"]])j"));
     const std::string before = dump();
-    EXPECT_EQ(error("normalize_import", {{"importId", "m"}, {"mapping", {{"Date", "ignore"}, {"Amount", "date"},
+    EXPECT_EQ(error("normalize_import", {{"importId", "m"}, {"mapping", {{"Date", "amount"}, {"Amount", "date"},
                                                                            {"Client", "customer"}}}}),
-              "None of the rows has a date in the column mapped as Date (\"Amount\"), so nothing was imported. Map "
-              "the column that holds the dates.");
+              "None of the rows has a date in the column mapped as Date (\"Amount\"; it holds \"1,234.50\"), so "
+              "nothing was imported. Map the column that holds the dates.");
     EXPECT_EQ(dump(), before);
     // Still not normalised: the owner maps again.
     EXPECT_EQ(normalize("m", {{"Date", "date"}, {"Amount", "amount"}, {"Client", "customer"}})["transactions_created"], 2);
@@ -556,11 +573,10 @@ TEST_F(ImportsFixture, ABankExportIsProposedAndStoredAsWritten) {
     const json detected = call("detect_columns", {{"importId", "bank"}});
     const std::map<std::string, std::pair<std::string, double>> expected = {
         {"Date", {"date", 0.9}}, {"Narrative", {"ignore", 0.3}}, {"Amount", {"amount", 0.9}},
-        {"Balance", {"amount", 0.9}}};
+        {"Balance", {"ignore", 0.3}}};  // a running balance is the amount only when nothing else is
     EXPECT_EQ(roles_of(detected), expected);
     json mapping = json::object();
     for (const auto& d : detected) mapping[d["column_name"].get<std::string>()] = d["detected_role"];
-    mapping["Balance"] = "ignore";
     mapping["Narrative"] = "service";
     EXPECT_EQ(normalize("bank", mapping)["transactions_created"], 4);
     auto guard = h.db->lock();
@@ -604,7 +620,7 @@ TEST_F(ImportsFixture, ListPreviewDeleteAndClear) {
     h.exec("INSERT INTO transactions (id, date, type, amount, created_at) VALUES ('hand', '2024-01-01', 'income', 5, 't')");
     h.exec("INSERT INTO vendors (id, vendor_name) VALUES ('v', 'Vendor')");
     const auto customers_before = h.count("SELECT SUM(transaction_count) FROM customers");
-    const auto others = h.count("SELECT COUNT(*) FROM transactions") - 38;
+    const auto others = h.count("SELECT COUNT(*) FROM transactions") - 39;
     EXPECT_EQ(call("delete_import", {{"importId", newer}}), nullptr);
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM transactions"), others);
     EXPECT_EQ(h.count(fmt::format("SELECT COUNT(*) FROM transactions WHERE import_id = '{}'", other)), others - 1);
@@ -664,25 +680,25 @@ TEST(ImportsInvoke, DateAndAmountCellsAsStored) {
     Invoke tool;
     const auto [id, reply] = tool.import_and_normalize("cells.csv");
     ASSERT_EQ(reply["ok"], true) << reply.dump();
-    // Three date cells hold no date: those rows are left out and named in the summary.
-    EXPECT_EQ(reply["value"]["transactions_created"], 14);
-    EXPECT_EQ(reply["value"]["undated_rows"], 3);
-    EXPECT_EQ(reply["value"]["undated_examples"], json({"05.03.24", "March 5 2024", ""}));
+    // A date cell of blanks holds no date, and five amount cells no amount: those rows are left
+    // out and named in the summary.
+    EXPECT_EQ(reply["value"]["transactions_created"], 11);
+    EXPECT_EQ(reply["value"]["undated_rows"], 1);
+    EXPECT_EQ(reply["value"]["undated_examples"], json({""}));
+    EXPECT_EQ(reply["value"]["no_amount_rows"], 5);
+    EXPECT_EQ(reply["value"]["no_amount_examples"], json({"N/A", "inf", "NaN"}));
     const std::map<std::string, std::tuple<std::string, std::string, double>> expected = {
         {"iso-time", {"2024-03-05", "income", 1}},
         {"year-first", {"2024-03-05", "income", 2}},
         {"either-order", {"2024-04-03", "income", 3}},  // the column writes 15/04/2024: day first
         {"day-first", {"2024-04-15", "income", 4}},
+        {"short-year", {"2024-03-05", "income", 5}},
+        {"words", {"2024-03-05", "income", 6}},
         {"dollars", {"2024-01-01", "income", 1234.5}},
         {"brackets", {"2024-01-01", "expense", 250}},
         {"minus", {"2024-01-01", "expense", 75}},
         {"plain", {"2024-01-01", "income", 75}},
         {"euro", {"2024-01-01", "income", 1.23456}},
-        {"not-a-number", {"2024-01-01", "income", 0}},
-        {"empty-amount", {"2024-01-01", "income", 0}},
-        {"infinite", {"2024-01-01", "income", 0}},
-        {"nan", {"2024-01-01", "income", 0}},
-        {"overflow", {"2024-01-01", "income", 0}},
     };
     auto db = tool.database();
     auto guard = db.lock();
@@ -709,21 +725,24 @@ TEST(ImportsInvoke, WorkbookSerialDatesBecomeDates) {
 }
 
 // A year of a small firm's books: two customers billed monthly, rent, a refund of a sale on the
-// day of the sale, a partial refund and one row entered twice. Every figure is worked out by hand.
+// day of the sale, a partial refund and two equal sales on one day (each its own transaction, as
+// every row of a file is). Every figure is worked out by hand.
 TEST(ImportsInvoke, AYearOfBookkeeping) {
     Invoke tool;
     const auto [id, reply] = tool.import_and_normalize("ledger_2024.csv");
     ASSERT_EQ(reply["ok"], true) << reply.dump();
-    // 39 rows, one of them a repeat.
-    EXPECT_EQ(reply["value"], json({{"transactions_created", 38}, {"customers_created", 2}, {"import_id", id},
-                                    {"undated_rows", 0}, {"duplicate_rows", 1}, {"undated_examples", json::array()}}));
+    // 39 rows, each its own transaction.
+    EXPECT_EQ(reply["value"], json({{"transactions_created", 39}, {"customers_created", 2}, {"import_id", id},
+                                    {"undated_rows", 0}, {"duplicate_rows", 0}, {"undated_examples", json::array()},
+                                    {"no_amount_rows", 0}, {"no_amount_examples", json::array()},
+                                    {"multiple_amount_rows", 0}}));
 
     auto db = tool.database();
     auto guard = db.lock();
     auto totals = (*guard)->query_map(
         "SELECT type, COUNT(*), SUM(amount) FROM transactions GROUP BY type ORDER BY type",
         [](Row& r) { return fmt::format("{} {} {}", r.get<std::string>(0), r.get<std::int64_t>(1), r.get<double>(2)); });
-    EXPECT_EQ(*totals, (std::vector<std::string>{"expense 14 7400", "income 24 24000"}));
+    EXPECT_EQ(*totals, (std::vector<std::string>{"expense 14 7400", "income 25 25200"}));
     auto customers = (*guard)->query_map(
         "SELECT name, lifetime_value, transaction_count, first_transaction_date, last_transaction_date "
         "FROM customers ORDER BY name",
@@ -731,7 +750,7 @@ TEST(ImportsInvoke, AYearOfBookkeeping) {
             return fmt::format("{}|{}|{}|{}|{}", r.get<std::string>(0), r.get<double>(1), r.get<std::int64_t>(2),
                                r.get<std::string>(3), r.get<std::string>(4));
         });
-    EXPECT_EQ(*customers, (std::vector<std::string>{"Acme Pty Ltd|15600|13|2024-01-05|2024-12-05",
+    EXPECT_EQ(*customers, (std::vector<std::string>{"Acme Pty Ltd|16800|14|2024-01-05|2024-12-05",
                                                     "Birch & Co|9800|13|2024-01-15|2024-12-15"}));
     auto march = (*guard)->query_map(
         "SELECT date, type, amount, description, category, payment_status FROM transactions "

@@ -260,7 +260,7 @@ TEST(TableJson, SheetWiderThanItsHeadersIsWrittenOnce) {
 TEST(TableJson, TableLongerThanTheDatabaseStoresIsRefused) {
     TableJsonWriter writer(20);
     EXPECT_EQ(read_csv_bytes("a\n1234567890\n1234567890\n", writer).error,
-              "Failed to store import: string or blob too big");
+              "File is too large to import: an import holds at most 1000000000 bytes of text");
 }
 
 }  // namespace

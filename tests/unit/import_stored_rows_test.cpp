@@ -18,7 +18,6 @@
 #include "command_test_support.hpp"
 #include "commands/imports.hpp"
 #include "credential_test_support.hpp"
-#include "import/fingerprint_set.hpp"
 #include "import/stored_rows.hpp"
 
 namespace vantrel::import {
@@ -151,19 +150,6 @@ TEST(StoredRowCursor, FuzzCorpusReadsAsTheJsonReaderReads) {
         ++inputs;
     }
     EXPECT_GT(inputs, 0u);
-}
-
-// The duplicate test's set: what went in is found again, across the table's growth, and nothing
-// else is.
-TEST(FingerprintSet, FindsWhatWentInAndNothingElse) {
-    FingerprintSet set;
-    for (int i = 0; i < 100000; ++i) ASSERT_TRUE(set.insert("row " + std::to_string(i))) << i;
-    EXPECT_EQ(set.size(), 100000u);
-    for (int i = 0; i < 100000; i += 7) EXPECT_FALSE(set.insert("row " + std::to_string(i))) << i;
-    EXPECT_TRUE(set.insert(""));
-    EXPECT_FALSE(set.insert(""));
-    EXPECT_TRUE(set.insert(std::string("row 1\0", 6)));
-    EXPECT_EQ(set.size(), 100002u);
 }
 
 // A source that says how far it was read.

@@ -107,6 +107,7 @@ export function DataSourcesPage() {
         : flow.shown === "mapping" ? <MappingView flow={flow} />
           : flow.shown === "preview" ? <PreviewView flow={flow} />
             : <MainView flow={flow} />}
+      {flow.confirmation}
     </div>
   );
 }

@@ -6,8 +6,9 @@ import { CardFigure } from "../ui/CardFigure";
 import { Spinner } from "../ui/Spinner";
 import { baseName, useWindowFileDrop } from "../ui/useWindowFileDrop";
 import {
-  columnOfRole, confidenceText, confidenceTone, datePreview, formatCount, importOutcome, NO_DATE_NOTE,
-  NO_DATE_TEXT, roleLabel, ROLE_CHOICES, uploadDateText,
+  columnOfRole, confidenceText, confidenceTone, datePreview, formatCount, hasNumberedColumns, importOutcome,
+  NO_DATE_NOTE, NO_DATE_TEXT, NUMBERED_COLUMNS_NOTE, roleColumns, roleLabel, ROLE_CHOICES, rowsLeftOut,
+  uploadDateText, type RoleColumns,
 } from "./importRules";
 import type { ImportFlow } from "./useImportFlow";
 
@@ -93,7 +94,7 @@ export function UploadCard({ flow }: { flow: ImportFlow }) {
                   </span>
                 </div>
                 <button type="button" className="btn btn--ghost btn--icon btn--tiny import-files__delete"
-                  aria-label={`Delete ${i.filename}`} title="Delete" onClick={() => void flow.removeImport(i.id)}>
+                  aria-label={`Delete ${i.filename}`} title="Delete" onClick={() => void flow.removeImport(i)}>
                   <Trash2 size={16} />
                 </button>
               </li>
@@ -204,8 +205,36 @@ export function PreviewView({ flow }: { flow: ImportFlow }) {
         <div className="import-chips">
           {current.column_names.map((c, i) => <span key={i} className="import-chip">{c}</span>)}
         </div>
+        {hasNumberedColumns(current.column_names) && <p className="import-sample__note">{NUMBERED_COLUMNS_NOTE}</p>}
         <SampleTable columns={current.column_names} rows={current.sample_rows} heading={(c) => c} />
       </section>
+    </div>
+  );
+}
+
+const DIRECTION_TEXT = { out: "money out", in: "money in" } as const;
+
+/** Which role is on which columns, and what must change before the mapping can be confirmed. */
+function RoleSummary({ roles }: { roles: RoleColumns[] }) {
+  if (roles.length === 0) return null;
+  return (
+    <div className="import-roles">
+      <h3 className="import-section__heading">What each role reads</h3>
+      <ul className="import-roles__list" aria-label="Roles and their columns">
+        {roles.map((r) => (
+          <li key={r.role} className={`import-roles__item${r.problem ? " import-roles__item--problem" : ""}`}>
+            <span className="import-roles__role">{r.label}</span>
+            <span className="import-roles__columns">
+              {r.columns.map((c) => (c.direction ? `${c.name} (${DIRECTION_TEXT[c.direction]})` : c.name)).join(", ")}
+            </span>
+            {r.problem && (
+              <span className="import-roles__problem" role="note">
+                <AlertTriangle size={14} aria-hidden="true" /> {r.problem}
+              </span>
+            )}
+          </li>
+        ))}
+      </ul>
     </div>
   );
 }
@@ -218,6 +247,8 @@ export function MappingView({ flow }: { flow: ImportFlow }) {
   const dateDetection = dateColumn >= 0 ? flow.detections[dateColumn] : undefined;
   const anyUndated = dateColumn >= 0 &&
     current.sample_rows.some((row, r) => datePreview(dateDetection, r, row[dateColumn]).kind === "none");
+  const roles = roleColumns(current.column_names, flow.mapping);
+  const clashing = new Set(roles.flatMap((r) => (r.problem ? r.columns.map((c) => c.name) : [])));
   return (
     <div className="import-view">
       <BackButton label="Back to Preview" onClick={() => flow.setView("preview")} />
@@ -235,7 +266,8 @@ export function MappingView({ flow }: { flow: ImportFlow }) {
                 <tr key={d.column_name}>
                   <td className="import-mapping__column">{d.column_name}</td>
                   <td>
-                    <select className="input import-mapping__role" aria-label={`Role of ${d.column_name}`}
+                    <select className={`input import-mapping__role${clashing.has(d.column_name) ? " import-mapping__role--clash" : ""}`}
+                      aria-label={`Role of ${d.column_name}`} aria-invalid={clashing.has(d.column_name) || undefined}
                       value={roleOf(d.column_name)} onChange={(e) => flow.setRole(d.column_name, e.target.value)}>
                       {/* A remembered role outside the list still shows as what it is. */}
                       {!ROLE_CHOICES.some((c) => c.value === roleOf(d.column_name)) && (
@@ -273,6 +305,7 @@ export function MappingView({ flow }: { flow: ImportFlow }) {
             column === dateColumn ? <DateCell detection={dateDetection} row={row} text={text} /> : null}
           note={anyUndated ? NO_DATE_NOTE : null}
         />
+        <RoleSummary roles={roles} />
         <div className="import-panel__actions">
           <button type="button" className="btn btn--primary" disabled={flow.normalising} onClick={() => void flow.confirmMapping()}>
             {flow.normalising ? <><Spinner size={14} /> Normalizing...</> : "Confirm Mapping"}
@@ -295,11 +328,10 @@ export function SummaryView({ flow }: { flow: ImportFlow }) {
           : <AlertTriangle size={36} className="import-summary__icon import-summary__icon--partial" aria-hidden="true" />}
         <h2 className="import-panel__title">{outcome.title}</h2>
         <p className="import-panel__file">{flow.current?.filename}</p>
-        <div className="import-figures import-figures--four">
+        <div className="import-figures import-figures--three">
           <Figure label="Transactions created" value={formatCount(result.transactions_created)} />
           <Figure label="Customer records created" value={formatCount(result.customers_created)} />
-          <Figure label="Rows not imported" value={formatCount(result.undated_rows)} />
-          <Figure label="Duplicates skipped" value={formatCount(result.duplicate_rows)} />
+          <Figure label="Rows not imported" value={formatCount(rowsLeftOut(result))} />
         </div>
         {outcome.notes.length > 0 && (
           <ul className="import-summary__notes">

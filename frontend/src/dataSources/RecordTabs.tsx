@@ -1,15 +1,16 @@
 // The Transactions and Customers tabs: what imports and syncs produced,
 // read afresh each time a tab is shown.
 import { Search } from "lucide-react";
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { formatMoney } from "../figures/figures";
+import { fetchAllTransactions } from "../figures/load";
 import { SkeletonDataTable } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { useRecordList } from "../records/useRecordList";
 import { CardFigure } from "../ui/CardFigure";
 import {
-  customerFigures, formatCount, initialsOf, matchCustomer, matchTransaction, paymentStatusTone, signedAmountText,
-  transactionFigures, type TypeFilter,
+  customerFigures, formatCount, initialsOf, LISTED_TRANSACTIONS, listLimitText, matchCustomer, matchTransaction,
+  paymentStatusTone, signedAmountText, transactionFigures, type TypeFilter,
 } from "./importRules";
 
 // Loaded once per showing of the tab; a failure leaves the tab empty and is logged.
@@ -48,12 +49,16 @@ function SearchField({ value, onChange, placeholder }: { value: string; onChange
 const dash = (text: string | null | undefined) => (text ? text : "—");
 
 export function TransactionsTab() {
-  const { list, loading } = useTabList(() => call("get_transactions", { limit: 500 }), "transactions");
+  // All of them: the figures above the list cover every transaction, however long the list.
+  const { list, loading } = useTabList(() => fetchAllTransactions(), "transactions");
   const [search, setSearch] = useState("");
   const [type, setType] = useState<TypeFilter>("all");
+  const figures = useMemo(() => transactionFigures(list), [list]);
+  const matching = useMemo(() => list.filter((t) => matchTransaction(t, type, search)), [list, type, search]);
   if (loading) return <SkeletonDataTable rows={8} columns={5} />;
-  const figures = transactionFigures(list);
-  const rows = list.filter((t) => matchTransaction(t, type, search));
+  // The newest come first from the back end; the list stops at a length a table can hold.
+  const rows = matching.slice(0, LISTED_TRANSACTIONS);
+  const limitText = listLimitText(matching.length);
   return (
     <div className="import-tab records">
       <Figures items={[
@@ -72,6 +77,8 @@ export function TransactionsTab() {
           ))}
         </div>
       </div>
+      {/* Above the list, where it is seen before the figures are taken for the list's sum. */}
+      {limitText && <p className="import-list-limit" data-testid="list-limit">{limitText}</p>}
       <div className="card records__table-card">
         <table className="records__table" aria-label="Transactions">
           <thead>

@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { Customer, ImportResult, Transaction } from "../ipc/commands.generated";
 import {
-  analystNote, columnOfRole, confidenceText, confidenceTone, datePreview, dropOutcome, failureText, importOutcome,
-  initialsOf, mappingIsUsable, matchCustomer, matchTransaction, NO_DROP_PATH_TEXT, paymentStatusTone, roleLabel,
-  signedAmountText, unsupportedFileText,
+  analystNote, columnOfRole, confidenceText, confidenceTone, datePreview, deleteImportQuestion, dropOutcome,
+  failureText, hasNumberedColumns, importOutcome, initialsOf, listLimitText, MAPPING_REFUSAL, mappingIsUsable,
+  mappingRefusal, matchCustomer, matchTransaction, moneyDirection, NO_DROP_PATH_TEXT, paymentStatusTone, roleColumns,
+  roleLabel, rowsLeftOut, signedAmountText, transactionsOfImport, unsupportedFileText,
 } from "./importRules";
 
 describe("file types", () => {
@@ -68,6 +69,74 @@ describe("mapping", () => {
   });
 });
 
+describe("roles on several columns", () => {
+  it.each([
+    ["Debit", "out"], ["Debit Amount", "out"], ["Withdrawals", "out"], ["withdrawal", "out"], ["Money Out", "out"],
+    ["Paid out", "out"], ["Credit", "in"], ["Credit Amount", "in"], ["Deposits", "in"], ["Money in", "in"],
+    ["PAID IN", "in"], ["debit_amount", "out"], ["Amount", null], ["Balance", null], ["Debit/Credit", null],
+    ["Unpaid invoices", null], ["Paid invoice", null], ["Creditor", null], ["Money", null],
+  ])("%s names money %s", (header, direction) => {
+    expect(moneyDirection(header)).toBe(direction);
+  });
+
+  const columns = ["Date", "Description", "Debit Amount", "Credit Amount", "Balance", "Time Zone"];
+  it("says which role is on which columns, in the role list's order, the money pair with its directions", () => {
+    const mapping = { Date: "date", Description: "service", "Debit Amount": "amount", "Credit Amount": "amount", Balance: "ignore" };
+    expect(roleColumns(columns, mapping)).toEqual([
+      { role: "date", label: "Date", problem: null, columns: [{ name: "Date", direction: null }] },
+      { role: "service", label: "Service / Job", problem: null, columns: [{ name: "Description", direction: null }] },
+      { role: "amount", label: "Amount", problem: null, columns: [
+        { name: "Debit Amount", direction: "out" }, { name: "Credit Amount", direction: "in" },
+      ] },
+    ]);
+    expect(mappingRefusal(columns, mapping)).toBeNull();
+  });
+
+  it.each([
+    // The running balance beside the pair is a third amount.
+    [{ "Debit Amount": "amount", "Credit Amount": "amount", Balance: "amount" },
+      'Amount is mapped to several columns ("Debit Amount", "Credit Amount", "Balance"). Only a bank\'s money out ' +
+      "and money in columns (such as Debit and Credit) may both be Amount: map the column that holds the amounts, " +
+      "or that pair, and set the others to Ignore."],
+    // Two columns of one direction are no pair either.
+    [{ "Debit Amount": "amount", Balance: "amount" },
+      'Amount is mapped to several columns ("Debit Amount", "Balance"). Only a bank\'s money out and money in ' +
+      "columns (such as Debit and Credit) may both be Amount: map the column that holds the amounts, or that pair, " +
+      "and set the others to Ignore."],
+    [{ Date: "date", "Time Zone": "date", Balance: "amount" },
+      'Date is mapped to several columns ("Date", "Time Zone"). Map it to one of them and set the others to Ignore.'],
+    [{ Date: "date", Description: "customer", Balance: "customer" },
+      'Customer is mapped to several columns ("Description", "Balance"). Map it to one of them and set the others ' +
+      "to Ignore."],
+    // No date or amount is said first; nothing else matters until there is one.
+    [{ Description: "service", Balance: "service" }, MAPPING_REFUSAL],
+    // Roles normalisation does not read may be on any number of columns.
+    [{ Date: "date", Description: "ignore", Balance: "ignore", "Time Zone": "notes", "Debit Amount": "notes" }, null],
+  ])("%j is refused with its text", (mapping, text) => {
+    expect(mappingRefusal(columns, mapping)).toBe(text);
+  });
+
+  it("marks each role that is a problem, and only those", () => {
+    const roles = roleColumns(columns, { Date: "date", "Time Zone": "date", Balance: "amount" });
+    expect(roles.map((r) => [r.role, r.problem !== null, r.columns.map((c) => c.name)])).toEqual([
+      ["date", true, ["Date", "Time Zone"]],
+      ["amount", false, ["Balance"]],
+    ]);
+  });
+});
+
+describe("preview of a file without a header row", () => {
+  it.each([
+    [["Column 1", "Column 2", "Column 3"], true],
+    [["Column 1"], true],
+    [["Column 2", "Column 1"], false],
+    [["Date", "Column 2"], false],
+    [[], false],
+  ])("%j numbered: %s", (columns, numbered) => {
+    expect(hasNumberedColumns(columns)).toBe(numbered);
+  });
+});
+
 describe("dates in the mapping preview", () => {
   it.each([
     [["Date", "Amount"], { Date: "date", Amount: "amount" }, 0],
@@ -94,7 +163,7 @@ describe("dates in the mapping preview", () => {
 describe("import summary", () => {
   const result = (over: Partial<ImportResult>): ImportResult => ({
     transactions_created: 528, customers_created: 20, import_id: "i", undated_rows: 0, duplicate_rows: 0,
-    undated_examples: [], ...over,
+    undated_examples: [], no_amount_rows: 0, no_amount_examples: [], multiple_amount_rows: 0, ...over,
   });
   it("is a success only when no row was left out", () => {
     expect(importOutcome(result({}))).toEqual({
@@ -103,24 +172,34 @@ describe("import summary", () => {
       notes: [],
       closing: "Your data has been mapped and stored. Switch to the Transactions or Customers tab to view it. The column mapping has been saved for future uploads.",
     });
+    expect(rowsLeftOut(result({}))).toBe(0);
   });
-  it("names the rows not imported and why, and the duplicates", () => {
-    const outcome = importOutcome(result({ undated_rows: 72, duplicate_rows: 1, undated_examples: ["(995.50)", ""] }));
+  it("names the rows not imported and each reason", () => {
+    const left = result({
+      undated_rows: 72, undated_examples: ["(995.50)", ""], no_amount_rows: 3, no_amount_examples: ["N/A"],
+      multiple_amount_rows: 1234,
+    });
+    const outcome = importOutcome(left);
     expect(outcome.complete).toBe(false);
     expect(outcome.title).toBe("Data Normalized — Some Rows Not Imported");
     expect(outcome.notes).toEqual([
       "72 rows were not imported because the Date column holds no date there (for example “(995.50)”, an empty " +
         "cell). Check which column is mapped to Date, or correct those rows in the file and import it again.",
-      "1 row was skipped as a duplicate: it repeats the date, amount and description of an earlier row.",
+      "3 rows were not imported because they have no amount (for example “N/A”). Check which column is mapped to " +
+        "Amount, or fill in those amounts in the file and import it again.",
+      "1,234 rows were not imported because more than one of their Amount columns is filled in, so their amounts " +
+        "are unclear. Keep one amount on each row of the file and import it again.",
     ]);
     expect(outcome.closing).toMatch(/^The other rows have been mapped and stored\./);
+    expect(rowsLeftOut(left)).toBe(72 + 3 + 1234);
   });
-  it("does not call duplicates a success either", () => {
-    const outcome = importOutcome(result({ duplicate_rows: 1234 }));
-    expect(outcome.title).toBe("Data Normalized — Duplicate Rows Skipped");
-    expect(outcome.notes).toEqual([
-      "1,234 rows were skipped as duplicates: each repeats the date, amount and description of an earlier row.",
-    ]);
+  it.each([
+    [{ no_amount_rows: 1 }, "1 row was not imported because it has no amount. Check which column is mapped to Amount, " +
+      "or fill in that amount in the file and import it again."],
+    [{ multiple_amount_rows: 1 }, "1 row was not imported because more than one of its Amount columns is filled in, " +
+      "so its amount is unclear. Keep one amount on each row of the file and import it again."],
+  ])("one row left out (%j) reads singular", (over, note) => {
+    expect(importOutcome(result(over)).notes).toEqual([note]);
   });
 });
 
@@ -163,6 +242,34 @@ describe("texts", () => {
   it.each([["Paid", "green"], ["OVERDUE", "red"], ["Pending", "yellow"], ["Refunded", "yellow"]])("status %s", (s, tone) => {
     expect(paymentStatusTone(s)).toBe(tone);
   });
+});
+
+describe("deleting an upload", () => {
+  it("counts the transactions of one import", () => {
+    const list = [{ import_id: "a" }, { import_id: "b" }, { import_id: null }, { import_id: "a" }, {}];
+    expect(transactionsOfImport(list, "a")).toBe(2);
+    expect(transactionsOfImport(list, "c")).toBe(0);
+  });
+
+  it.each([
+    [1234, "The file and the 1,234 transactions imported from it will be deleted."],
+    [1, "The file and the 1 transaction imported from it will be deleted."],
+    [0, "The file will be deleted. No transactions were imported from it."],
+    [null, "The file and any transactions imported from it will be deleted."],
+  ])("with %s transactions the question says %j", (count, what) => {
+    expect(deleteImportQuestion("CBA export.csv", count)).toEqual({
+      title: 'Delete "CBA export.csv"?',
+      message: `${what} Customers added from it are kept. This cannot be undone.`,
+      confirmLabel: "Delete",
+    });
+  });
+});
+
+describe("the Transactions tab's list", () => {
+  it.each([[0, null], [500, null], [501, "Showing the newest 500 of 501"], [12345, "Showing the newest 500 of 12,345"]])(
+    "%i matching: %j", (matching, text) => {
+      expect(listLimitText(matching)).toBe(text);
+    });
 });
 
 describe("filters", () => {

@@ -51,6 +51,81 @@ export function mappingIsUsable(mapping: Record<string, string>): boolean {
   return Object.values(mapping).some((role) => role === "date" || role === "amount");
 }
 
+/** Which way money moves in a column whose header names it (Debit, Withdrawals, Money in, ...), or null. */
+export type MoneyDirection = "out" | "in";
+
+const MONEY_OUT = { words: ["debit", "debits", "withdrawal", "withdrawals"], pairs: ["money out", "paid out"] };
+const MONEY_IN = { words: ["credit", "credits", "deposit", "deposits"], pairs: ["money in", "paid in"] };
+
+/** Whether the header has one of the words, or one of the two-word names, among its words. */
+function headerNames(header: string, names: { words: string[]; pairs: string[] }): boolean {
+  // Words are runs of letters and digits (any non-ASCII letter counts), as the back end reads them.
+  const words = header.toLowerCase().split(/[^a-z0-9\u0080-\uffff]+/).filter((w) => w !== "");
+  return words.some((w, i) => names.words.includes(w) || names.pairs.includes(`${w} ${words[i + 1]}`));
+}
+
+/** "out" or "in" when the header names one direction only; banks head their two amount columns so. */
+export function moneyDirection(header: string): MoneyDirection | null {
+  const out = headerNames(header, MONEY_OUT);
+  const into = headerNames(header, MONEY_IN);
+  return out === into ? null : out ? "out" : "in";
+}
+
+/** The roles normalisation reads a column for ("ignore" and unknown texts leave the column out). */
+const USED_ROLES = ROLE_CHOICES.map((c) => c.value).filter((r) => r !== "ignore");
+
+/** One role and the columns it is on, in column order, with a problem text when it may not be there. */
+export interface RoleColumns {
+  role: string;
+  label: string;
+  columns: { name: string; direction: MoneyDirection | null }[];
+  problem: string | null;
+}
+
+const listed = (names: readonly string[]) => names.map((n) => `"${n}"`).join(", ");
+
+/** Two amount columns are one amount when one names money going out and the other money coming in. */
+function isMoneyPair(columns: readonly string[]): boolean {
+  if (columns.length !== 2) return false;
+  const [a, b] = columns.map(moneyDirection);
+  return (a === "out" && b === "in") || (a === "in" && b === "out");
+}
+
+/**
+ * Which column each used role is on, in the role list's order. A role on
+ * several columns is a problem the owner fixes here, except Amount on a
+ * money-out and money-in pair (Debit and Credit), which banks write so.
+ */
+export function roleColumns(columns: readonly string[], mapping: Record<string, string>): RoleColumns[] {
+  const found: RoleColumns[] = [];
+  for (const role of USED_ROLES) {
+    const names = columns.filter((c) => mapping[c] === role);
+    if (names.length === 0) continue;
+    const label = roleLabel(role);
+    let problem: string | null = null;
+    const pair = role === "amount" && isMoneyPair(names);
+    if (names.length > 1 && !pair) {
+      // The back end refuses these with the same words; here the owner sees it before confirming.
+      problem = `${label} is mapped to several columns (${listed(names)}). ` + (role === "amount"
+        ? "Only a bank's money out and money in columns (such as Debit and Credit) may both be Amount: map the " +
+          "column that holds the amounts, or that pair, and set the others to Ignore."
+        : "Map it to one of them and set the others to Ignore.");
+    }
+    found.push({
+      role, label, problem,
+      columns: names.map((name) => ({ name, direction: pair ? moneyDirection(name) : null })),
+    });
+  }
+  return found;
+}
+
+/** Why the mapping cannot be sent yet, or null when it can. */
+export function mappingRefusal(columns: readonly string[], mapping: Record<string, string>): string | null {
+  if (!mappingIsUsable(mapping)) return MAPPING_REFUSAL;
+  const problems = roleColumns(columns, mapping).flatMap((r) => (r.problem ? [r.problem] : []));
+  return problems.length > 0 ? problems.join(" ") : null;
+}
+
 /** "85%": the confidence times 100 to the nearest whole number, halves upward. */
 export function confidenceText(confidence: number): string {
   return `${Math.floor(confidence * 100 + 0.5)}%`;
@@ -64,6 +139,14 @@ export function columnOfRole(columns: readonly string[], mapping: Record<string,
   for (let i = columns.length - 1; i >= 0; i--) if (mapping[columns[i]!] === role) return i;
   return -1;
 }
+
+/** A file without a header row gets its columns numbered by the back end: Column 1, Column 2, ... */
+export function hasNumberedColumns(columns: readonly string[]): boolean {
+  return columns.length > 0 && columns.every((c, i) => c === `Column ${i + 1}`);
+}
+
+export const NUMBERED_COLUMNS_NOTE =
+  "This file has no header row, so its columns are numbered and its first row is imported as data.";
 
 /** A date cell of the mapping preview: what will be stored, and the cell's own text when that differs. */
 export type DatePreview = { kind: "date"; stored: string; from: string | null } | { kind: "none"; from: string | null };
@@ -103,31 +186,78 @@ export function uploadDateText(uploadDate: string): string {
 const rows = (n: number) => `${formatCount(n)} row${n === 1 ? "" : "s"}`;
 const quoted = (texts: readonly string[]) => texts.map((t) => (t === "" ? "an empty cell" : `“${t}”`)).join(", ");
 
-/** The summary after normalising: a success only when no row was left out. */
+/** Rows normalisation left out, for whichever reason. */
+export function rowsLeftOut(result: Pick<ImportResult, "undated_rows" | "no_amount_rows" | "multiple_amount_rows">): number {
+  return result.undated_rows + result.no_amount_rows + result.multiple_amount_rows;
+}
+
+/** The summary after normalising: a success only when no row was left out, and each reason said. */
 export function importOutcome(result: ImportResult): { complete: boolean; title: string; notes: string[]; closing: string } {
   const notes: string[] = [];
+  const was = (n: number) => `${rows(n)} ${n === 1 ? "was" : "were"} not imported`;
+  const examples = (texts: readonly string[]) => (texts.length > 0 ? ` (for example ${quoted(texts)})` : "");
   if (result.undated_rows > 0) {
-    const examples = result.undated_examples.length > 0 ? ` (for example ${quoted(result.undated_examples)})` : "";
-    notes.push(`${rows(result.undated_rows)} ${result.undated_rows === 1 ? "was" : "were"} not imported because the ` +
-      `Date column holds no date there${examples}. Check which column is mapped to Date, or correct those rows in ` +
-      "the file and import it again.");
+    notes.push(`${was(result.undated_rows)} because the Date column holds no date there` +
+      `${examples(result.undated_examples)}. Check which column is mapped to Date, or correct those rows in the ` +
+      "file and import it again.");
   }
-  if (result.duplicate_rows > 0) {
-    notes.push(result.duplicate_rows === 1
-      ? "1 row was skipped as a duplicate: it repeats the date, amount and description of an earlier row."
-      : `${rows(result.duplicate_rows)} were skipped as duplicates: each repeats the date, amount and description ` +
-        "of an earlier row.");
+  if (result.no_amount_rows > 0) {
+    const one = result.no_amount_rows === 1;
+    notes.push(`${was(result.no_amount_rows)} because ${one ? "it has" : "they have"} no amount` +
+      `${examples(result.no_amount_examples)}. Check which column is mapped to Amount, or fill in ` +
+      `${one ? "that amount" : "those amounts"} in the file and import it again.`);
+  }
+  if (result.multiple_amount_rows > 0) {
+    const one = result.multiple_amount_rows === 1;
+    notes.push(`${was(result.multiple_amount_rows)} because more than one of ${one ? "its" : "their"} Amount ` +
+      `columns is filled in, so ${one ? "its amount is" : "their amounts are"} unclear. Keep one amount on each ` +
+      "row of the file and import it again.");
   }
   const complete = notes.length === 0;
   return {
     complete,
-    title: complete ? "Data Normalized Successfully"
-      : result.undated_rows > 0 ? "Data Normalized — Some Rows Not Imported" : "Data Normalized — Duplicate Rows Skipped",
+    title: complete ? "Data Normalized Successfully" : "Data Normalized — Some Rows Not Imported",
     notes,
     closing: complete
       ? "Your data has been mapped and stored. Switch to the Transactions or Customers tab to view it. The column mapping has been saved for future uploads."
       : "The other rows have been mapped and stored. Switch to the Transactions or Customers tab to view them. The column mapping has been saved for future uploads.",
   };
+}
+
+/** How many of the transactions came from one import. */
+export function transactionsOfImport(list: readonly Pick<Transaction, "import_id">[], importId: string): number {
+  let n = 0;
+  for (const t of list) if (t.import_id === importId) n++;
+  return n;
+}
+
+/**
+ * The question before an uploaded file goes, with what goes with it; the
+ * count is null when it could not be read. Customers stay, as the back end
+ * keeps them.
+ */
+export function deleteImportQuestion(filename: string, transactions: number | null) {
+  const what = transactions === null
+    ? "The file and any transactions imported from it will be deleted."
+    : transactions === 0
+      ? "The file will be deleted. No transactions were imported from it."
+      : `The file and the ${formatCount(transactions)} transaction${transactions === 1 ? "" : "s"} imported from it ` +
+        "will be deleted.";
+  return {
+    title: `Delete "${filename}"?`,
+    message: `${what} Customers added from it are kept. This cannot be undone.`,
+    confirmLabel: "Delete",
+  };
+}
+
+/** The Transactions tab lists at most this many, the newest first. */
+export const LISTED_TRANSACTIONS = 500;
+
+/** Said under the list when it holds fewer than match: "Showing the newest 500 of 600". */
+export function listLimitText(matching: number): string | null {
+  return matching > LISTED_TRANSACTIONS
+    ? `Showing the newest ${formatCount(LISTED_TRANSACTIONS)} of ${formatCount(matching)}`
+    : null;
 }
 
 export { rejectionText as failureText } from "../ipc/rejection";

@@ -6,8 +6,13 @@
 import { useCallback, useEffect, useState } from "react";
 import type { ColumnDetection, ImportPreview, ImportRecord, ImportResult } from "../ipc/commands.generated";
 import { call } from "../ipc/commands";
+import { fetchAllTransactions } from "../figures/load";
 import { useDataStatus } from "../session/stores";
-import { dropOutcome, failureText, importDialogOptions, MAPPING_REFUSAL, mappingIsUsable, type DroppedEntry } from "./importRules";
+import { useConfirmation } from "../ui/useConfirmation";
+import {
+  deleteImportQuestion, dropOutcome, failureText, importDialogOptions, mappingRefusal, transactionsOfImport,
+  type DroppedEntry,
+} from "./importRules";
 
 export type ImportView = "main" | "preview" | "mapping" | "summary";
 
@@ -23,6 +28,7 @@ export function useImportFlow() {
   const [result, setResult] = useState<ImportResult | null>(null);
   const [clearing, setClearing] = useState(false);
   const refreshProfile = useDataStatus((s) => s.refresh);
+  const { confirm, confirmation } = useConfirmation();
 
   const loadImports = useCallback(async () => {
     try {
@@ -78,13 +84,24 @@ export function useImportFlow() {
     }
   };
 
-  const removeImport = async (id: string) => {
+  /** Asks first, saying how many transactions go with the file; Cancel keeps it. */
+  const removeImport = async (record: Pick<ImportRecord, "id" | "filename">) => {
+    let count: number | null = null;
     try {
-      await call("delete_import", { importId: id });
-      setImports((list) => list.filter((i) => i.id !== id));
+      count = transactionsOfImport(await fetchAllTransactions(), record.id);
+    } catch {
+      // Asked all the same, without the figure.
+    }
+    if (!(await confirm(deleteImportQuestion(record.filename, count)))) return;
+    try {
+      await call("delete_import", { importId: record.id });
+      setImports((list) => list.filter((i) => i.id !== record.id));
     } catch {
       // The file stays listed.
+      return;
     }
+    // Its transactions went with it: the counts on every screen follow.
+    void refreshProfile();
   };
 
   const mapColumns = async () => {
@@ -107,8 +124,9 @@ export function useImportFlow() {
 
   const confirmMapping = async () => {
     if (!current) return;
-    if (!mappingIsUsable(mapping)) {
-      setError(MAPPING_REFUSAL);
+    const refusal = mappingRefusal(current.column_names, mapping);
+    if (refusal) {
+      setError(refusal);
       return;
     }
     setNormalising(true);
@@ -166,7 +184,7 @@ export function useImportFlow() {
           : "main";
 
   return {
-    shown, imports, current, busy, normalising, error, detections, mapping, result, clearing,
+    shown, imports, current, busy, normalising, error, detections, mapping, result, clearing, confirmation,
     setError, setView, browse, drop, openImport, removeImport, mapColumns, setRole, confirmMapping, reset, clearAll, dataCleared,
   };
 }

@@ -463,6 +463,9 @@ export interface ImportResult {
   undated_rows: number;
   duplicate_rows: number;
   undated_examples: string[];
+  no_amount_rows: number;
+  no_amount_examples: string[];
+  multiple_amount_rows: number;
 }
 
 export interface CreateComplianceDocumentInput {

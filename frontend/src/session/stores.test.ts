@@ -80,15 +80,22 @@ describe("useDataStatus.refresh", () => {
     });
   });
 
-  it("asks for 10000 transactions and refuses a second refresh while one runs", async () => {
-    let limit: unknown;
-    handlers.get_transactions = (a) => ((limit = a.limit), []);
+  it("counts every transaction, and reads again once for asks made while a read runs", async () => {
+    const limits: unknown[] = [];
+    let stored = [{ date: "2024-01-01" }, { date: "2024-02-01" }];
+    handlers.get_transactions = (a) => (limits.push(a.limit), stored);
     handlers.get_customers = () => [];
     const first = useDataStatus.getState().refresh();
+    // An upload is deleted while the first read is on its way: the counts must follow.
+    stored = [{ date: "2024-01-01" }];
+    const second = useDataStatus.getState().refresh();
+    const third = useDataStatus.getState().refresh();
+    await Promise.all([first, second, third]);
+    expect(limits).toEqual([2147483647, 2147483647]);
+    expect(useDataStatus.getState()).toMatchObject({ transactionCount: 1, loading: false, loaded: true });
+    // Nothing left running: the next ask reads at once.
     await useDataStatus.getState().refresh();
-    await first;
-    expect(limit).toBe(10000);
-    expect(calls.filter((c) => c === "get_transactions")).toHaveLength(1);
+    expect(limits).toHaveLength(3);
   });
 
   it("keeps the counts on failure", async () => {

@@ -1,6 +1,7 @@
 // The four page-wide stores that screens of several areas share. Each is one
 // object per page load; refreshes never reject.
 import { create } from "zustand";
+import { fetchAllTransactions } from "../figures/load";
 import { call } from "../ipc/commands";
 import { monthSpanOf } from "../lib/dates";
 import type { ComplianceDashboardStats } from "../ipc/commands.generated";
@@ -68,32 +69,49 @@ interface DataStatusState {
   refresh: () => Promise<void>;
 }
 
+// The read under way, and the one asked for while it ran: the records may have
+// changed after it read them (an upload deleted, everything cleared), so the
+// counts are read again once it ends. Asks in between share that one re-read.
+let reading: Promise<void> | null = null;
+let rereading: Promise<void> | null = null;
+
 export const useDataStatus = create<DataStatusState>()((set, get) => ({
   transactionCount: 0,
   customerCount: 0,
   monthSpan: 0,
   loading: false,
   loaded: false,
-  refresh: async () => {
-    if (get().loading) return;
-    set({ loading: true });
-    try {
-      const [transactions, customers] = await Promise.all([
-        call("get_transactions", { limit: 10000 }),
-        call("get_customers"),
-      ]);
-      set({
-        transactionCount: transactions.length,
-        customerCount: customers.length,
-        monthSpan: monthSpanOf(transactions.map((t) => t.date)),
-        loading: false,
-        loaded: true,
+  refresh: () => {
+    if (reading) {
+      rereading ??= reading.then(() => {
+        rereading = null;
+        return get().refresh();
       });
-    } catch {
-      set({ loading: false, loaded: true });
+      return rereading;
     }
+    reading = readDataStatus(set).finally(() => {
+      reading = null;
+    });
+    return reading;
   },
 }));
+
+async function readDataStatus(set: (state: Partial<DataStatusState>) => void): Promise<void> {
+  set({ loading: true });
+  try {
+    // Every transaction: the count is the analyst's whole view, not a first page of it.
+    const [transactions, customers] = await Promise.all([fetchAllTransactions(), call("get_customers")]);
+    set({
+      transactionCount: transactions.length,
+      customerCount: customers.length,
+      monthSpan: monthSpanOf(transactions.map((t) => t.date)),
+      loading: false,
+      loaded: true,
+    });
+  } catch {
+    set({ loading: false, loaded: true });
+  }
+}
 
 interface ApiKeyStatusState {
   configured: boolean;

@@ -1,0 +1,495 @@
+#include "import/normalization.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "database/connection.hpp"
+#include "import/cell_values.hpp"
+#include "import/column_roles.hpp"
+#include "import/stored_import.hpp"
+#include "import/text_rules.hpp"
+#include "records/record_queries.hpp"
+#include "records/timestamp.hpp"
+
+namespace vantrel::import {
+
+namespace {
+
+using Fail = std::unexpected<std::string>;
+
+// A large import's rows and new index entries outgrow SQLite's default page cache and would go
+// back and forth to the file; the run gets a bigger cache, given back when it ends.
+class LargerCache {
+public:
+    explicit LargerCache(Connection& conn) : conn_(conn) {
+        if (auto v = conn_.query_value<std::int64_t>("PRAGMA cache_size"); v && *v > -65536) {
+            previous_ = *v;
+            (void)conn_.execute_batch("PRAGMA cache_size = -65536");
+        }
+    }
+    ~LargerCache() {
+        if (previous_) (void)conn_.execute_batch(fmt::format("PRAGMA cache_size = {}", *previous_));
+    }
+    LargerCache(const LargerCache&) = delete;
+    LargerCache& operator=(const LargerCache&) = delete;
+
+private:
+    Connection& conn_;
+    std::optional<std::int64_t> previous_;
+};
+
+// A normalised import is refused; a failing check counts as not normalised.
+std::expected<void, std::string> refuse_normalised(Connection& conn, const std::string& import_id) {
+    if (auto flag = conn.query_value<std::int32_t>(
+            "SELECT EXISTS (SELECT 1 FROM normalized_imports WHERE import_id = ?1) "
+            "OR COALESCE((SELECT normalized FROM imports WHERE id = ?1), 0)",
+            import_id);
+        flag && *flag != 0)
+        return Fail("This import has already been normalized");
+    return {};
+}
+
+// The roles normalisation uses, with the names the mapping step shows for them.
+constexpr std::pair<const char*, const char*> kRoles[] = {
+    {"date", "Date"},         {"customer", "Customer"}, {"service", "Service / Job"},
+    {"amount", "Amount"},     {"category", "Category"}, {"payment_status", "Payment Status"},
+};
+
+std::string quoted_names(const std::vector<std::string>& columns, const std::vector<std::size_t>& indexes) {
+    std::string out;
+    for (auto i : indexes) {
+        if (!out.empty()) out += ", ";
+        out += fmt::format("\"{}\"", columns[i]);
+    }
+    return out;
+}
+
+// The columns of each role. Only "amount" may be on several columns (a bank's money out and money
+// in); "ignore" and texts that are no role hold none.
+class RoleColumns {
+public:
+    struct AmountColumn {
+        std::size_t index;
+        // Money going out, whatever the sign of its cells.
+        bool money_out;
+    };
+
+    RoleColumns(const std::vector<std::string>& columns, const ColumnMapping& mapping) {
+        for (std::size_t index = 0; index < columns.size(); ++index) {
+            auto it = mapping.find(columns[index]);
+            if (it == mapping.end() || it->second == "ignore") continue;
+            columns_of_[it->second].push_back(index);
+            if (it->second == "amount") amounts_.push_back({index, names_money_out(columns[index])});
+        }
+    }
+
+    // Why the mapping cannot be used, before anything is read or written.
+    std::optional<std::string> refusal(const std::vector<std::string>& columns) const {
+        for (const auto& [role, label] : kRoles) {
+            if (std::string_view(role) == "amount") continue;
+            const auto it = columns_of_.find(role);
+            if (it != columns_of_.end() && it->second.size() > 1)
+                return fmt::format("{} is mapped to several columns ({}). Map it to one of them and set the others "
+                                   "to Ignore.",
+                                   label, quoted_names(columns, it->second));
+        }
+        if (!column_of("date"))
+            return std::string("No column is mapped as Date, so nothing was imported. Map the column that holds the "
+                               "dates.");
+        if (amounts_.empty())
+            return std::string("No column is mapped as Amount, so nothing was imported. Map the column that holds "
+                               "the amounts.");
+        return std::nullopt;
+    }
+
+    std::optional<std::size_t> column_of(const char* role) const {
+        auto it = columns_of_.find(role);
+        if (it == columns_of_.end()) return std::nullopt;
+        return it->second.front();
+    }
+    // The row's cell of `role`; none when no column has it or the row is too short.
+    const std::string* cell(const std::vector<std::string>& row, const char* role) const {
+        const auto column = column_of(role);
+        if (!column || *column >= row.size()) return nullptr;
+        return &row[*column];
+    }
+    const std::vector<AmountColumn>& amounts() const { return amounts_; }
+    std::vector<std::size_t> amount_indexes() const {
+        std::vector<std::size_t> out;
+        for (const auto& a : amounts_) out.push_back(a.index);
+        return out;
+    }
+
+private:
+    std::map<std::string, std::vector<std::size_t>, std::less<>> columns_of_;
+    std::vector<AmountColumn> amounts_;
+};
+
+// Known customers by lower-cased name; a later row of the same name wins.
+using CustomerIndex = std::unordered_map<std::string, std::string>;
+
+std::expected<CustomerIndex, std::string> known_customers(Connection& conn) {
+    CustomerIndex customers;
+    auto known = conn.prepare("SELECT id, name FROM customers");
+    if (!known) return Fail("Failed to prepare: " + known.error().text());
+    if (auto b = known->bind(); !b) return Fail("Failed to query: " + b.error().text());
+    for (;;) {
+        auto stepped = known->step();
+        if (!stepped || !*stepped) break;
+        Row r(known->handle());
+        auto id = r.try_get<std::string>(0);
+        auto name = r.try_get<std::string>(1);
+        if (id && name) customers[lower_case(*name)] = std::move(*id);
+    }
+    return customers;
+}
+
+// Reads one row's cells of the columns in `evidence`: the day/month order of a date column is
+// decided by all of its values. False once the order of each is settled.
+bool observe_dates(const std::vector<std::string>& row, std::map<std::size_t, DateOrderEvidence>& evidence) {
+    bool open = false;
+    for (auto& [column, e] : evidence) {
+        if (e.settled()) continue;
+        if (column < row.size()) e.observe(row[column]);
+        open = open || !e.settled();
+    }
+    return open;
+}
+
+// The first pass over the stored rows, one at a time: how many there are, and how the date
+// column's cells are read, its day/month order decided by all of its values. Stored text that is
+// not rows throughout gives no rows at all, as it always has: this pass reads it to its end before
+// the second writes anything.
+struct FirstPass {
+    std::size_t rows = 0;
+    DateColumn dates;
+};
+
+std::expected<FirstPass, std::string> first_pass(const Connection& conn, const StoredImport& stored,
+                                                 std::size_t date_column) {
+    FirstPass pass{.rows = 0, .dates = {.order = DateOrder::day_first, .serial_days = stored.workbook}};
+    std::map<std::size_t, DateOrderEvidence> evidence;
+    evidence[date_column];
+    StoredRows rows(conn, stored.rowid);
+    std::vector<std::string> row;
+    bool open = true;
+    while (rows.next(row)) {
+        ++pass.rows;
+        if (open) open = observe_dates(row, evidence);
+    }
+    const bool whole = rows.whole();
+    if (auto failure = rows.read_failure()) return Fail("Import not found: " + *failure);
+    if (!whole) return FirstPass{.rows = 0, .dates = pass.dates};
+    pass.dates.order = evidence[date_column].order();
+    return pass;
+}
+
+// What one stored row's amount cells say.
+struct RowAmount {
+    enum class Kind { amount, missing, several } kind = Kind::missing;
+    double value = 0.0;
+    // The cell that did not read as an amount, when one did not.
+    const std::string* unreadable = nullptr;
+};
+
+bool blank(const std::string& cell) { return trim_unicode(cell).empty(); }
+
+// A row's amount is its one filled amount cell: money going out, whatever its sign, where that
+// column names money going out, else as the cell says. A zero beside another filled cell is a
+// bank writing 0.00 in the column it does not use.
+RowAmount read_amount(const std::vector<std::string>& row, const RoleColumns& roles) {
+    auto zero = [&](const RoleColumns::AmountColumn& a) {
+        const auto value = parse_amount(row[a.index]);
+        return value && *value == 0.0;
+    };
+    const RoleColumns::AmountColumn* filled = nullptr;
+    for (const auto& a : roles.amounts()) {
+        if (a.index >= row.size() || blank(row[a.index])) continue;
+        if (filled && zero(a)) continue;
+        if (filled && !zero(*filled)) return {.kind = RowAmount::Kind::several};
+        filled = &a;
+    }
+    if (!filled) return {.kind = RowAmount::Kind::missing};
+    const std::string& cell = row[filled->index];
+    const auto value = parse_amount(cell);
+    if (!value) return {.kind = RowAmount::Kind::missing, .unreadable = &cell};
+    return {.kind = RowAmount::Kind::amount, .value = filled->money_out ? -std::fabs(*value) : *value};
+}
+
+// What one stored row says, read through the mapping.
+struct RowValues {
+    // None when the row's date cell holds no date: the row is not imported.
+    std::optional<std::string> date;
+    const std::string* date_cell = nullptr;
+    RowAmount amount;
+    const std::string* category = nullptr;
+    const std::string* service = nullptr;
+    const std::string* payment_status = nullptr;
+    const std::string* customer = nullptr;
+};
+
+RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles, const DateColumn& dates) {
+    RowValues values;
+    values.date_cell = roles.cell(row, "date");
+    if (values.date_cell) values.date = column_date(*values.date_cell, dates);
+    values.amount = read_amount(row, roles);
+    values.category = roles.cell(row, "category");
+    values.service = roles.cell(row, "service");
+    values.payment_status = roles.cell(row, "payment_status");
+    values.customer = roles.cell(row, "customer");
+    return values;
+}
+
+// Keeps up to three example texts, trimmed, each once, in row order.
+void keep_example(std::vector<std::string>& examples, std::string_view cell) {
+    std::string text(trim_unicode(cell));
+    if (examples.size() < 3 && std::find(examples.begin(), examples.end(), text) == examples.end())
+        examples.push_back(std::move(text));
+}
+
+// Writes the rows of one run: customers matched or created, transactions inserted, customers'
+// totals kept up, and the rows left out counted with their reasons.
+class ImportWriter {
+public:
+    static std::expected<ImportWriter, std::string> prepare(Connection& conn, const std::string& import_id,
+                                                            const std::string& now, CustomerIndex customers) {
+        auto insert_customer = conn.prepare(
+            "INSERT INTO customers (id, name, lifetime_value, transaction_count, status, created_at, updated_at)\n"
+            "VALUES (?1, ?2, 0, 0, 'active', ?3, ?4)");
+        if (!insert_customer) return Fail("Failed to create customer: " + insert_customer.error().text());
+        auto insert_transaction = conn.prepare(
+            "INSERT INTO transactions (id, date, type, category, amount, description, customer_id, payment_status, "
+            "import_id, created_at)\n"
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        if (!insert_transaction) return Fail("Failed to create transaction: " + insert_transaction.error().text());
+        auto update_customer = conn.prepare(
+            "UPDATE customers SET lifetime_value = lifetime_value + ?1,\n"
+            "    transaction_count = transaction_count + 1,\n"
+            "    first_transaction_date = CASE WHEN first_transaction_date IS NULL OR ?2 < first_transaction_date "
+            "THEN ?2 ELSE first_transaction_date END,\n"
+            "    last_transaction_date = CASE WHEN last_transaction_date IS NULL OR ?2 > last_transaction_date "
+            "THEN ?2 ELSE last_transaction_date END,\n"
+            "    updated_at = ?3\n"
+            "WHERE id = ?4");
+        if (!update_customer) return Fail("Failed to update customer: " + update_customer.error().text());
+        return ImportWriter(conn, import_id, now, std::move(customers), std::move(*insert_customer),
+                            std::move(*insert_transaction), std::move(*update_customer));
+    }
+
+    // Writes the row's transaction, or counts why it is left out.
+    std::expected<void, std::string> take(const RowValues& row) {
+        if (!row.date) {
+            ++result_.undated_rows;
+            keep_example(result_.undated_examples, row.date_cell ? std::string_view(*row.date_cell) : "");
+            return {};
+        }
+        switch (row.amount.kind) {
+        case RowAmount::Kind::missing:
+            ++result_.no_amount_rows;
+            if (row.amount.unreadable) keep_example(result_.no_amount_examples, *row.amount.unreadable);
+            return {};
+        case RowAmount::Kind::several:
+            ++result_.multiple_amount_rows;
+            return {};
+        case RowAmount::Kind::amount: break;
+        }
+        return write(*row.date, row.amount.value, row);
+    }
+
+    // Writes the totals of the customers this run created, once each.
+    std::expected<ImportResult, std::string> finish() {
+        if (created_.empty()) return result_;
+        auto totals = conn_.prepare(
+            "UPDATE customers SET lifetime_value = ?1, transaction_count = ?2, first_transaction_date = ?3,\n"
+            "    last_transaction_date = ?4, updated_at = ?5\n"
+            "WHERE id = ?6");
+        if (!totals) return Fail("Failed to update customer: " + totals.error().text());
+        for (const auto& [id, t] : created_) {
+            if (t.transaction_count == 0) continue;
+            if (auto r = totals->execute(t.lifetime_value, t.transaction_count, t.first_date, t.last_date, now_, id); !r)
+                return Fail("Failed to update customer: " + r.error().text());
+        }
+        return result_;
+    }
+
+private:
+    // Totals of a customer this run creates, written once after the last row: its starting state is
+    // known (0, 0, no dates), so adding up here gives what one UPDATE a row would.
+    struct NewCustomerTotals {
+        double lifetime_value = 0.0;
+        std::int64_t transaction_count = 0;
+        std::string first_date, last_date;
+    };
+
+    ImportWriter(Connection& conn, const std::string& import_id, const std::string& now, CustomerIndex customers,
+                 Statement insert_customer, Statement insert_transaction, Statement update_customer)
+        : conn_(conn), import_id_(import_id), now_(now), customers_(std::move(customers)),
+          insert_customer_(std::move(insert_customer)), insert_transaction_(std::move(insert_transaction)),
+          update_customer_(std::move(update_customer)),
+          result_{.transactions_created = 0, .customers_created = 0, .import_id = import_id} {}
+
+    std::expected<void, std::string> write(const std::string& date, double amount, const RowValues& row) {
+        auto customer_id = customer_of(row.customer);
+        if (!customer_id) return Fail(std::move(customer_id.error()));
+        const std::string id = new_record_id();
+        const std::string* description = row.service ? row.service : row.category;
+        const char* type = amount >= 0 ? "income" : "expense";
+        const double stored_amount = std::fabs(amount);
+        auto text = [](const std::string* s) { return s ? std::optional<std::string_view>(*s) : std::nullopt; };
+        if (auto r = insert_transaction_.execute(id, date, type, text(row.category), stored_amount,
+                                                 text(description), *customer_id, text(row.payment_status),
+                                                 import_id_, now_);
+            !r)
+            return Fail("Failed to create transaction: " + r.error().text());
+        if (*customer_id) {
+            if (auto r = add_to_customer(**customer_id, stored_amount, date); !r) return r;
+        }
+        ++result_.transactions_created;
+        return {};
+    }
+
+    // The customer a row names: found by lower-cased name, else created; none for no name.
+    std::expected<std::optional<std::string>, std::string> customer_of(const std::string* cell) {
+        if (!cell) return std::nullopt;
+        const std::string name(trim_unicode(*cell));
+        if (name.empty()) return std::nullopt;
+        std::string key = lower_case(name);
+        if (auto it = customers_.find(key); it != customers_.end()) return it->second;
+        std::string id = new_record_id();
+        if (auto r = insert_customer_.execute(id, name, now_, now_); !r)
+            return Fail("Failed to create customer: " + r.error().text());
+        customers_.emplace(std::move(key), id);
+        created_.emplace(id, NewCustomerTotals{});
+        ++result_.customers_created;
+        return id;
+    }
+
+    std::expected<void, std::string> add_to_customer(const std::string& customer_id, double amount,
+                                                     const std::string& date) {
+        if (auto it = created_.find(customer_id); it != created_.end()) {
+            // Text comparison by bytes, as SQLite compares the dates.
+            auto& t = it->second;
+            t.lifetime_value += amount;
+            if (t.transaction_count++ == 0) {
+                t.first_date = t.last_date = date;
+            } else {
+                if (date < t.first_date) t.first_date = date;
+                if (date > t.last_date) t.last_date = date;
+            }
+            return {};
+        }
+        if (auto r = update_customer_.execute(amount, date, now_, customer_id); !r)
+            return Fail("Failed to update customer: " + r.error().text());
+        return {};
+    }
+
+    Connection& conn_;
+    std::string import_id_, now_;
+    CustomerIndex customers_;
+    Statement insert_customer_, insert_transaction_, update_customer_;
+    std::unordered_map<std::string, NewCustomerTotals> created_;
+    ImportResult result_;
+};
+
+// A run that would import none of the rows is a wrong mapping, not a file to take nothing from:
+// it is refused, with what the mapped columns hold, so the owner can map again.
+std::optional<std::string> nothing_imported(const ImportResult& result, std::size_t rows,
+                                            const std::vector<std::string>& columns, const RoleColumns& roles) {
+    if (rows == 0 || result.transactions_created > 0) return std::nullopt;
+    auto holding = [](const std::vector<std::string>& examples) {
+        const auto it = std::find_if(examples.begin(), examples.end(), [](const std::string& e) { return !e.empty(); });
+        return it == examples.end() ? std::string("its cells are empty")
+                                    : fmt::format("it holds \"{}\"", *it);
+    };
+    if (static_cast<std::size_t>(result.undated_rows) == rows)
+        return fmt::format("None of the rows has a date in the column mapped as Date (\"{}\"; {}), so nothing was "
+                           "imported. Map the column that holds the dates.",
+                           columns[*roles.column_of("date")], holding(result.undated_examples));
+    if (result.no_amount_rows > 0)
+        return fmt::format("None of the rows has an amount in the columns mapped as Amount ({}; {}), so nothing was "
+                           "imported. Map the column that holds the amounts.",
+                           quoted_names(columns, roles.amount_indexes()), holding(result.no_amount_examples));
+    return fmt::format("Every row has more than one amount filled in the columns mapped as Amount ({}), so nothing "
+                       "was imported. Map only the column that holds the amounts (a bank's money out and money in "
+                       "columns may both be Amount).",
+                       quoted_names(columns, roles.amount_indexes()));
+}
+
+std::expected<void, std::string> mark_normalised(Connection& conn, const std::string& import_id) {
+    if (auto r = conn.execute("INSERT INTO normalized_imports (import_id) VALUES (?1)", import_id); !r)
+        return Fail("Failed to update import: " + r.error().text());
+    return {};
+}
+
+// Remembers the mapping for the next import with the same columns.
+std::expected<void, std::string> remember_mapping(Connection& conn, const std::vector<std::string>& columns,
+                                                  const ColumnMapping& mapping, const std::string& now) {
+    std::string mapping_json, columns_json;
+    try {
+        mapping_json = nlohmann::json(mapping).dump();
+    } catch (const std::exception& e) {
+        return Fail(std::string("Failed to serialize mapping: ") + e.what());
+    }
+    try {
+        columns_json = nlohmann::json(columns).dump();
+    } catch (const std::exception& e) {
+        return Fail(std::string("Failed to serialize columns: ") + e.what());
+    }
+    if (auto r = conn.execute(
+            "INSERT OR REPLACE INTO column_mappings (id, column_hash, column_names, mapping_json, created_at, updated_at)\n"
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+            new_record_id(), column_hash(columns), columns_json, mapping_json, now, now);
+        !r)
+        return Fail("Failed to save mapping: " + r.error().text());
+    return {};
+}
+
+}  // namespace
+
+std::expected<ImportResult, std::string> normalize_import_rows(const std::string& import_id,
+                                                               const ColumnMapping& mapping, Connection& conn) {
+    auto tx = conn.transaction();
+    if (!tx) return Fail("Failed to begin transaction: " + tx.error().text());
+
+    if (auto r = refuse_normalised(conn, import_id); !r) return Fail(std::move(r.error()));
+    auto stored = read_stored_import(conn, import_id);
+    if (!stored) return Fail(std::move(stored.error()));
+    const RoleColumns roles(stored->columns, mapping);
+    if (auto refused = roles.refusal(stored->columns)) return Fail(std::move(*refused));
+    // The run is one transaction, so a failure later unmarks it.
+    if (auto r = mark_normalised(conn, import_id); !r) return Fail(std::move(r.error()));
+    LargerCache cache(conn);
+    const std::string now = utc_now_rfc3339();
+    auto customers = known_customers(conn);
+    if (!customers) return Fail(std::move(customers.error()));
+
+    const auto pass = first_pass(conn, *stored, *roles.column_of("date"));
+    if (!pass) return Fail(std::move(pass.error()));
+    auto writer = ImportWriter::prepare(conn, import_id, now, std::move(*customers));
+    if (!writer) return Fail(std::move(writer.error()));
+    if (pass->rows > 0) {
+        // The second pass, one row at a time.
+        StoredRows rows(conn, stored->rowid);
+        std::vector<std::string> row;
+        while (rows.next(row))
+            if (auto r = writer->take(read_row(row, roles, pass->dates)); !r) return Fail(std::move(r.error()));
+        if (auto failure = rows.read_failure()) return Fail("Import not found: " + *failure);
+    }
+    auto result = writer->finish();
+    if (!result) return result;
+    if (auto refused = nothing_imported(*result, pass->rows, stored->columns, roles)) return Fail(std::move(*refused));
+
+    if (auto r = remember_mapping(conn, stored->columns, mapping, now); !r) return Fail(std::move(r.error()));
+    if (auto r = tx->commit(); !r) return Fail("Failed to commit import: " + r.error().text());
+    return result;
+}
+
+}  // namespace vantrel::import

@@ -1,0 +1,82 @@
+#pragma once
+// A stored import as the later steps read it: its column names, and its rows read one at a time
+// straight from the database file. Works on the database, so it stays out of the fuzzing build.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/blob_reader.hpp"
+#include "import/stored_rows.hpp"
+
+namespace vantrel {
+
+class Connection;
+
+// The extension of a path's last component, lower-cased ("" when there is none, the name starts
+// with its only dot, or the text is not UTF-8).
+std::string import_extension(const std::string& path);
+
+// The last component of a path, "unknown" when there is none or it is not UTF-8.
+std::string import_filename(const std::string& path);
+
+namespace import {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Stored JSON of the wrong shape reads as empty: an import is never unreadable for that alone.
+std::vector<std::string> parse_column_names(const std::string& text);
+
+// The stored table a step reads: its columns, and where its rows are.
+struct StoredImport {
+    std::vector<std::string> columns;
+    std::int64_t rowid = 0;
+    // A workbook keeps its date cells as serial day numbers.
+    bool workbook = false;
+};
+
+// "Failed to prepare: {}" or "Import not found: {}" when it cannot be read.
+std::expected<StoredImport, std::string> read_stored_import(const Connection& conn, const std::string& import_id);
+
+// The stored rows of one import, read from the database file as they are parsed: a step that
+// needs a few rows reads only those, and one that needs them all holds one at a time. It must be
+// done with before the import's own row changes.
+class StoredRows {
+public:
+    StoredRows(const Connection& conn, std::int64_t rowid) : text_(conn, rowid), cursor_(text_) {}
+    StoredRows(const StoredRows&) = delete;
+    StoredRows& operator=(const StoredRows&) = delete;
+
+    // The next `limit` rows; none when they cannot all be read (as text of the wrong shape always
+    // gave none).
+    Rows next_rows(std::size_t limit) { return read_stored_rows(cursor_, limit); }
+    // The next row into `row`; false at the end, or where the text stops being rows.
+    bool next(std::vector<std::string>& row) { return cursor_.next(row) == StoredRowCursor::Next::row; }
+    // After the last row: whether the whole text was rows and nothing else.
+    bool whole() { return cursor_.finish(); }
+    // Why the database could not hand the text over, when it could not.
+    std::optional<std::string> read_failure() const {
+        if (!cursor_.source_failed()) return std::nullopt;
+        return cursor_.error();
+    }
+
+private:
+    class Text final : public TextSource {
+    public:
+        Text(const Connection& conn, std::int64_t rowid);
+        bool read(char* out, std::size_t size, std::size_t& got) override;
+        std::string error() const override { return error_; }
+
+    private:
+        std::optional<BlobReader> blob_;
+        std::string error_;
+    };
+
+    Text text_;
+    StoredRowCursor cursor_;
+};
+
+}  // namespace import
+}  // namespace vantrel
