@@ -165,6 +165,16 @@ void DateOrderEvidence::observe(std::string_view cell) {
     if (parts->second > 12) second_above_12_ = true;
 }
 
+bool observe_dates(const std::vector<std::string>& row, std::map<std::size_t, DateOrderEvidence>& evidence) {
+    bool open = false;
+    for (auto& [column, e] : evidence) {
+        if (e.settled()) continue;
+        if (column < row.size()) e.observe(row[column]);
+        open = open || !e.settled();
+    }
+    return open;
+}
+
 std::optional<std::string> column_date(std::string_view cell, const DateColumn& column) {
     if (column.serial_days) {
         if (auto date = serial_day_date(cell)) return date;

@@ -1,9 +1,12 @@
 #pragma once
 // Reading the date and amount cells of an imported row.
 
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel::import {
 
@@ -37,6 +40,11 @@ public:
 private:
     bool first_above_12_ = false, second_above_12_ = false;
 };
+
+// Reads one row's cells of the columns in `evidence` (column index to what it has shown so far):
+// the day/month order of a date column is decided by all of its values. False once the order of
+// each is settled.
+bool observe_dates(const std::vector<std::string>& row, std::map<std::size_t, DateOrderEvidence>& evidence);
 
 // How normalisation reads the cells of the column mapped as the date.
 struct DateColumn {

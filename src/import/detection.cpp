@@ -16,18 +16,6 @@ namespace vantrel::import {
 
 namespace {
 
-// Reads one row's cells of the columns in `evidence`: the day/month order of a date column is
-// decided by all of its values. False once the order of each is settled.
-bool observe_dates(const std::vector<std::string>& row, std::map<std::size_t, DateOrderEvidence>& evidence) {
-    bool open = false;
-    for (auto& [column, e] : evidence) {
-        if (e.settled()) continue;
-        if (column < row.size()) e.observe(row[column]);
-        open = open || !e.settled();
-    }
-    return open;
-}
-
 // The same over rows in turn, until every order is settled or the rows end.
 void gather_date_evidence(const Rows& rows, std::map<std::size_t, DateOrderEvidence>& evidence) {
     for (const auto& row : rows)

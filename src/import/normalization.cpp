@@ -152,18 +152,6 @@ std::expected<CustomerIndex, std::string> known_customers(Connection& conn) {
     return customers;
 }
 
-// Reads one row's cells of the columns in `evidence`: the day/month order of a date column is
-// decided by all of its values. False once the order of each is settled.
-bool observe_dates(const std::vector<std::string>& row, std::map<std::size_t, DateOrderEvidence>& evidence) {
-    bool open = false;
-    for (auto& [column, e] : evidence) {
-        if (e.settled()) continue;
-        if (column < row.size()) e.observe(row[column]);
-        open = open || !e.settled();
-    }
-    return open;
-}
-
 // The first pass over the stored rows, one at a time: how many there are, and how the date
 // column's cells are read, its day/month order decided by all of its values. Stored text that is
 // not rows throughout gives no rows at all, as it always has: this pass reads it to its end before

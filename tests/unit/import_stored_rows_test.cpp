@@ -265,19 +265,26 @@ TEST_F(StoredImports, PreviewAndDetectionReadOnlyTheRowsTheyShow) {
 
 // Earlier versions stored the same JSON in other spellings; any of them reads the same.
 TEST_F(StoredImports, EveryStoredSpellingOfTheRowsReads) {
-    const json rows = json::parse(R"([["Zoë ☕","a \"quoted\" \\ cell"],["😀","line\nbreak"],["",""]])");
-    store("compact", R"(["Client","Note"])", rows.dump());
-    store("spaced", R"(["Client","Note"])", rows.dump(2));
-    store("escaped", R"(["Client","Note"])", rows.dump(-1, ' ', /*ensure_ascii=*/true));
-    store("bom", R"(["Client","Note"])", "\xEF\xBB\xBF " + rows.dump(1, '\t', true) + "\n");
+    const json rows = json::parse(
+        R"([["Zoë ☕","a \"quoted\" \\ cell","1/1/2024","1"],["😀","line\nbreak","2/1/2024","2"],["","","3/1/2024","3"]])");
+    const char* columns = R"(["Client","Note","Date","Amount"])";
+    store("compact", columns, rows.dump());
+    store("spaced", columns, rows.dump(2));
+    store("escaped", columns, rows.dump(-1, ' ', /*ensure_ascii=*/true));
+    store("bom", columns, "\xEF\xBB\xBF " + rows.dump(1, '\t', true) + "\n");
     for (const char* id : {"compact", "spaced", "escaped", "bom"}) {
         EXPECT_EQ(call("get_import_preview", id)["sample_rows"], rows) << id;
         EXPECT_EQ(samples(id), (std::vector<json>{json::parse(R"(["Zoë ☕","😀"])"),
-                                                  json::parse(R"(["a \"quoted\" \\ cell","line\nbreak"])")}))
+                                                  json::parse(R"(["a \"quoted\" \\ cell","line\nbreak"])"),
+                                                  json::parse(R"(["1/1/2024","2/1/2024","3/1/2024"])"),
+                                                  json::parse(R"(["1","2","3"])")}))
             << id;
         // Normalised one row at a time, each spelling gives the same three transactions.
         auto normalised = h.call("normalize_import",
-                                 json{{"importId", id}, {"mapping", {{"Client", "customer"}, {"Note", "service"}}}}.dump());
+                                 json{{"importId", id},
+                                      {"mapping", {{"Client", "customer"}, {"Note", "service"}, {"Date", "date"},
+                                                   {"Amount", "amount"}}}}
+                                     .dump());
         ASSERT_TRUE(normalised) << normalised.error();
         EXPECT_EQ(json::parse(*normalised)["transactions_created"], 3) << id;
         EXPECT_EQ(h.count(fmt::format("SELECT COUNT(*) FROM transactions WHERE import_id = '{}' AND description IN "
