@@ -199,15 +199,14 @@ void BM_CommitSideBySide(benchmark::State& state) {
          },
          {}},
     };
-    constexpr std::size_t kPaths = std::size(paths);
-    std::size_t turn = 0;
+    // A new order every turn, so that no path always follows the same neighbour (the task path's
+    // worker is still putting its call away when the next commit starts).
+    std::array<std::size_t, std::size(paths)> order{};
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::mt19937 shuffle{7};
     for (auto _ : state) {
-        // Rotate which path goes first, so that none always follows the same neighbour.
-        for (std::size_t k = 0; k < kPaths; ++k) {
-            Path& path = paths[(turn + k) % kPaths];
-            path.samples.time(path.commit);
-        }
-        ++turn;
+        std::shuffle(order.begin(), order.end(), shuffle);
+        for (std::size_t k : order) paths[k].samples.time(paths[k].commit);
     }
     const double floor_median = paths[0].samples.median();
     for (Path& path : paths) {
