@@ -119,7 +119,7 @@ private:
     std::mt19937_64 random_{20240701};
 };
 
-// The app on the same file: its connection (schema, pragmas) behind its router.
+// The app on its own file: its connection (schema, pragmas) behind its router.
 struct App {
     explicit App(const std::filesystem::path& file)
         : db(std::make_shared<DatabaseConnection>(bench::open_or_throw(file))) {
