@@ -27,26 +27,36 @@ bool Router::dispatch_command(std::string_view name, std::string args_json, Resp
     if (it == by_name_.end()) return false;
     const CommandEntry& entry = *it->second;
 
-    if (!entry.takes_args) std::string().swap(args_json);
+    if (!entry.takes_args) std::string().swap(args_json);  // not kept while the task waits
     if (entry.dispatch == Dispatch::sync) {
-        Call call(entry.name, std::move(args_json), *states_, app_, std::move(responder));
-        entry.handler(call);
+        run(entry, std::move(args_json), std::move(responder));
         return true;
     }
     pool_.post([this, &entry, args = std::move(args_json), responder = std::move(responder)]() mutable {
-        Call call(entry.name, std::move(args), *states_, app_, std::move(responder));
-        entry.handler(call);
+        run(entry, std::move(args), std::move(responder));
     });
     return true;
 }
 
+void Router::run(const CommandEntry& entry, std::string args_json, Responder responder) const {
+    // Commands without arguments never look at what the page passed.
+    Call call(entry.name, entry.takes_args ? std::move(args_json) : std::string(), *states_, app_,
+              std::move(responder));
+    entry.handler(call);
+}
+
 std::expected<std::string, std::string> Router::call(std::string_view name, std::string args_json) {
+    const auto it = by_name_.find(name);
+    if (it == by_name_.end()) return std::unexpected(command_not_found_text(name));
+    const CommandEntry& entry = *it->second;
+
+    // The caller waits for the answer whichever thread runs the command, so it runs here. Handing
+    // it to a worker only added two thread wake-ups, there and back, to every call; on a virtual
+    // machine those cost more than a commit's own disk sync.
     std::promise<Reply> promise;
     auto future = promise.get_future();
-    const bool found = dispatch_command(name, std::move(args_json),
-                                        Responder([&promise](Reply reply) { promise.set_value(std::move(reply)); }));
-    if (!found) return std::unexpected(command_not_found_text(name));
-    Reply reply = future.get();
+    run(entry, std::move(args_json), Responder([&promise](Reply reply) { promise.set_value(std::move(reply)); }));
+    Reply reply = future.get();  // ready already: the table's handlers answer before they return
     if (reply.ok) return std::move(reply.text);
     return std::unexpected(std::move(reply.text));
 }

@@ -33,14 +33,17 @@ public:
     // already, any other is answered later from a worker thread.
     bool dispatch_command(std::string_view name, std::string args_json, Responder responder);
 
-    // Runs one call to its answer: the reply's JSON text, or the error text
-    // (including "Command {} not found").
+    // Runs one call to its answer on the calling thread: the reply's JSON text,
+    // or the error text (including "Command {} not found"). For callers that
+    // wait anyway (tools, tests); the page's calls go through dispatch_command.
     std::expected<std::string, std::string> call(std::string_view name, std::string args_json);
 
     const AppHandle& app() const noexcept { return app_; }
     WorkerPool& pool() noexcept { return pool_; }
 
 private:
+    void run(const CommandEntry& entry, std::string args_json, Responder responder) const;
+
     std::unordered_map<std::string_view, const CommandEntry*> by_name_;
     std::shared_ptr<const StateRegistry> states_;
     WorkerPool pool_;  // before app_: the handle spawns onto it

@@ -121,10 +121,20 @@ TEST_F(RouterTest, SynchronousCommandsAnswerBeforeReturning) {
               R"({"link_type":"signup","access_token":"a","refresh_token":null,)"
               R"("raw_url":"vantrel://auth/callback#access_token=a&type=signup"})");
 
+    // The page's calls of a task command run on a worker, so the window's thread never waits on
+    // one; a caller of `call` waits for the answer anyway, and the command runs on its thread.
     Router test_router(test_table(), states, sink);
-    const auto caller = std::hash<std::thread::id>{}(std::this_thread::get_id());
-    EXPECT_EQ(*test_router.call("sync_thread", "{}"), std::to_string(caller));
-    EXPECT_NE(*test_router.call("thread", "{}"), std::to_string(caller));
+    const auto caller = std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    auto dispatched = [&](std::string_view name) {
+        std::promise<Reply> answered;
+        auto reply = answered.get_future();
+        EXPECT_TRUE(test_router.dispatch_command(name, "{}", Responder([&](Reply r) { answered.set_value(r); })));
+        return reply.get().text;
+    };
+    EXPECT_EQ(dispatched("sync_thread"), caller);
+    EXPECT_NE(dispatched("thread"), caller);
+    EXPECT_EQ(*test_router.call("sync_thread", "{}"), caller);
+    EXPECT_EQ(*test_router.call("thread", "{}"), caller);
 }
 
 TEST_F(RouterTest, WrapperReadsParametersInDeclaredOrder) {

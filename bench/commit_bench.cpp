@@ -1,0 +1,223 @@
+// One `create_transaction` commit next to the floor it is judged against: the same INSERT, through
+// the sqlite3 C API alone, committed on a file of the same schema and settings in the same run.
+// (Not the app's own file: two connections writing one file by turns make each re-read the pages
+// the other changed, which neither does in use.)
+//
+// The paths take turns, one commit each, so that a shared machine's load (which stretches every
+// sync) falls on all of them alike:
+//   floor   SQLite alone on a file the app made beside its own (same schema, write-ahead log),
+//           opened with the app's pragmas (synchronous=FULL, foreign keys on): one prepared
+//           INSERT, seven values bound, one step: one commit, one sync of the log;
+//   body    the command's body as the router calls it: id, timestamp, the lock, the INSERT, the
+//           record answered;
+//   router  the whole command through the router's `call`, as vantrel-invoke and the tests reach
+//           it: name lookup, argument decoding, the body, the reply's JSON text;
+//   task    the same command dispatched as the page's calls are: handed to a worker thread, answered
+//           from there to the waiting caller (the window adds its own hop back to the main loop).
+// Each path reports its median and mean wall time per commit and the process CPU time it used;
+// `<path>_vs_floor` is the ratio of the medians.
+//
+// With other work on the machine, the figures that show our own cost are those of a run at a
+// real-time priority, which keeps the threads' wake-ups from waiting behind other programs:
+//   chrt -f 10 build/bench/commit_bench
+
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench_support.hpp"
+#include "command_table.hpp"
+#include "commands/transactions.hpp"
+#include "ipc/router.hpp"
+#include "ipc/state.hpp"
+#include "records/timestamp.hpp"
+
+namespace {
+
+using namespace vantrel;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kInsert =
+    "INSERT INTO transactions (id, date, type, category, amount, description, created_at) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+
+// The page's arguments, and the same values for the floor.
+constexpr const char* kArgs = R"({"date":"2024-07-01","transactionType":"expense","amount":-42.5,)"
+                              R"("description":"Stationery","category":"Office supplies"})";
+
+// SQLite on its own: the INSERT prepared once on a connection of its own to the app's file.
+class Floor {
+public:
+    explicit Floor(const std::filesystem::path& file) {
+        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("floor: cannot open the file");
+        // The app's settings; the log mode is the file's own and stays.
+        exec("PRAGMA synchronous = FULL");
+        exec("PRAGMA foreign_keys = ON");
+        if (sqlite3_prepare_v2(db_, kInsert, -1, &insert_, nullptr) != SQLITE_OK) fail();
+    }
+    ~Floor() {
+        sqlite3_finalize(insert_);
+        sqlite3_close(db_);
+    }
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
+
+    // Keys spread like version-4 UUIDs, so both sides insert into the primary key's index at
+    // random places; the generator costs next to nothing beside the commit.
+    void commit() {
+        const std::string id = next_id();
+        sqlite3_bind_text(insert_, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert_, 2, "2024-07-01", -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert_, 3, "expense", -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert_, 4, "Office supplies", -1, SQLITE_STATIC);
+        sqlite3_bind_double(insert_, 5, -42.5);
+        sqlite3_bind_text(insert_, 6, "Stationery", -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert_, 7, "2024-07-01T09:30:00.123456+00:00", -1, SQLITE_STATIC);
+        const int rc = sqlite3_step(insert_);
+        sqlite3_reset(insert_);
+        if (rc != SQLITE_DONE) fail();
+    }
+
+private:
+    void exec(const char* sql) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
+    }
+    [[noreturn]] void fail() { throw std::runtime_error(std::string("floor: ") + sqlite3_errmsg(db_)); }
+
+    std::string next_id() {
+        static constexpr char hex[] = "0123456789abcdef";
+        std::string out(36, '-');
+        std::uint64_t bits[2] = {random_(), random_()};
+        int nibble = 0;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (i == 8 || i == 13 || i == 18 || i == 23) continue;
+            out[i] = hex[(bits[nibble / 16] >> (4 * (nibble % 16))) & 0xf];
+            ++nibble;
+        }
+        out[14] = '4';
+        return out;
+    }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    std::mt19937_64 random_{20240701};
+};
+
+// The app on its own file: its connection (schema, pragmas) behind its router.
+struct App {
+    explicit App(const std::filesystem::path& file)
+        : db(std::make_shared<DatabaseConnection>(bench::open_or_throw(file))) {
+        auto states = std::make_shared<ipc::StateRegistry>();
+        states->manage(db);
+        router = std::make_unique<ipc::Router>(command_table(), states, std::make_shared<ipc::NullEventSink>(),
+                                               file.parent_path());
+    }
+    std::shared_ptr<DatabaseConnection> db;
+    std::unique_ptr<ipc::Router> router;
+};
+
+double process_cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct Samples {
+    std::vector<double> wall_us;
+    double cpu_s = 0;
+
+    void time(const std::function<void()>& f) {
+        const double cpu0 = process_cpu_seconds();
+        const auto t0 = Clock::now();
+        f();
+        const auto t1 = Clock::now();
+        cpu_s += process_cpu_seconds() - cpu0;
+        wall_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    double median() {
+        if (wall_us.empty()) return 0;
+        auto mid = wall_us.begin() + static_cast<std::ptrdiff_t>(wall_us.size() / 2);
+        std::nth_element(wall_us.begin(), mid, wall_us.end());
+        return *mid;
+    }
+    double mean() const {
+        double sum = 0;
+        for (double v : wall_us) sum += v;
+        return wall_us.empty() ? 0 : sum / static_cast<double>(wall_us.size());
+    }
+    double cpu_us() const { return wall_us.empty() ? 0 : cpu_s * 1e6 / static_cast<double>(wall_us.size()); }
+};
+
+void BM_CommitSideBySide(benchmark::State& state) {
+    bench::TempFolder dir;
+    App app(dir / "vantrel.db");
+    { bench::open_or_throw(dir / "floor.db"); }  // the schema, made the app's way
+    Floor floor(dir / "floor.db");
+
+    auto check = [](const std::expected<std::string, std::string>& r) {
+        if (!r) throw std::runtime_error(r.error());
+    };
+    struct Path {
+        const char* name;
+        std::function<void()> commit;
+        Samples samples;
+    };
+    Path paths[] = {
+        {"floor", [&] { floor.commit(); }, {}},
+        {"body",
+         [&] {
+             auto r = create_transaction("2024-07-01", "expense", -42.5, "Stationery", "Office supplies", *app.db);
+             if (!r) throw std::runtime_error(r.error());
+         },
+         {}},
+        {"router", [&] { check(app.router->call("create_transaction", kArgs)); }, {}},
+        {"task",
+         [&] {
+             std::promise<ipc::Reply> answered;
+             auto reply = answered.get_future();
+             app.router->dispatch_command("create_transaction", kArgs, ipc::Responder([&](ipc::Reply r) {
+                                              answered.set_value(std::move(r));
+                                          }));
+             const ipc::Reply r = reply.get();
+             if (!r.ok) throw std::runtime_error(r.text);
+         },
+         {}},
+    };
+    // A new order every turn, so that no path always follows the same neighbour (the task path's
+    // worker is still putting its call away when the next commit starts).
+    std::array<std::size_t, std::size(paths)> order{};
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::mt19937 shuffle{7};
+    for (auto _ : state) {
+        std::shuffle(order.begin(), order.end(), shuffle);
+        for (std::size_t k : order) paths[k].samples.time(paths[k].commit);
+    }
+    const double floor_median = paths[0].samples.median();
+    for (Path& path : paths) {
+        const std::string name = path.name;
+        const double median = path.samples.median();
+        state.counters[name + "_us"] = median;
+        state.counters[name + "_mean_us"] = path.samples.mean();
+        state.counters[name + "_cpu_us"] = path.samples.cpu_us();
+        if (&path != &paths[0] && floor_median > 0) state.counters[name + "_vs_floor"] = median / floor_median;
+    }
+}
+BENCHMARK(BM_CommitSideBySide)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
+
+}  // namespace
