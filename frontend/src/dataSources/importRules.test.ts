@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { Customer, ImportResult, Transaction } from "../ipc/commands.generated";
+import { rejectionText } from "../ipc/rejection";
 import {
   analystNote, columnOfRole, confidenceText, confidenceTone, datePreview, deleteImportQuestion, dropOutcome,
-  failureText, hasNumberedColumns, importOutcome, initialsOf, listLimitText, MAPPING_REFUSAL, mappingIsUsable,
+  hasNumberedColumns, importOutcome, initialsOf, listLimitText, MAPPING_REFUSAL, mappingIsUsable,
   mappingRefusal, matchCustomer, matchTransaction, moneyDirection, NO_DROP_PATH_TEXT, paymentStatusTone, roleColumns,
   roleLabel, rowsLeftOut, signedAmountText, transactionsOfImport, unsupportedFileText,
 } from "./importRules";
@@ -210,7 +211,7 @@ describe("texts", () => {
     [new Error(""), "Failed to import file"],
     [{ code: 1 }, "Failed to import file"],
   ])("failure %j", (reason, text) => {
-    expect(failureText(reason, "Failed to import file")).toBe(text);
+    expect(rejectionText(reason, "Failed to import file")).toBe(text);
   });
 
   it.each([

@@ -260,7 +260,6 @@ export function listLimitText(matching: number): string | null {
     : null;
 }
 
-export { rejectionText as failureText } from "../ipc/rejection";
 
 /** The note under the upload card, or null while there are no transactions. */
 export function analystNote(aiName: string, transactionCount: number, customerCount: number): string | null {

@@ -6,11 +6,12 @@
 import { useCallback, useEffect, useState } from "react";
 import type { ColumnDetection, ImportPreview, ImportRecord, ImportResult } from "../ipc/commands.generated";
 import { call } from "../ipc/commands";
+import { rejectionText } from "../ipc/rejection";
 import { fetchAllTransactions } from "../figures/load";
 import { useDataStatus } from "../session/stores";
 import { useConfirmation } from "../ui/useConfirmation";
 import {
-  deleteImportQuestion, dropOutcome, failureText, importDialogOptions, mappingRefusal, transactionsOfImport,
+  deleteImportQuestion, dropOutcome, importDialogOptions, mappingRefusal, transactionsOfImport,
   type DroppedEntry,
 } from "./importRules";
 
@@ -52,7 +53,7 @@ export function useImportFlow() {
       setView("preview");
       void loadImports();
     } catch (reason) {
-      setError(failureText(reason, "Failed to import file"));
+      setError(rejectionText(reason, "Failed to import file"));
     } finally {
       setBusy(false);
     }
@@ -63,7 +64,7 @@ export function useImportFlow() {
     try {
       chosen = await call("plugin:dialog|open", { options: importDialogOptions });
     } catch (reason) {
-      setError(`Failed to open file picker: ${failureText(reason, String(reason))}`);
+      setError(`Failed to open file picker: ${rejectionText(reason, String(reason))}`);
       return;
     }
     if (typeof chosen === "string" && chosen !== "") await importPath(chosen);
@@ -114,7 +115,7 @@ export function useImportFlow() {
       setMapping(Object.fromEntries(found.map((d) => [d.column_name, d.detected_role])));
       setView("mapping");
     } catch (reason) {
-      setError(failureText(reason, "Failed to detect columns"));
+      setError(rejectionText(reason, "Failed to detect columns"));
     } finally {
       setBusy(false);
     }
@@ -137,7 +138,7 @@ export function useImportFlow() {
       void loadImports();
       void refreshProfile();
     } catch (reason) {
-      setError(failureText(reason, "Failed to normalize data"));
+      setError(rejectionText(reason, "Failed to normalize data"));
     } finally {
       setNormalising(false);
     }
@@ -163,7 +164,7 @@ export function useImportFlow() {
       void refreshProfile();
       return true;
     } catch (reason) {
-      setError(failureText(reason, "Failed to clear data"));
+      setError(rejectionText(reason, "Failed to clear data"));
       return false;
     } finally {
       setClearing(false);
