@@ -482,40 +482,29 @@ std::expected<T, std::string> read_arg(const Args& args, std::string_view comman
 // settles a value), `last` (as `same`, after every other field of the input).
 // update: `no`, `id` (the row to change; required), `optional` (left out, the column stays).
 // Each keeps the list's order, which is the order of the JSON keys and of the array form.
-#define VANTREL_TABLE_RECORD(Type, FIELDS)                                                         \
-    struct Type {                                                                                  \
-        FIELDS(VANTREL_DETAIL_MEMBER)                                                              \
-    };                                                                                             \
-    template <>                                                                                    \
-    struct vantrel::ipc::RecordDecl<Type> {                                                        \
-        using R = Type;                                                                            \
-        static constexpr auto value = ::vantrel::ipc::record<Type>(#Type FIELDS(VANTREL_DETAIL_FIELD)); \
-    }
-#define VANTREL_CREATE_INPUT(Type, FIELDS)                                                         \
-    struct Type {                                                                                  \
-        FIELDS(VANTREL_DETAIL_CREATE_MEMBER)                                                       \
-        FIELDS(VANTREL_DETAIL_CREATE_LAST_MEMBER)                                                  \
-    };                                                                                             \
-    template <>                                                                                    \
-    struct vantrel::ipc::RecordDecl<Type> {                                                        \
-        using R = Type;                                                                            \
-        static constexpr auto value = ::vantrel::ipc::record<Type>(                                \
-            #Type FIELDS(VANTREL_DETAIL_CREATE_FIELD) FIELDS(VANTREL_DETAIL_CREATE_LAST_FIELD));   \
-    }
-#define VANTREL_UPDATE_INPUT(Type, FIELDS)                                                         \
-    struct Type {                                                                                  \
-        FIELDS(VANTREL_DETAIL_UPDATE_MEMBER)                                                       \
-    };                                                                                             \
-    template <>                                                                                    \
-    struct vantrel::ipc::RecordDecl<Type> {                                                        \
-        using R = Type;                                                                            \
-        static constexpr auto value = ::vantrel::ipc::record<Type>(#Type FIELDS(VANTREL_DETAIL_UPDATE_FIELD)); \
+#define VANTREL_TABLE_RECORD(Type, FIELDS) \
+    VANTREL_DETAIL_RECORD_OF(Type, FIELDS(VANTREL_DETAIL_MEMBER), FIELDS(VANTREL_DETAIL_FIELD))
+#define VANTREL_CREATE_INPUT(Type, FIELDS)                                                          \
+    VANTREL_DETAIL_RECORD_OF(Type, FIELDS(VANTREL_DETAIL_CREATE_MEMBER) FIELDS(VANTREL_DETAIL_CREATE_LAST_MEMBER), \
+                             FIELDS(VANTREL_DETAIL_CREATE_FIELD) FIELDS(VANTREL_DETAIL_CREATE_LAST_FIELD))
+#define VANTREL_UPDATE_INPUT(Type, FIELDS) \
+    VANTREL_DETAIL_RECORD_OF(Type, FIELDS(VANTREL_DETAIL_UPDATE_MEMBER), FIELDS(VANTREL_DETAIL_UPDATE_FIELD))
+
+// A struct of `members` and its declaration of `fields` (each `, field(...)`).
+#define VANTREL_DETAIL_RECORD_OF(Type, members, fields)                                     \
+    struct Type {                                                                           \
+        members                                                                             \
+    };                                                                                      \
+    template <>                                                                             \
+    struct vantrel::ipc::RecordDecl<Type> {                                                 \
+        using R = Type;                                                                     \
+        static constexpr auto value = ::vantrel::ipc::record<Type>(#Type fields);           \
     }
 
 // One member, or one `, field(...)` of a declaration, per list row and mark.
 #define VANTREL_DETAIL_MEMBER(name, type, create, update) type name{};
 #define VANTREL_DETAIL_OPTIONAL_MEMBER(name, type) ::vantrel::ipc::optional_t<type> name{};
-#define VANTREL_DETAIL_FIELD(name, type, create, update) , ::vantrel::ipc::field(#name, &R::name)
+#define VANTREL_DETAIL_FIELD(name, type, create, update) VANTREL_DETAIL_NAMED_FIELD(name)
 #define VANTREL_DETAIL_NAMED_FIELD(name) , ::vantrel::ipc::field(#name, &R::name)
 
 #define VANTREL_DETAIL_CREATE_MEMBER(name, type, create, update) VANTREL_DETAIL_CREATE_MEMBER_##create(name, type)
