@@ -11,6 +11,7 @@
 #include "command_table.hpp"
 #include "ipc/inputs.hpp"
 #include "ipc/router.hpp"
+#include "records/business.hpp"
 
 namespace {
 

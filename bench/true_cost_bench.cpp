@@ -14,6 +14,7 @@
 #include "workforce/true_cost.hpp"
 #include "bench_support.hpp"
 #include "database/connection.hpp"
+#include "services/clock.hpp"
 
 namespace {
 
@@ -77,8 +78,9 @@ void BM_CalculateAllTrueCosts(benchmark::State& state) {
     TempFolder dir;
     DatabaseConnection db = vantrel::bench::open_or_throw(dir / "vantrel.db");
     fill(db, static_cast<int>(state.range(0)));
+    const vantrel::SystemClock clock;
     for (auto _ : state) {
-        auto summary = vantrel::calculate_all_true_costs(db);
+        auto summary = vantrel::calculate_all_true_costs(db, clock);
         if (!summary || summary->employees.size() != static_cast<std::size_t>(state.range(0))) {
             state.SkipWithError("calculation failed");
             return;

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "ipc/inputs.hpp"
 #include "ipc/reply.hpp"
 #include "records/business.hpp"
 

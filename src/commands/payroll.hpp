@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "ipc/inputs.hpp"
 #include "records/workforce.hpp"
 
 namespace vantrel {

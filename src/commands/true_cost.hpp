@@ -1,5 +1,6 @@
 #pragma once
-// The true-cost commands: the engine (workforce/true_cost.hpp) run as of today.
+// The true-cost commands: the engine (workforce/true_cost.hpp) run as of today on the
+// application's clock.
 
 #include <expected>
 #include <string>
@@ -8,14 +9,15 @@
 
 namespace vantrel {
 
+class Clock;
 class DatabaseConnection;
 
 // Computes and stores every active employee that has a pay rate; an employee that cannot be
 // computed is left out with a warning on standard error.
-std::expected<TrueCostSummary, std::string> calculate_all_true_costs(DatabaseConnection& db);
+std::expected<TrueCostSummary, std::string> calculate_all_true_costs(DatabaseConnection& db, const Clock& clock);
 
 // Computes one employee and stores nothing.
 std::expected<TrueCostBreakdown, std::string> calculate_employee_true_cost(std::string employee_id,
-                                                                         DatabaseConnection& db);
+                                                                         DatabaseConnection& db, const Clock& clock);
 
 }  // namespace vantrel

@@ -25,6 +25,7 @@ namespace {
 using DocResult = std::expected<ComplianceDocument, std::string>;
 using DocList = std::expected<std::vector<ComplianceDocument>, std::string>;
 
+constexpr std::string_view table = "compliance_documents";
 constexpr std::string_view kListOrder = " ORDER BY expiry_date ASC NULLS LAST";
 
 DbResult<ComplianceDocument> read_document(const Connection& conn, const std::string& id) {
@@ -93,26 +94,35 @@ struct StoredFile {
 };
 
 DocResult insert_compliance_document(DatabaseConnection& db, const std::string& id,
-                                     const CreateComplianceDocumentInput& input, const std::string& status,
+                                     CreateComplianceDocumentInput input, const std::string& status,
                                      const std::optional<StoredFile>& file, const std::string& now) {
+    ComplianceDocument doc{
+        .id = id,
+        .user_id = std::move(input.user_id),
+        .name = std::move(input.name),
+        .category = std::move(input.category),
+        .subcategory = std::move(input.subcategory),
+        .issuing_authority = std::move(input.issuing_authority),
+        .document_number = std::move(input.document_number),
+        .holder_name = std::move(input.holder_name),
+        .issue_date = std::move(input.issue_date),
+        .expiry_date = std::move(input.expiry_date),
+        .status = status,
+        .file_name = std::move(input.file_name),
+        .file_type = std::move(input.file_type),
+        .notes = std::move(input.notes),
+        .reminder_days = input.reminder_days.value_or("90,30,14,7"),
+        .created_at = now,
+        .updated_at = now,
+    };
+    if (file) {
+        doc.file_path = path_text(file->path);
+        doc.file_size = file->size;
+    }
     return db.with_lock([&](Connection& conn) -> DocResult {
-        const std::string reminder_days = input.reminder_days.value_or("90,30,14,7");
-        std::optional<std::string> file_path;
-        std::optional<std::int64_t> file_size;
-        if (file) {
-            file_path = path_text(file->path);
-            file_size = file->size;
-        }
-        auto inserted = conn.execute(
-            "INSERT INTO compliance_documents (" + select_columns<ComplianceDocument>() +
-                ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)",
-            id, input.user_id, input.name, input.category, input.subcategory, input.issuing_authority,
-            input.document_number, input.holder_name, input.issue_date, input.expiry_date, status, file_path,
-            input.file_name, file_size, input.file_type, input.notes, reminder_days, now, now);
-        if (!inserted) return std::unexpected(database_error(inserted.error()));
-        auto doc = read_document(conn, id);
-        if (!doc) return std::unexpected(database_error(doc.error()));
-        return std::move(*doc);
+        if (auto inserted = insert_record(conn, table, doc); !inserted)
+            return std::unexpected(database_error(inserted.error()));
+        return read_by_id<ComplianceDocument>(conn, table, id);
     });
 }
 
@@ -141,7 +151,7 @@ DocResult create_compliance_document(CreateComplianceDocumentInput input,
         stored = StoredFile{std::move(*path), static_cast<std::int64_t>(file_data->size())};
     }
 
-    auto doc = insert_compliance_document(db, id, input, status, stored, now);
+    auto doc = insert_compliance_document(db, id, std::move(input), status, stored, now);
     // A file no row names would only be found by clearing the folder by hand.
     if (!doc && stored) remove_quietly(stored->path);
     return doc;
@@ -151,35 +161,13 @@ DocResult update_compliance_document(UpdateComplianceDocumentInput input, Databa
                                      const Clock& clock) {
     return db.with_lock([&](Connection& conn) -> DocResult {
         const std::string now = format_rfc3339_utc(clock.now());
-        std::string assignments;
-        std::vector<SqlValue> values;
-        auto set = [&](std::string_view column, const std::optional<std::string>& field) {
-            if (!field) return;
-            if (!assignments.empty()) assignments += ", ";
-            assignments += column;
-            assignments += " = ?";
-            values.emplace_back(*field);
-        };
-        // The input's field order; `null` and an absent key both leave a column as it is.
-        set("name", input.name);
-        set("category", input.category);
-        set("subcategory", input.subcategory);
-        set("issuing_authority", input.issuing_authority);
-        set("document_number", input.document_number);
-        set("holder_name", input.holder_name);
-        set("issue_date", input.issue_date);
-        set("expiry_date", input.expiry_date);
-        set("notes", input.notes);
-        set("reminder_days", input.reminder_days);
-        if (input.expiry_date) set("status", expiry_status(input.expiry_date, utc_today(clock)));
-        set("updated_at", now);
-        values.emplace_back(input.id);
-
-        auto updated = conn.execute_values("UPDATE compliance_documents SET " + assignments + " WHERE id = ?", values);
+        // A new expiry date brings the status it gives today.
+        auto updated = input.expiry_date
+                           ? update_given_fields(conn, table, input, now,
+                                                 {{"status", expiry_status(input.expiry_date, utc_today(clock))}})
+                           : update_given_fields(conn, table, input, now);
         if (!updated) return std::unexpected(database_error(updated.error()));
-        auto doc = read_document(conn, input.id);
-        if (!doc) return std::unexpected(database_error(doc.error()));
-        return std::move(*doc);
+        return read_by_id<ComplianceDocument>(conn, table, input.id);
     });
 }
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "compliance/expiry.hpp"
-#include "ipc/inputs.hpp"
 #include "records/compliance.hpp"
 
 namespace vantrel {

@@ -48,6 +48,10 @@ struct is_optional<std::optional<T>> : std::true_type {};
 template <class T>
 inline constexpr bool is_optional_v = is_optional<std::remove_cvref_t<T>>::value;
 
+// T as a field that may be left out: T itself when it already may be.
+template <class T>
+using optional_t = std::conditional_t<is_optional_v<T>, T, std::optional<T>>;
+
 template <class R, class T>
 struct FieldDesc {
     using record_type = R;
@@ -457,3 +461,78 @@ std::expected<T, std::string> read_arg(const Args& args, std::string_view comman
         using R = Type;                                                                  \
         static constexpr auto value = ::vantrel::ipc::record<Type>(#Type, __VA_ARGS__);  \
     }
+
+// ---- a table's record and the page's inputs for its rows, from one field list ----------------
+// A record whose rows the page creates or changes lists its fields once, with what each input
+// carries of each field; the record, its create input and its update input are all built from
+// that list:
+//
+//   #define VANTREL_VENDOR_FIELDS(F)   (each line but the last ending in a backslash)
+//       /* field         type                         create     update */
+//       F(id,            std::string,                 no,        id)
+//       F(vendor_name,   std::string,                 same,      optional)
+//       F(vendor_type,   std::optional<std::string>,  same,      optional)
+//       F(source,        std::string,                 no,        no)
+//   VANTREL_TABLE_RECORD(Vendor, VANTREL_VENDOR_FIELDS);
+//   VANTREL_CREATE_INPUT(CreateVendorInput, VANTREL_VENDOR_FIELDS);
+//   VANTREL_UPDATE_INPUT(UpdateVendorInput, VANTREL_VENDOR_FIELDS);
+//
+// create: `no` (not in the input), `same` (the record's own type: required exactly when the
+// record's field is), `optional` (may be left out although the record's field may not; the body
+// settles a value), `last` (as `same`, after every other field of the input).
+// update: `no`, `id` (the row to change; required), `optional` (left out, the column stays).
+// Each keeps the list's order, which is the order of the JSON keys and of the array form.
+#define VANTREL_TABLE_RECORD(Type, FIELDS) \
+    VANTREL_DETAIL_RECORD_OF(Type, FIELDS(VANTREL_DETAIL_MEMBER), FIELDS(VANTREL_DETAIL_FIELD))
+#define VANTREL_CREATE_INPUT(Type, FIELDS)                                                          \
+    VANTREL_DETAIL_RECORD_OF(Type, FIELDS(VANTREL_DETAIL_CREATE_MEMBER) FIELDS(VANTREL_DETAIL_CREATE_LAST_MEMBER), \
+                             FIELDS(VANTREL_DETAIL_CREATE_FIELD) FIELDS(VANTREL_DETAIL_CREATE_LAST_FIELD))
+#define VANTREL_UPDATE_INPUT(Type, FIELDS) \
+    VANTREL_DETAIL_RECORD_OF(Type, FIELDS(VANTREL_DETAIL_UPDATE_MEMBER), FIELDS(VANTREL_DETAIL_UPDATE_FIELD))
+
+// A struct of `members` and its declaration of `fields` (each `, field(...)`).
+#define VANTREL_DETAIL_RECORD_OF(Type, members, fields)                                     \
+    struct Type {                                                                           \
+        members                                                                             \
+    };                                                                                      \
+    template <>                                                                             \
+    struct vantrel::ipc::RecordDecl<Type> {                                                 \
+        using R = Type;                                                                     \
+        static constexpr auto value = ::vantrel::ipc::record<Type>(#Type fields);           \
+    }
+
+// One member, or one `, field(...)` of a declaration, per list row and mark.
+#define VANTREL_DETAIL_MEMBER(name, type, create, update) type name{};
+#define VANTREL_DETAIL_OPTIONAL_MEMBER(name, type) ::vantrel::ipc::optional_t<type> name{};
+#define VANTREL_DETAIL_FIELD(name, type, create, update) VANTREL_DETAIL_NAMED_FIELD(name)
+#define VANTREL_DETAIL_NAMED_FIELD(name) , ::vantrel::ipc::field(#name, &R::name)
+
+#define VANTREL_DETAIL_CREATE_MEMBER(name, type, create, update) VANTREL_DETAIL_CREATE_MEMBER_##create(name, type)
+#define VANTREL_DETAIL_CREATE_MEMBER_no(name, type)
+#define VANTREL_DETAIL_CREATE_MEMBER_same(name, type) type name{};
+#define VANTREL_DETAIL_CREATE_MEMBER_optional(name, type) VANTREL_DETAIL_OPTIONAL_MEMBER(name, type)
+#define VANTREL_DETAIL_CREATE_MEMBER_last(name, type)
+#define VANTREL_DETAIL_CREATE_LAST_MEMBER(name, type, create, update) VANTREL_DETAIL_CREATE_LAST_MEMBER_##create(name, type)
+#define VANTREL_DETAIL_CREATE_LAST_MEMBER_no(name, type)
+#define VANTREL_DETAIL_CREATE_LAST_MEMBER_same(name, type)
+#define VANTREL_DETAIL_CREATE_LAST_MEMBER_optional(name, type)
+#define VANTREL_DETAIL_CREATE_LAST_MEMBER_last(name, type) type name{};
+#define VANTREL_DETAIL_CREATE_FIELD(name, type, create, update) VANTREL_DETAIL_CREATE_FIELD_##create(name)
+#define VANTREL_DETAIL_CREATE_FIELD_no(name)
+#define VANTREL_DETAIL_CREATE_FIELD_same(name) VANTREL_DETAIL_NAMED_FIELD(name)
+#define VANTREL_DETAIL_CREATE_FIELD_optional(name) VANTREL_DETAIL_NAMED_FIELD(name)
+#define VANTREL_DETAIL_CREATE_FIELD_last(name)
+#define VANTREL_DETAIL_CREATE_LAST_FIELD(name, type, create, update) VANTREL_DETAIL_CREATE_LAST_FIELD_##create(name)
+#define VANTREL_DETAIL_CREATE_LAST_FIELD_no(name)
+#define VANTREL_DETAIL_CREATE_LAST_FIELD_same(name)
+#define VANTREL_DETAIL_CREATE_LAST_FIELD_optional(name)
+#define VANTREL_DETAIL_CREATE_LAST_FIELD_last(name) VANTREL_DETAIL_NAMED_FIELD(name)
+
+#define VANTREL_DETAIL_UPDATE_MEMBER(name, type, create, update) VANTREL_DETAIL_UPDATE_MEMBER_##update(name, type)
+#define VANTREL_DETAIL_UPDATE_MEMBER_no(name, type)
+#define VANTREL_DETAIL_UPDATE_MEMBER_id(name, type) type name{};
+#define VANTREL_DETAIL_UPDATE_MEMBER_optional(name, type) VANTREL_DETAIL_OPTIONAL_MEMBER(name, type)
+#define VANTREL_DETAIL_UPDATE_FIELD(name, type, create, update) VANTREL_DETAIL_UPDATE_FIELD_##update(name)
+#define VANTREL_DETAIL_UPDATE_FIELD_no(name)
+#define VANTREL_DETAIL_UPDATE_FIELD_id(name) VANTREL_DETAIL_NAMED_FIELD(name)
+#define VANTREL_DETAIL_UPDATE_FIELD_optional(name) VANTREL_DETAIL_NAMED_FIELD(name)

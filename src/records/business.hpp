@@ -53,29 +53,28 @@ VANTREL_RECORD(Customer, VANTREL_FIELD(id), VANTREL_FIELD(name), VANTREL_FIELD(e
                VANTREL_FIELD(lifetime_value), VANTREL_FIELD(transaction_count), VANTREL_FIELD(status),
                VANTREL_FIELD(metadata_json), VANTREL_FIELD(created_at), VANTREL_FIELD(updated_at));
 
-// Table `vendors`.
-struct Vendor {
-    std::string id;
-    std::string vendor_name;
-    std::optional<std::string> vendor_type;
-    std::optional<std::string> email;
-    std::optional<std::string> phone;
-    std::optional<std::string> address;
-    std::optional<std::string> payment_terms;
-    std::optional<std::string> default_account_code;
-    double total_spend = 0.0;
-    std::int32_t transaction_count = 0;
-    double outstanding_balance = 0.0;
-    std::optional<std::string> xero_contact_id;
-    std::string source;
-    std::string created_at;
-    std::string updated_at;
-};
-VANTREL_RECORD(Vendor, VANTREL_FIELD(id), VANTREL_FIELD(vendor_name), VANTREL_FIELD(vendor_type),
-               VANTREL_FIELD(email), VANTREL_FIELD(phone), VANTREL_FIELD(address), VANTREL_FIELD(payment_terms),
-               VANTREL_FIELD(default_account_code), VANTREL_FIELD(total_spend), VANTREL_FIELD(transaction_count),
-               VANTREL_FIELD(outstanding_balance), VANTREL_FIELD(xero_contact_id), VANTREL_FIELD(source),
-               VANTREL_FIELD(created_at), VANTREL_FIELD(updated_at));
+// Table `vendors`, and the page's inputs that create and change a vendor: the aggregates, the
+// sync's link and the source are the program's own.
+#define VANTREL_VENDOR_FIELDS(F)                                                  \
+    /* field                type                        create    update   */   \
+    F(id,                   std::string,                no,       id)           \
+    F(vendor_name,          std::string,                same,     optional)     \
+    F(vendor_type,          std::optional<std::string>, same,     optional)     \
+    F(email,                std::optional<std::string>, same,     optional)     \
+    F(phone,                std::optional<std::string>, same,     optional)     \
+    F(address,              std::optional<std::string>, same,     optional)     \
+    F(payment_terms,        std::optional<std::string>, same,     optional)     \
+    F(default_account_code, std::optional<std::string>, no,       no)           \
+    F(total_spend,          double,                     no,       no)           \
+    F(transaction_count,    std::int32_t,               no,       no)           \
+    F(outstanding_balance,  double,                     no,       no)           \
+    F(xero_contact_id,      std::optional<std::string>, no,       no)           \
+    F(source,               std::string,                no,       no)           \
+    F(created_at,           std::string,                no,       no)           \
+    F(updated_at,           std::string,                no,       no)
+VANTREL_TABLE_RECORD(Vendor, VANTREL_VENDOR_FIELDS);
+VANTREL_CREATE_INPUT(CreateVendorInput, VANTREL_VENDOR_FIELDS);
+VANTREL_UPDATE_INPUT(UpdateVendorInput, VANTREL_VENDOR_FIELDS);
 
 // Table `transactions`; the key of `type` is the column's name.
 struct Transaction {
@@ -98,27 +97,27 @@ VANTREL_RECORD(Transaction, VANTREL_FIELD(id), VANTREL_FIELD(date), VANTREL_FIEL
                VANTREL_FIELD(job_id), VANTREL_FIELD(source_id), VANTREL_FIELD(metadata_json),
                VANTREL_FIELD(payment_status), VANTREL_FIELD(import_id), VANTREL_FIELD(created_at));
 
-// Table `bank_accounts`; the two flags are INTEGER 0/1 columns written as true/false.
-struct BankAccount {
-    std::string id;
-    std::string account_name;
-    std::optional<std::string> bank_name;
-    std::optional<std::string> account_number_last4;
-    std::optional<std::string> account_type;
-    std::string currency;
-    double current_balance = 0.0;
-    bool is_primary = false;
-    bool is_active = false;
-    std::optional<std::string> xero_account_id;
-    std::string source;
-    std::string created_at;
-    std::string updated_at;
-};
-VANTREL_RECORD(BankAccount, VANTREL_FIELD(id), VANTREL_FIELD(account_name), VANTREL_FIELD(bank_name),
-               VANTREL_FIELD(account_number_last4), VANTREL_FIELD(account_type), VANTREL_FIELD(currency),
-               VANTREL_FIELD(current_balance), VANTREL_FIELD(is_primary), VANTREL_FIELD(is_active),
-               VANTREL_FIELD(xero_account_id), VANTREL_FIELD(source), VANTREL_FIELD(created_at),
-               VANTREL_FIELD(updated_at));
+// Table `bank_accounts`, and the page's inputs that create and change an account; the two flags
+// are INTEGER 0/1 columns written as true/false. A new account may leave out its currency,
+// balance and primary flag; its currency stays as created.
+#define VANTREL_BANK_ACCOUNT_FIELDS(F)                                            \
+    /* field                 type                        create    update   */  \
+    F(id,                    std::string,                no,       id)          \
+    F(account_name,          std::string,                same,     optional)    \
+    F(bank_name,             std::optional<std::string>, same,     optional)    \
+    F(account_number_last4,  std::optional<std::string>, same,     optional)    \
+    F(account_type,          std::optional<std::string>, same,     optional)    \
+    F(currency,              std::string,                optional, no)          \
+    F(current_balance,       double,                     optional, optional)    \
+    F(is_primary,            bool,                       optional, optional)    \
+    F(is_active,             bool,                       no,       optional)    \
+    F(xero_account_id,       std::optional<std::string>, no,       no)          \
+    F(source,                std::string,                no,       no)          \
+    F(created_at,            std::string,                no,       no)          \
+    F(updated_at,            std::string,                no,       no)
+VANTREL_TABLE_RECORD(BankAccount, VANTREL_BANK_ACCOUNT_FIELDS);
+VANTREL_CREATE_INPUT(CreateBankAccountInput, VANTREL_BANK_ACCOUNT_FIELDS);
+VANTREL_UPDATE_INPUT(UpdateBankAccountInput, VANTREL_BANK_ACCOUNT_FIELDS);
 
 // Table `data_sources`, every column.
 struct DataSource {

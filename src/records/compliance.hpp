@@ -9,35 +9,35 @@
 
 namespace vantrel {
 
-// Table `compliance_documents`, every column in table order. `file_size` is in bytes;
-// `reminder_days` is the stored text ("90,30,14,7"), not a list.
-struct ComplianceDocument {
-    std::string id;
-    std::string user_id;
-    std::string name;
-    std::string category;
-    std::optional<std::string> subcategory;
-    std::optional<std::string> issuing_authority;
-    std::optional<std::string> document_number;
-    std::optional<std::string> holder_name;
-    std::optional<std::string> issue_date;
-    std::optional<std::string> expiry_date;
-    std::string status;
-    std::optional<std::string> file_path;
-    std::optional<std::string> file_name;
-    std::optional<std::int64_t> file_size;
-    std::optional<std::string> file_type;
-    std::optional<std::string> notes;
-    std::optional<std::string> reminder_days;
-    std::string created_at;
-    std::string updated_at;
-};
-VANTREL_RECORD(ComplianceDocument, VANTREL_FIELD(id), VANTREL_FIELD(user_id), VANTREL_FIELD(name),
-               VANTREL_FIELD(category), VANTREL_FIELD(subcategory), VANTREL_FIELD(issuing_authority),
-               VANTREL_FIELD(document_number), VANTREL_FIELD(holder_name), VANTREL_FIELD(issue_date),
-               VANTREL_FIELD(expiry_date), VANTREL_FIELD(status), VANTREL_FIELD(file_path), VANTREL_FIELD(file_name),
-               VANTREL_FIELD(file_size), VANTREL_FIELD(file_type), VANTREL_FIELD(notes), VANTREL_FIELD(reminder_days),
-               VANTREL_FIELD(created_at), VANTREL_FIELD(updated_at));
+// Table `compliance_documents`, every column in table order, and the page's inputs that add and
+// change a document. `file_size` is in bytes; `reminder_days` is the stored text ("90,30,14,7"),
+// not a list. The status follows from the expiry date, and the stored file's path and size from
+// the file itself: the page gives none of them. A new document names its file after the fields
+// the owner types; a change leaves the file alone (it is replaced on its own).
+#define VANTREL_COMPLIANCE_DOCUMENT_FIELDS(F)                                    \
+    /* field                type                         create    update  */  \
+    F(id,                   std::string,                 no,       id)         \
+    F(user_id,              std::string,                 same,     no)         \
+    F(name,                 std::string,                 same,     optional)   \
+    F(category,             std::string,                 same,     optional)   \
+    F(subcategory,          std::optional<std::string>,  same,     optional)   \
+    F(issuing_authority,    std::optional<std::string>,  same,     optional)   \
+    F(document_number,      std::optional<std::string>,  same,     optional)   \
+    F(holder_name,          std::optional<std::string>,  same,     optional)   \
+    F(issue_date,           std::optional<std::string>,  same,     optional)   \
+    F(expiry_date,          std::optional<std::string>,  same,     optional)   \
+    F(status,               std::string,                 no,       no)         \
+    F(file_path,            std::optional<std::string>,  no,       no)         \
+    F(file_name,            std::optional<std::string>,  last,     no)         \
+    F(file_size,            std::optional<std::int64_t>, no,       no)         \
+    F(file_type,            std::optional<std::string>,  last,     no)         \
+    F(notes,                std::optional<std::string>,  same,     optional)   \
+    F(reminder_days,        std::optional<std::string>,  same,     optional)   \
+    F(created_at,           std::string,                 no,       no)         \
+    F(updated_at,           std::string,                 no,       no)
+VANTREL_TABLE_RECORD(ComplianceDocument, VANTREL_COMPLIANCE_DOCUMENT_FIELDS);
+VANTREL_CREATE_INPUT(CreateComplianceDocumentInput, VANTREL_COMPLIANCE_DOCUMENT_FIELDS);
+VANTREL_UPDATE_INPUT(UpdateComplianceDocumentInput, VANTREL_COMPLIANCE_DOCUMENT_FIELDS);
 
 // Table `compliance_categories`, every column.
 struct ComplianceCategory {

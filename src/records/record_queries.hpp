@@ -8,7 +8,8 @@
 //                                                INSERT of every field but those named, whose
 //                                                columns keep the table's defaults
 //   update_given_fields(conn, "vendors", input, now)
-//                                                UPDATE of the fields the input gives, and updated_at
+//                                                UPDATE of the fields the input gives (and of any
+//                                                column worked out from them), and updated_at
 //   query_json<Vendor>(conn, sql, args...)       the rows as the reply's JSON array
 //
 // and, on top of those, whole bodies (insert_new, insert_and_read_back, find_by_id, list_all,
@@ -99,16 +100,23 @@ DbResult<std::int64_t> insert_record(const Connection& conn, std::string_view ta
     return conn.execute_values(fmt::format("INSERT INTO {} ({}) VALUES ({})", table, columns, parameters), values);
 }
 
+// A column whose new value the body works out from the changes, set along with them.
+struct ColumnValue {
+    std::string_view column;
+    SqlValue value;
+};
+
 // Sets, on the row of `table` whose id is `changes.id`, every field of `changes` that is given
-// (in declaration order), then `updated_at`. An empty optional, whether the key was absent or
-// null, leaves its column as it is; so nothing can be set back to NULL here. An unknown id
-// changes nothing and is not an error.
+// (in declaration order), then the `worked_out` columns, then `updated_at`. An empty optional,
+// whether the key was absent or null, leaves its column as it is; so nothing can be set back to
+// NULL here. An unknown id changes nothing and is not an error.
 template <ipc::Record C>
 DbResult<std::int64_t> update_given_fields(const Connection& conn, std::string_view table, const C& changes,
-                                           std::string_view updated_at) {
+                                           std::string_view updated_at,
+                                           std::initializer_list<ColumnValue> worked_out = {}) {
     std::string assignments;
     std::vector<SqlValue> values;
-    values.reserve(ipc::field_count<C> + 1);
+    values.reserve(ipc::field_count<C> + worked_out.size() + 1);
     ipc::for_each_field<C>([&](std::size_t, const auto& field) {
         if (field.key == "id") return;
         const auto& value = field.of(changes);
@@ -119,6 +127,11 @@ DbResult<std::int64_t> update_given_fields(const Connection& conn, std::string_v
         assignments += " = ?, ";
         values.push_back(sql_value(value));
     });
+    for (const auto& [column, value] : worked_out) {
+        assignments += column;
+        assignments += " = ?, ";
+        values.push_back(value);
+    }
     assignments += "updated_at = ?";
     values.emplace_back(std::string(updated_at));
     values.emplace_back(changes.id);

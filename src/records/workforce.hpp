@@ -12,88 +12,78 @@
 
 namespace vantrel {
 
-// Table `employees`. The later columns `award_level` and `casual_loading_rate` (a fraction: 0.25
-// is 25 per cent) are written between `super_member_number` and `xero_employee_id`.
-struct Employee {
-    std::string id;
-    std::optional<std::string> employee_number;
-    std::string first_name;
-    std::string last_name;
-    std::optional<std::string> email;
-    std::optional<std::string> phone;
-    std::optional<std::string> position;
-    std::optional<std::string> department;
-    std::optional<std::string> employment_type;
-    std::optional<std::string> start_date;
-    std::optional<std::string> end_date;
-    std::string status;
-    std::optional<double> pay_rate;
-    std::optional<std::string> pay_frequency;
-    std::optional<std::string> pay_schedule;
-    std::optional<std::string> tfn;
-    std::optional<std::string> tax_scale;
-    std::optional<std::string> super_fund_name;
-    std::optional<std::string> super_member_number;
-    std::optional<std::string> award_level;
-    std::optional<double> casual_loading_rate;
-    std::optional<std::string> xero_employee_id;
-    std::string source;
-    std::string created_at;
-    std::string updated_at;
-};
-VANTREL_RECORD(Employee, VANTREL_FIELD(id), VANTREL_FIELD(employee_number), VANTREL_FIELD(first_name),
-               VANTREL_FIELD(last_name), VANTREL_FIELD(email), VANTREL_FIELD(phone), VANTREL_FIELD(position),
-               VANTREL_FIELD(department), VANTREL_FIELD(employment_type), VANTREL_FIELD(start_date),
-               VANTREL_FIELD(end_date), VANTREL_FIELD(status), VANTREL_FIELD(pay_rate), VANTREL_FIELD(pay_frequency),
-               VANTREL_FIELD(pay_schedule), VANTREL_FIELD(tfn), VANTREL_FIELD(tax_scale),
-               VANTREL_FIELD(super_fund_name), VANTREL_FIELD(super_member_number), VANTREL_FIELD(award_level),
-               VANTREL_FIELD(casual_loading_rate), VANTREL_FIELD(xero_employee_id), VANTREL_FIELD(source),
-               VANTREL_FIELD(created_at), VANTREL_FIELD(updated_at));
+// Table `employees`, and the page's inputs that add and change an employee. The later columns
+// `award_level` and `casual_loading_rate` (a fraction: 0.25 is 25 per cent) are written between
+// `super_member_number` and `xero_employee_id`. Tax and super details come only from the sync.
+#define VANTREL_EMPLOYEE_FIELDS(F)                                               \
+    /* field                type                        create    update   */  \
+    F(id,                   std::string,                no,       id)          \
+    F(employee_number,      std::optional<std::string>, same,     optional)    \
+    F(first_name,           std::string,                same,     optional)    \
+    F(last_name,            std::string,                same,     optional)    \
+    F(email,                std::optional<std::string>, same,     optional)    \
+    F(phone,                std::optional<std::string>, same,     optional)    \
+    F(position,             std::optional<std::string>, same,     optional)    \
+    F(department,           std::optional<std::string>, same,     optional)    \
+    F(employment_type,      std::optional<std::string>, same,     optional)    \
+    F(start_date,           std::optional<std::string>, same,     optional)    \
+    F(end_date,             std::optional<std::string>, no,       optional)    \
+    F(status,               std::string,                no,       optional)    \
+    F(pay_rate,             std::optional<double>,      same,     optional)    \
+    F(pay_frequency,        std::optional<std::string>, same,     optional)    \
+    F(pay_schedule,         std::optional<std::string>, same,     optional)    \
+    F(tfn,                  std::optional<std::string>, no,       no)          \
+    F(tax_scale,            std::optional<std::string>, no,       no)          \
+    F(super_fund_name,      std::optional<std::string>, no,       no)          \
+    F(super_member_number,  std::optional<std::string>, no,       no)          \
+    F(award_level,          std::optional<std::string>, same,     optional)    \
+    F(casual_loading_rate,  std::optional<double>,      same,     optional)    \
+    F(xero_employee_id,     std::optional<std::string>, no,       no)          \
+    F(source,               std::string,                no,       no)          \
+    F(created_at,           std::string,                no,       no)          \
+    F(updated_at,           std::string,                no,       no)
+VANTREL_TABLE_RECORD(Employee, VANTREL_EMPLOYEE_FIELDS);
+VANTREL_CREATE_INPUT(CreateEmployeeInput, VANTREL_EMPLOYEE_FIELDS);
+VANTREL_UPDATE_INPUT(UpdateEmployeeInput, VANTREL_EMPLOYEE_FIELDS);
 
-// Table `payroll_runs`, every column.
-struct PayrollRun {
-    std::string id;
-    std::string pay_period_start;
-    std::string pay_period_end;
-    std::string payment_date;
-    std::string status;
-    double total_gross_wages = 0.0;
-    double total_tax_withheld = 0.0;
-    double total_super = 0.0;
-    double total_deductions = 0.0;
-    double total_net_pay = 0.0;
-    std::optional<std::string> xero_payrun_id;
-    std::string source;
-    std::string created_at;
-    std::string updated_at;
-};
-VANTREL_RECORD(PayrollRun, VANTREL_FIELD(id), VANTREL_FIELD(pay_period_start), VANTREL_FIELD(pay_period_end),
-               VANTREL_FIELD(payment_date), VANTREL_FIELD(status), VANTREL_FIELD(total_gross_wages),
-               VANTREL_FIELD(total_tax_withheld), VANTREL_FIELD(total_super), VANTREL_FIELD(total_deductions),
-               VANTREL_FIELD(total_net_pay), VANTREL_FIELD(xero_payrun_id), VANTREL_FIELD(source),
-               VANTREL_FIELD(created_at), VANTREL_FIELD(updated_at));
+// Table `payroll_runs`, every column, and the page's input that starts a run.
+#define VANTREL_PAYROLL_RUN_FIELDS(F)                                            \
+    /* field                type                        create    update   */  \
+    F(id,                   std::string,                no,       no)          \
+    F(pay_period_start,     std::string,                same,     no)          \
+    F(pay_period_end,       std::string,                same,     no)          \
+    F(payment_date,         std::string,                same,     no)          \
+    F(status,               std::string,                no,       no)          \
+    F(total_gross_wages,    double,                     no,       no)          \
+    F(total_tax_withheld,   double,                     no,       no)          \
+    F(total_super,          double,                     no,       no)          \
+    F(total_deductions,     double,                     no,       no)          \
+    F(total_net_pay,        double,                     no,       no)          \
+    F(xero_payrun_id,       std::optional<std::string>, no,       no)          \
+    F(source,               std::string,                no,       no)          \
+    F(created_at,           std::string,                no,       no)          \
+    F(updated_at,           std::string,                no,       no)
+VANTREL_TABLE_RECORD(PayrollRun, VANTREL_PAYROLL_RUN_FIELDS);
+VANTREL_CREATE_INPUT(CreatePayrollRunInput, VANTREL_PAYROLL_RUN_FIELDS);
 
-// Table `payroll_line_items`, every column.
-struct PayrollLineItem {
-    std::string id;
-    std::string payroll_run_id;
-    std::string employee_id;
-    std::optional<double> hours_worked;
-    std::optional<double> regular_hours;
-    std::optional<double> overtime_hours;
-    double gross_wages = 0.0;
-    double tax_withheld = 0.0;
-    double super_contribution = 0.0;
-    double other_deductions = 0.0;
-    double net_pay = 0.0;
-    std::optional<std::string> notes;
-    std::string created_at;
-};
-VANTREL_RECORD(PayrollLineItem, VANTREL_FIELD(id), VANTREL_FIELD(payroll_run_id), VANTREL_FIELD(employee_id),
-               VANTREL_FIELD(hours_worked), VANTREL_FIELD(regular_hours), VANTREL_FIELD(overtime_hours),
-               VANTREL_FIELD(gross_wages), VANTREL_FIELD(tax_withheld), VANTREL_FIELD(super_contribution),
-               VANTREL_FIELD(other_deductions), VANTREL_FIELD(net_pay), VANTREL_FIELD(notes),
-               VANTREL_FIELD(created_at));
+// Table `payroll_line_items`, every column, and the page's input that adds a line to a run.
+#define VANTREL_PAYROLL_LINE_ITEM_FIELDS(F)                                      \
+    /* field                type                        create    update   */  \
+    F(id,                   std::string,                no,       no)          \
+    F(payroll_run_id,       std::string,                same,     no)          \
+    F(employee_id,          std::string,                same,     no)          \
+    F(hours_worked,         std::optional<double>,      same,     no)          \
+    F(regular_hours,        std::optional<double>,      same,     no)          \
+    F(overtime_hours,       std::optional<double>,      same,     no)          \
+    F(gross_wages,          double,                     same,     no)          \
+    F(tax_withheld,         double,                     same,     no)          \
+    F(super_contribution,   double,                     same,     no)          \
+    F(other_deductions,     double,                     same,     no)          \
+    F(net_pay,              double,                     same,     no)          \
+    F(notes,                std::optional<std::string>, same,     no)          \
+    F(created_at,           std::string,                no,       no)
+VANTREL_TABLE_RECORD(PayrollLineItem, VANTREL_PAYROLL_LINE_ITEM_FIELDS);
+VANTREL_CREATE_INPUT(CreatePayrollLineItemInput, VANTREL_PAYROLL_LINE_ITEM_FIELDS);
 
 // The true cost of one employee per hour. Fields from `base_hourly_rate` on mirror the columns of
 // `employee_cost_breakdown`; rates are percent numbers (11.5 is 11.5 per cent), so

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "database/connection.hpp"
+#include "services/clock.hpp"
 
 namespace vantrel {
 
@@ -306,9 +307,11 @@ std::expected<void, DbError> run_batch(Connection& conn, std::pair<std::string, 
 
 }  // namespace
 
-std::chrono::year_month_day utc_today() {
-    return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+std::chrono::year_month_day calculation_day(const Clock& clock) {
+    return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(clock.now())};
 }
+
+std::chrono::year_month_day utc_today() { return calculation_day(SystemClock{}); }
 
 double superannuation_guarantee_rate(std::chrono::year_month_day day) {
     double rate = kSuperannuationRateBefore;

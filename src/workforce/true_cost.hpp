@@ -18,11 +18,15 @@
 
 namespace vantrel {
 
+class Clock;
 class Connection;
 class DatabaseConnection;
 class Statement;
 
-// Today on the UTC clock: the calculation date of a breakdown computed now.
+// The calculation date of a breakdown computed now by `clock`: its UTC day.
+std::chrono::year_month_day calculation_day(const Clock& clock);
+
+// Today on the system's UTC clock.
 std::chrono::year_month_day utc_today();
 
 // The superannuation guarantee in force on `day`, as a percentage: 11.5 before 1 July 2025 and

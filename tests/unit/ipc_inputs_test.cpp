@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ipc/args.hpp"
-#include "ipc/inputs.hpp"
+#include "records/inputs.hpp"
 #include "ipc/record.hpp"
 
 namespace vantrel {

@@ -21,6 +21,7 @@
 #include "database_test_support.hpp"
 #include "ipc/router.hpp"
 #include "ipc/state.hpp"
+#include "services/clock.hpp"
 
 namespace vantrel::workforce_test {
 
@@ -45,6 +46,7 @@ protected:
         db = std::make_shared<DatabaseConnection>(*opened);
         auto states = std::make_shared<ipc::StateRegistry>();
         states->manage(db);
+        states->manage<Clock>(clock);
         router = std::make_unique<ipc::Router>(command_table(), states, std::make_shared<ipc::NullEventSink>());
     }
 
@@ -102,6 +104,8 @@ protected:
 
     dbtest::TempDir dir;
     std::shared_ptr<DatabaseConnection> db;
+    // The application's clock: now, unless a test moves it.
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(std::chrono::system_clock::now());
     std::unique_ptr<ipc::Router> router;
 };
 

@@ -244,6 +244,51 @@ TEST_F(TrueCostEngineTest, TheCommandsComputeAsOfToday) {
               1);
 }
 
+// The commands take their calculation date from the application's clock: the guarantee on each
+// side of 1 July 2025 (by the UTC day), the month a breakdown is stored under, and the twelve
+// months of wages that decide payroll tax all follow it.
+TEST_F(TrueCostEngineTest, TheCommandsComputeAsOfTheApplicationsClock) {
+    using namespace std::chrono;
+    const EngineCase& c = kEngineCases[0];
+    set_business(c.state_sql, c.industry_sql);
+    const std::string id = add_employee(c.pay_rate, c.pay_frequency, c.employment_type, c.casual_loading_rate);
+    struct SuperCase {
+        sys_seconds at;
+        double rate;
+        const char* month;
+    };
+    const SuperCase super_cases[] = {
+        {sys_days{year{2025} / June / 30} + hours{23} + minutes{59} + seconds{59}, 11.5, "2025-06"},
+        {sys_days{year{2025} / July / 1}, 12.0, "2025-07"},
+    };
+    for (const auto& sc : super_cases) {
+        SCOPED_TRACE(sc.month);
+        clock->set(sc.at);
+        expect_breakdown(ok("calculate_employee_true_cost", {{"employeeId", id}}), c, sc.rate);
+        expect_breakdown(ok("calculate_all_true_costs")["employees"][0], c, sc.rate);
+        EXPECT_EQ(count(fmt::format("SELECT COUNT(*) FROM employee_cost_breakdown WHERE calculation_date = '{}' "
+                                    "AND superannuation_rate = {}",
+                                    sc.month, sc.rate)),
+                  1);
+    }
+
+    // One dollar over the NSW threshold, paid on 1 July 2024: inside the twelve months up to
+    // 1 July 2025, outside those up to the day after.
+    sql("INSERT INTO payroll_runs (id, pay_period_start, pay_period_end, payment_date, status, total_gross_wages) "
+        "VALUES ('run', '2024-06-24', '2024-06-30', '2024-07-01', 'completed', 1200001)");
+    struct TaxCase {
+        sys_days day;
+        bool applies;
+    };
+    const TaxCase tax_cases[] = {{year{2025} / July / 1, true}, {year{2025} / July / 2, false}};
+    for (const auto& tc : tax_cases) {
+        SCOPED_TRACE(tc.applies ? "1 July 2025" : "2 July 2025");
+        clock->set(tc.day + hours{12});
+        EXPECT_EQ(ok("calculate_employee_true_cost", {{"employeeId", id}})["payroll_tax_applies"], tc.applies);
+        EXPECT_EQ(ok("calculate_all_true_costs")["employees"][0]["payroll_tax_applies"], tc.applies);
+    }
+}
+
 TEST_F(TrueCostEngineTest, PayFrequencyIsMatchedExactly) {
     struct Case {
         const char* frequency;
