@@ -233,7 +233,7 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
       assert.ok(await input.evaluate((el) => el === document.activeElement));
       await input.fill("How do I connect Xero?");
       await input.press("Enter");
-      const failed = "Sorry, I ran into an issue: Ollama is not running. Please restart the app.. Could you try again?";
+      const failed = "Sorry, I ran into an issue: Ollama is not running. Please restart the app. Could you try again?";
       await dialog.getByText(failed).waitFor({ timeout: 15000 });
       await screenshot(page, "help-failed");
 

@@ -6,6 +6,10 @@ import { listenTo } from "../ipc/events";
 import { SkeletonChat } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { useApiKeyStatus, useAssistantSettings, useDataStatus } from "../session/stores";
+import { keyStoreName } from "../assistants/cloudPrivacy";
+import { analystReadiness } from "../assistants/readiness";
+import { ReadinessBadge, ReadinessNote, useLocalRuntime } from "../assistants/Readiness";
+import { answeringModel, modelDisplayName } from "../settings/aiSettings";
 import { Spinner } from "../ui/Spinner";
 import { AnswerText } from "./AnswerText";
 import {
@@ -19,9 +23,13 @@ const STREAM_ERROR_FALLBACK = "Something went wrong. Please try again.";
 export function AnalystChatPage() {
   const navigate = useNavigate();
   const [searchParams, setSearchParams] = useSearchParams();
-  const { mode, aiName, loaded: settingsLoaded } = useAssistantSettings();
+  const { mode, aiName, localModel, loaded: settingsLoaded } = useAssistantSettings();
   const provider = useApiKeyStatus((s) => s.provider);
+  const keyConfigured = useApiKeyStatus((s) => s.configured);
+  const keyLoaded = useApiKeyStatus((s) => s.loaded);
   const refreshKeyStatus = useApiKeyStatus((s) => s.refresh);
+  const local = isLocal(mode);
+  const runtime = useLocalRuntime(settingsLoaded && local);
   const summary = useDataStatus();
 
   const [messages, setMessages] = useState<DisplayedMessage[]>([]);
@@ -133,6 +141,13 @@ export function AnalystChatPage() {
     if (list && list.scrollTop <= LOAD_OLDER_WITHIN_PX) void loadOlder();
   };
 
+  // A failed answer may mean the key or the runtime went away: the header says so.
+  const runtimeRefresh = runtime.refresh;
+  const recheck = useCallback(() => {
+    if (isLocal(mode)) void runtimeRefresh();
+    else void refreshKeyStatus();
+  }, [mode, runtimeRefresh, refreshKeyStatus]);
+
   const send = useCallback(
     async (text: string) => {
       if (!text || sendingRef.current) return;
@@ -205,6 +220,7 @@ export function AnalystChatPage() {
           place((m) => ({ ...m, streaming: false, error: true, content: event.payload || STREAM_ERROR_FALLBACK }));
           finish();
           unsubscribe();
+          recheck();
         }),
       ]);
       if (ended) unsubscribe();
@@ -218,11 +234,12 @@ export function AnalystChatPage() {
           place((m) => ({ ...m, streaming: false, error: true, content: rejectionText(error, aiName) }));
           finish();
           unsubscribe();
+          recheck();
         }
       }
       inputRef.current?.focus();
     },
-    [mode, aiName, show],
+    [mode, aiName, show, recheck],
   );
 
   // A question handed over in the address is asked once, after loading (and once the mode is
@@ -274,7 +291,11 @@ export function AnalystChatPage() {
   };
 
   const letter = avatarLetter(aiName);
-  const line = modeLine(mode, provider, summary);
+  const line = modeLine(mode, provider, summary, keyStoreName(navigator.userAgent));
+  const model = answeringModel(localModel);
+  const readiness = analystReadiness({
+    local, keyLoaded, keyConfigured, runtime: runtime.runtime, model, modelName: modelDisplayName(model),
+  });
   const empty = !initialLoading && messages.length === 0;
 
   return (
@@ -287,7 +308,7 @@ export function AnalystChatPage() {
         <div className="chat__who">
           <div className="chat__name">
             <h1>{aiName}</h1>
-            <span className="chat__active"><span className="dot dot--green" />Active</span>
+            <ReadinessBadge readiness={readiness} />
           </div>
           <div className="chat__subtitle">Business Analyst</div>
         </div>
@@ -299,6 +320,7 @@ export function AnalystChatPage() {
         )}
       </header>
 
+      <ReadinessNote readiness={readiness} starting={runtime.starting} onStart={() => void runtime.start()} />
       <div className="chat__mode">
         <span className={`chat__mode-badge ${isLocal(mode) ? "chat__mode-badge--local" : ""}`}>
           {isLocal(mode) ? <Lock size={12} /> : <Cloud size={12} />}
