@@ -1,31 +1,66 @@
 // How an assistant shows whether it can answer: a green "Active" only when it
 // can; otherwise a neutral state with the reason, what puts it right and, for
 // a local runtime that is installed but stopped, the button that starts it.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect } from "react";
+import { create } from "zustand";
 import type { OllamaStatus } from "../ipc/commands.generated";
 import { call } from "../ipc/commands";
-import type { Readiness } from "./readiness";
+import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
+import { answeringModel, modelDisplayName } from "../settings/aiSettings";
+import { analystReadiness, type Readiness } from "./readiness";
 import "./readiness.css";
 
-/** The local runtime's status: undefined while asked for, null when asking failed. */
+interface LocalRuntimeState {
+  /** undefined while first asked for, null when asking failed. */
+  runtime: OllamaStatus | null | undefined;
+  starting: boolean;
+  refresh: () => Promise<void>;
+  start: () => Promise<void>;
+}
+
+/** The local runtime's status, one for the page: what one view starts, every view shows. */
+const useLocalRuntimeStore = create<LocalRuntimeState>()((set, get) => ({
+  runtime: undefined,
+  starting: false,
+  refresh: () => call("get_ollama_status").then((runtime) => set({ runtime }), () => set({ runtime: null })),
+  start: async () => {
+    set({ starting: true });
+    // A failed start shows as the status read after it.
+    await call("start_ollama").catch(() => {});
+    await get().refresh();
+    set({ starting: false });
+  },
+}));
+
+/** The runtime's status, read afresh whenever a view that needs it is shown. */
 export function useLocalRuntime(enabled: boolean) {
-  const [runtime, setRuntime] = useState<OllamaStatus | null | undefined>(undefined);
-  const [starting, setStarting] = useState(false);
-  const refresh = useCallback(
-    () => call("get_ollama_status").then(setRuntime, () => setRuntime(null)),
-    [],
-  );
+  const state = useLocalRuntimeStore();
+  const refresh = state.refresh;
   useEffect(() => {
     if (enabled) void refresh();
   }, [enabled, refresh]);
-  const start = useCallback(async () => {
-    setStarting(true);
-    // A failed start shows as the status read after it.
-    await call("start_ollama").catch(() => {});
-    await refresh();
-    setStarting(false);
-  }, [refresh]);
-  return { runtime, starting, start, refresh };
+  return state;
+}
+
+/** Whether the analyst can answer now, for its chat screen and its place in the menu. */
+export function useAnalystReadiness() {
+  const { mode, localModel, loaded } = useAssistantSettings();
+  const keyConfigured = useApiKeyStatus((s) => s.configured);
+  const keyLoaded = useApiKeyStatus((s) => s.loaded);
+  const refreshKey = useApiKeyStatus((s) => s.refresh);
+  const local = mode === "local";
+  const runtime = useLocalRuntime(loaded && local);
+  useEffect(() => {
+    if (!useApiKeyStatus.getState().loaded) void refreshKey();
+  }, [refreshKey]);
+  const model = answeringModel(localModel);
+  const readiness = analystReadiness({
+    local, keyLoaded, keyConfigured, runtime: runtime.runtime, model, modelName: modelDisplayName(model),
+  });
+  // After a failed answer: the key or the runtime may have gone away.
+  const runtimeRefresh = runtime.refresh;
+  const recheck = useCallback(() => void (local ? runtimeRefresh() : refreshKey()), [local, runtimeRefresh, refreshKey]);
+  return { readiness, starting: runtime.starting, start: runtime.start, recheck };
 }
 
 export function ReadinessBadge({ readiness }: { readiness: Readiness }) {

@@ -7,9 +7,7 @@ import { SkeletonChat } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { useApiKeyStatus, useAssistantSettings, useDataStatus } from "../session/stores";
 import { keyStoreName } from "../assistants/cloudPrivacy";
-import { analystReadiness } from "../assistants/readiness";
-import { ReadinessBadge, ReadinessNote, useLocalRuntime } from "../assistants/Readiness";
-import { answeringModel, modelDisplayName } from "../settings/aiSettings";
+import { ReadinessBadge, ReadinessNote, useAnalystReadiness } from "../assistants/Readiness";
 import { Spinner } from "../ui/Spinner";
 import { AnswerText } from "./AnswerText";
 import {
@@ -23,13 +21,10 @@ const STREAM_ERROR_FALLBACK = "Something went wrong. Please try again.";
 export function AnalystChatPage() {
   const navigate = useNavigate();
   const [searchParams, setSearchParams] = useSearchParams();
-  const { mode, aiName, localModel, loaded: settingsLoaded } = useAssistantSettings();
+  const { mode, aiName, loaded: settingsLoaded } = useAssistantSettings();
   const provider = useApiKeyStatus((s) => s.provider);
-  const keyConfigured = useApiKeyStatus((s) => s.configured);
-  const keyLoaded = useApiKeyStatus((s) => s.loaded);
   const refreshKeyStatus = useApiKeyStatus((s) => s.refresh);
-  const local = isLocal(mode);
-  const runtime = useLocalRuntime(settingsLoaded && local);
+  const { readiness, starting, start, recheck } = useAnalystReadiness();
   const summary = useDataStatus();
 
   const [messages, setMessages] = useState<DisplayedMessage[]>([]);
@@ -140,13 +135,6 @@ export function AnalystChatPage() {
     const list = listRef.current;
     if (list && list.scrollTop <= LOAD_OLDER_WITHIN_PX) void loadOlder();
   };
-
-  // A failed answer may mean the key or the runtime went away: the header says so.
-  const runtimeRefresh = runtime.refresh;
-  const recheck = useCallback(() => {
-    if (isLocal(mode)) void runtimeRefresh();
-    else void refreshKeyStatus();
-  }, [mode, runtimeRefresh, refreshKeyStatus]);
 
   const send = useCallback(
     async (text: string) => {
@@ -292,10 +280,7 @@ export function AnalystChatPage() {
 
   const letter = avatarLetter(aiName);
   const line = modeLine(mode, provider, summary, keyStoreName(navigator.userAgent));
-  const model = answeringModel(localModel);
-  const readiness = analystReadiness({
-    local, keyLoaded, keyConfigured, runtime: runtime.runtime, model, modelName: modelDisplayName(model),
-  });
+
   const empty = !initialLoading && messages.length === 0;
 
   return (
@@ -320,7 +305,7 @@ export function AnalystChatPage() {
         )}
       </header>
 
-      <ReadinessNote readiness={readiness} starting={runtime.starting} onStart={() => void runtime.start()} />
+      <ReadinessNote readiness={readiness} starting={starting} onStart={() => void start()} />
       <div className="chat__mode">
         <span className={`chat__mode-badge ${isLocal(mode) ? "chat__mode-badge--local" : ""}`}>
           {isLocal(mode) ? <Lock size={12} /> : <Cloud size={12} />}
