@@ -81,8 +81,10 @@ async function shot(page, name, part = page.getByRole("region", { name: "AI & An
 const tile = (page, name) => page.getByRole("button", { name: new RegExp(`^${name}`) });
 const setting = (page, key) => must(page, "get_setting", { key });
 const advanced = (page) => page.getByTestId("privacy-note");
-/** The origin the page was served from. */
-const originOf = (page) => new URL(page.url()).origin;
+/** Moves to another screen through the menu, as the owner would. */
+async function viaMenu(page, key) {
+  await page.locator(`[data-nav="${key}"]`).click();
+}
 
 describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, () => {
   before(async () => {
@@ -246,7 +248,7 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
       await page.setViewportSize({ width: 1280, height: 800 });
 
       // No key yet: the analyst says so instead of a green "Active".
-      await page.goto(`${originOf(page)}/chat`);
+      await viaMenu(page, "chat");
       const note = page.getByTestId("readiness-note");
       await note.waitFor({ timeout: 15000 });
       assert.equal((await note.textContent()).trim(), "No API key is saved for Cloud Mode. Add one in Settings, under AI & Analysis.");
@@ -258,7 +260,7 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
       ).waitFor();
       await screenshot(page, "chat-cloud-no-key");
 
-      await page.goto(`${originOf(page)}/settings`);
+      await viaMenu(page, "settings");
       await tile(page, "Cloud Mode").waitFor({ timeout: 15000 });
       await page.getByRole("button", { name: "Anthropic", exact: true }).click();
       await page.getByLabel("API Key", { exact: true }).fill(goodKey);
@@ -267,7 +269,7 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
       await eventually(page, async () => (await advanced(page).textContent()).includes(sends("Anthropic")), { what: "the note names Anthropic" });
       assert.ok((await advanced(page).textContent()).includes(kept("Anthropic")));
 
-      await page.goto(`${originOf(page)}/chat`);
+      await viaMenu(page, "chat");
       await page.getByText("Active", { exact: true }).waitFor({ timeout: 15000 });
       assert.equal(await page.getByTestId("readiness-note").count(), 0);
       await page.getByText(/go to Anthropic \(not used for training\)/).waitFor();
@@ -313,7 +315,7 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
       await page.setViewportSize({ width: 1280, height: 800 });
 
       // The analyst in Private Mode without a server: not Active; its Start button brings the server up.
-      await page.goto(`${originOf(page)}/chat`);
+      await viaMenu(page, "chat");
       await note(page).waitFor({ timeout: 15000 });
       assert.equal((await note(page).textContent()).replace("Start Local AI", "").trim(), stopped);
       assert.equal(await page.getByText("Active", { exact: true }).count(), 0);
@@ -327,7 +329,10 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
       assert.equal(await page.getByText("Active", { exact: true }).count(), 0);
 
       server.state.models = ["llama3:8b"];
-      await page.reload();
+      // The chat screen reads the runtime's status each time it is shown.
+      await viaMenu(page, "settings");
+      await page.getByRole("heading", { name: "AI & Analysis" }).waitFor({ timeout: 15000 });
+      await viaMenu(page, "chat");
       await page.getByText("Active", { exact: true }).waitFor({ timeout: 15000 });
       assert.equal(await note(page).count(), 0);
 

@@ -42,9 +42,11 @@ describe("DateInput in a form", () => {
   }
 
   it.each([
-    ["a typed date", "", "1/7/2030", "2030-07-01"],
-    ["an emptied field", "2030-07-01", "", ""],
-    ["text that is no date keeps the stored one", "2030-07-01", "soon", "2030-07-01"],
+    ["a typed date", "", "1/7/2030", ["2030-07-01"]],
+    ["an emptied field", "2030-07-01", "", [""]],
+    // The refused text is put back; the owner sees that before anything is sent.
+    ["nothing for text that is no date", "2030-07-01", "soon", []],
+    ["nothing for a date past the year's end", "", "2024-12-32", []],
   ])("Enter sends %s", async (_, start, typed, sent) => {
     const submitted: string[] = [];
     shown = await render(<Form start={start} onSubmit={(v) => submitted.push(v)} />);
@@ -58,6 +60,6 @@ describe("DateInput in a form", () => {
     await act(async () => {
       field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
     });
-    expect(submitted).toEqual([sent]);
+    expect(submitted).toEqual(sent);
   });
 });

@@ -184,14 +184,16 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
         onKeyDown={(e) => {
           if (e.key === "Enter") {
             e.preventDefault();
-            // In a form, Enter also sends it, with the committed date.
+            // In a form, Enter also sends it, with the committed date; text that is no date is
+            // put back instead, and the form waits for the owner to see that.
+            const refused = latest.current.text.trim() !== "" && parseTypedDate(latest.current.text) === null;
             flushSync(() => {
               commit();
               setOpen(false);
             });
             const form = input.current?.form;
             input.current?.blur();
-            form?.requestSubmit();
+            if (!refused) form?.requestSubmit();
           } else if (e.key === "Escape") {
             e.preventDefault();
             e.stopPropagation();
