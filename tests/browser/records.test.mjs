@@ -134,6 +134,9 @@ describe(`record screens in ${targetName}`, { skip: missing ?? false }, () => {
       await field(page, "Email").fill("");
       await field(page, "Status").selectOption("active");
       await dialog(page).locator("#employee-start-date").fill("01.02.2023");
+      // Escape closes the calendar (which may lie over the buttons) and keeps the typed date.
+      await dialog(page).locator("#employee-start-date").press("Escape");
+      assert.equal(await dialog(page).locator("#employee-start-date").inputValue(), "01/02/2023");
       await dialog(page).getByRole("button", { name: "Save Changes" }).click();
       await dialog(page).waitFor({ state: "detached" });
       await page.getByRole("tab", { name: "Active (2)" }).waitFor();
