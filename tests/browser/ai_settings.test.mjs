@@ -14,7 +14,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  missing, must, needCommands, recordCommands, screenshot, signedInPage, startHost, startSuite, targetName,
+  eventually, missing, must, needCommands, recordCommands, screenshot, signedInPage, startHost, startSuite, targetName,
 } from "./harness.mjs";
 import { fakeModelServer, fakeRuntimeProgram, fileAppears } from "./fake_model_server.mjs";
 
@@ -81,6 +81,10 @@ async function shot(page, name, part = page.getByRole("region", { name: "AI & An
 const tile = (page, name) => page.getByRole("button", { name: new RegExp(`^${name}`) });
 const setting = (page, key) => must(page, "get_setting", { key });
 const advanced = (page) => page.getByTestId("privacy-note");
+/** Moves to another screen through the menu, as the owner would. */
+async function viaMenu(page, key) {
+  await page.locator(`[data-nav="${key}"]`).click();
+}
 
 describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, () => {
   before(async () => {
@@ -220,6 +224,132 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
     });
   });
 
+  it("Cloud Mode says what goes to the provider and where the key is kept; the analyst is Active only with a key", async (t) => {
+    await withSettings(t, { installed: false, need: keyCommands }, async (page) => {
+      await tile(page, "Cloud Mode").click();
+      await page.getByTestId("cloud-panel").waitFor();
+      const sends = (provider) =>
+        `Each question you ask Kavel goes to ${provider} together with the recent conversation and a summary of your records: your business profile, bank balances, recent transactions and customers with their totals.`;
+      const kept = (provider) => `Your API key is kept in your desktop's keyring, not in a file, and is sent only to ${provider}, with each request.`;
+      const either = "OpenAI or Anthropic (the provider of your API key)";
+      await eventually(page, async () => (await advanced(page).textContent()).includes(sends(either)), { what: "the Advanced note" });
+      assert.ok((await advanced(page).textContent()).includes(kept(either)));
+      assert.equal((await page.getByTestId("key-note").textContent()).trim(), kept("OpenAI"));
+      assert.equal((await page.getByTestId("cloud-sends").textContent()).trim(), sends("OpenAI"));
+      const card = await page.getByRole("region", { name: "AI & Analysis" }).textContent();
+      for (const claim of [/never leaves this device/i, /never saved to disk/i, /not transmitted/i, /OS keychain/i]) {
+        assert.doesNotMatch(card + (await advanced(page).textContent()), claim);
+      }
+      for (const width of [1280, 1024]) {
+        await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+        await shot(page, `settings-cloud-texts-${width}`);
+        await shot(page, `settings-cloud-advanced-${width}`, advanced(page));
+      }
+      await page.setViewportSize({ width: 1280, height: 800 });
+
+      // No key yet: the analyst says so instead of a green "Active".
+      await viaMenu(page, "chat");
+      const note = page.getByTestId("readiness-note");
+      await note.waitFor({ timeout: 15000 });
+      assert.equal((await note.textContent()).trim(), "No API key is saved for Cloud Mode. Add one in Settings, under AI & Analysis.");
+      assert.equal(await page.getByText("Active", { exact: true }).count(), 0);
+      await page.getByText("Not ready", { exact: true }).waitFor();
+      await page.getByText(
+        "Your questions, the recent conversation and a summary of your records go to OpenAI (not used for training). Your API key is kept in your desktop's keyring.",
+        { exact: true },
+      ).waitFor();
+      await screenshot(page, "chat-cloud-no-key");
+
+      await viaMenu(page, "settings");
+      await tile(page, "Cloud Mode").waitFor({ timeout: 15000 });
+      await page.getByRole("button", { name: "Anthropic", exact: true }).click();
+      await page.getByLabel("API Key", { exact: true }).fill(goodKey);
+      await page.getByRole("button", { name: "Save & Verify" }).click();
+      await page.getByText("Active key").waitFor({ timeout: 30000 });
+      await eventually(page, async () => (await advanced(page).textContent()).includes(sends("Anthropic")), { what: "the note names Anthropic" });
+      assert.ok((await advanced(page).textContent()).includes(kept("Anthropic")));
+
+      await viaMenu(page, "chat");
+      await page.getByText("Active", { exact: true }).waitFor({ timeout: 15000 });
+      assert.equal(await page.getByTestId("readiness-note").count(), 0);
+      await page.getByText(/go to Anthropic \(not used for training\)/).waitFor();
+      await screenshot(page, "chat-cloud-with-key");
+    });
+  });
+
+  it("the assistants are Active only while the local server answers with their model", async (t) => {
+    await withSettings(t, { installed: true, need: [...runtimeCommands, ...helpCommands], settings: { ai_mode: "local" } }, async (page, server) => {
+      // No model chosen: Settings names the one that answers, the back end's default.
+      await page.getByTestId("local-panel").getByText("Standard AI Model", { exact: true }).waitFor();
+      assert.equal(await page.getByText("Not set").count(), 0);
+      // No server: Settings says so and offers to start it.
+      await page.getByText("Local AI is not running").waitFor({ timeout: 15000 });
+      await page.getByRole("button", { name: "Start Local AI" }).waitFor();
+      for (const width of [1280, 1024]) {
+        await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+        await shot(page, `settings-private-stopped-${width}`);
+      }
+
+      const open = page.getByRole("button", { name: "Open Dorro help assistant" });
+      const dialog = page.getByRole("dialog", { name: "Dorro" });
+      const dot = (state) => dialog.locator(`[aria-label="${state}"]`);
+      const note = (scope) => scope.getByTestId("readiness-note");
+      const stopped = "Local AI is not running. Start it to get answers.";
+
+      // The help assistant without a server: a neutral dot, the reason, and its failed turn with one full stop.
+      for (const width of [1280, 1024]) {
+        await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+        await open.click();
+        await dot("Dorro is not ready").waitFor({ timeout: 15000 });
+        assert.equal((await note(dialog).textContent()).replace("Start Local AI", "").trim(), stopped);
+        assert.equal(await dialog.locator(".dot--green").count(), 0);
+        const input = dialog.getByPlaceholder("Type a message...");
+        await input.fill("How do I add a vendor?");
+        await input.press("Enter");
+        await dialog.getByText("Sorry, I ran into an issue: Ollama is not running. Please restart the app. Could you try again?", { exact: true })
+          .waitFor({ timeout: 15000 });
+        await screenshot(page, `help-no-server-${width}`);
+        await page.keyboard.press("Escape");
+        await dialog.waitFor({ state: "detached" });
+      }
+      await page.setViewportSize({ width: 1280, height: 800 });
+
+      // The analyst in Private Mode without a server: not Active; its Start button brings the server up.
+      await viaMenu(page, "chat");
+      await note(page).waitFor({ timeout: 15000 });
+      assert.equal((await note(page).textContent()).replace("Start Local AI", "").trim(), stopped);
+      assert.equal(await page.getByText("Active", { exact: true }).count(), 0);
+      await screenshot(page, "chat-local-stopped");
+      rmSync(runtime.signal, { force: true });
+      await note(page).getByRole("button", { name: "Start Local AI" }).click();
+      await fileAppears(runtime.signal);
+      await server.listen();
+      // Up, but without the analyst's model: still not Active, and it says which model is missing.
+      await note(page).getByText("The model Standard AI Model is not downloaded.", { exact: false }).waitFor({ timeout: 30000 });
+      assert.equal(await page.getByText("Active", { exact: true }).count(), 0);
+
+      server.state.models = ["llama3:8b"];
+      // The chat screen reads the runtime's status each time it is shown.
+      await viaMenu(page, "settings");
+      await page.getByRole("heading", { name: "AI & Analysis" }).waitFor({ timeout: 15000 });
+      await viaMenu(page, "chat");
+      await page.getByText("Active", { exact: true }).waitFor({ timeout: 15000 });
+      assert.equal(await note(page).count(), 0);
+
+      // Dorro needs its own model on that server.
+      await open.click();
+      await note(dialog).getByText("The model llama3.2:3b is not downloaded.", { exact: false }).waitFor({ timeout: 15000 });
+      await dot("Dorro is not ready").waitFor();
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      server.state.models = ["llama3:8b", "llama3.2:3b"];
+      await open.click();
+      await dot("Dorro is ready").waitFor({ timeout: 15000 });
+      assert.equal(await note(dialog).count(), 0);
+      await screenshot(page, "help-ready");
+    });
+  });
+
   it("the help dialog sends the conversation in help mode, hides markers and starts afresh when reopened", async (t) => {
     await withSettings(t, { installed: false, need: helpCommands }, async (page, server) => {
       const open = page.getByRole("button", { name: "Open Dorro help assistant" });
@@ -233,7 +363,7 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
       assert.ok(await input.evaluate((el) => el === document.activeElement));
       await input.fill("How do I connect Xero?");
       await input.press("Enter");
-      const failed = "Sorry, I ran into an issue: Ollama is not running. Please restart the app.. Could you try again?";
+      const failed = "Sorry, I ran into an issue: Ollama is not running. Please restart the app. Could you try again?";
       await dialog.getByText(failed).waitFor({ timeout: 15000 });
       await screenshot(page, "help-failed");
 

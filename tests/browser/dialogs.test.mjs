@@ -74,7 +74,8 @@ describe(`modal dialogs in ${targetName}`, { skip: missing ?? false }, () => {
         await opener.click();
         const dialog = page.getByRole("dialog", { name, exact: true });
         await dialog.waitFor();
-        assert.equal(await page.getByRole("dialog").count(), 1);
+        // One dialog; a form whose first field is a date opens with that field's calendar too.
+        assert.equal(await page.locator('[role="dialog"]:not([aria-label="Calendar"])').count(), 1);
         await screenshot(page, `dialog-${name.toLowerCase().replace(/\W+/g, "-")}`);
 
         // Focus is inside from the start and stays there both ways round.

@@ -84,17 +84,17 @@ describe(`record screens in ${targetName}`, { skip: missing ?? false }, () => {
       await field(page, "Position").fill("Barista");
       await field(page, "Employment Type").selectOption("casual");
       assert.equal(await field(page, "Casual Loading (%)").inputValue(), "25");
+      await field(page, "Pay Rate ($)").fill("31.5");
       const date = dialog(page).locator("#employee-start-date");
       await date.click();
       await dialog(page).getByRole("dialog", { name: "Calendar" }).waitFor();
       await date.fill("2024-12-32");
       await date.press("Enter");
       assert.equal(await date.inputValue(), "", "a refused date puts back the empty value");
+      assert.equal(await save.isVisible(), true, "a refused date saved the dialog");
+      // A date it takes: Enter commits it and saves the dialog, as its save button would.
       await date.fill("7/3/2024");
       await date.press("Enter");
-      assert.equal(await date.inputValue(), "07/03/2024");
-      await field(page, "Pay Rate ($)").fill("31.5");
-      await save.click();
       await dialog(page).waitFor({ state: "detached" });
       await namesBecome(page, "Employees", ["Ann Lee"]);
       assert.deepEqual(await rowsOf(page, "Employees"), [["Ann Lee", "Barista", "Casual +25%", "$31.50/hr", "Active", ""]]);
@@ -134,7 +134,9 @@ describe(`record screens in ${targetName}`, { skip: missing ?? false }, () => {
       await field(page, "Email").fill("");
       await field(page, "Status").selectOption("active");
       await dialog(page).locator("#employee-start-date").fill("01.02.2023");
-      await dialog(page).locator("#employee-start-date").press("Enter");
+      // Escape closes the calendar (which may lie over the buttons) and keeps the typed date.
+      await dialog(page).locator("#employee-start-date").press("Escape");
+      assert.equal(await dialog(page).locator("#employee-start-date").inputValue(), "01/02/2023");
       await dialog(page).getByRole("button", { name: "Save Changes" }).click();
       await dialog(page).waitFor({ state: "detached" });
       await page.getByRole("tab", { name: "Active (2)" }).waitFor();

@@ -156,12 +156,12 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
 
       await page.getByRole("button", { name: "New Payroll Run" }).click();
       const create = dialog(page).getByRole("button", { name: "Create & Add Employees" });
+      // Enter commits each date; the form is sent by the last one, once all three are there.
       for (const [id, typed] of [["#run-start", "1/3/2025"], ["#run-end", "14.3.2025"], ["#run-paid", "2025-3-18"]]) {
         assert.equal(await create.isDisabled(), true);
         await dialog(page).locator(id).fill(typed);
         await dialog(page).locator(id).press("Enter");
       }
-      await create.click();
       await page.waitForURL((u) => /\/know-your-numbers\/labor-costs\/payroll\/[^/]+$/.test(u.pathname), { timeout: 15000 });
       const runId = new URL(page.url()).pathname.split("/").pop();
       await page.getByRole("heading", { name: "Payroll: 2025-03-01 — 2025-03-14" }).waitFor({ timeout: 15000 });

@@ -58,7 +58,7 @@ describe("help conversation", () => {
     expect(sent).toHaveLength(0);
 
     await typeAndPress("  How do I connect Xero?  ");
-    const failed = "Sorry, I ran into an issue: Ollama is not running. Please restart the app.. Could you try again?";
+    const failed = "Sorry, I ran into an issue: Ollama is not running. Please restart the app. Could you try again?";
     expect(bubbles()).toEqual([greeting, "How do I connect Xero?", failed]);
     expect(sent[0]).toEqual({
       mode: "help",

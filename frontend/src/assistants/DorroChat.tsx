@@ -15,10 +15,12 @@ export type { DorroMode } from "./dorroText";
 /** How long the last reply stays readable before the completion hook runs. */
 const completionDelayMs = 1000;
 
-export function DorroChat({ mode, onComplete, initialMessage }: {
+export function DorroChat({ mode, onComplete, initialMessage, onFailure }: {
   mode: DorroMode;
   onComplete?: () => void;
   initialMessage?: string;
+  /** A reply failed: the caller may look again at whether Dorro can answer. */
+  onFailure?: () => void;
 }) {
   const [messages, setMessages] = useState<ChatMessage[]>([{ role: "assistant", content: dorroGreetings[mode] }]);
   const [draft, setDraft] = useState(initialMessage ?? "");
@@ -55,6 +57,7 @@ export function DorroChat({ mode, onComplete, initialMessage }: {
       }
     } catch (reason) {
       setMessages([...next, { role: "assistant", content: failedReplyText(rejectionText(reason)) }]);
+      onFailure?.();
     } finally {
       setBusy(false);
     }

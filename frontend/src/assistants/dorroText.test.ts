@@ -14,8 +14,13 @@ describe("visibleText", () => {
   ])("%j shows %j", (content, shown) => expect(visibleText(content)).toBe(shown));
 });
 
-it("words a failed reply around the error", () => {
-  expect(failedReplyText("Ollama is not running. Please restart the app.")).toBe(
-    "Sorry, I ran into an issue: Ollama is not running. Please restart the app.. Could you try again?",
-  );
+it.each([
+  ["Ollama is not running. Please restart the app.",
+    "Sorry, I ran into an issue: Ollama is not running. Please restart the app. Could you try again?"],
+  ["Network error: operation timed out", "Sorry, I ran into an issue: Network error: operation timed out. Could you try again?"],
+  ["Is it running?", "Sorry, I ran into an issue: Is it running? Could you try again?"],
+  ["Stopped! ", "Sorry, I ran into an issue: Stopped! Could you try again?"],
+  ["", "Sorry, I ran into an issue: . Could you try again?"],
+])("words a failed reply around the error %j, with one full stop", (error, text) => {
+  expect(failedReplyText(error)).toBe(text);
 });

@@ -19,9 +19,13 @@ export function visibleText(content: string): string {
   return content.replace(/\[CONFIGURE[^\]]*\]/g, "").split(onboardingCompleteMarker).join("").trim();
 }
 
-/** The assistant's turn that stands in for a reply that failed. */
+/**
+ * The assistant's turn that stands in for a reply that failed. An error that
+ * ends its own sentence keeps its stop; no second one is added.
+ */
 export function failedReplyText(error: string): string {
-  return `Sorry, I ran into an issue: ${error}. Could you try again?`;
+  const text = error.trimEnd();
+  return `Sorry, I ran into an issue: ${text}${/[.!?]$/.test(text) ? "" : "."} Could you try again?`;
 }
 
 export { rejectionText } from "../ipc/rejection";

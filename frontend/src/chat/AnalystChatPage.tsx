@@ -6,6 +6,8 @@ import { listenTo } from "../ipc/events";
 import { SkeletonChat } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { useApiKeyStatus, useAssistantSettings, useDataStatus } from "../session/stores";
+import { keyStoreName } from "../assistants/cloudPrivacy";
+import { ReadinessBadge, ReadinessNote, useAnalystReadiness } from "../assistants/Readiness";
 import { Spinner } from "../ui/Spinner";
 import { AnswerText } from "./AnswerText";
 import {
@@ -22,6 +24,7 @@ export function AnalystChatPage() {
   const { mode, aiName, loaded: settingsLoaded } = useAssistantSettings();
   const provider = useApiKeyStatus((s) => s.provider);
   const refreshKeyStatus = useApiKeyStatus((s) => s.refresh);
+  const { readiness, starting, start, recheck } = useAnalystReadiness();
   const summary = useDataStatus();
 
   const [messages, setMessages] = useState<DisplayedMessage[]>([]);
@@ -205,6 +208,7 @@ export function AnalystChatPage() {
           place((m) => ({ ...m, streaming: false, error: true, content: event.payload || STREAM_ERROR_FALLBACK }));
           finish();
           unsubscribe();
+          recheck();
         }),
       ]);
       if (ended) unsubscribe();
@@ -218,11 +222,12 @@ export function AnalystChatPage() {
           place((m) => ({ ...m, streaming: false, error: true, content: rejectionText(error, aiName) }));
           finish();
           unsubscribe();
+          recheck();
         }
       }
       inputRef.current?.focus();
     },
-    [mode, aiName, show],
+    [mode, aiName, show, recheck],
   );
 
   // A question handed over in the address is asked once, after loading (and once the mode is
@@ -274,7 +279,8 @@ export function AnalystChatPage() {
   };
 
   const letter = avatarLetter(aiName);
-  const line = modeLine(mode, provider, summary);
+  const line = modeLine(mode, provider, summary, keyStoreName(navigator.userAgent));
+
   const empty = !initialLoading && messages.length === 0;
 
   return (
@@ -287,7 +293,7 @@ export function AnalystChatPage() {
         <div className="chat__who">
           <div className="chat__name">
             <h1>{aiName}</h1>
-            <span className="chat__active"><span className="dot dot--green" />Active</span>
+            <ReadinessBadge readiness={readiness} />
           </div>
           <div className="chat__subtitle">Business Analyst</div>
         </div>
@@ -299,6 +305,7 @@ export function AnalystChatPage() {
         )}
       </header>
 
+      <ReadinessNote readiness={readiness} starting={starting} onStart={() => void start()} />
       <div className="chat__mode">
         <span className={`chat__mode-badge ${isLocal(mode) ? "chat__mode-badge--local" : ""}`}>
           {isLocal(mode) ? <Lock size={12} /> : <Cloud size={12} />}

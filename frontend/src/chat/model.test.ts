@@ -67,18 +67,20 @@ describe("separators", () => {
 
 describe("mode line", () => {
   const none = { transactionCount: 0, customerCount: 0, monthSpan: 0 };
+  const sent = (provider: string) =>
+    `Your questions, the recent conversation and a summary of your records go to ${provider} (not used for training). Your API key is kept in your desktop's keyring.`;
   it.each([
     ["local", null, none, "Private Mode", "All processing on this device", ""],
-    [null, "anthropic", none, "Cloud Mode", "Data sent to Anthropic API (not used for training)", ""],
-    ["cloud", null, none, "Cloud Mode", "Data sent to OpenAI API (not used for training)", ""],
+    [null, "anthropic", none, "Cloud Mode", sent("Anthropic"), ""],
+    ["cloud", null, none, "Cloud Mode", sent("OpenAI"), ""],
     ["cloud", "openai", { transactionCount: 12345, customerCount: 7, monthSpan: 1 }, "Cloud Mode",
-      "Data sent to OpenAI API (not used for training)", "|12,345 transactions | 7 customers | 1 month"],
+      sent("OpenAI"), "|12,345 transactions | 7 customers | 1 month"],
     ["local", null, { transactionCount: 3, customerCount: 0, monthSpan: 14 }, "Private Mode",
       "All processing on this device", "|3 transactions | 14 months"],
     ["local", null, { transactionCount: 0, customerCount: 5, monthSpan: 3 }, "Private Mode",
       "All processing on this device", ""],
   ])("mode %s, provider %s", (mode, provider, summary, badge, text, counts) => {
-    expect(modeLine(mode, provider, summary)).toEqual({ badge, text, counts });
+    expect(modeLine(mode, provider, summary, "your desktop's keyring")).toEqual({ badge, text, counts });
   });
 
   it("names the months of history under an answer", () => {

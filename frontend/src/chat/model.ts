@@ -1,5 +1,6 @@
 // The chat screen's pure parts: displayed messages, the history window sent
 // with a question, date separators and the mode line's texts.
+import { isMac, providerName } from "../assistants/cloudPrivacy";
 import type { Message } from "../ipc/commands.generated";
 import { rejectionText as textOfRejection } from "../ipc/rejection";
 
@@ -54,7 +55,7 @@ export interface KeychainNoticeText {
  * unlocked, which most desktops do by themselves at sign-in.
  */
 export function keychainNotice(aiName: string, userAgent: string): KeychainNoticeText {
-  if (/Macintosh|Mac OS X/.test(userAgent)) {
+  if (isMac(userAgent)) {
     return {
       intro: `First time talking to ${aiName}? Your Mac will ask for your keychain password — this is normal. Vantrel stores your API key securely in the macOS Keychain, not in a file.`,
       field: 'Password for "your-username"',
@@ -111,11 +112,13 @@ export function modeLine(
   mode: string | null | undefined,
   provider: string | null | undefined,
   summary: { transactionCount: number; customerCount: number; monthSpan: number },
+  keyStore: string,
 ): { badge: string; text: string; counts: string } {
   const local = isLocal(mode);
+  // Cloud Mode says what leaves the device, to whom, and where the key stays.
   const text = local
     ? "All processing on this device"
-    : `Data sent to ${provider === "anthropic" ? "Anthropic" : "OpenAI"} API (not used for training)`;
+    : `Your questions, the recent conversation and a summary of your records go to ${providerName(provider)} (not used for training). Your API key is kept in ${keyStore}.`;
   let counts = "";
   if (summary.transactionCount > 0) {
     counts = `|${summary.transactionCount.toLocaleString("en-US")} transactions`;

@@ -20,6 +20,7 @@ import {
 import { lastRouteKey } from "./signOut";
 import { useSignOut } from "./useSignOut";
 import { ScreenShownContext, useUpdateCheck } from "./useUpdateCheck";
+import { useAnalystReadiness } from "../assistants/Readiness";
 
 const icons: Record<NavIcon, ComponentType<LucideProps>> = {
   dashboard: LayoutDashboard, chat: MessageSquare, numbers: BarChart3, revenue: TrendingUp, expenses: CreditCard,
@@ -162,7 +163,7 @@ export function AppLayout() {
         </div>
         <nav className="sidebar__nav" aria-label="Main">
           <NavItem entry={entries.dashboard} pathname={pathname} />
-          <NavItem entry={entries.chat} pathname={pathname} trailing={<span className="dot dot--green" title="Online" />} />
+          <NavItem entry={entries.chat} pathname={pathname} trailing={<AnalystDot />} />
           <div className="sidebar__divider" role="separator" />
           <button
             type="button"
@@ -270,4 +271,11 @@ export function AppLayout() {
       {signOutQuestion}
     </div>
   );
+}
+
+/** Green only while the analyst can answer; otherwise neutral, with the reason as its title. */
+function AnalystDot() {
+  const { readiness } = useAnalystReadiness();
+  if (readiness.state === "ready") return <span className="dot dot--green" title="Online" />;
+  return <span className="dot dot--neutral" title={readiness.state === "unavailable" ? readiness.reason : "Checking..."} />;
 }

@@ -45,6 +45,8 @@ export function useRecordDialog<D, F>(emptyForm: () => F) {
  * button, the fields, and Cancel beside the save button, which is off while
  * the form cannot be saved or a save is running. Escape closes it; a click
  * on the backdrop does not, so a half-filled form is not lost by a stray click.
+ * Enter in a single-line field saves as the save button does, under the same
+ * conditions.
  */
 export function RecordDialog({
   title, saveLabel, savingLabel = "Saving...", canSave, saving, onSave, onClose, className = "modal records__dialog", children,
@@ -60,11 +62,18 @@ export function RecordDialog({
   children: ReactNode;
 }) {
   return (
-    <Modal title={title} closeLabel="Close" className={className} closeOnBackdrop={false} onClose={onClose}>
+    <Modal
+      title={title}
+      closeLabel="Close"
+      className={className}
+      closeOnBackdrop={false}
+      onClose={onClose}
+      onSubmit={() => { if (canSave && !saving) onSave(); }}
+    >
       {children}
       <div className="modal__actions">
         <button type="button" className="btn btn--secondary" onClick={onClose}>Cancel</button>
-        <button type="button" className="btn btn--primary" disabled={saving || !canSave} onClick={onSave}>
+        <button type="submit" className="btn btn--primary" disabled={saving || !canSave}>
           {saving ? savingLabel : saveLabel}
         </button>
       </div>

@@ -117,6 +117,8 @@ interface ApiKeyStatusState {
   configured: boolean;
   provider: string | null;
   maskedKey: string | null;
+  /** The key store has been read once: until then "not configured" is not yet known. */
+  loaded: boolean;
   refresh: () => Promise<void>;
 }
 
@@ -124,12 +126,13 @@ export const useApiKeyStatus = create<ApiKeyStatusState>()((set) => ({
   configured: false,
   provider: null,
   maskedKey: null,
+  loaded: false,
   refresh: async () => {
     try {
       const status = await call("get_api_key_status");
-      set({ configured: status.configured, provider: nonEmpty(status.provider), maskedKey: status.masked_key });
+      set({ configured: status.configured, provider: nonEmpty(status.provider), maskedKey: status.masked_key, loaded: true });
     } catch {
-      set({ configured: false, provider: null, maskedKey: null });
+      set({ configured: false, provider: null, maskedKey: null, loaded: true });
     }
   },
 }));

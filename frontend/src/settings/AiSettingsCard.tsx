@@ -5,10 +5,12 @@ import { Check, ChevronDown, Cloud, Eye, EyeOff, KeyRound, Shield } from "lucide
 import type { OllamaStatus, SystemInfo } from "../ipc/commands.generated";
 import { listenTo } from "../ipc/events";
 import { call } from "../ipc/commands";
+import { cloudKeyText, cloudSendsText, keyStoreName } from "../assistants/cloudPrivacy";
+import { holdsModel } from "../assistants/readiness";
 import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
 import {
-  activeKeyProviderLabel, errorText, fallbackModel, keyPlaceholder, localModels, modelDescription, modelDisplayName,
+  activeKeyProviderLabel, answeringModel, errorText, fallbackModel, keyPlaceholder, localModels, modelDescription, modelDisplayName,
   progressView, providers, toggleProvider, type Provider, type PullProgress,
 } from "./aiSettings";
 import { startModelDownload, type DownloadDeps } from "./modelDownload";
@@ -118,20 +120,29 @@ export function AiSettingsCard() {
             await refreshSettings();
             call("get_ollama_status").then(setRuntime, () => setRuntime(null));
           }}
+          onStart={async () => {
+            await call("start_ollama").catch(() => {});
+            await call("get_ollama_status").then(setRuntime, () => setRuntime(null));
+          }}
         />
       )}
-      {mode === "cloud" && <CloudPanel keyStatus={keyStatus} />}
+      {mode === "cloud" && <CloudPanel keyStatus={keyStatus} aiName={aiName} />}
     </section>
   );
 }
 
-function LocalPanel({ localModel, systemInfo, runtime, onModelSaved }: {
+function LocalPanel({ localModel, systemInfo, runtime, onModelSaved, onStart }: {
   localModel: string | null;
   systemInfo: SystemInfo | null;
   runtime: OllamaStatus | null;
   onModelSaved: () => Promise<void>;
+  onStart: () => Promise<void>;
 }) {
   const [menuOpen, setMenuOpen] = useState(false);
+  const [starting, setStarting] = useState(false);
+  // The model that answers is on the server: only then is choosing it again a no-op.
+  const answering = answeringModel(localModel);
+  const missing = runtime?.running === true && !holdsModel(runtime.models, answering);
   const [download, setDownload] = useState<Download | null>(null);
   const [error, setError] = useState<string | null>(null);
   const menuRef = useRef<HTMLDivElement>(null);
@@ -147,7 +158,7 @@ function LocalPanel({ localModel, systemInfo, runtime, onModelSaved }: {
 
   function choose(model: string) {
     setMenuOpen(false);
-    if (model === localModel) return;
+    if (model === answering && !missing) return;
     setError(null);
     setDownload({ model, progress: null });
     void startModelDownload(model, downloadDeps, {
@@ -175,6 +186,7 @@ function LocalPanel({ localModel, systemInfo, runtime, onModelSaved }: {
           <span className="settings-label">Active model</span>
           <strong className="active-model__name">{modelDisplayName(localModel)}</strong>
           <span className="muted">{modelDescription(localModel)}</span>
+          {missing && <span className="active-model__missing">Not downloaded yet: choose it under Change Model to download it.</span>}
         </div>
         {!download && (
           <div className="model-menu" ref={menuRef}>
@@ -194,12 +206,12 @@ function LocalPanel({ localModel, systemInfo, runtime, onModelSaved }: {
                     key={m.id}
                     type="button"
                     role="menuitem"
-                    className={`model-menu__item${m.id === localModel ? " model-menu__item--active" : ""}`}
+                    className={`model-menu__item${m.id === answering ? " model-menu__item--active" : ""}`}
                     onClick={() => choose(m.id)}
                   >
                     <span className="model-menu__row">
                       <strong>{m.name}</strong>
-                      {m.id === localModel && <Check size={14} aria-label="Active" />}
+                      {m.id === answering && <Check size={14} aria-label="Active" />}
                     </span>
                     <span className="muted">{m.description}</span>
                     <span className="model-menu__meta">
@@ -241,19 +253,38 @@ function LocalPanel({ localModel, systemInfo, runtime, onModelSaved }: {
             <span className="dot dot--green" /> Local AI running
           </span>
         )}
+        {runtime?.installed && !runtime.running && (
+          <span className="machine-line__stopped">
+            Local AI is not running
+            <button
+              type="button"
+              className="btn btn--secondary btn--small"
+              disabled={starting}
+              onClick={() => {
+                setStarting(true);
+                void onStart().finally(() => setStarting(false));
+              }}
+            >
+              {starting ? "Starting..." : "Start Local AI"}
+            </button>
+          </span>
+        )}
       </div>
       <p className="settings-note"><Shield size={14} /> All AI processing happens on this device</p>
     </div>
   );
 }
 
-function CloudPanel({ keyStatus }: { keyStatus: ReturnType<typeof useApiKeyStatus.getState> }) {
+function CloudPanel({ keyStatus, aiName }: { keyStatus: ReturnType<typeof useApiKeyStatus.getState>; aiName: string }) {
   const [provider, setProvider] = useState<Provider>("openai");
   const [key, setKey] = useState("");
   const [showKey, setShowKey] = useState(false);
   const [fieldHidden, setFieldHidden] = useState(false);
   const [verifying, setVerifying] = useState(false);
   const [result, setResult] = useState<{ ok: boolean; text: string } | null>(null);
+
+  // The key goes to, and is kept for, the provider it is saved with.
+  const providerLabel = providers.find((p) => p.value === provider)!.label;
 
   // The stored provider preselects the toggle once the status has been read.
   useEffect(() => setProvider(toggleProvider(keyStatus.provider)), [keyStatus.provider]);
@@ -365,9 +396,12 @@ function CloudPanel({ keyStatus }: { keyStatus: ReturnType<typeof useApiKeyStatu
         </div>
       )}
 
-      <p className="settings-note"><KeyRound size={14} /> Your API key is stored in your OS keychain. Never saved to disk or transmitted.</p>
+      <p className="settings-note" data-testid="key-note">
+        <KeyRound size={14} /> {cloudKeyText(keyStoreName(navigator.userAgent), providerLabel)}
+      </p>
       <div className="privacy-notes">
         <strong>How your data is handled</strong>
+        <p data-testid="cloud-sends">{cloudSendsText(aiName, providerLabel)}</p>
         <p>
           OpenAI does not use data sent through its API to train its models.{" "}
           <a href="https://openai.com/policies/privacy-policy" target="_blank" rel="noreferrer">OpenAI privacy policy</a>

@@ -3,14 +3,16 @@ import { Link } from "react-router-dom";
 import { Database, LogOut, ShieldCheck } from "lucide-react";
 import { useSignOut } from "../layout/useSignOut";
 import { authClient } from "../session/authClient";
-import { useAssistantSettings } from "../session/stores";
+import { keyStoreName } from "../assistants/cloudPrivacy";
+import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { AiSettingsCard } from "./AiSettingsCard";
-import { advancedNote } from "./aiSettings";
+import { advancedNote, cloudProviderLabel } from "./aiSettings";
 import "./settings.css";
 
 export function SettingsPage() {
   const mode = useAssistantSettings((s) => s.mode);
   const aiName = useAssistantSettings((s) => s.aiName);
+  const keyStatus = useApiKeyStatus();
   const [email, setEmail] = useState<string | null>(null);
   const { signOut, signingOut, confirmation } = useSignOut();
 
@@ -67,7 +69,7 @@ export function SettingsPage() {
       <section className="card settings-card" aria-labelledby="advanced-card-title">
         <h2 id="advanced-card-title" className="settings-card__title">Advanced</h2>
         <p className="settings-note settings-note--block" data-testid="privacy-note">
-          <ShieldCheck size={16} /> {advancedNote(mode, aiName)}
+          <ShieldCheck size={16} /> {advancedNote(mode, aiName, cloudProviderLabel(keyStatus), keyStoreName(navigator.userAgent))}
         </p>
       </section>
       {confirmation}

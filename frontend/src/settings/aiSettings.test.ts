@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
-  activeKeyProviderLabel, advancedNote, errorText, keyPlaceholder, modelDescription, modelDisplayName, progressView,
+  activeKeyProviderLabel, advancedNote, cloudProviderLabel, errorText, keyPlaceholder, modelDescription, modelDisplayName, progressView,
   toggleProvider,
 } from "./aiSettings";
 
@@ -9,8 +9,9 @@ describe("model names", () => {
     ["llama3:8b", "Standard AI Model", "Balanced speed and quality for most business analysis"],
     ["phi3:mini", "Compact AI Model", "Faster responses, optimized for lower-memory devices"],
     ["mistral:7b", "mistral:7b", "mistral:7b"],
-    ["", "Not set", "Not set"],
-    [null, "Not set", "Not set"],
+    // None chosen: the back end answers with its default model, so that is the one named.
+    ["", "Standard AI Model", "Balanced speed and quality for most business analysis"],
+    [null, "Standard AI Model", "Balanced speed and quality for most business analysis"],
   ])("%s reads as %s", (id, name, description) => {
     expect(modelDisplayName(id)).toBe(name);
     expect(modelDescription(id)).toBe(description);
@@ -51,11 +52,19 @@ describe("provider texts", () => {
 });
 
 describe("advanced note", () => {
+  const cloud = (provider: string) =>
+    `Your API key powers Ava's thinking. Each question you ask Ava goes to ${provider} together with the recent conversation and a summary of your records: your business profile, bank balances, recent transactions and customers with their totals. Your records themselves stay in the database on this device. Your API key is kept in your desktop's keyring, not in a file, and is sent only to ${provider}, with each request.`;
+  const none = { configured: false, provider: null };
   it.each([
-    ["local", "All AI processing happens locally on your device. Your data never leaves this machine."],
-    ["cloud", "Your API key powers Ava's thinking. Your business data never leaves this device. Vantrel provides the expertise — your computer provides the privacy."],
-    [null, "Your API key powers Ava's thinking. Your business data never leaves this device. Vantrel provides the expertise — your computer provides the privacy."],
-  ])("mode %s", (mode, text) => expect(advancedNote(mode, "Ava")).toBe(text));
+    ["local", none, "All AI processing happens locally on your device. Your data never leaves this machine."],
+    ["cloud", { configured: true, provider: "anthropic" }, cloud("Anthropic")],
+    ["cloud", { configured: true, provider: "openai" }, cloud("OpenAI")],
+    [null, none, cloud("OpenAI or Anthropic (the provider of your API key)")],
+  ])("mode %s, key %j", (mode, key, text) => {
+    const note = advancedNote(mode, "Ava", cloudProviderLabel(key), "your desktop's keyring");
+    expect(note).toBe(text);
+    expect(note).not.toMatch(/never leaves this device|never saved to disk|not transmitted/i);
+  });
 });
 
 describe("error text", () => {

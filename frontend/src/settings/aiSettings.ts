@@ -1,5 +1,6 @@
 // What the AI settings card shows, worked out apart from the card so that
 // each rule is tested without rendering.
+import { cloudKeyText, cloudSendsText } from "../assistants/cloudPrivacy";
 import type { PullProgress } from "../ipc/commands.generated";
 
 export interface LocalModel {
@@ -28,14 +29,20 @@ export const localModels: readonly LocalModel[] = [
 /** Used when Private Mode is chosen and the machine gave no recommendation. */
 export const fallbackModel = "llama3:8b";
 
-const modelOf = (id: string | null) => localModels.find((m) => m.id === id);
+/**
+ * The model that answers in Private Mode: the chosen one, else the one the
+ * back end falls back to when none is chosen.
+ */
+export const answeringModel = (id: string | null): string => id || fallbackModel;
+
+const modelOf = (id: string | null) => localModels.find((m) => m.id === answeringModel(id));
 
 export function modelDisplayName(id: string | null): string {
-  return modelOf(id)?.name ?? (id || "Not set");
+  return modelOf(id)?.name ?? answeringModel(id);
 }
 
 export function modelDescription(id: string | null): string {
-  return modelOf(id)?.description ?? (id || "Not set");
+  return modelOf(id)?.description ?? answeringModel(id);
 }
 
 export type Provider = "openai" | "anthropic";
@@ -59,11 +66,20 @@ export function keyPlaceholder(provider: Provider): string {
   return providers.find((p) => p.value === provider)!.placeholder;
 }
 
-/** The privacy note of the Advanced card. */
-export function advancedNote(mode: string | null, aiName: string): string {
+/** Who receives Cloud Mode's requests: the saved key's provider, or either while no key is saved. */
+export function cloudProviderLabel(keyStatus: { configured: boolean; provider: string | null }): string {
+  return keyStatus.configured ? activeKeyProviderLabel(keyStatus.provider) : "OpenAI or Anthropic (the provider of your API key)";
+}
+
+/**
+ * The privacy note of the Advanced card. In Cloud Mode (or before a mode is
+ * chosen, when questions would go to the cloud) it says what leaves the device,
+ * to whom, and where the key is kept.
+ */
+export function advancedNote(mode: string | null, aiName: string, provider: string, keyStore: string): string {
   return mode === "local"
     ? "All AI processing happens locally on your device. Your data never leaves this machine."
-    : `Your API key powers ${aiName}'s thinking. Your business data never leaves this device. Vantrel provides the expertise — your computer provides the privacy.`;
+    : `Your API key powers ${aiName}'s thinking. ${cloudSendsText(aiName, provider)} Your records themselves stay in the database on this device. ${cloudKeyText(keyStore, provider)}`;
 }
 
 export type { PullProgress };

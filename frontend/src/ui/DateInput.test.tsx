@@ -1,4 +1,4 @@
-import { act } from "react";
+import { act, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { render, type Rendered } from "../test/render";
 import { DateInput } from "./DateInput";
@@ -27,5 +27,39 @@ describe("DateInput", () => {
     if (moveOn) await act(async () => next.focus());
     await act(async () => frames.splice(0).forEach((cb) => cb(0)));
     expect(select).toHaveBeenCalledTimes(selections);
+  });
+});
+
+describe("DateInput in a form", () => {
+  // Enter sends the form with the date as committed, not as the last render had it.
+  function Form({ start, onSubmit }: { start: string; onSubmit: (value: string) => void }) {
+    const [value, setValue] = useState(start);
+    return (
+      <form onSubmit={(e) => { e.preventDefault(); onSubmit(value); }}>
+        <DateInput value={value} onChange={setValue} />
+      </form>
+    );
+  }
+
+  it.each([
+    ["a typed date", "", "1/7/2030", ["2030-07-01"]],
+    ["an emptied field", "2030-07-01", "", [""]],
+    // The refused text is put back; the owner sees that before anything is sent.
+    ["nothing for text that is no date", "2030-07-01", "soon", []],
+    ["nothing for a date past the year's end", "", "2024-12-32", []],
+  ])("Enter sends %s", async (_, start, typed, sent) => {
+    const submitted: string[] = [];
+    shown = await render(<Form start={start} onSubmit={(v) => submitted.push(v)} />);
+    const field = shown.container.querySelector("input")!;
+    await act(async () => field.focus());
+    const setText = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+    await act(async () => {
+      setText.call(field, typed);
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await act(async () => {
+      field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
+    });
+    expect(submitted).toEqual(sent);
   });
 });

@@ -1,7 +1,9 @@
 // The page's one date field: typed DD/MM/YYYY (or YYYY-M-D) with a month
 // calendar. It hands its caller YYYY-MM-DD text, or "" once cleared.
+import { autoUpdate, flip, hide, offset, shift, size, useFloating } from "@floating-ui/react-dom";
 import { Calendar, ChevronLeft, ChevronRight, X } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { displayOfIso, parseIsoDate, parseTypedDate, toDisplayDate, toIsoDate } from "./dateField";
 import "./dateInput.css";
 
@@ -16,6 +18,9 @@ function monthGrid(year: number, month: number): Date[] {
   const count = Math.ceil((lead + last) / 7) * 7;
   return Array.from({ length: count }, (_, i) => new Date(year, month, 1 - lead + i));
 }
+
+/** Room kept between the calendar and the window's edges. */
+const edgeGap = 8;
 
 const sameDay = (a: Date | null, b: Date) =>
   a !== null && a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
@@ -39,6 +44,28 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   });
   const box = useRef<HTMLDivElement>(null);
   const input = useRef<HTMLInputElement>(null);
+  // The calendar is placed against the window, not inside the field's box:
+  // a dialog that scrolls (or ends just under the field) would otherwise cut
+  // it off. It opens below the field, or above when there is more room there,
+  // and follows the field while the dialog scrolls.
+  const calendar = useFloating({
+    open,
+    strategy: "fixed",
+    placement: "bottom-start",
+    middleware: [
+      offset(4),
+      flip({ padding: edgeGap }),
+      shift({ padding: edgeGap }),
+      size({
+        padding: edgeGap,
+        apply: ({ availableHeight, elements }) => {
+          elements.floating.style.maxHeight = `${Math.max(availableHeight, 0)}px`;
+        },
+      }),
+      hide(),
+    ],
+    whileElementsMounted: autoUpdate,
+  });
   // The blur check runs later; it must see the latest text and value.
   const latest = useRef({ text, value, editing });
   latest.current = { text, value, editing };
@@ -105,7 +132,11 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
 
   const today = new Date();
   return (
-    <div className={`date-input ${disabled ? "date-input--disabled" : ""} ${className}`} ref={box}
+    <div className={`date-input ${disabled ? "date-input--disabled" : ""} ${className}`}
+      ref={(element) => {
+        box.current = element;
+        calendar.refs.setReference(element);
+      }}
       data-escape-layer={open || editing ? "" : undefined}>
       <button
         type="button"
@@ -153,9 +184,16 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
         onKeyDown={(e) => {
           if (e.key === "Enter") {
             e.preventDefault();
-            commit();
-            setOpen(false);
+            // In a form, Enter also sends it, with the committed date; text that is no date is
+            // put back instead, and the form waits for the owner to see that.
+            const refused = latest.current.text.trim() !== "" && parseTypedDate(latest.current.text) === null;
+            flushSync(() => {
+              commit();
+              setOpen(false);
+            });
+            const form = input.current?.form;
             input.current?.blur();
+            if (!refused) form?.requestSubmit();
           } else if (e.key === "Escape") {
             e.preventDefault();
             e.stopPropagation();
@@ -191,7 +229,16 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
         </button>
       )}
       {open && !disabled && (
-        <div className="date-input__popup" role="dialog" aria-label="Calendar">
+        <div
+          ref={calendar.refs.setFloating}
+          className="date-input__popup"
+          role="dialog"
+          aria-label="Calendar"
+          style={{
+            ...calendar.floatingStyles,
+            visibility: calendar.middlewareData.hide?.referenceHidden ? "hidden" : undefined,
+          }}
+        >
           <div className="date-input__month">
             <button type="button" className="btn btn--ghost btn--icon btn--tiny" aria-label="Previous month" onClick={() => step(-1)}>
               <ChevronLeft size={14} />

@@ -16,6 +16,11 @@ import { useState, type ReactNode } from "react";
  * A control inside the dialog that uses Escape itself while it is open (a
  * date picker's calendar) marks its box with `data-escape-layer`; Escape
  * pressed there is left to it and does not close the dialog.
+ *
+ * The dialog opens with the focus in its first field, where it has one, so
+ * typing can start at once; otherwise on its first control. Given `onSubmit`,
+ * the dialog is a form: Enter in a single-line field, or its submit button,
+ * calls it (the caller checks, as for its button, whether it may run now).
  */
 export function Modal({
   title,
@@ -28,6 +33,7 @@ export function Modal({
   className = "modal",
   closeLabel,
   role = "dialog",
+  onSubmit,
   children,
 }: {
   /**
@@ -49,46 +55,76 @@ export function Modal({
   className?: string;
   /** "alertdialog" for a question that interrupts the user (a confirmation). */
   role?: "dialog" | "alertdialog";
+  /** Makes the dialog a form that sends with Enter; its main button is then `type="submit"`. */
+  onSubmit?: () => void;
   children: ReactNode;
 }) {
   // The control that opened the dialog: focus goes back there when it closes
   // (the dialog is mounted already open, so the primitive has no trigger of its own).
   const [opener] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
+  const contents = (
+    <>
+      {title === undefined ? null : titleHidden ? (
+        <RadixDialog.Title className="visually-hidden">{title}</RadixDialog.Title>
+      ) : closeLabel ? (
+        <div className="modal__header">
+          <RadixDialog.Title className="modal__title">{title}</RadixDialog.Title>
+          <button type="button" className="btn btn--ghost btn--icon" aria-label={closeLabel} onClick={onClose}>
+            <X size={18} />
+          </button>
+        </div>
+      ) : (
+        <RadixDialog.Title className="modal__title">{title}</RadixDialog.Title>
+      )}
+      {description ? (
+        <RadixDialog.Description className="modal__text">{description}</RadixDialog.Description>
+      ) : null}
+      {children}
+    </>
+  );
   return (
     <RadixDialog.Root open onOpenChange={(open) => { if (!open && dismissible) onClose(); }} modal>
       <RadixDialog.Portal>
         <RadixDialog.Overlay
           className={`modal-backdrop${solid ? " modal-backdrop--solid" : ""}${role === "alertdialog" ? " modal-backdrop--question" : ""}`}
         />
-        <RadixDialog.Content
-          className={`modal-frame ${className}`}
-          role={role}
-          {...(description ? {} : { "aria-describedby": undefined })}
-          onCloseAutoFocus={(event) => {
-            event.preventDefault();
-            if (opener?.isConnected) opener.focus();
-          }}
-          onEscapeKeyDown={(event) => { if (!dismissible || ownsEscape(event.target)) event.preventDefault(); }}
-          onPointerDownOutside={(event) => { if (!dismissible || !closeOnBackdrop) event.preventDefault(); }}
-          onInteractOutside={(event) => { if (!dismissible || !closeOnBackdrop) event.preventDefault(); }}
-        >
-          {title === undefined ? null : titleHidden ? (
-            <RadixDialog.Title className="visually-hidden">{title}</RadixDialog.Title>
-          ) : closeLabel ? (
-            <div className="modal__header">
-              <RadixDialog.Title className="modal__title">{title}</RadixDialog.Title>
-              <button type="button" className="btn btn--ghost btn--icon" aria-label={closeLabel} onClick={onClose}>
-                <X size={18} />
-              </button>
-            </div>
-          ) : (
-            <RadixDialog.Title className="modal__title">{title}</RadixDialog.Title>
-          )}
-          {description ? (
-            <RadixDialog.Description className="modal__text">{description}</RadixDialog.Description>
-          ) : null}
-          {children}
-        </RadixDialog.Content>
+        {/* Centres the dialog without a transform, so that a calendar inside it can be placed
+            against the window and is not cut off by the dialog's scrolling. */}
+        <div className={`modal-place${role === "alertdialog" ? " modal-place--question" : ""}`}>
+          <RadixDialog.Content
+            className={`modal-frame ${className}`}
+            role={role}
+            asChild={onSubmit !== undefined}
+            {...(description ? {} : { "aria-describedby": undefined })}
+            onOpenAutoFocus={(event) => {
+              const field = firstField(event.currentTarget);
+              if (!field) return;
+              event.preventDefault();
+              field.focus();
+            }}
+            onCloseAutoFocus={(event) => {
+              event.preventDefault();
+              if (opener?.isConnected) opener.focus();
+            }}
+            onEscapeKeyDown={(event) => { if (!dismissible || ownsEscape(event.target)) event.preventDefault(); }}
+            onPointerDownOutside={(event) => { if (!dismissible || !closeOnBackdrop) event.preventDefault(); }}
+            onInteractOutside={(event) => { if (!dismissible || !closeOnBackdrop) event.preventDefault(); }}
+          >
+            {onSubmit === undefined ? (
+              contents
+            ) : (
+              <form
+                noValidate
+                onSubmit={(event) => {
+                  event.preventDefault();
+                  onSubmit();
+                }}
+              >
+                {contents}
+              </form>
+            )}
+          </RadixDialog.Content>
+        </div>
       </RadixDialog.Portal>
     </RadixDialog.Root>
   );
@@ -96,6 +132,17 @@ export function Modal({
 
 function ownsEscape(target: EventTarget | null): boolean {
   return target instanceof Element && target.closest("[data-escape-layer]") !== null;
+}
+
+/**
+ * The first field a person types into or chooses from: a single- or
+ * multi-line text box or a list, not a check box, a button or a hidden field.
+ */
+function firstField(root: EventTarget | null): HTMLElement | null {
+  if (!(root instanceof HTMLElement)) return null;
+  return root.querySelector<HTMLElement>(
+    'input:not([type="hidden"]):not([type="checkbox"]):not([type="radio"]):not([type="file"]):not([type="button"]):not([type="submit"]):not(:disabled), select:not(:disabled), textarea:not(:disabled)',
+  );
 }
 
 /** The heading that labels the enclosing `Modal`, for dialogs that place it themselves. */

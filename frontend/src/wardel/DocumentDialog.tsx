@@ -56,6 +56,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
 
   const set = (key: keyof DocumentFields) => (value: string) => setFields((f) => ({ ...f, [key]: value }));
   const types = catalogue.filter((c) => c.category === fields.category);
+  const canSave = fields.name.trim() !== "" && !saving;
 
   const save = async () => {
     setSaving(true);
@@ -84,7 +85,14 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
   );
 
   return (
-    <Modal title={doc ? "Edit Document" : "Add Document"} closeLabel="Close" className="modal document-dialog" closeOnBackdrop={false} onClose={onClose}>
+    <Modal
+      title={doc ? "Edit Document" : "Add Document"}
+      closeLabel="Close"
+      className="modal document-dialog"
+      closeOnBackdrop={false}
+      onClose={onClose}
+      onSubmit={() => { if (canSave) void save(); }}
+    >
       <div className="document-dialog__body">
         <label className="field">
           <span className="field__label">Category</span>
@@ -200,7 +208,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
         <button type="button" className="btn btn--secondary" onClick={onClose}>
           Cancel
         </button>
-        <button type="button" className="btn btn--primary" disabled={!fields.name.trim() || saving} onClick={() => void save()}>
+        <button type="submit" className="btn btn--primary" disabled={!canSave}>
           {saving && <Spinner />}
           {doc ? "Save Changes" : "Add Document"}
         </button>

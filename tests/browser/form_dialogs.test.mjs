@@ -1,0 +1,173 @@
+// The record dialogs as a keyboard user meets them, with a real business on
+// file: each opens with the focus in its first field, Enter in a single-line
+// field saves as the main button would (and, like it, not while the form is
+// incomplete), and a date field's calendar shows whole inside the window at
+// the window's usual and smallest sizes, wherever the field sits in the dialog.
+//
+// These journeys use only what the real window's driver offers too (roles,
+// labels, keys, page.evaluate, the viewport size).
+//
+// VANTREL_SCREENSHOT_DIR, when set, receives a picture of each dialog looked at.
+
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { eventually, missing, screenshot, signedInPage, startHost, startSuite, targetName } from "./harness.mjs";
+import { seedRealisticBusiness } from "./realistic_business.mjs";
+
+let suite;
+const sizes = [{ width: 1280, height: 800 }, { width: 1024, height: 700 }];
+
+// [dialog, screen, the button that opens it, the label of its first field]
+const FORMS = [
+  ["Add Vendor", "/know-your-numbers/expenses/vendors", "Add Vendor", "Vendor Name *"],
+  ["Add Bank Account", "/know-your-numbers/expenses/bank-accounts", "Add Account", "Account Name *"],
+  ["Add Employee", "/know-your-numbers/labor-costs/employees", "Add Employee", "First Name *"],
+  ["New Payroll Run", "/know-your-numbers/labor-costs/payroll", "New Payroll Run", "Period Start *"],
+  ["Add Document", "/wardel", "Add Document", "Category"],
+];
+
+/** The focused element: its tag and the text of the field label around or for it. */
+const focused = (page) =>
+  page.evaluate(() => {
+    const el = document.activeElement;
+    const label = el?.closest(".field")?.querySelector(".field__label")?.textContent?.trim() ?? null;
+    return { tag: el?.tagName.toLowerCase() ?? null, label, inDialog: el?.closest('[role="dialog"]') !== null };
+  });
+
+/** Opens `name` from its screen and waits for it. */
+async function openDialog(page, host, path, opener, name) {
+  await page.goto(`${host.origin}${path}`);
+  const button = page.getByRole("button", { name: opener, exact: true });
+  await button.waitFor({ timeout: 15000 });
+  await button.click();
+  const dialog = page.getByRole("dialog", { name, exact: true });
+  await dialog.waitFor();
+  return dialog;
+}
+
+/** The calendar's box and whether each of its day buttons is what a click at its centre reaches. */
+const calendarLayout = (page) =>
+  page.evaluate(() => {
+    const calendar = document.querySelector('[role="dialog"][aria-label="Calendar"]');
+    if (!calendar) return null;
+    const r = calendar.getBoundingClientRect();
+    const covered = [...calendar.querySelectorAll("button")].filter((b) => {
+      const box = b.getBoundingClientRect();
+      const top = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      return !calendar.contains(top);
+    }).map((b) => b.getAttribute("aria-label") ?? b.textContent);
+    return {
+      box: { left: r.left, top: r.top, right: r.right, bottom: r.bottom },
+      view: { width: window.innerWidth, height: window.innerHeight },
+      covered,
+      scrolls: calendar.scrollHeight > calendar.clientHeight + 1,
+    };
+  });
+
+async function assertCalendarWhole(page, what) {
+  let layout = null;
+  await eventually(page, async () => (layout = await calendarLayout(page)) !== null, { what: `${what}: the calendar` });
+  const { box, view, covered, scrolls } = layout;
+  assert.ok(box.left >= 0 && box.top >= 0, `${what}: the calendar starts outside the window (${JSON.stringify(box)})`);
+  assert.ok(box.right <= view.width && box.bottom <= view.height,
+    `${what}: the calendar ends outside the ${view.width}×${view.height} window (${JSON.stringify(box)})`);
+  assert.deepEqual(covered, [], `${what}: days hidden under something else`);
+  assert.equal(scrolls, false, `${what}: the calendar had to scroll`);
+}
+
+describe(`form dialogs from the keyboard in ${targetName}`, { skip: missing ?? false }, () => {
+  let host;
+  let page;
+  let context;
+
+  before(async () => {
+    suite = await startSuite();
+    host = await startHost();
+    ({ page, context } = await signedInPage(suite, host, sizes[0]));
+    await seedRealisticBusiness(host.invoke, { today: new Date() });
+  });
+  after(async () => {
+    await context?.close();
+    await host?.stop();
+    await suite?.close();
+  });
+
+  for (const [name, path, opener, first] of FORMS) {
+    it(`${name} opens with the focus in its first field`, async () => {
+      await openDialog(page, host, path, opener, name);
+      await eventually(page, async () => (await focused(page)).label === first, { what: `focus in "${first}"` });
+      const at = await focused(page);
+      assert.ok(["input", "select"].includes(at.tag) && at.inDialog, `focus is on a ${at.tag}`);
+      await screenshot(page, `form-${name.toLowerCase().replace(/\W+/g, "-")}-opened`);
+      // A date field takes the first Escape for its calendar.
+      while (await page.getByRole("dialog", { name, exact: true }).count()) await page.keyboard.press("Escape");
+    });
+  }
+
+  it("Enter in Add Vendor saves as the button would, and not while the name is empty", async () => {
+    const before = await host.invoke("get_vendors");
+    for (const size of sizes) {
+      await page.setViewportSize(size);
+      await openDialog(page, host, FORMS[0][1], "Add Vendor", "Add Vendor");
+      await screenshot(page, `form-vendor-${size.width}`);
+    }
+    const dialog = page.getByRole("dialog", { name: "Add Vendor", exact: true });
+    // The name is empty: the save button is off, and Enter does no more than it would.
+    await dialog.getByLabel("Phone").fill("02 9555 0101");
+    await dialog.getByLabel("Phone").press("Enter");
+    assert.equal(await dialog.count(), 1, "an unnamed vendor closed the dialog");
+    assert.equal((await host.invoke("get_vendors")).length, before.length);
+
+    await dialog.getByLabel("Vendor Name *").fill("Coastal Pipe Supplies");
+    await dialog.getByLabel("Payment Terms").fill("Net 14");
+    await dialog.getByLabel("Payment Terms").press("Enter");
+    await dialog.waitFor({ state: "detached", timeout: 15000 });
+    const after = await host.invoke("get_vendors");
+    assert.equal(after.length, before.length + 1);
+    const stored = after.find((v) => v.vendor_name === "Coastal Pipe Supplies");
+    assert.equal(stored?.phone, "02 9555 0101");
+    assert.equal(stored?.payment_terms, "Net 14");
+    await page.getByRole("cell", { name: "Coastal Pipe Supplies" }).waitFor();
+    await page.setViewportSize(sizes[0]);
+  });
+
+  it("Enter in the last date of New Payroll Run creates the run with the dates typed", async () => {
+    const before = await host.invoke("get_payroll_runs");
+    const dialog = await openDialog(page, host, FORMS[3][1], "New Payroll Run", "New Payroll Run");
+    await dialog.getByLabel("Period Start *").fill("01/07/2030");
+    await dialog.getByLabel("Period End *").fill("14/07/2030");
+    const paid = dialog.getByLabel("Payment Date *");
+    await paid.fill("17/07/2030");
+    await paid.press("Enter");
+    await dialog.waitFor({ state: "detached", timeout: 15000 });
+    const after = await host.invoke("get_payroll_runs");
+    assert.equal(after.length, before.length + 1);
+    const run = after.find((r) => !before.some((b) => b.id === r.id));
+    assert.deepEqual([run.pay_period_start, run.pay_period_end, run.payment_date], ["2030-07-01", "2030-07-14", "2030-07-17"]);
+  });
+
+  for (const size of sizes) {
+    it(`the Add Document calendars show whole at ${size.width}×${size.height}`, async () => {
+      await page.setViewportSize(size);
+      const dialog = await openDialog(page, host, "/wardel", "Add Document", "Add Document");
+      for (const label of ["Issue Date", "Expiry Date"]) {
+        await dialog.getByPlaceholder(`Select ${label.toLowerCase()}`).click();
+        await assertCalendarWhole(page, `${label} at ${size.width}×${size.height}`);
+        await screenshot(page, `form-document-${label.toLowerCase().replace(" ", "-")}-${size.width}`);
+        await page.keyboard.press("Escape");
+        await eventually(page, async () => (await calendarLayout(page)) === null, { what: "the calendar closed" });
+      }
+      // Scrolled to the end of the dialog, the field is lower still: the calendar opens above it, whole.
+      await page.evaluate(() => {
+        for (const el of document.querySelectorAll('[role="dialog"] *')) if (el.scrollHeight > el.clientHeight) el.scrollTop = el.scrollHeight;
+      });
+      await dialog.getByPlaceholder("Select issue date").click();
+      await assertCalendarWhole(page, `Issue Date scrolled at ${size.width}×${size.height}`);
+      // And it is the calendar the field uses: a day picked there lands in the field.
+      await page.getByRole("button", { name: /^15\/\d\d\/\d{4}$/ }).first().click();
+      assert.match(await dialog.getByPlaceholder("Select issue date").inputValue(), /^15\/\d\d\/\d{4}$/);
+      while (await dialog.count()) await page.keyboard.press("Escape");
+      await page.setViewportSize(sizes[0]);
+    });
+  }
+});
