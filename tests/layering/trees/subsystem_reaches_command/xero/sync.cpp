@@ -1,0 +1,2 @@
+// A subsystem that reaches up into a command body.
+#include "commands/true_cost.hpp"
