@@ -46,6 +46,7 @@
 #include "commands/xero_sync.hpp"
 #include "database/connection.hpp"
 #include "deep_link.hpp"
+#include "plugins/host_commands.hpp"
 #include "services/credential_store.hpp"
 #include "services/clock.hpp"
 #include "services/opener.hpp"
@@ -283,8 +284,8 @@ const std::vector<ipc::CommandEntry>& table() {
         host_command("plugin:app|identifier"),
         host_command("plugin:app|runtime_version"),
         host_command("plugin:app|bundle_type"),
-        host_command("plugin:event|listen"),
-        host_command("plugin:event|unlisten"),
+        host_command(ipc::host::event_listen),
+        host_command(ipc::host::event_unlisten),
         host_command("plugin:event|emit"),
         host_command("plugin:event|emit_to"),
         host_command("plugin:window|title"),
@@ -307,17 +308,14 @@ const std::vector<ipc::CommandEntry>& table() {
         host_command("plugin:window|is_always_on_top"),
         host_command("plugin:window|internal_toggle_maximize"),
         host_command("plugin:resources|close"),
-        host_command("plugin:opener|open_url", {{{"url", "string"}}, "null"}),
+        host_command(plugins::host::opener_open_url),
         host_command("plugin:opener|reveal_item_in_dir"),
         host_command("plugin:dialog|ask"),
-        host_command("plugin:dialog|confirm"),
-        host_command("plugin:dialog|message"),
-        host_command("plugin:dialog|open", {{{"options", "Record<string, unknown>", true}}, "string | string[] | null"}),
+        host_command(plugins::host::dialog_confirm),
+        host_command(plugins::host::dialog_message),
+        host_command(plugins::host::dialog_open),
         host_command("plugin:dialog|save"),
-        host_command("plugin:dialog|save_file",
-                     {{{"options", "{ defaultPath?: string | null; filters?: { name: string; extensions: string[] }[] | null }"},
-                       {"contents", "string"}},
-                      "string | null"}),
+        host_command(plugins::host::dialog_save_file),
         host_command("plugin:notification|batch"),
         host_command("plugin:notification|cancel"),
         host_command("plugin:notification|check_permissions"),
@@ -334,14 +332,11 @@ const std::vector<ipc::CommandEntry>& table() {
         host_command("plugin:notification|remove_active"),
         host_command("plugin:notification|request_permission"),
         host_command("plugin:notification|show"),
-        host_command("plugin:updater|check",
-                     {{},
-                      "{ rid: number; currentVersion: string; version: string; date?: string | null; "
-                      "body?: string | null; rawJson?: unknown } | null"}),
+        host_command(plugins::host::updater_check),
         host_command("plugin:updater|download"),
-        host_command("plugin:updater|download_and_install", {{{"onEvent", "string"}, {"rid", "number"}}, "null"}),
+        host_command(plugins::host::updater_download_and_install),
         host_command("plugin:updater|install"),
-        host_command("plugin:process|restart", {{}, "null"}),
+        host_command(plugins::host::process_restart),
         // Ending the process is the host's own business, never the page's.
         host_command("plugin:process|exit", ipc::PageGrant::refused),
     };

@@ -17,6 +17,7 @@
 #include "env_file.hpp"
 #include "ipc/router.hpp"
 #include "ipc/state.hpp"
+#include "permissions.hpp"
 
 namespace vantrel {
 namespace {
@@ -106,7 +107,7 @@ void run(const platform::RunOptions& options, PrepareStates prepare) {
     // The window, the page's policy and the embedded page are compiled in (app_config.hpp, the
     // asset blob), so there is no application context to build before the window.
 
-    if (auto result = platform::run_application(setup_app, dispatch_command, host_command_names(), options); !result) {
+    if (auto result = platform::run_application(setup_app, dispatch_command, permissions::host_access(), options); !result) {
         std::fprintf(stderr, "Fatal: Failed to start Vantrel: %s\n", result.error().c_str());
         std::fflush(stderr);
         std::exit(1);

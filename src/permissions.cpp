@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <set>
 #include <vector>
 
@@ -112,7 +111,7 @@ std::vector<std::string> grant_problems(std::span<const ipc::CommandEntry> table
     const std::set<std::string_view> listed(not_built.begin(), not_built.end());
     if (listed.size() != not_built.size()) problems.push_back("the not-built list repeats a name");
     for (const auto name : not_built) {
-        if (!is_plugin_command(name)) problems.push_back("not a host command: " + std::string(name));
+        if (!ipc::is_plugin_command(name)) problems.push_back("not a host command: " + std::string(name));
         if (declared.contains(name)) problems.push_back("built but still listed as not built: " + std::string(name));
     }
     for (const auto name : grants)
@@ -121,26 +120,13 @@ std::vector<std::string> grant_problems(std::span<const ipc::CommandEntry> table
     return problems;
 }
 
-bool is_plugin_command(std::string_view name) { return name.size() >= 7 && name.starts_with("plugin:"); }
-
 bool page_may_call(std::string_view name, std::string_view window_label, bool local_origin) {
-    if (!is_plugin_command(name)) return true;
+    if (!ipc::is_plugin_command(name)) return true;
     if (!local_origin || window_label != kMainWindow) return false;
     const auto& table = grants();
     return std::binary_search(table.begin(), table.end(), name);
 }
 
-std::string not_allowed_text(std::string_view name) {
-    return "Command " + std::string(name) + " not allowed by ACL";
-}
-
-bool opener_may_open(std::string_view url) {
-    // Schemes compare without regard to case, as a URL parser would read them.
-    std::string lowered(url.substr(0, std::min<std::size_t>(url.size(), 8)));
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered.starts_with("mailto:") || lowered.starts_with("tel:") || lowered.starts_with("http://") ||
-           lowered.starts_with("https://");
-}
+ipc::HostAccess host_access() { return {host_command_names(), page_may_call}; }
 
 }  // namespace vantrel::permissions

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ipc/command.hpp"
+#include "ipc/page_bridge.hpp"
 
 // What the page may call of the host's own and the plug-ins' commands. The
 // grants are derived from the command table (its granted host commands) and
@@ -27,18 +28,13 @@ std::vector<std::string> grant_problems(std::span<const ipc::CommandEntry> table
                                         std::span<const std::string_view> not_built,
                                         std::span<const std::string_view> grants);
 
-// True when `name` is a plug-in command ("plugin:" prefix, at least 7 bytes).
-bool is_plugin_command(std::string_view name);
-
 // Whether a page call passes the table: application commands always do; a
 // plug-in command only when it is granted to this window and the page was
 // loaded from the application's own assets.
 bool page_may_call(std::string_view name, std::string_view window_label, bool local_origin);
 
-// "Command {} not allowed by ACL"
-std::string not_allowed_text(std::string_view name);
-
-// The opener's scope: mailto:, tel:, http:// and https:// addresses only.
-bool opener_may_open(std::string_view url);
+// What the page bridge is handed of the host commands: the table's declared names and the check
+// above.
+ipc::HostAccess host_access();
 
 }  // namespace vantrel::permissions

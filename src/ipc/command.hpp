@@ -24,6 +24,7 @@
 
 #include "ipc/args.hpp"
 #include "ipc/events.hpp"
+#include "ipc/host_command.hpp"
 #include "ipc/record.hpp"
 #include "ipc/shape.hpp"
 #include "ipc/state.hpp"
@@ -307,25 +308,24 @@ CommandEntry sync_command(std::string_view name, Body body, Params... params) {
     return make_command(name, Dispatch::sync, std::move(body), params...);
 }
 
-// What the page may rely on when it calls a host command: the argument keys
-// and the reply, in the page's own type terms. The host's plug-ins read their
-// arguments themselves, so this is a declaration for the page, not a decoder.
-struct HostPageView {
-    std::vector<FieldShape> args;
-    std::string reply;
-};
-
 // A "plugin:<group>|<command>" the window host serves; its body is bound by
-// the host, which refuses to register a name that is not declared here.
-// Without a page view the page sees open arguments and an unknown reply.
+// the host, which refuses to register a name that is not declared here. The
+// page sees open arguments and an unknown reply: it does not call these.
 inline CommandEntry host_command(std::string_view name, PageGrant grant = PageGrant::granted) {
     return CommandEntry{name, Dispatch::host, true, {}, grant, [](TypeCatalog&) {
                             return CommandShape{{}, "unknown", true};
                         }};
 }
-inline CommandEntry host_command(std::string_view name, HostPageView view) {
-    return CommandEntry{name, Dispatch::host, true, {}, PageGrant::granted,
-                        [view = std::move(view)](TypeCatalog&) { return CommandShape{view.args, view.reply, false}; }};
+
+// A host command the page calls, typed from its declaration.
+template <class Args, class Reply>
+CommandEntry host_command(HostCommand<Args, Reply> command) {
+    return CommandEntry{command.name, Dispatch::host, true, {}, PageGrant::granted, [](TypeCatalog& catalog) {
+                            CommandShape shape;
+                            if constexpr (!std::is_void_v<Args>) shape.args = field_shapes<Args>(catalog);
+                            shape.reply = type_of<Reply>(catalog);
+                            return shape;
+                        }};
 }
 
 }  // namespace vantrel::ipc

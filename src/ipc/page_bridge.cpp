@@ -5,30 +5,35 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "ipc/host_command.hpp"
 #include "ipc/router.hpp"
-#include "permissions.hpp"
 
 namespace vantrel::ipc {
 namespace {
 
 using nlohmann::json;
 
-
 }  // namespace
 
-IpcBridge::IpcBridge(InvokeHandler app_commands, std::vector<std::string_view> host_commands)
-    : app_commands_(std::move(app_commands)), host_commands_(std::move(host_commands)) {}
+bool is_plugin_command(std::string_view name) { return name.size() >= 7 && name.starts_with("plugin:"); }
 
-void IpcBridge::add_plugin_command(std::string name, PluginCommand command) {
+std::string not_allowed_text(std::string_view name) {
+    return "Command " + std::string(name) + " not allowed by ACL";
+}
+
+IpcBridge::IpcBridge(InvokeHandler app_commands, HostAccess host)
+    : app_commands_(std::move(app_commands)), host_(std::move(host)) {}
+
+void IpcBridge::add_plugin_command(std::string_view name, PluginCommand command) {
     // The command table is the one list: a body for an undeclared name is a slip.
-    if (std::find(host_commands_.begin(), host_commands_.end(), name) == host_commands_.end())
-        throw std::logic_error("host command " + name + " is not declared in the command table");
-    plugins_[std::move(name)] = std::move(command);
+    if (std::find(host_.declared.begin(), host_.declared.end(), name) == host_.declared.end())
+        throw std::logic_error("host command " + std::string(name) + " is not declared in the command table");
+    plugins_[std::string(name)] = std::move(command);
 }
 
 void IpcBridge::handle(const std::shared_ptr<PageConnection>& page, std::string_view name, std::string args_json,
                        PageReply reply) {
-    if (!permissions::is_plugin_command(name)) {
+    if (!is_plugin_command(name)) {
         // A page that is not our own never reaches the application's commands.
         if (!page->local_origin()) return reply(false, ipc::command_not_found_text(name));
         const std::string called(name);
@@ -36,11 +41,12 @@ void IpcBridge::handle(const std::shared_ptr<PageConnection>& page, std::string_
             reply(false, ipc::command_not_found_text(called));
         return;
     }
-    if (!permissions::page_may_call(name, page->window_label(), page->local_origin()))
-        return reply(false, permissions::not_allowed_text(name));
+    // Refused unless the application grants it; without an access table nothing is granted.
+    if (!host_.page_may_call || !host_.page_may_call(name, page->window_label(), page->local_origin()))
+        return reply(false, not_allowed_text(name));
 
-    if (name == "plugin:event|listen") return listen(page, args_json, reply);
-    if (name == "plugin:event|unlisten") return unlisten(page.get(), args_json, reply);
+    if (name == host::event_listen.name) return listen(page, args_json, reply);
+    if (name == host::event_unlisten.name) return unlisten(page.get(), args_json, reply);
     if (name == "plugin:event|emit") return emit_from_page(args_json, reply, false);
     if (name == "plugin:event|emit_to") return emit_from_page(args_json, reply, true);
 

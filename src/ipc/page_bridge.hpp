@@ -36,14 +36,27 @@ public:
                          std::string_view payload_json) = 0;
 };
 
+// True when `name` is a host command ("plugin:" prefix, at least 7 bytes); every other name is
+// the application's.
+bool is_plugin_command(std::string_view name);
+
+// "Command {} not allowed by ACL": the answer to a host command the page may not call.
+std::string not_allowed_text(std::string_view name);
+
+// What the application tells the bridge of the host commands, as it tells it of its own: the
+// names its command table declares (a body is bound only to one of them) and whether a page may
+// call one (the application's access table). The bridge itself knows no command.
+struct HostAccess {
+    std::vector<std::string_view> declared;
+    std::function<bool(std::string_view name, std::string_view window_label, bool local_origin)> page_may_call;
+};
+
 class IpcBridge {
 public:
-    // `host_commands` names every host command the command table declares; a body is bound only
-    // to one of them.
-    IpcBridge(InvokeHandler app_commands, std::vector<std::string_view> host_commands);
+    IpcBridge(InvokeHandler app_commands, HostAccess host);
 
     // Full name, e.g. "plugin:dialog|confirm". Registered before the first call.
-    void add_plugin_command(std::string name, PluginCommand command);
+    void add_plugin_command(std::string_view name, PluginCommand command);
 
     // One call from `page`. Plug-in commands are checked against the access
     // table first; application commands go to the router unchecked.
@@ -70,7 +83,7 @@ private:
     void emit_from_page(const std::string& args_json, PageReply& reply, bool targeted);
 
     InvokeHandler app_commands_;
-    std::vector<std::string_view> host_commands_;
+    HostAccess host_;
     std::unordered_map<std::string, PluginCommand> plugins_;
     std::mutex listeners_mutex_;
     std::vector<Listener> listeners_;

@@ -65,11 +65,26 @@ inline std::string element_type(std::string inner) {
     return inner.find(" | ") == std::string::npos ? inner + "[]" : "(" + inner + ")[]";
 }
 
+template <class T>
+struct is_variant : std::false_type {};
+template <class... A>
+struct is_variant<std::variant<A...>> : std::true_type {};
+
+template <class... A>
+std::string union_type(TypeCatalog& catalog, std::variant<A...>*) {
+    std::string out;
+    ((out += (out.empty() ? "" : " | ") + type_of<A>(catalog)), ...);
+    return out;
+}
+
 template <Record R>
-std::string record_type(TypeCatalog& catalog) {
-    const std::string_view name = record_decl<R>.name;
-    if (catalog.has(name)) return std::string(name);
-    const std::size_t slot = catalog.reserve(name);
+std::string record_type(TypeCatalog& catalog);
+
+}  // namespace detail
+
+// A record's fields as the page sees them, in declaration order.
+template <Record R>
+std::vector<FieldShape> field_shapes(TypeCatalog& catalog) {
     std::vector<FieldShape> fields;
     for_each_field<R>([&](std::size_t, const auto& f) {
         using Value = typename std::remove_cvref_t<decltype(f)>::value_type;
@@ -78,7 +93,17 @@ std::string record_type(TypeCatalog& catalog) {
         else
             fields.push_back({std::string(f.key), type_of<Value>(catalog), false});
     });
-    catalog.set_fields(slot, std::move(fields));
+    return fields;
+}
+
+namespace detail {
+
+template <Record R>
+std::string record_type(TypeCatalog& catalog) {
+    const std::string_view name = record_decl<R>.name;
+    if (catalog.has(name)) return std::string(name);
+    const std::size_t slot = catalog.reserve(name);
+    catalog.set_fields(slot, field_shapes<R>(catalog));
     return std::string(name);
 }
 
@@ -101,6 +126,8 @@ std::string type_of(TypeCatalog& catalog) {
         return "unknown";
     } else if constexpr (is_optional_v<V>) {
         return type_of<typename V::value_type>(catalog) + " | null";
+    } else if constexpr (detail::is_variant<V>::value) {
+        return detail::union_type(catalog, static_cast<V*>(nullptr));
     } else if constexpr (Record<V>) {
         return detail::record_type<V>(catalog);
     } else if constexpr (detail::is_vector<V>::value) {

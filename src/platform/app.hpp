@@ -59,11 +59,11 @@ struct RunOptions {
 // and before any application command is served (those the page sends earlier
 // wait for it); its failure ends the process with status 101. Page calls go
 // through an IpcBridge whose application commands go to `invoke` and whose
-// host commands are those named in `host_commands`. Closing
+// host commands are those `host` declares and grants. Closing
 // the window ends the process with status 0. Returns only when the
 // application cannot be built, with the reason.
 std::expected<void, std::string> run_application(const SetupHook& setup, InvokeHandler invoke,
-                                                 std::vector<std::string_view> host_commands,
+                                                 ipc::HostAccess host,
                                                  const RunOptions& options);
 
 // The granted queries of the host itself (application identity, window state)

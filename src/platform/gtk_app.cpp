@@ -136,7 +136,7 @@ void on_main_thread(std::function<void()> job) {
 }
 
 std::expected<void, std::string> run_application(const SetupHook& setup, InvokeHandler invoke,
-                                                 std::vector<std::string_view> host_commands,
+                                                 ipc::HostAccess host_access,
                                                  const RunOptions& options) {
     using namespace gtk;
     // The DMA-BUF renderer costs ~75 MB and buys nothing for a page like ours.
@@ -152,7 +152,7 @@ std::expected<void, std::string> run_application(const SetupHook& setup, InvokeH
         [](std::string_view name, std::string args, PageReply reply) {
             return gate.offer(name, std::move(args), std::move(reply));
         },
-        std::move(host_commands));
+        std::move(host_access));
 
     // The start-up steps (data folder, database, router) run beside the
     // window's construction, never between the view's first load and the main

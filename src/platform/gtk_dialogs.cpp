@@ -10,9 +10,6 @@
 namespace vantrel::platform {
 namespace {
 
-using plugins::FileDialogArgs;
-using plugins::MessageDialogArgs;
-using plugins::MessageKind;
 using Buttons = Dialogs::Buttons;
 
 struct Pending {

@@ -12,6 +12,7 @@
 
 #include "deep_link.hpp"
 #include "platform/plugins.hpp"
+#include "plugins/host_commands.hpp"
 #include "updater/feed.hpp"
 
 namespace vantrel::platform {
@@ -38,7 +39,7 @@ void add_process_plugin(IpcBridge& bridge) {
     (void)process_arguments();
     (void)updater::installed_executable();
 
-    bridge.add_plugin_command("plugin:process|restart", [](const std::string&, PageReply reply) {
+    bridge.add_plugin_command(plugins::host::process_restart.name, [](const std::string&, PageReply reply) {
         on_main_thread([reply = std::move(reply)] {
             // Links are not passed on: the restarted program would open them again.
             const auto args = without_deep_links(process_arguments());

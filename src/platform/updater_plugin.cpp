@@ -14,6 +14,7 @@
 
 #include "app_config.hpp"
 #include "platform/plugins.hpp"
+#include "plugins/host_commands.hpp"
 #include "updater/feed.hpp"
 #include "updater/manifest.hpp"
 #include "updater/signature.hpp"
@@ -151,7 +152,7 @@ void add_updater_plugin(IpcBridge& bridge, const PluginHost& host) {
         };
     };
 
-    bridge.add_plugin_command("plugin:updater|check", [](const std::string&, PageReply reply) {
+    bridge.add_plugin_command(plugins::host::updater_check.name, [](const std::string&, PageReply reply) {
         on_worker(std::move(reply), []() -> std::expected<std::string, std::string> {
             auto body = updater::https_get(updater::release_endpoint());
             if (!body) return std::unexpected(body.error());
@@ -167,7 +168,7 @@ void add_updater_plugin(IpcBridge& bridge, const PluginHost& host) {
         });
     });
 
-    bridge.add_plugin_command("plugin:updater|download_and_install",
+    bridge.add_plugin_command(plugins::host::updater_download_and_install.name,
                               [send_to](const std::string& args_json, PageReply reply) {
         const auto args = nlohmann::json::parse(args_json, nullptr, false);
         auto channel = channel_arg(args, "download_and_install");

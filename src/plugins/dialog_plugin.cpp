@@ -7,6 +7,7 @@
 #include "files/atomic_file.hpp"
 #include "ipc/reply.hpp"
 #include "plugins/desktop_plugins.hpp"
+#include "plugins/host_commands.hpp"
 #include "plugins/plugin_args.hpp"
 
 namespace vantrel::plugins {
@@ -85,12 +86,12 @@ const char* const kDialogPageScript = R"JS(
 )JS";
 
 void add_dialog_plugin(ipc::IpcBridge& bridge, std::shared_ptr<Dialogs> dialogs) {
-    bridge.add_plugin_command("plugin:dialog|message", message_command("message", Buttons::Ok, dialogs));
-    bridge.add_plugin_command("plugin:dialog|confirm", message_command("confirm", Buttons::OkCancel, dialogs));
+    bridge.add_plugin_command(host::dialog_message.name, message_command("message", Buttons::Ok, dialogs));
+    bridge.add_plugin_command(host::dialog_confirm.name, message_command("confirm", Buttons::OkCancel, dialogs));
     bridge.add_plugin_command("plugin:dialog|ask", message_command("ask", Buttons::YesNo, dialogs));
-    bridge.add_plugin_command("plugin:dialog|open", file_command("open", false, dialogs));
+    bridge.add_plugin_command(host::dialog_open.name, file_command("open", false, dialogs));
     bridge.add_plugin_command("plugin:dialog|save", file_command("save", true, dialogs));
-    bridge.add_plugin_command("plugin:dialog|save_file", save_file_command(dialogs));
+    bridge.add_plugin_command(host::dialog_save_file.name, save_file_command(dialogs));
 }
 
 }  // namespace vantrel::plugins

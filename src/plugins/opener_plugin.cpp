@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "plugins/desktop_plugins.hpp"
+#include "plugins/host_commands.hpp"
 #include "plugins/plugin_args.hpp"
 
 namespace vantrel::plugins {
@@ -31,7 +32,7 @@ const char* const kOpenerPageScript = R"JS(
 )JS";
 
 void add_opener_plugin(ipc::IpcBridge& bridge, std::shared_ptr<Opener> opener) {
-    bridge.add_plugin_command("plugin:opener|open_url", [opener](const std::string& args_json, ipc::PageReply reply) {
+    bridge.add_plugin_command(host::opener_open_url.name, [opener](const std::string& args_json, ipc::PageReply reply) {
         auto args = parse_open_url_args(args_json);
         if (!args) return reply(false, args.error());
         if (auto allowed = opener_check(args->url); !allowed) return reply(false, allowed.error());

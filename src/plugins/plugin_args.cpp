@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
+
 #include "ipc/reply.hpp"
-#include "permissions.hpp"
 
 namespace vantrel::plugins {
 namespace {
@@ -46,8 +48,14 @@ std::expected<std::string, std::string> required_text(const json& object, std::s
 }  // namespace
 
 std::expected<void, std::string> opener_check(std::string_view url) {
-    if (!permissions::opener_may_open(url)) return std::unexpected("Not allowed to open url " + std::string(url));
-    return {};
+    // Schemes compare without regard to case, as a URL parser would read them.
+    std::string scheme(url.substr(0, std::min<std::size_t>(url.size(), 8)));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme.starts_with("mailto:") || scheme.starts_with("tel:") || scheme.starts_with("http://") ||
+        scheme.starts_with("https://"))
+        return {};
+    return std::unexpected("Not allowed to open url " + std::string(url));
 }
 
 std::expected<OpenUrlArgs, std::string> parse_open_url_args(std::string_view args_json) {

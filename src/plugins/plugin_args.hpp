@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/dialogs.hpp"
+
 namespace vantrel::plugins {
 
 // "Not allowed to open url {}" unless the opener's scope (mailto:, tel:,
@@ -22,30 +24,15 @@ std::expected<OpenUrlArgs, std::string> parse_open_url_args(std::string_view arg
 // reveal_item_in_dir: `path` or `paths`.
 std::expected<std::vector<std::string>, std::string> parse_reveal_args(std::string_view args_json);
 
-enum class MessageKind { Info, Warning, Error };
+// What a dialog shows, as the desktop's dialogs take it (services/dialogs.hpp).
+using vantrel::FileDialogArgs;
+using vantrel::FileFilter;
+using vantrel::MessageDialogArgs;
+using vantrel::MessageKind;
 
-struct MessageDialogArgs {
-    std::string message;
-    std::optional<std::string> title;
-    MessageKind kind = MessageKind::Info;
-    std::optional<std::string> ok_label;
-    std::optional<std::string> cancel_label;
-};
 std::expected<MessageDialogArgs, std::string> parse_message_dialog_args(std::string_view command,
                                                                         std::string_view args_json);
 
-struct FileFilter {
-    std::string name;
-    std::vector<std::string> extensions;
-};
-
-struct FileDialogArgs {
-    std::optional<std::string> title;
-    std::optional<std::string> default_path;
-    std::vector<FileFilter> filters;
-    bool multiple = false;
-    bool directory = false;
-};
 std::expected<FileDialogArgs, std::string> parse_file_dialog_args(std::string_view command,
                                                                   std::string_view args_json);
 

@@ -4,12 +4,34 @@
 // provide scripted answers.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "plugins/plugin_args.hpp"
-
 namespace vantrel {
+
+enum class MessageKind { Info, Warning, Error };
+
+struct MessageDialogArgs {
+    std::string message;
+    std::optional<std::string> title;
+    MessageKind kind = MessageKind::Info;
+    std::optional<std::string> ok_label;
+    std::optional<std::string> cancel_label;
+};
+
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+};
+
+struct FileDialogArgs {
+    std::optional<std::string> title;
+    std::optional<std::string> default_path;
+    std::vector<FileFilter> filters;
+    bool multiple = false;
+    bool directory = false;
+};
 
 class Dialogs {
 public:
@@ -19,11 +41,11 @@ public:
     // Shows a message; `answered` runs once, with true when the user accepted
     // and false when they declined or the dialog went away unanswered. Any
     // thread; `answered` may run on another one.
-    virtual void show_message(const plugins::MessageDialogArgs& args, Buttons buttons,
+    virtual void show_message(const MessageDialogArgs& args, Buttons buttons,
                               std::function<void(bool accepted)> answered) = 0;
     // Lets the user choose files (a folder with `directory`, a new path with
     // `save`); `chosen` runs once, with no paths when the choice was cancelled.
-    virtual void choose_files(const plugins::FileDialogArgs& args, bool save,
+    virtual void choose_files(const FileDialogArgs& args, bool save,
                               std::function<void(std::vector<std::string> paths)> chosen) = 0;
 };
 

@@ -29,6 +29,7 @@
 #include "command_table.hpp"
 #include "ipc/router.hpp"
 #include "lib.hpp"
+#include "permissions.hpp"
 #include "ipc/state.hpp"
 #include "platform/app.hpp"
 #include "http_host.hpp"
@@ -57,14 +58,14 @@ private:
 // The dialogs, answered by the test over standard input and output.
 class ScriptedDialogs final : public vantrel::Dialogs {
 public:
-    void show_message(const vantrel::plugins::MessageDialogArgs& args, Buttons buttons,
+    void show_message(const vantrel::MessageDialogArgs& args, Buttons buttons,
                       std::function<void(bool)> answered) override {
         const char* kind = buttons == Buttons::Ok ? "message" : buttons == Buttons::YesNo ? "ask" : "confirm";
         ask({{"kind", kind}, {"message", args.message}, {"title", optional(args.title)}},
             [answered = std::move(answered)](const nlohmann::json& answer) { answered(answer == true); });
     }
 
-    void choose_files(const vantrel::plugins::FileDialogArgs& args, bool save,
+    void choose_files(const vantrel::FileDialogArgs& args, bool save,
                       std::function<void(std::vector<std::string>)> chosen) override {
         nlohmann::json filters = nlohmann::json::array();
         for (const auto& f : args.filters) filters.push_back({{"name", f.name}, {"extensions", f.extensions}});
@@ -130,7 +131,7 @@ int main() {
         [&router](std::string_view name, std::string args, vantrel::ipc::PageReply reply) {
             return vantrel::dispatch_to(router, name, std::move(args), std::move(reply));
         },
-        vantrel::host_command_names());
+        vantrel::permissions::host_access());
     bridge_ref = &bridge;
     vantrel::platform::add_core_plugin_commands(bridge);
     auto dialogs = std::make_shared<ScriptedDialogs>();

@@ -139,22 +139,8 @@ std::expected<void, std::string> check_signed_offer(const ReleaseManifest& manif
 }
 
 std::string update_json(std::uint32_t rid, std::string_view current, const ReleaseManifest& manifest) {
-    std::string out = "{\"rid\":";
-    ipc::append_json_uint(out, rid);
-    out += ",\"currentVersion\":";
-    ipc::append_json_string(out, current);
-    out += ",\"version\":";
-    ipc::append_json_string(out, manifest.version);
-    out += ",\"date\":";
-    if (manifest.pub_date) ipc::append_json_string(out, *manifest.pub_date);
-    else out += "null";
-    out += ",\"body\":";
-    if (manifest.notes) ipc::append_json_string(out, *manifest.notes);
-    else out += "null";
-    out += ",\"rawJson\":";
-    out += manifest.raw_json;
-    out += '}';
-    return out;
+    return ipc::write_reply(OfferedUpdate{rid, std::string(current), manifest.version, manifest.pub_date,
+                                          manifest.notes, ipc::RawJson{manifest.raw_json}});
 }
 
 }  // namespace vantrel::updater

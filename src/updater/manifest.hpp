@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "ipc/record.hpp"
+
 namespace vantrel::updater {
 
 struct ReleaseManifest {
@@ -38,7 +40,25 @@ std::expected<bool, std::string> is_newer(const ReleaseManifest& manifest, std::
 std::expected<void, std::string> check_signed_offer(const ReleaseManifest& manifest,
                                                     std::string_view trusted_comment, std::string_view current);
 
-// The check's answer for the page: {rid, currentVersion, version, date, body, rawJson}.
+// The check's answer for the page: the update on offer, held under `rid` until it is installed.
+struct OfferedUpdate {
+    std::uint32_t rid = 0;
+    std::string current_version;
+    std::string version;
+    std::optional<std::string> date;
+    std::optional<std::string> body;
+    ipc::RawJson raw_json;  // the manifest as received
+};
+
 std::string update_json(std::uint32_t rid, std::string_view current, const ReleaseManifest& manifest);
 
 }  // namespace vantrel::updater
+
+template <>
+struct vantrel::ipc::RecordDecl<vantrel::updater::OfferedUpdate> {
+    using R = updater::OfferedUpdate;
+    static constexpr auto value =
+        record<R>("OfferedUpdate", field("rid", &R::rid), field("currentVersion", &R::current_version),
+                  field("version", &R::version), field("date", &R::date), field("body", &R::body),
+                  field("rawJson", &R::raw_json));
+};

@@ -70,7 +70,28 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"create_vendor", R"([{"key":"input","type":"CreateVendorInput","optional":false}])", "Vendor"},
         ShapeCase{"get_api_key", "[]", "[string, string]"},
         ShapeCase{"delete_vendor", R"([{"key":"id","type":"string","optional":false}])", "null"},
-        ShapeCase{"plugin:dialog|confirm", "null", "unknown"}));
+        // Host commands the page calls are typed from their declarations; the others stay open.
+        ShapeCase{"plugin:dialog|confirm",
+                  R"([{"key":"message","type":"string","optional":false},
+                      {"key":"title","type":"string","optional":true},
+                      {"key":"kind","type":"string","optional":true},
+                      {"key":"okButtonLabel","type":"string","optional":true},
+                      {"key":"cancelButtonLabel","type":"string","optional":true}])",
+                  "boolean"},
+        ShapeCase{"plugin:dialog|open", R"([{"key":"options","type":"FileDialogOptions","optional":true}])",
+                  "string | string[] | null"},
+        ShapeCase{"plugin:dialog|save_file",
+                  R"([{"key":"options","type":"SaveFileOptions","optional":false},
+                      {"key":"contents","type":"string","optional":false}])",
+                  "string | null"},
+        ShapeCase{"plugin:event|listen",
+                  R"([{"key":"event","type":"string","optional":false},
+                      {"key":"target","type":"ListenTarget","optional":false},
+                      {"key":"handler","type":"number","optional":false}])",
+                  "number"},
+        ShapeCase{"plugin:updater|check", "[]", "OfferedUpdate | null"},
+        ShapeCase{"plugin:process|restart", "[]", "null"},
+        ShapeCase{"plugin:dialog|ask", "null", "unknown"}));
 
 TEST(CommandManifest, DescribesEachRecordOnceWithItsFields) {
     const auto m = manifest();
@@ -120,7 +141,7 @@ TEST(PageGrants, PlannedCommandsAreNotBuilt) {
 }
 
 TEST(PageGrants, HostRefusesABodyForAnUndeclaredCommand) {
-    vantrel::ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
+    vantrel::ipc::IpcBridge bridge(nullptr, vantrel::permissions::host_access());
     const auto body = [](const std::string&, vantrel::ipc::PageReply reply) { reply(true, "null"); };
     EXPECT_NO_THROW(bridge.add_plugin_command("plugin:dialog|ask", body));
     EXPECT_THROW(bridge.add_plugin_command("plugin:dialog|ask_twice", body), std::logic_error);

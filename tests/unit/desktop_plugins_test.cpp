@@ -15,6 +15,7 @@
 #include "command_table.hpp"
 #include "database_test_support.hpp"
 #include "ipc/page_bridge.hpp"
+#include "permissions.hpp"
 #include "plugins/desktop_plugins.hpp"
 
 using namespace vantrel;
@@ -71,7 +72,7 @@ private:
 
 TEST(OpenerCommands, OpenOnlyAdmittedAddressesAndSayWhatFailed) {
     auto opener = std::make_shared<RecordingOpener>();
-    ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
+    ipc::IpcBridge bridge(nullptr, vantrel::permissions::host_access());
     plugins::add_opener_plugin(bridge, opener);
 
     EXPECT_EQ(call(bridge, "plugin:opener|open_url", R"({"url":"https://example.com/help"})"), (Answer{true, "null"}));
@@ -91,12 +92,12 @@ TEST(OpenerCommands, OpenOnlyAdmittedAddressesAndSayWhatFailed) {
 // Answers every dialog as scripted and records what it was asked to show.
 class ScriptedDialogs final : public Dialogs {
 public:
-    void show_message(const plugins::MessageDialogArgs& args, Buttons buttons,
+    void show_message(const MessageDialogArgs& args, Buttons buttons,
                       std::function<void(bool)> answered) override {
         shown.push_back(args.message + " " + std::to_string(static_cast<int>(buttons)));
         answered(accept);
     }
-    void choose_files(const plugins::FileDialogArgs& args, bool save,
+    void choose_files(const FileDialogArgs& args, bool save,
                       std::function<void(std::vector<std::string>)> chosen) override {
         shown.push_back(std::string(save ? "save" : "open") + (args.multiple ? " multiple" : "") +
                         (args.default_path ? " " + *args.default_path : ""));
@@ -110,7 +111,7 @@ public:
 
 TEST(DialogCommands, AnswerWithTheUsersChoice) {
     auto dialogs = std::make_shared<ScriptedDialogs>();
-    ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
+    ipc::IpcBridge bridge(nullptr, vantrel::permissions::host_access());
     plugins::add_dialog_plugin(bridge, dialogs);
     struct Case {
         const char* command;
@@ -149,7 +150,7 @@ TEST(DialogCommands, AnswerWithTheUsersChoice) {
 TEST(DialogCommands, SaveFileWritesOnlyWhereTheUserChose) {
     namespace fs = std::filesystem;
     auto dialogs = std::make_shared<ScriptedDialogs>();
-    ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
+    ipc::IpcBridge bridge(nullptr, vantrel::permissions::host_access());
     plugins::add_dialog_plugin(bridge, dialogs);
     dbtest::TempDir dir;
     const std::string text = "Name,Notes\n\"Caf\xc3\xa9 licence\",\"line one\nline \"\"two\"\"\"\n";
@@ -235,7 +236,7 @@ private:
 
 TEST(NotificationCommands, ShowThroughTheNotifierAndStopABatchAtTheFirstFailure) {
     auto notifier = std::make_shared<RecordingNotifier>();
-    ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
+    ipc::IpcBridge bridge(nullptr, vantrel::permissions::host_access());
     plugins::add_notification_plugin(bridge, notifier);
 
     EXPECT_EQ(call(bridge, "plugin:notification|notify", R"({"options":{"title":"Expiring","body":"2 documents"}})"),

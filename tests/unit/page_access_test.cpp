@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,18 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
                       AccessCase{"get_customers", "main", true, true},
                       AccessCase{"plugin", "main", true, true}));
 
-TEST(OpenerScope, AllowsOnlyWebMailAndPhoneAddresses) {
-    using vantrel::permissions::opener_may_open;
-    EXPECT_TRUE(opener_may_open("https://example.com/privacy"));
-    EXPECT_TRUE(opener_may_open("http://example.com"));
-    EXPECT_TRUE(opener_may_open("mailto:owner@example.com"));
-    EXPECT_TRUE(opener_may_open("tel:+61400000000"));
-    EXPECT_TRUE(opener_may_open("HTTPS://EXAMPLE.COM"));
-    EXPECT_FALSE(opener_may_open("file:///etc/passwd"));
-    EXPECT_FALSE(opener_may_open("vantrel://auth/callback"));
-    EXPECT_FALSE(opener_may_open("javascript:alert(1)"));
-}
-
 // A page that records what it is sent.
 class RecordingPage final : public vantrel::ipc::PageConnection {
 public:
@@ -106,7 +95,7 @@ TEST(IpcBridge, RoutesChecksAndAnswersWithExactTexts) {
             reply(true, "[]");
             return true;
         },
-        vantrel::host_command_names());
+        vantrel::permissions::host_access());
     bridge.add_plugin_command("plugin:dialog|confirm",
                               [](const std::string&, vantrel::ipc::PageReply reply) { reply(true, "true"); });
     auto page = std::make_shared<RecordingPage>();
@@ -127,8 +116,36 @@ TEST(IpcBridge, RoutesChecksAndAnswersWithExactTexts) {
     EXPECT_EQ(routed.size(), 1u);
 }
 
+// The bridge knows no command of its own: what a page may call of the host is the check it is
+// handed, and a bridge handed none grants nothing.
+TEST(IpcBridge, GrantsOnlyWhatItsHandedCheckGrants) {
+    std::vector<std::string> asked;
+    vantrel::ipc::HostAccess only_confirm{{"plugin:dialog|confirm", "plugin:dialog|open"},
+                                          [&](std::string_view name, std::string_view window, bool local) {
+                                              asked.push_back(std::string(name) + " " + std::string(window) +
+                                                              (local ? " local" : " remote"));
+                                              return name == "plugin:dialog|confirm";
+                                          }};
+    vantrel::ipc::IpcBridge bridge(nullptr, only_confirm);
+    bridge.add_plugin_command("plugin:dialog|confirm",
+                              [](const std::string&, vantrel::ipc::PageReply reply) { reply(true, "true"); });
+    EXPECT_THROW(bridge.add_plugin_command("plugin:dialog|save", [](const std::string&, vantrel::ipc::PageReply) {}),
+                 std::logic_error);
+    auto page = std::make_shared<RecordingPage>();
+    EXPECT_EQ(call(bridge, page, "plugin:dialog|confirm").text, "true");
+    EXPECT_EQ(call(bridge, page, "plugin:dialog|open").text, "Command plugin:dialog|open not allowed by ACL");
+    EXPECT_EQ(call(bridge, page, "plugin:process|exit").text, "Command plugin:process|exit not allowed by ACL");
+    // Application commands are the router's business, never the check's.
+    EXPECT_EQ(call(bridge, page, "get_customers").text, "Command get_customers not found");
+    EXPECT_EQ(asked, (std::vector<std::string>{"plugin:dialog|confirm main local", "plugin:dialog|open main local",
+                                               "plugin:process|exit main local"}));
+
+    vantrel::ipc::IpcBridge unchecked(nullptr, {{"plugin:dialog|confirm"}, nullptr});
+    EXPECT_EQ(call(unchecked, page, "plugin:dialog|confirm").text, "Command plugin:dialog|confirm not allowed by ACL");
+}
+
 TEST(IpcBridge, EventsReachListenersUntilUnlisten) {
-    vantrel::ipc::IpcBridge bridge(nullptr, vantrel::host_command_names());
+    vantrel::ipc::IpcBridge bridge(nullptr, vantrel::permissions::host_access());
     auto page = std::make_shared<RecordingPage>();
     const auto id = call(bridge, page, "plugin:event|listen", R"({"event":"tick","target":{"kind":"Any"},"handler":9})");
     ASSERT_TRUE(id.ok);

@@ -574,6 +574,37 @@ export interface QboSyncResult {
   errors: string[];
 }
 
+export interface ListenTarget {
+  kind: string;
+}
+
+export interface FileDialogOptions {
+  title?: string | null;
+  defaultPath?: string | null;
+  filters?: FileFilter[] | null;
+  multiple?: boolean | null;
+  directory?: boolean | null;
+}
+
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface SaveFileOptions {
+  defaultPath?: string | null;
+  filters?: FileFilter[] | null;
+}
+
+export interface OfferedUpdate {
+  rid: number;
+  currentVersion: string;
+  version: string;
+  date?: string | null;
+  body?: string | null;
+  rawJson: unknown;
+}
+
 export interface InstallProgress {
   status: string;
   completed?: number | null;
@@ -912,8 +943,15 @@ export interface CommandArgs {
   "plugin:app|identifier": Record<string, unknown>;
   "plugin:app|runtime_version": Record<string, unknown>;
   "plugin:app|bundle_type": Record<string, unknown>;
-  "plugin:event|listen": Record<string, unknown>;
-  "plugin:event|unlisten": Record<string, unknown>;
+  "plugin:event|listen": {
+    event: string;
+    target: ListenTarget;
+    handler: number;
+  };
+  "plugin:event|unlisten": {
+    event: string;
+    eventId: number;
+  };
   "plugin:event|emit": Record<string, unknown>;
   "plugin:event|emit_to": Record<string, unknown>;
   "plugin:window|title": Record<string, unknown>;
@@ -941,14 +979,26 @@ export interface CommandArgs {
   };
   "plugin:opener|reveal_item_in_dir": Record<string, unknown>;
   "plugin:dialog|ask": Record<string, unknown>;
-  "plugin:dialog|confirm": Record<string, unknown>;
-  "plugin:dialog|message": Record<string, unknown>;
+  "plugin:dialog|confirm": {
+    message: string;
+    title?: string | null;
+    kind?: string | null;
+    okButtonLabel?: string | null;
+    cancelButtonLabel?: string | null;
+  };
+  "plugin:dialog|message": {
+    message: string;
+    title?: string | null;
+    kind?: string | null;
+    okButtonLabel?: string | null;
+    cancelButtonLabel?: string | null;
+  };
   "plugin:dialog|open": {
-    options?: Record<string, unknown> | null;
+    options?: FileDialogOptions | null;
   };
   "plugin:dialog|save": Record<string, unknown>;
   "plugin:dialog|save_file": {
-    options: { defaultPath?: string | null; filters?: { name: string; extensions: string[] }[] | null };
+    options: SaveFileOptions;
     contents: string;
   };
   "plugin:notification|batch": Record<string, unknown>;
@@ -1097,8 +1147,8 @@ export interface CommandReplies {
   "plugin:app|identifier": unknown;
   "plugin:app|runtime_version": unknown;
   "plugin:app|bundle_type": unknown;
-  "plugin:event|listen": unknown;
-  "plugin:event|unlisten": unknown;
+  "plugin:event|listen": number;
+  "plugin:event|unlisten": null;
   "plugin:event|emit": unknown;
   "plugin:event|emit_to": unknown;
   "plugin:window|title": unknown;
@@ -1124,8 +1174,8 @@ export interface CommandReplies {
   "plugin:opener|open_url": null;
   "plugin:opener|reveal_item_in_dir": unknown;
   "plugin:dialog|ask": unknown;
-  "plugin:dialog|confirm": unknown;
-  "plugin:dialog|message": unknown;
+  "plugin:dialog|confirm": boolean;
+  "plugin:dialog|message": null;
   "plugin:dialog|open": string | string[] | null;
   "plugin:dialog|save": unknown;
   "plugin:dialog|save_file": string | null;
@@ -1145,7 +1195,7 @@ export interface CommandReplies {
   "plugin:notification|remove_active": unknown;
   "plugin:notification|request_permission": unknown;
   "plugin:notification|show": unknown;
-  "plugin:updater|check": { rid: number; currentVersion: string; version: string; date?: string | null; body?: string | null; rawJson?: unknown } | null;
+  "plugin:updater|check": OfferedUpdate | null;
   "plugin:updater|download": unknown;
   "plugin:updater|download_and_install": null;
   "plugin:updater|install": unknown;

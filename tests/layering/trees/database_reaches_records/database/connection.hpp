@@ -1,0 +1,3 @@
+#pragma once
+// The connection knowing the records stored through it.
+#include "records/business.hpp"

@@ -1,0 +1,2 @@
+// The store knowing of one integration.
+#include "xero/sync.hpp"

@@ -1,0 +1,3 @@
+#pragma once
+// Beside the including file, spelled without its folder.
+#include "connection.hpp"

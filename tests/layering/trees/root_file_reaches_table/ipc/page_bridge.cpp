@@ -1,0 +1,3 @@
+// The bridge asks the grant table, which is built from every command.
+#include "ipc/page_bridge.hpp"
+#include "permissions.hpp"

@@ -1,0 +1,2 @@
+#include "permissions.hpp"
+#include "command_table.hpp"

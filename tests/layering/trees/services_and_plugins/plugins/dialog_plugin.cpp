@@ -1,0 +1,2 @@
+#include "plugins/plugin_args.hpp"
+#include "services/dialogs.hpp"
