@@ -11,6 +11,7 @@
 # bind fixed loopback ports.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+. "$here/scripts/node-env.sh"
 targets=(chromium window)
 case "${1:-}" in
   chromium|window) targets=("$1"); shift ;;
@@ -31,6 +32,7 @@ for target in "${targets[@]}"; do
       eval "$(printf %s vantrel-test | gnome-keyring-daemon --unlock --components=secrets)"
       export GNOME_KEYRING_CONTROL
       exec node --test --test-concurrency=1 --test-timeout=600000 "$@"
-    ' _ "${files[@]}" 2> >(grep -v "^dbus-daemon\|SpiRegistry daemon" >&2) || status=1
+    ' _ "${files[@]}" 2> >(grep -v "^dbus-daemon\|SpiRegistry daemon\|CRITICAL: \[dbus_cb_name_lost:[0-9]*\] Cannot connect to DBus" >&2) \
+    || status=1
 done
 exit $status
