@@ -66,6 +66,9 @@ fi
 
 shot="${VANTREL_SCREENSHOT:-$PWD/vantrel-screenshot.png}"
 echo "No display: starting Vantrel under Xvfb; the screenshot goes to $shot"
+# The private session's services announce themselves (the bus daemon, the accessibility registry,
+# the keyring started on the first secret lookup); none of that is the application's output.
+session_noise='^dbus-daemon\|SpiRegistry daemon\|^GNOME_KEYRING_CONTROL='
 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- "$app" --screenshot "$shot" "$@" \
-  2> >(grep -v '^dbus-daemon' >&2)
+  2> >(grep -v "$session_noise" >&2) | { grep -v "$session_noise" || true; }
 echo "Saved $shot"
