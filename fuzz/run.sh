@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the reader fuzz targets with clang (libFuzzer, ASan, UBSan) and runs each for a set time.
 #   fuzz/run.sh [seconds per target, default 120]
+# With 0 seconds each target only runs its seed inputs once (what the test command does, so the
+# targets keep building and the seeds keep passing under the sanitizers).
 # New inputs that reach new code go to build-fuzz/corpus/<target>; crashes to build-fuzz/artifacts.
 # The legacy workbook library runs in a child process per file: crashes inside it are written as
 # artifacts by the child and leave the target running (they are refusals, not faults of ours).
@@ -21,11 +23,26 @@ for target in csv xlsx workbook stored_rows; do
   work="$build/corpus/$target"
   seeds="$here/fuzz/corpus/$target"; [ "$target" = xlsx ] && seeds="$here/fuzz/corpus/workbook"
   mkdir -p "$work"
-  echo "== fuzz_$target for ${seconds}s"
+  if [ "$seconds" = 0 ]; then
+    run=(-runs=0)
+  else
+    echo "== fuzz_$target for ${seconds}s"
+    run=(-max_total_time="$seconds" -print_final_stats=1)
+  fi
+  log="$build/fuzz_$target.log"
+  target_status=0
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$build/fuzz/fuzz_$target" "$work" "$seeds" \
-      -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=10 -max_len=262144 \
-      -artifact_prefix="$build/artifacts/${target}-" -print_final_stats=1 2>&1 | tail -n 25 || status=1
+    "$build/fuzz/fuzz_$target" "$work" "$seeds" "${run[@]}" \
+      -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=10 -max_len=262144 \
+      -artifact_prefix="$build/artifacts/${target}-" >"$log" 2>&1 || target_status=$?
+  if [ "$seconds" = 0 ] && [ "$target_status" -eq 0 ]; then
+    # A replay that passed says so in one line: the legacy workbook library's own crash reports
+    # (from its child process, see above) are in the log, and are not faults of ours.
+    echo "fuzz_$target: $(grep -o 'Done [0-9]* runs' "$log" | tail -n 1), no fault"
+  else
+    tail -n 25 "$log"
+  fi
+  [ "$target_status" -eq 0 ] || status=1
 done
-ls -l "$build/artifacts"
+[ "$seconds" = 0 ] || ls -l "$build/artifacts"
 exit $status

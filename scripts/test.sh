@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the C++ suites, the
-# real-window tests (Xvfb, a private session bus and a throw-away keyring)
-# and the front-end tests. Fails when any test fails.
+# real-window tests (Xvfb, a private session bus and a throw-away keyring),
+# the front-end tests, the browser journeys, and the file readers' fuzz
+# targets over their seed inputs. Fails when any test fails. Leaves the
+# desktop as it was: the vantrel:// handler is set only by scripts/run.sh.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${VANTREL_BUILD_DIR:-$here/build}"
 export VANTREL_BUILD_DIR="$build"
 
 "$here/scripts/install-deps.sh"
+. "$here/scripts/node-env.sh"
 "$here/scripts/build.sh"
 
 status=0
@@ -15,6 +18,10 @@ status=0
 echo "== Front-end tests"
 npm --prefix "$here/frontend" run --silent test || status=1
 
+# What the private session bus and its services say when the session ends: the bus daemon's own
+# notes, and the notification daemon (started on demand by the notification tests) reporting that
+# its bus went away. Neither is a fault.
+session_noise='^dbus-daemon\|CRITICAL: \[dbus_cb_name_lost:[0-9]*\] Cannot connect to DBus'
 echo "== Back-end and real-window tests"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -24,8 +31,12 @@ XDG_CONFIG_HOME="$scratch/config" NO_AT_BRIDGE=1 \
   xvfb-run -a -s "-screen 0 1600x1200x24" dbus-run-session -- bash -c '
     eval "$(printf %s vantrel-test | gnome-keyring-daemon --unlock --components=secrets)"
     export GNOME_KEYRING_CONTROL
-    ctest --test-dir "$0" --output-on-failure -j "$(nproc)"
-  ' "$build" 2> >(grep -v '^dbus-daemon' >&2) || status=1
+    ctest --test-dir "$0" --output-on-failure -j "${VANTREL_BUILD_JOBS:-$(nproc)}"
+  ' "$build" 2> >(grep -v "$session_noise" >&2) || status=1
+
+echo "== Fuzz targets (clang, libFuzzer and sanitizers; each over its seed inputs)"
+# Built apart from the main build, so a reader change that breaks them shows here.
+VANTREL_FUZZ_BUILD_DIR="$build-fuzz" "$here/fuzz/run.sh" 0 || status=1
 
 echo "== Browser journeys (in Chromium against the loopback host, then in the real window)"
 # These builds' pages may also reach loopback origins (the sign-in stand-in).

@@ -39,7 +39,7 @@ enum class DbErrorKind {
     ExecuteReturnedResults,  // a statement run for its changes produced rows
     WrongParameterCount,     // the values bound do not match the statement's parameters
     MultipleStatements,      // one-statement calls were given several statements
-    InvalidPath,             // the database path is not valid UTF-8 or contains NUL
+    InvalidPath,             // the database path contains NUL
 };
 
 struct DbError {

@@ -82,12 +82,11 @@ std::expected<DatabaseConnection, DatabaseOpenError> open_database_connection(st
         return std::unexpected(DatabaseOpenError{fmt::format("Failed to open database at {}", shown), std::move(cause)});
     };
 
-    // SQLite takes UTF-8 text with no NUL inside.
+    // SQLite's Unix file layer hands the name to the system as it is: a path is bytes, and a folder
+    // whose name is not UTF-8 (a home folder made under another locale) holds a database as well as
+    // any other. Only a NUL cannot travel.
     if (name.find('\0') != std::string::npos) {
         return open_failure(DbError{DbErrorKind::InvalidPath, 0, "path contains a NUL character"});
-    }
-    if (!is_valid_utf8(name)) {
-        return open_failure(DbError{DbErrorKind::InvalidPath, 0, "path is not valid Unicode"});
     }
 
     // Create a new file private from its first byte, so no window exists where it is wider; the

@@ -139,8 +139,15 @@ std::optional<std::vector<std::optional<std::string>>> callback_query_values(std
             for (std::size_t i = 0; i < keys.size(); ++i) {
                 if (key != keys[i]) continue;
                 std::string value = percent_decode(piece.substr(eq + 1));
-                if (!is_valid_utf8(value)) value.clear();
-                values[i] = std::move(value);
+                if (is_valid_utf8(value)) {
+                    values[i] = std::move(value);
+                } else if (key == "code") {
+                    // A code is the service's own ASCII token: a mangled one is refused here rather
+                    // than blanked and sent to the token endpoint.
+                    values[i] = std::nullopt;
+                } else {
+                    values[i] = std::string();
+                }
             }
         }
         if (amp == std::string_view::npos) break;

@@ -43,8 +43,8 @@ std::string percent_encode(std::string_view text);
 std::string percent_decode(std::string_view text);
 
 // The last value of each of `keys` in the query of a request's target (percent-decoded; a value
-// that does not decode to UTF-8 becomes empty; a pair without '=' is no value), or nothing when
-// the request has no target or the target no query.
+// that does not decode to UTF-8 becomes empty, except a `code`, which is then no value; a pair
+// without '=' is no value), or nothing when the request has no target or the target no query.
 std::optional<std::vector<std::optional<std::string>>> callback_query_values(std::string_view request,
                                                                              std::span<const std::string_view> keys);
 
@@ -57,8 +57,8 @@ struct CallbackParams {
 // The request target's path (without its query), or nothing when there is no request line.
 std::optional<std::string> request_path(std::string_view request);
 
-// The (code, state) of a redirect request, or nothing when either is missing. The last of a
-// repeated key wins; a value that does not decode to UTF-8 becomes empty.
+// The (code, state) of a redirect request, or nothing when either is missing or the code does
+// not decode to UTF-8. The last of a repeated key wins; a state that does not decode becomes empty.
 std::optional<CallbackParams> parse_callback_request(std::string_view request);
 
 // Text made safe to stand inside HTML.

@@ -5,11 +5,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "hex.hpp"
+#include "import/input_file.hpp"
 #include "platform/gtk_host.hpp"
 #include "services/crypto.hpp"
 
@@ -122,21 +127,23 @@ std::optional<std::string> dropped_local_file(std::string_view uri_list) {
 std::optional<DroppedFileSource> dropped_file_source(std::string_view token) {
     const LatestDrop& latest = latest_drop();
     if (latest.token.empty() || token != latest.token) return std::nullopt;
-    GFile* file = g_file_new_for_path(latest.path.c_str());
-    GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_SIZE ","
-                                        G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
-                                        G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
-    g_object_unref(file);
-    if (!info) return std::nullopt;
-    std::optional<DroppedFileSource> out;
-    const goffset size = g_file_info_get_size(info);
-    if (g_file_info_get_file_type(info) == G_FILE_TYPE_REGULAR && size <= kMaxDroppedFileBytes) {
-        const char* type = g_file_info_get_content_type(info);
-        gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
-        out = DroppedFileSource{latest.path, size, mime ? mime : "application/octet-stream"};
-        g_free(mime);
-    }
-    g_object_unref(info);
+    // Opened once, without waiting, and every check made on what was opened: the name may have been
+    // swapped since the drop (for a pipe, a device or a larger file), and a second look-up by name
+    // would read whatever stands there then.
+    const import::InputFile file(latest.path);
+    if (!file.ok()) return std::nullopt;
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0 || st.st_size > kMaxDroppedFileBytes) return std::nullopt;
+    const int fd = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return std::nullopt;
+    // The type from the name and, where that leaves doubt, the first bytes of the open file.
+    unsigned char head[4096];
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    gchar* type = g_content_type_guess(latest.path.c_str(), head, got > 0 ? static_cast<gsize>(got) : 0, nullptr);
+    gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
+    DroppedFileSource out{fd, static_cast<std::int64_t>(st.st_size), mime ? mime : "application/octet-stream"};
+    g_free(mime);
+    g_free(type);
     return out;
 }
 

@@ -31,9 +31,10 @@ inline constexpr std::string_view kDroppedFilePath = "/dropped-file/";
 inline constexpr std::int64_t kMaxDroppedFileBytes = 64ll << 20;
 
 // The file behind a dropped-file address, when `token` is the latest drop's
-// and the file is still a regular file no larger than the bound.
+// and the file is still a regular file no larger than the bound: opened once,
+// checked as opened. `fd` is the caller's to read from and close.
 struct DroppedFileSource {
-    std::string path;
+    int fd = -1;
     std::int64_t size = 0;
     std::string mime;
 };

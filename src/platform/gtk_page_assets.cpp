@@ -2,6 +2,7 @@
 // keeps the view on it, and the per-run key that tells our own top frame's
 // messages from any other frame's.
 
+#include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
 
 #include <openssl/crypto.h>
@@ -83,14 +84,10 @@ void finish_not_found(WebKitURISchemeRequest* request, const char* what) {
 // The bytes of the latest dropped file, streamed from disk, for the address its drop named.
 void serve_dropped_file(WebKitURISchemeRequest* request, std::string_view token) {
     const auto source = dropped_file_source(token);
-    GFileInputStream* stream = nullptr;
-    if (source) {
-        GFile* file = g_file_new_for_path(source->path.c_str());
-        stream = g_file_read(file, nullptr, nullptr);
-        g_object_unref(file);
-    }
-    if (!stream) return finish_not_found(request, "no such dropped file");
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(G_INPUT_STREAM(stream), source->size);
+    if (!source) return finish_not_found(request, "no such dropped file");
+    // The very file that was checked, not a second look-up of its name.
+    GInputStream* stream = g_unix_input_stream_new(source->fd, TRUE);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, source->size);
     g_object_unref(stream);
     webkit_uri_scheme_response_set_content_type(response, source->mime.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

@@ -11,6 +11,7 @@
 # bind fixed loopback ports.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+. "$here/scripts/node-env.sh"
 targets=(chromium window)
 case "${1:-}" in
   chromium|window) targets=("$1"); shift ;;
@@ -18,6 +19,11 @@ esac
 files=("$@")
 [ ${#files[@]} -gt 0 ] || files=("$here/tests/browser/")
 
+# What the private session's services say that is no fault: the bus daemon's notes, the
+# accessibility registry's greeting, and the notification daemon (started on demand when the
+# application notifies) finding no display in the Chromium target or losing its bus at the end.
+session_noise='^dbus-daemon\|SpiRegistry daemon\|CRITICAL: \[dbus_cb_name_lost:[0-9]*\] Cannot connect to DBus'
+session_noise+='\|^WARNING: Cannot open X11 display\.$\|^ERROR: \[ *get_x11_output:[0-9]*\] Couldn.t initialize X11 output\. Aborting\.\.\.$'
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 status=0
@@ -31,6 +37,6 @@ for target in "${targets[@]}"; do
       eval "$(printf %s vantrel-test | gnome-keyring-daemon --unlock --components=secrets)"
       export GNOME_KEYRING_CONTROL
       exec node --test --test-concurrency=1 --test-timeout=600000 "$@"
-    ' _ "${files[@]}" 2> >(grep -v "^dbus-daemon\|SpiRegistry daemon" >&2) || status=1
+    ' _ "${files[@]}" 2> >(grep -v "$session_noise" >&2) || status=1
 done
 exit $status

@@ -5,7 +5,8 @@
 # finished onboarding, the page open at its drop zone, the file dropped there
 # through the toolkit's drag-and-drop, and the import's preview shown on the
 # page. Then a licence dropped the same way on the compliance dialog's file
-# area is attached to a new document, byte for byte. What the page shows is
+# area is attached to a new document, byte for byte, and once its name stands for
+# a named pipe its address is refused at once. What the page shows is
 # read from the page itself, and pictures of the window before the drop and
 # with the preview are saved.
 set -euo pipefail
@@ -86,6 +87,13 @@ await call("save_setting", { key: "drop_test", value: "shown" });
 while ((await call("get_setting", { key: "drop_test" })) !== "taken") await frame();
 const imports = await call("get_imports", {});
 
+// The address each drop names, seen beside the page's own listener.
+const runtime = window.__VANTREL_IPC__;
+const pageCallback = runtime.runCallback.bind(runtime);
+let dropUrl;
+runtime.runCallback = (handler, event) => (handler === 900003 ? (dropUrl = event.payload.url) : pageCallback(handler, event));
+await call("plugin:event|listen", { event: "window-file-dropped", target: { kind: "Any" }, handler: 900003 });
+
 // A compliance document whose file is dropped on the Add Document dialog: the dialog reads the
 // dropped file's bytes, which the window serves it.
 await call("save_setting", { key: "wardel_onboarded", value: "true" });
@@ -104,8 +112,13 @@ await until(() => !$("[role='dialog']") && "closed");
 const documents = await call("get_all_compliance_documents", {});
 // Only the address the drop named serves the file.
 const guessed = await fetch("/dropped-file/" + "0".repeat(48)).then((r) => r.status, () => "refused");
+// The dropped file's name now stands for a named pipe: its address is refused at once, it does not
+// wait for a writer.
+await call("save_setting", { key: "drop_test", value: "swap" });
+while ((await call("get_setting", { key: "drop_test" })) !== "swapped") await frame();
+const swapped = await fetch(dropUrl).then((r) => r.status, () => "refused");
 return {
-  shown, attached, guessed,
+  shown, attached, guessed, swapped,
   imports: imports.map((i) => ({ filename: i.filename, rows: i.row_count })),
   documents: documents.map((d) => ({ name: d.name, file: d.file_name, type: d.file_type, size: d.file_size, path: d.file_path })),
 };
@@ -134,6 +147,12 @@ read -r x y < <(python3 -c 'import json,sys; p=json.loads(json.loads(sys.argv[1]
 "$DRAG_FILE_SOURCE" "$(python3 -c 'import pathlib,sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$tmp/My files/Liquor licence.pdf")" \
   "$id" "$x" "$y" >"$tmp/drag.log" || fail "the second drag did not end in a drop: $(cat "$tmp/drag.log")"
 
+await_setting drop_test '"value":"swap"' "the licence was attached"
+cp "$tmp/My files/Liquor licence.pdf" "$tmp/licence.pdf"
+rm "$tmp/My files/Liquor licence.pdf"
+mkfifo "$tmp/My files/Liquor licence.pdf"
+echo '{"cmd":"save_setting","args":{"key":"drop_test","value":"swapped"}}' | invoke >/dev/null
+
 status=0
 wait "$pid" || status=$?
 pid=
@@ -156,9 +175,10 @@ assert got["imports"] == [{"filename": "Ledger é.csv", "rows": 39}], got["impor
 size = int(sys.argv[2])
 assert got["attached"] == "Liquor licence.pdf 0 KB", got["attached"]
 assert got["guessed"] == "refused", got["guessed"]
+assert got["swapped"] == "refused", got["swapped"]
 [doc] = got["documents"]
 assert (doc["name"], doc["file"], doc["type"], doc["size"]) == ("Liquor licence", "Liquor licence.pdf", "application/pdf", size), doc
 print(doc["path"])'
-stored=$(python3 -c "$check" "$result" "$(stat -c %s "$tmp/My files/Liquor licence.pdf")") || fail "unexpected result: $result"
-cmp -s "$stored" "$tmp/My files/Liquor licence.pdf" || fail "the stored licence differs from the dropped file"
+stored=$(python3 -c "$check" "$result" "$(stat -c %s "$tmp/licence.pdf")") || fail "unexpected result: $result"
+cmp -s "$stored" "$tmp/licence.pdf" || fail "the stored licence differs from the dropped file"
 echo "file drop preview: ok"

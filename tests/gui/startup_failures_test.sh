@@ -41,6 +41,12 @@ start "$tmp/fresh"
 [ "$status" -eq 0 ] && [ -z "$err" ] || fail "second start: status $status, '$err'"
 db="$tmp/fresh/com.morvelin.vantrel-app/vantrel.db"
 
+# Paths are bytes: a data folder whose name is not UTF-8 (made under a Latin-1 locale) starts too.
+latin1="$tmp/caf"$'\xe9'
+start "$latin1"
+[ "$status" -eq 0 ] && [ -z "$err" ] || fail "non-UTF-8 data folder: status $status, '$err'"
+[ -f "$latin1/com.morvelin.vantrel-app/vantrel.db" ] || fail "non-UTF-8 data folder: no database"
+
 # Another process holds the database's write lock past the busy time-out.
 python3 - "$db" "$tmp/locked" <<'PY' &
 import sqlite3, sys, time, os

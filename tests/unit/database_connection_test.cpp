@@ -172,12 +172,17 @@ TEST(DatabaseOpen, FailuresNameTheStep) {
     }
     EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
 
-    // A path that is not valid Unicode is refused before SQLite sees it, shown with U+FFFD.
-    auto bad = dir / "bad\xff.db";
-    auto b = open_database_connection(bad);
-    ASSERT_FALSE(b);
-    EXPECT_EQ(b.error().text(), "Failed to open database at " + (dir / "bad\xEF\xBF\xBD.db").string());
-    EXPECT_FALSE(std::filesystem::exists(bad));
+    // Paths are bytes: a folder whose name is not UTF-8 holds the database under that very name,
+    // and a failure there shows the name with U+FFFD.
+    auto latin1 = dir / "Caf\xe9";
+    std::filesystem::create_directory(latin1);
+    auto b = open_database_connection(latin1 / "vantrel.db");
+    ASSERT_TRUE(b) << b.error().text();
+    EXPECT_TRUE(std::filesystem::is_regular_file(latin1 / "vantrel.db"));
+    auto unreachable = open_database_connection(latin1 / "missing" / "vantrel.db");
+    ASSERT_FALSE(unreachable);
+    EXPECT_EQ(unreachable.error().text(),
+              "Failed to open database at " + (dir / "Caf\xEF\xBF\xBD" / "missing" / "vantrel.db").string());
 }
 
 // ---------------------------------------------------------------------------------------------

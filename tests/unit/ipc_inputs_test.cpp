@@ -183,7 +183,7 @@ TEST(IpcInputDecoding, FileDataReadAsideAnswersAsTheDecoderDoes) {
          {"[]", "[ ]", "[0,255,7]", " [ 1 , 2\n,3\t] ", "[-0, 0.0]", "[1,256]", "[300]", "[-1]", "[1.5]", "[1e2]",
           "[\"1\"]", "[null]", "[true]", "[[1]]", "[{}]", "[1,\"x\",-1]", "[01]", "[1,,2]", "[1 2]", "[1,]", "[,1]",
           "[1", "[1,tru]", "[\"a]", "null", "\"abc\"", "{}", "7"}) {
-        for (const std::string json :
+        for (const std::string& json :
              {"{\"fileData\":" + value + "}", "{\"x\":[1,2],\"fileData\":" + value + ",\"y\":\"]\"}",
               "{\"fileData\":[9],\"fileData\":" + value + "}", "[" + value + "]", "{\"fileData\":" + value + "} x"}) {
             const auto [plain, aside] = both(json);
@@ -196,7 +196,10 @@ TEST(IpcInputDecoding, FileDataBeyondItsBoundIsCountedNotKept) {
     // Elements past the bound are checked and counted; one more than the bound is kept, so the
     // command sees that the file is too large.
     std::string json = R"({"fileData":[)";
-    for (int i = 0; i < 1000; ++i) json += (i ? "," : "") + std::to_string(i % 256);
+    for (int i = 0; i < 1000; ++i) {
+        if (i) json += ',';
+        json += std::to_string(i % 256);
+    }
     auto args = Args::parse(json + "]}", std::vector<ipc::ByteArrayBound>{{"fileData", 10}});
     ASSERT_TRUE(args);
     const auto* bytes = args->byte_array("fileData");
@@ -215,9 +218,12 @@ TEST(IpcInputDecoding, FileDataBeyondItsBoundIsCountedNotKept) {
 // what it accepts and the arguments it hands on are the same.
 TEST(IpcEnvelope, LongNumberArraysReadTheSame) {
     std::string bytes;
-    for (int i = 0; i < 3000; ++i) bytes += (i ? "," : "") + std::to_string(i % 256);
+    for (int i = 0; i < 3000; ++i) {
+        if (i) bytes += ',';
+        bytes += std::to_string(i % 256);
+    }
     for (const std::string tail : {"", ",01", ",1e5", ",-1", ",1.5", ",256", ",1000", " ,\n2", ",", ",x", ",\"s\""}) {
-        for (const std::string text :
+        for (const std::string& text :
              {R"({"cmd":"c","args":{"fileData":[)" + bytes + tail + "]}}",
               R"({"args":{"a":"[1,2]","fileData":[)" + bytes + tail + R"(],"b":[[)" + bytes + R"(]]},"cmd":"c"})",
               R"({"cmd":"c","args":{"fileData":[)" + bytes + tail + "]}} trailing",

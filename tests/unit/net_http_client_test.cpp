@@ -274,6 +274,9 @@ TEST(HttpClient, FailureKinds) {
     server.on("GET", "/big-chunked", Reply{}.chunk(std::string(1024, 'x')).chunk(std::string(1024, 'y')));
     HttpOptions small;
     small.max_body_bytes = 1000;
+    // Named rather than written `{}` in the table: GCC at -O2 and above takes the string member of
+    // an in-place default for uninitialised (a false -Wmaybe-uninitialized).
+    const HttpOptions plain;
 
     const struct {
         HttpRequest request;
@@ -281,17 +284,17 @@ TEST(HttpClient, FailureKinds) {
         HttpErrorKind kind;
         std::string message;  // empty: the transport's own wording
     } cases[] = {
-        {HttpRequest::get("http://127.0.0.1:" + std::to_string(closed_port) + "/"), {}, HttpErrorKind::refused, ""},
-        {HttpRequest::get(server.url("/cut")), {}, HttpErrorKind::transport, ""},
+        {HttpRequest::get("http://127.0.0.1:" + std::to_string(closed_port) + "/"), plain, HttpErrorKind::refused, ""},
+        {HttpRequest::get(server.url("/cut")), plain, HttpErrorKind::transport, ""},
         {HttpRequest::get(server.url("/big")), small, HttpErrorKind::too_large, "response body larger than 1000 bytes"},
         {HttpRequest::get(server.url("/big-chunked")), small, HttpErrorKind::too_large,
          "response body larger than 1000 bytes"},
-        {HttpRequest::get("not an address"), {}, HttpErrorKind::invalid_request, "invalid address: not an address"},
-        {HttpRequest::get("ftp://127.0.0.1/file"), {}, HttpErrorKind::invalid_request,
+        {HttpRequest::get("not an address"), plain, HttpErrorKind::invalid_request, "invalid address: not an address"},
+        {HttpRequest::get("ftp://127.0.0.1/file"), plain, HttpErrorKind::invalid_request,
          "not an HTTP or HTTPS address: ftp://127.0.0.1/file"},
-        {HttpRequest::get(server.url("/x")).header("X-Key", "a\r\nInjected: 1"), {}, HttpErrorKind::invalid_request,
+        {HttpRequest::get(server.url("/x")).header("X-Key", "a\r\nInjected: 1"), plain, HttpErrorKind::invalid_request,
          "invalid value for header X-Key: control characters are not allowed"},
-        {HttpRequest::get(server.url("/x")).header("Bad Name", "v"), {}, HttpErrorKind::invalid_request,
+        {HttpRequest::get(server.url("/x")).header("Bad Name", "v"), plain, HttpErrorKind::invalid_request,
          "invalid header name: \"Bad Name\""},
     };
     for (const auto& c : cases) {

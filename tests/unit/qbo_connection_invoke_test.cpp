@@ -269,6 +269,8 @@ TEST(QuickBooksConnection, TheListenerAnswersStrayRequestsAndKeepsWaitingForTheC
          "<!DOCTYPE html><html><body><h2>Error</h2><p>Missing code, state, or realmId parameter.</p></body></html>"},
         {"no equals sign", "GET /callback?code&realmId=9130355&state=" + state + " HTTP/1.1\r\n\r\n",
          "HTTP/1.1 400 Bad Request\r\n"},
+        {"mangled code", "GET /callback?code=%FF&realmId=9130355&state=" + state + " HTTP/1.1\r\n\r\n",
+         "HTTP/1.1 400 Bad Request\r\n"},
         {"another path", "POST /anything?realmId=9130355&state=" + state + "&code=consent-code HTTP/1.1\r\n\r\n",
          not_found},
         {"oversized", "GET /favicon.ico HTTP/1.1\r\nCookie: " + std::string(20000, 'a') + "\r\n\r\n", not_found},
@@ -430,6 +432,9 @@ TEST(QuickBooksCallback, ParsesTheRedirectRequestLine) {
         {"POST /anything?realmId=9&state=S&code=C HTTP/1.1\r\n", "C", "S", "9"},
         {"GET /callback?code=a+b&state=%41&realmId=%FF HTTP/1.1", "a+b", "A", ""},
         {"GET /callback?code=x&code=y&state=S&realmId=9 HTTP/1.1", "y", "S", "9"},
+        // A code that does not decode to UTF-8 is refused rather than blanked and redeemed.
+        {"GET /callback?code=%FF&state=S&realmId=9 HTTP/1.1", nullptr, nullptr, nullptr},
+        {"GET /callback?code=C&state=S&realmId=9&code=%E2%82 HTTP/1.1", nullptr, nullptr, nullptr},
         {"GET /callback?code&state=S&realmId=9 HTTP/1.1", nullptr, nullptr, nullptr},
         {"GET /callback?code=&state=&realmId= HTTP/1.1", "", "", ""},
         {"GET /callback?code=C&state=S&realmid=9 HTTP/1.1", nullptr, nullptr, nullptr},

@@ -193,6 +193,7 @@ TEST(XeroConnection, TheListenerAnswersStrayRequestsAndKeepsWaitingForTheCallbac
               "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html\r\nContent-Length: 94\r\nConnection: close\r\n\r\n"
               "<!DOCTYPE html><html><body><h2>Error</h2><p>Missing code or state parameter.</p></body></html>");
     EXPECT_EQ(s.get("/callback?code&state=" + state).substr(0, 24), "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(s.get("/callback?code=%FF&state=" + state).substr(0, 24), "HTTP/1.1 400 Bad Request");
     EXPECT_EQ(browser(s.port, ""), "");  // a connection that says nothing
     // None of those reached the service or took the pending authorisation.
     EXPECT_TRUE(s.xero.requests_to("/connect/token").empty());
@@ -388,7 +389,11 @@ TEST(XeroOAuth, ChallengeAndCallbackParsing) {
         {"POST /anything?code=a&state=x HTTP/1.1\r\n", "a", "x"},
         {"GET /callback?code=1&code=2&state=s HTTP/1.1", "2", "s"},
         {"GET /callback?code&state=s HTTP/1.1", nullptr, nullptr},
-        {"GET /callback?code=%FF&state=s HTTP/1.1", "", "s"},
+        // A code that does not decode to UTF-8 is refused, also when it repeats a good one; a state
+        // that does not decode only becomes empty (and then mismatches).
+        {"GET /callback?code=%FF&state=s HTTP/1.1", nullptr, nullptr},
+        {"GET /callback?code=good&code=%C3%28&state=s HTTP/1.1", nullptr, nullptr},
+        {"GET /callback?code=%C3%A9&state=%FF HTTP/1.1", "\xC3\xA9", ""},
         {"GET /callback?code=a+b%zz&state=&x=1?code=ignored HTTP/1.1", "a+b%zz", ""},
         {"GET /callback?error=access_denied&state=s HTTP/1.1", nullptr, nullptr},
         {"GET /callback HTTP/1.1", nullptr, nullptr},
