@@ -274,6 +274,8 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
       assert.equal(await page.getByTestId("readiness-note").count(), 0);
       await page.getByText(/go to Anthropic \(not used for training\)/).waitFor();
       await screenshot(page, "chat-cloud-with-key");
+      // The keyring outlives this suite's host: leave it without a key, as the next journeys expect.
+      await must(page, "delete_api_key", {});
     });
   });
 

@@ -232,7 +232,9 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
       assert.deepEqual(model.requests.at(-1).body.messages.slice(1).map((m) => m.content),
         ["What are my biggest expenses", "And now?"]);
 
-      // Cloud mode without a key: the call is refused and says why.
+      // Cloud mode without a key: the call is refused and says why. (The keyring outlives each
+      // journey's host, so no key an earlier journey saved may linger.)
+      await must(page, "delete_api_key", {});
       await must(page, "save_setting", { key: "ai_mode", value: "cloud" });
       const sent = model.requests.length;
       await openChat(page);

@@ -101,11 +101,22 @@ $("a[href='/wardel']").click();
 (await until(() => byText("button", "Add Document"))).click();
 const fileArea = await until(() => $("[role='dialog'] [data-testid='drop-zone']"));
 type($("[role='dialog'] input[placeholder='e.g. John Smith - RSA Certificate']"), "Liquor licence");
-// The file area is the dialog's last field: scrolled into sight, as a person would.
-fileArea.scrollIntoView({ block: "center" });
+// The dialog opens with the focus in its first field, and the window keeps that field in sight
+// while it has the focus; so the file area (the dialog's last field) takes the focus, as it does
+// when a person tabs to it, which brings it into sight, until its middle is what a drop there
+// lands on.
+while ($("[role='dialog'] select") !== document.activeElement) await frame();
+let middle;
+for (;;) {
+  fileArea.focus();
+  fileArea.scrollIntoView({ block: "center" });
+  await frame();
+  const area = fileArea.getBoundingClientRect();
+  middle = { x: Math.round(area.x + area.width / 2), y: Math.round(area.y + area.height / 2) };
+  if (fileArea.contains(document.elementFromPoint(middle.x, middle.y))) break;
+}
 await drawn();
-const area = fileArea.getBoundingClientRect();
-await call("save_setting", { key: "drop_test", value: JSON.stringify({ x: Math.round(area.x + area.width / 2), y: Math.round(area.y + area.height / 2) }) });
+await call("save_setting", { key: "drop_test", value: JSON.stringify(middle) });
 const attached = text(await until(() => $("[role='dialog'] .drop-zone__file") ?? $("[role='dialog'] [role='alert']")));
 byText("[role='dialog'] button", "Add Document").click();
 await until(() => !$("[role='dialog']") && "closed");
