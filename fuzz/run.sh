@@ -15,11 +15,11 @@ jobs="${VANTREL_BUILD_JOBS:-3}"
 
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=OFF >/dev/null
-ninja -C "$build" -j "$jobs" fuzz_csv fuzz_xlsx fuzz_workbook fuzz_stored_rows
+ninja -C "$build" -j "$jobs" fuzz_csv fuzz_xlsx fuzz_workbook fuzz_stored_rows fuzz_header
 
 mkdir -p "$build/artifacts"
 status=0
-for target in csv xlsx workbook stored_rows; do
+for target in csv xlsx workbook stored_rows header; do
   work="$build/corpus/$target"
   seeds="$here/fuzz/corpus/$target"; [ "$target" = xlsx ] && seeds="$here/fuzz/corpus/workbook"
   mkdir -p "$work"

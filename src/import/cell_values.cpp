@@ -82,14 +82,72 @@ std::optional<std::string> year_last_date(const DateParts& p, DateOrder order) {
 // An ISO date-time: ten bytes or more, four digits and then "-".
 bool iso_form(std::string_view t) { return t.size() >= 10 && t[4] == '-' && digits(t.substr(0, 4), 4, 4); }
 
+// Takes `min` to `max` ASCII digits off the front of `t`.
+bool take_digits(std::string_view& t, std::size_t min, std::size_t max) {
+    std::size_t n = 0;
+    while (n < t.size() && n < max && t[n] >= '0' && t[n] <= '9') ++n;
+    if (n < min) return false;
+    t.remove_prefix(n);
+    return true;
+}
+
+bool take_word(std::string_view& t, std::string_view word) {
+    if (t.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if ((t[i] | 0x20) != word[i]) return false;
+    t.remove_prefix(word.size());
+    return true;
+}
+
+void skip_blanks(std::string_view& t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+}
+
+// A time of day as exports write it after a date: "10:15", "10:15:00", "10:15:00.250", with
+// "AM" or "PM", and a zone such as "Z", "+10:00", "+1000" or "UTC".
+bool time_of_day(std::string_view t) {
+    if (!take_digits(t, 1, 2) || !t.starts_with(':')) return false;
+    t.remove_prefix(1);
+    if (!take_digits(t, 2, 2)) return false;
+    if (t.starts_with(':')) {
+        t.remove_prefix(1);
+        if (!take_digits(t, 2, 2)) return false;
+        if (t.starts_with('.') || t.starts_with(',')) {
+            t.remove_prefix(1);
+            if (!take_digits(t, 1, 9)) return false;
+        }
+    }
+    skip_blanks(t);
+    if (take_word(t, "am") || take_word(t, "pm")) skip_blanks(t);
+    if (take_word(t, "z")) return t.empty();
+    if (take_word(t, "utc") || take_word(t, "gmt")) skip_blanks(t);
+    if (t.starts_with('+') || t.starts_with('-')) {
+        t.remove_prefix(1);
+        if (!take_digits(t, 2, 2)) return false;
+        if (t.starts_with(':')) t.remove_prefix(1);
+        if (!t.empty() && !take_digits(t, 2, 2)) return false;
+    }
+    return t.empty();
+}
+
+// What follows the ten bytes of an ISO date: nothing, or a time of day after "T" or a blank.
+bool iso_date_end(std::string_view rest) {
+    if (rest.empty()) return true;
+    if (rest[0] == 'T' || rest[0] == 't') return time_of_day(rest.substr(1));
+    if (rest[0] != ' ') return false;
+    skip_blanks(rest);
+    return time_of_day(rest);
+}
+
 // The date without a time of day written after it ("05/03/2024 10:15", "10 Apr 2026 9:05 AM"):
-// everything from the first word that starts with a digit and holds a ":".
+// everything from the first word that starts with a digit and holds a ":", when the rest is a
+// time of day. Other text after the date stays, so that the cell reads as no date.
 std::string_view without_time(std::string_view t) {
     for (std::size_t at = 0; at < t.size();) {
         const std::size_t end = std::min(t.find(' ', at), t.size());
         const std::string_view word = t.substr(at, end - at);
         if (at > 0 && !word.empty() && word[0] >= '0' && word[0] <= '9' && word.find(':') != word.npos)
-            return trim_unicode(t.substr(0, at));
+            return time_of_day(t.substr(at)) ? trim_unicode(t.substr(0, at)) : t;
         at = end + 1;
     }
     return t;
@@ -139,7 +197,7 @@ std::optional<std::string> normalize_date(std::string_view cell, DateOrder order
     if (iso_form(t)) {
         // The date part of 2024-03-05T10:00:00.
         auto y = digits(t.substr(0, 4), 4, 4), m = digits(t.substr(5, 2), 2, 2), d = digits(t.substr(8, 2), 2, 2);
-        if (!y || t[7] != '-' || !m || !d) return std::nullopt;
+        if (!y || t[7] != '-' || !m || !d || !iso_date_end(t.substr(10))) return std::nullopt;
         return calendar_date(*y, *m, *d);
     }
     t = without_time(t);
@@ -203,6 +261,31 @@ std::optional<std::string> serial_day_date(std::string_view cell) {
                        static_cast<unsigned>(date.day()));
 }
 
+std::optional<std::string> without_thousands_separators(std::string_view number) {
+    if (number.find(',') == number.npos) return std::string(number);
+    const std::size_t sign = number.starts_with('+') || number.starts_with('-') ? 1 : 0;
+    std::size_t whole_end = number.find_first_not_of("0123456789,", sign);
+    if (whole_end == number.npos) whole_end = number.size();
+    // A comma in the fraction or the exponent separates nothing.
+    if (number.find(',', whole_end) != number.npos) return std::nullopt;
+    std::string plain(number.substr(0, sign));
+    plain.reserve(number.size());
+    std::size_t group = 0;
+    bool first = true;
+    for (std::size_t i = sign; i <= whole_end; ++i) {
+        if (i == whole_end || number[i] == ',') {
+            if (first ? group < 1 || group > 3 : group != 3) return std::nullopt;
+            first = false;
+            group = 0;
+            continue;
+        }
+        plain.push_back(number[i]);
+        ++group;
+    }
+    plain.append(number.substr(whole_end));
+    return plain;
+}
+
 std::optional<double> parse_amount(std::string_view cell) {
     const std::string_view trimmed = trim_unicode(cell);
     std::string text;
@@ -213,16 +296,20 @@ std::optional<double> parse_amount(std::string_view cell) {
             i += 1;
         } else if (rest.starts_with("\xE2\x82\xAC")) {
             i += 2;
-        } else if (trimmed[i] == '$' || trimmed[i] == ',' || trimmed[i] == ')') {
-        } else if (trimmed[i] == '(') {
-            text.push_back('-');
-        } else {
+        } else if (trimmed[i] != '$') {
             text.push_back(trimmed[i]);
         }
     }
-    const auto value = parse_float(trim_unicode(text));
-    // Infinity and not-a-number are no money amount; taking them would poison every total.
-    if (!value || !std::isfinite(*value)) return std::nullopt;
+    std::string_view t = trim_unicode(text);
+    // Accounting parentheses stand around the whole amount; one without the other is no amount.
+    const bool bracketed = t.size() >= 2 && t.front() == '(' && t.back() == ')';
+    if (bracketed) t = trim_unicode(t.substr(1, t.size() - 2));
+    if (t.find_first_of("()") != t.npos) return std::nullopt;
+    auto plain = without_thousands_separators(t);
+    if (!plain) return std::nullopt;
+    const auto value = parse_float(bracketed ? "-" + *plain : *plain);
+    // Infinity, not-a-number and amounts beyond any business's books would poison every total.
+    if (!value || !std::isfinite(*value) || std::fabs(*value) > kMaxAmount) return std::nullopt;
     return value;
 }
 

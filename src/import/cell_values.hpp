@@ -19,7 +19,8 @@ enum class DateOrder { day_first, month_first };
 // two digits is 20xx up to 69, 19xx from 70); a year-last date that is impossible in `order`
 // (15/04/2024 month first) is read the other way. An English month name or its three-letter form
 // may stand day first or month first ("10 Apr 26", "5-Mar-2024", "Apr 10, 2026"). A time of day
-// after the date is left out. Every reading must be a day of the calendar.
+// after the date is left out; any other text after it makes the cell no date ("2026-04-10xyz").
+// Every reading must be a day of the calendar.
 std::optional<std::string> normalize_date(std::string_view cell, DateOrder order);
 
 // Whether the cell reads as another date day first than month first (02/12/2026 does; 15/04/2024,
@@ -60,8 +61,19 @@ std::optional<std::string> column_date(std::string_view cell, const DateColumn& 
 // day), or nothing when the cell is not such a number.
 std::optional<std::string> serial_day_date(std::string_view cell);
 
-// A money amount with currency signs, thousands separators and accounting parentheses; nothing
-// when the text is not an amount or its value is not finite.
+// Amounts beyond this size are no money a small business books: reading them would let a few rows
+// make a total infinite.
+inline constexpr double kMaxAmount = 1e12;
+
+// A money amount with currency signs, thousands separators and accounting parentheses around the
+// whole of it; nothing when the text is not an amount, a comma is no thousands separator
+// ("1,2,3", "1.000,50"), a parenthesis stands alone ("5)") or the value is beyond `kMaxAmount`
+// in size.
 std::optional<double> parse_amount(std::string_view cell);
+
+// The number without its thousands separators, or nothing when a comma stands anywhere but
+// between groups of digits of the whole part, every group after the first three digits long
+// ("1,234.50" and "+12,345" read; "1,2,3", "1234,567" and "1.000,50" do not).
+std::optional<std::string> without_thousands_separators(std::string_view number);
 
 }  // namespace vantrel::import

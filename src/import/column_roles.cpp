@@ -1,6 +1,7 @@
 #include "import/column_roles.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <set>
 #include <tuple>
@@ -52,10 +53,12 @@ bool is_number_like(std::string_view sample) {
     strip_leading_run(t, "\xC2\xA3");
     strip_leading_run(t, "\xE2\x82\xAC");
     strip_leading_run(t, "-");
-    std::string digits;
-    for (char c : t)
-        if (c != ',') digits.push_back(c);
-    return parse_float(digits).has_value();
+    // Commas and sizes as normalisation reads them: a column of "1,2,3" or of card numbers is no
+    // amount.
+    const auto digits = without_thousands_separators(t);
+    if (!digits) return false;
+    const auto value = parse_float(*digits);
+    return value && !(std::fabs(*value) > kMaxAmount);
 }
 
 std::size_t count_payment_status_values(const std::vector<std::string>& samples) {

@@ -74,8 +74,8 @@ private:
     std::uint64_t record_line_ = 1;
     std::uint64_t records_ = 0;       // records handed on, the header included
     std::size_t width_ = 0;
-    // Every record so far has had at most one filled field: title lines above a table, which a
-    // sheet saved as CSV may write without the commas of the table's width.
+    // Every record so far has had at most one filled field: perhaps title lines above a table,
+    // which a sheet saved as CSV may write without the commas of the table's width.
     bool only_titles_ = true;
     std::uint64_t header_record_ = 0;
     std::string error_;
@@ -116,14 +116,18 @@ bool CsvParser::end_record() {
     if (!end_field()) return false;
     const std::size_t fields = ends_.size();
     const char* prefix = records_ == 0 ? "Failed to read CSV headers: " : "Failed to read CSV row: ";
-    // Below title lines of another width the table starts afresh with this record as its header.
-    const bool new_table = records_ > 0 && fields != width_ && only_titles_;
-    if (records_ > 0 && fields != width_ && !new_table) {
-        error_ = prefix + format_text("CSV error: record %llu (line: %llu, byte: %llu): found record with %zu "
+    std::string ragged;
+    if (records_ > 0 && fields != width_)
+        ragged = prefix + format_text("CSV error: record %llu (line: %llu, byte: %llu): found record with %zu "
                                       "fields, but the previous record has %zu fields",
                                       static_cast<unsigned long long>(records_),
                                       static_cast<unsigned long long>(record_line_),
                                       static_cast<unsigned long long>(record_byte_), fields, width_);
+    // Below lines of at most one filled field a wider record may start the table (the lines were
+    // titles); the sink decides, and fails the read with `ragged` when it was a ragged row.
+    const bool wider = !ragged.empty() && fields > width_ && only_titles_ && sink_.takes_wider_rows();
+    if (!ragged.empty() && !wider) {
+        error_ = std::move(ragged);
         return false;
     }
     views_.clear();
@@ -142,13 +146,13 @@ bool CsvParser::end_record() {
         views_.push_back(field);
         start = ends_[f];
     }
-    const bool header = records_ == 0 || new_table;
-    const bool accepted = header ? sink_.on_headers(views_) : sink_.on_row(views_);
+    const bool header = records_ == 0;
+    const bool accepted = header ? sink_.on_headers(views_) : wider ? sink_.on_wider_row(views_, ragged) : sink_.on_row(views_);
     if (!accepted) {
         error_ = sink_.error();
         return false;
     }
-    if (header) {
+    if (header || wider) {
         width_ = fields;
         header_record_ = records_;
     }
@@ -302,7 +306,11 @@ bool CsvParser::finish() {
             offset_ += 3;
         }
     }
-    if (in_record_) return end_record();
+    if (in_record_ && !end_record()) return false;
+    if (records_ > 0 && !sink_.on_end()) {
+        error_ = sink_.error();
+        return false;
+    }
     return true;
 }
 

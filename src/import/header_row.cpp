@@ -1,35 +1,88 @@
 #include "import/header_row.hpp"
 
 #include <algorithm>
-#include <set>
+#include <initializer_list>
+#include <iterator>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "import/cell_values.hpp"
-#include "import/column_roles.hpp"
 #include "import/text_rules.hpp"
 
 namespace vantrel::import {
 
 namespace {
 
-std::size_t filled_cells(std::span<const std::string_view> row) {
-    return static_cast<std::size_t>(
-        std::count_if(row.begin(), row.end(), [](std::string_view c) { return !trim_unicode(c).empty(); }));
-}
-
 std::vector<std::string_view> views_of(const std::vector<std::string>& row) {
     return {row.begin(), row.end()};
 }
 
+// Takes one of `words` off the end of `t`, in any letter case.
+bool take_suffix(std::string_view& t, std::initializer_list<std::string_view> words) {
+    for (std::string_view w : words) {
+        if (t.size() < w.size()) continue;
+        const std::string_view end = t.substr(t.size() - w.size());
+        if (std::equal(end.begin(), end.end(), w.begin(), [](char a, char b) { return (a | 0x20) == b; })) {
+            t.remove_suffix(w.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+// An amount as banks write it, also where normalisation reads none: signs and brackets around
+// digits with "," and "." ("−5.00" with a Unicode minus, "5.00 DR", "12.50-").
+bool amount_shaped(std::string_view t) {
+    static constexpr std::string_view kLeading[] = {"+", "-", "\xE2\x88\x92", "(", "$", "\xC2\xA3", "\xE2\x82\xAC", " "};
+    for (bool again = true; again;) {
+        again = false;
+        for (std::string_view mark : kLeading)
+            if (t.starts_with(mark)) {
+                t.remove_prefix(mark.size());
+                again = true;
+            }
+    }
+    while (take_suffix(t, {")", "-", "+", "\xE2\x88\x92", " ", "dr", "cr"})) {
+    }
+    if (t.empty()) return false;
+    bool digit = false;
+    for (char c : t) {
+        if (c >= '0' && c <= '9') digit = true;
+        else if (c != ',' && c != '.') return false;
+    }
+    return digit;
+}
+
+// One look at a cell: its kind, and whether normalisation reads it as an amount. No text reads
+// both as a date and as an amount (a date needs two separators, an amount has one point).
+CellKind classify(std::string_view cell, bool& amount) {
+    amount = false;
+    const std::string_view t = trim_unicode(cell);
+    if (t.empty()) return CellKind::blank;
+    if (normalize_date(t, DateOrder::day_first)) return CellKind::date;
+    amount = parse_amount(t).has_value();
+    return amount || amount_shaped(t) ? CellKind::figure : CellKind::text;
+}
+
+bool typed(CellKind k) { return k == CellKind::date || k == CellKind::figure; }
+
 }  // namespace
+
+CellKind cell_kind(std::string_view cell) {
+    bool amount = false;
+    return classify(cell, amount);
+}
 
 std::string numbered_column_name(std::size_t index) { return "Column " + std::to_string(index + 1); }
 
 std::vector<std::string> unique_column_names(std::span<const std::string_view> headers) {
-    // A name the file gives is kept where it first stands; made-up names avoid all of them.
-    std::set<std::string_view> given;
+    // A name the file gives is kept where it first stands; made-up names avoid all of them. Each
+    // name counts its own repeats, so a row of one name repeated is numbered in one pass.
+    std::unordered_set<std::string_view> given;
     for (std::string_view h : headers)
         if (!trim_unicode(h).empty()) given.insert(h);
-    std::set<std::string> used;
+    std::unordered_set<std::string> used;
+    std::unordered_map<std::string, std::size_t> next_number;
     std::vector<std::string> names;
     names.reserve(headers.size());
     for (std::size_t i = 0; i < headers.size(); ++i) {
@@ -37,11 +90,14 @@ std::vector<std::string> unique_column_names(std::span<const std::string_view> h
         const bool blank = trim_unicode(h).empty();
         std::string name = blank ? numbered_column_name(i) : std::string(h);
         if (used.contains(name) || (blank && given.contains(name))) {
-            const std::string base = name;
-            for (std::size_t k = 2;; ++k) {
-                name = base + " (" + std::to_string(k) + ")";
-                if (!used.contains(name) && !given.contains(name)) break;
+            std::size_t& k = next_number.try_emplace(name, 2).first->second;
+            std::string numbered;
+            for (;; ++k) {
+                numbered = name + " (" + std::to_string(k) + ")";
+                if (!used.contains(numbered) && !given.contains(numbered)) break;
             }
+            ++k;
+            name = std::move(numbered);
         }
         used.insert(name);
         names.push_back(std::move(name));
@@ -50,61 +106,188 @@ std::vector<std::string> unique_column_names(std::span<const std::string_view> h
 }
 
 bool reads_as_transaction(std::span<const std::string_view> row) {
-    for (std::size_t d = 0; d < row.size(); ++d) {
-        if (!is_date_like(row[d])) continue;
-        for (std::size_t a = 0; a < row.size(); ++a)
-            if (a != d && parse_amount(row[a])) return true;
+    bool date = false, amount = false;
+    for (std::string_view cell : row) {
+        bool is_amount = false;
+        if (classify(cell, is_amount) == CellKind::date) date = true;
+        amount = amount || is_amount;
     }
+    return date && amount;
+}
+
+namespace {
+
+// The first row is data when it reads as a transaction, or has the shape of the row under it: a
+// date wherever that row has one (and it has one), a figure or nothing wherever it has a figure.
+// A header has names there; its amount need not read for a row to be data.
+template <class Row>
+bool first_row_is_data(const Row& first, const Row* next) {
+    if (first.transaction) return true;
+    if (!next) return false;
+    bool dates = false;
+    for (std::size_t c = 0; c < first.kinds.size(); ++c) {
+        const CellKind mine = first.kinds[c], below = next->kinds[c];
+        if (below == CellKind::date) {
+            if (mine != CellKind::date) return false;
+            dates = true;
+        } else if (below == CellKind::figure && mine == CellKind::text) {
+            return false;
+        }
+    }
+    return dates;
+}
+
+// A header names the columns where the row under it holds dates and figures.
+template <class Row>
+bool names_columns_of(const Row& header, const Row& below) {
+    for (std::size_t c = 0; c < header.kinds.size(); ++c)
+        if (typed(below.kinds[c]) && header.kinds[c] == CellKind::text) return true;
     return false;
+}
+
+}  // namespace
+
+bool HeaderFinder::hold(std::span<const std::string_view> cells, std::vector<HeldRow>& into) {
+    HeldRow row;
+    row.cells.assign(cells.begin(), cells.end());
+    row.kinds.reserve(cells.size());
+    bool date = false, amount = false;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        bool is_amount = false;
+        const CellKind kind = classify(cells[c], is_amount);
+        row.kinds.push_back(kind);
+        date = date || kind == CellKind::date;
+        amount = amount || is_amount;
+        if (kind != CellKind::blank) {
+            ++row.filled;
+            row.last_filled = c;
+        }
+        held_bytes_ += cells[c].size();
+    }
+    row.transaction = date && amount;
+    into.push_back(std::move(row));
+    return true;
 }
 
 bool HeaderFinder::on_headers(std::span<const std::string_view> headers) {
     // The reader hands over its first row; whether that is the header is decided here.
     held_.clear();
+    narrow_.clear();
+    ragged_.clear();
+    error_.clear();
+    held_bytes_ = 0;
     width_ = headers.size();
     seeking_ = true;
+    ended_ = false;
     return on_row(headers);
 }
 
 bool HeaderFinder::on_row(std::span<const std::string_view> cells) {
     if (!seeking_) return out_.on_row(cells);
-    // A one-column table has nothing but single cells; its first row is the header.
-    if (width_ > 1 && filled_cells(cells) <= 1) {
-        held_.emplace_back(cells.begin(), cells.end());
-        if (held_.size() <= kMaxTitleLines) return true;
-        return take_held_rows();
-    }
-    // The first row with more than one filled cell: the lines above it were titles.
-    held_.clear();
-    return start_table(cells);
+    hold(cells, held_);
+    return settle(false);
 }
 
-bool HeaderFinder::start_table(std::span<const std::string_view> header) {
+bool HeaderFinder::on_wider_row(std::span<const std::string_view> cells, const std::string& ragged) {
+    // Only lines of at most one filled cell can be titles above a wider table.
+    const bool all_sparse = std::all_of(held_.begin(), held_.end(), [](const HeldRow& r) { return r.sparse(); });
+    if (!seeking_ || !all_sparse) {
+        error_ = ragged;
+        return false;
+    }
+    if (narrow_.empty()) ragged_ = ragged;
+    std::move(held_.begin(), held_.end(), std::back_inserter(narrow_));
+    held_.clear();
+    width_ = cells.size();
+    hold(cells, held_);
+    return settle(false);
+}
+
+bool HeaderFinder::on_end() {
+    if (ended_) return true;
+    ended_ = true;
+    return settle(true);
+}
+
+const HeaderFinder::HeldRow* HeaderFinder::next_filled(std::size_t after) const {
+    for (std::size_t r = after + 1; r < held_.size(); ++r)
+        if (held_[r].filled > 0) return &held_[r];
+    return nullptr;
+}
+
+bool HeaderFinder::titles_above(std::size_t header, const HeldRow* below) const {
+    // The lines above the first wide row, of this width and of an earlier, narrower one.
+    std::vector<const HeldRow*> lines;
+    for (const auto& r : narrow_) lines.push_back(&r);
+    for (std::size_t r = 0; r < header; ++r) lines.push_back(&held_[r]);
+    if (lines.empty() || lines.size() > kMaxTitleLines) return false;
+    const HeldRow& wide = held_[header];
+    for (const HeldRow* line : lines) {
+        if (line->filled == 0) continue;
+        // The table must reach further right than any title: a name above the last column (",Amount")
+        // heads that column.
+        if (line->last_filled >= wide.last_filled) return false;
+        // A date or figure where the wide row has one too is a row of the table with the rest of
+        // it empty ("100," over "400,x"), not a title.
+        const CellKind kind = line->kinds[line->last_filled];
+        if (typed(kind) && wide.kinds[line->last_filled] == kind) return false;
+    }
+    // A wide row alone is no table under titles: the lines above it are its first rows.
+    if (!below) return false;
+    // Rows that go back to the lines' sparse shape are the same list as the lines.
+    if (below->filled == 1 && std::any_of(lines.begin(), lines.end(), [&](const HeldRow* line) {
+            return line->filled == 1 && line->last_filled == below->last_filled;
+        }))
+        return false;
+    // Over a header of names, or over data without a header.
+    return names_columns_of(wide, *below) || first_row_is_data(wide, below);
+}
+
+bool HeaderFinder::settle(bool at_end) {
+    if (!seeking_) return true;
+    const auto wide =
+        std::find_if(held_.begin(), held_.end(), [&](const HeldRow& r) { return width_ > 1 && !r.sparse(); });
+    const std::size_t header = static_cast<std::size_t>(wide - held_.begin());
+    const std::size_t lines = narrow_.size() + header;
+    const bool enough = at_end || held_.size() > kMaxHeldRows || held_bytes_ > kMaxHeldBytes || lines > kMaxTitleLines;
+    if (wide != held_.end()) {
+        const HeldRow* below = next_filled(header);
+        if (!below && !enough) return true;  // the row under the wide one tells what that one is
+        if (titles_above(header, below)) return start_table(header);
+    } else if (!enough) {
+        return true;
+    }
+    // No titles: the first row read heads the table, and a wider row under it is a ragged row.
+    if (!narrow_.empty()) {
+        error_ = ragged_;
+        return false;
+    }
+    return start_table(0);
+}
+
+bool HeaderFinder::start_table(std::size_t first) {
     seeking_ = false;
-    if (reads_as_transaction(header)) {
+    narrow_ = {};
+    std::vector<HeldRow> rows = std::move(held_);
+    held_ = {};
+    held_bytes_ = 0;
+    const HeldRow& head = rows[first];
+    const HeldRow* next = nullptr;
+    for (std::size_t r = first + 1; r < rows.size() && !next; ++r)
+        if (rows[r].filled > 0) next = &rows[r];
+    bool ok = true;
+    if (first_row_is_data(head, next)) {
         std::vector<std::string> names;
-        names.reserve(header.size());
-        for (std::size_t i = 0; i < header.size(); ++i) names.push_back(numbered_column_name(i));
-        const std::vector<std::string_view> views = views_of(names);
-        return out_.on_headers(views) && out_.on_row(header);
+        names.reserve(head.cells.size());
+        for (std::size_t i = 0; i < head.cells.size(); ++i) names.push_back(numbered_column_name(i));
+        ok = out_.on_headers(views_of(names)) && out_.on_row(views_of(head.cells));
+    } else {
+        std::vector<std::string> names = unique_column_names(views_of(head.cells));
+        rows[first].cells = {};  // a wide first row is not held twice over
+        ok = out_.on_headers(views_of(names));
     }
-    const std::vector<std::string> names = unique_column_names(header);
-    const std::vector<std::string_view> views = views_of(names);
-    return out_.on_headers(views);
-}
-
-bool HeaderFinder::take_held_rows() {
-    const auto held = std::move(held_);
-    held_.clear();
-    if (!start_table(views_of(held.front()))) return false;
-    for (std::size_t r = 1; r < held.size(); ++r)
-        if (!out_.on_row(views_of(held[r]))) return false;
-    return true;
-}
-
-bool HeaderFinder::finish() {
-    if (!seeking_ || held_.empty()) return true;
-    return take_held_rows();
+    for (std::size_t r = first + 1; ok && r < rows.size(); ++r) ok = out_.on_row(views_of(rows[r].cells));
+    return ok;
 }
 
 }  // namespace vantrel::import

@@ -4,6 +4,9 @@
 // a title line or two above its table, and headers may be blank or repeated. This sits between a
 // reader and the table's writer and hands on a header row in which every column has a name of its
 // own, and only data rows after it.
+//
+// Every cell is looked at once, and only the first few rows are held while the header is sought,
+// so a first row as wide as a sheet is read in linear time.
 
 #include <cstddef>
 #include <span>
@@ -25,31 +28,65 @@ std::string numbered_column_name(std::size_t index);
 // Whether the row reads as a transaction: one cell holds a date and another an amount.
 bool reads_as_transaction(std::span<const std::string_view> row);
 
+// What a cell holds, as far as telling a header row from data goes. A figure is an amount, also one
+// normalisation will not read ("−5.00" with a Unicode minus, "5.00 DR"): it is still a figure where
+// a header has a name.
+enum class CellKind { blank, date, figure, text };
+CellKind cell_kind(std::string_view cell);
+
 class HeaderFinder final : public TableSink {
 public:
     // A table has at most this many title lines above its header; beyond that the first row is
     // the header after all (a column nearly always empty is no title).
     static constexpr std::size_t kMaxTitleLines = 10;
+    // Rows held while the header is sought, and the bytes they may hold: past either the first
+    // row is the header, so a file of blank-padded lines cannot make the search hold it all.
+    static constexpr std::size_t kMaxHeldRows = kMaxTitleLines + 3;
+    static constexpr std::size_t kMaxHeldBytes = std::size_t{48} << 20;
 
     explicit HeaderFinder(TableSink& out) : out_(out) {}
 
     bool on_headers(std::span<const std::string_view> headers) override;
     bool on_row(std::span<const std::string_view> cells) override;
-    std::string error() const override { return out_.error(); }
+    bool takes_wider_rows() const override { return true; }
+    bool on_wider_row(std::span<const std::string_view> cells, const std::string& ragged) override;
+    bool on_end() override;
+    std::string error() const override { return error_.empty() ? out_.error() : error_; }
 
-    // Called once the reader has succeeded: a table whose every row was a possible title line
-    // gets its first row as the header.
-    bool finish();
+    // The same as `on_end`, for callers that feed rows themselves; the readers call `on_end`.
+    bool finish() { return on_end(); }
 
 private:
-    bool start_table(std::span<const std::string_view> header);
-    bool take_held_rows();
+    // A row held while the header is sought, each of its cells looked at once.
+    struct HeldRow {
+        std::vector<std::string> cells;
+        std::vector<CellKind> kinds;
+        std::size_t filled = 0;
+        // The rightmost filled column, when any is filled.
+        std::size_t last_filled = 0;
+        // A date in one cell and an amount normalisation reads in another.
+        bool transaction = false;
+        bool sparse() const { return filled <= 1; }
+    };
+
+    bool hold(std::span<const std::string_view> cells, std::vector<HeldRow>& into);
+    // Settles the header once the held rows show it, or `at_end`; true while all is well.
+    bool settle(bool at_end);
+    bool titles_above(std::size_t header, const HeldRow* below) const;
+    const HeldRow* next_filled(std::size_t after) const;
+    bool start_table(std::size_t first);
 
     TableSink& out_;
-    bool seeking_ = false;
-    std::size_t width_ = 0;
-    // Rows with at most one filled cell seen while seeking the header.
-    std::vector<std::vector<std::string>> held_;
+    bool seeking_ = false, ended_ = false;
+    std::size_t width_ = 0, held_bytes_ = 0;
+    // Rows of the current width, from the first one read.
+    std::vector<HeldRow> held_;
+    // Lines of an earlier, narrower width above them: titles a sheet saved as CSV wrote without
+    // the table's commas, or the first lines of a table whose later row is ragged.
+    std::vector<HeldRow> narrow_;
+    // The reader's error for the first wider row, should the narrow lines be no titles.
+    std::string ragged_;
+    std::string error_;
 };
 
 }  // namespace vantrel::import

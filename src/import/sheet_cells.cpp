@@ -78,6 +78,7 @@ ReadStatus SheetCells::emit(TableSink& sink) const {
         if (!sink.on_row(row)) return ReadStatus::failure(sink.error());
         any_data = true;
     }
+    if (!sink.on_end()) return ReadStatus::failure(sink.error());
     if (!any_data) return ReadStatus::failure("Excel file has no data rows");
     return ReadStatus::success();
 }
@@ -159,6 +160,7 @@ bool SheetRows::refused() {
 ReadStatus SheetRows::finish() {
     if (!any_cell_) return ReadStatus::failure("Excel sheet is empty");
     if (!row_cells_.empty() && !flush_row()) return ReadStatus::failure(problem_);
+    if (!sink_.on_end()) return ReadStatus::failure(sink_.error());
     if (!any_data_) return ReadStatus::failure("Excel file has no data rows");
     return ReadStatus::success();
 }

@@ -24,6 +24,17 @@ public:
     virtual bool on_headers(std::span<const std::string_view> headers) = 0;
     virtual bool on_row(std::span<const std::string_view> cells) = 0;
     virtual std::string error() const { return {}; }
+
+    // A CSV record with more fields than the records above it, each of which had at most one
+    // filled field: those may be titles a sheet saved as CSV wrote without the table's commas, or
+    // this a ragged row. Only a sink that tells the two apart (the header finder) takes such a
+    // record; for any other it is a ragged row. `ragged` is the reader's error text for it.
+    virtual bool takes_wider_rows() const { return false; }
+    virtual bool on_wider_row(std::span<const std::string_view> /*cells*/, const std::string& /*ragged*/) {
+        return false;
+    }
+    // After the last row of a table read whole; false (with `error()`) fails the read.
+    virtual bool on_end() { return true; }
 };
 
 // A whole table held in memory (tests, small callers).
@@ -75,6 +86,10 @@ struct WorkbookLimits {
     // Items of the shared-strings table (a few bytes of XML each, so a small file can list
     // hundreds of millions).
     std::size_t max_shared_strings = std::size_t{1} << 24;
+    // Sheet entries of the workbook part, and relationships of a relationships part. Only the first
+    // sheet and a few relationships are used; a part listing more than this is refused rather
+    // than read to its end (a few bytes of compressed XML repeat an entry millions of times).
+    std::size_t max_listed_entries = 65536;
 };
 
 }  // namespace vantrel::import

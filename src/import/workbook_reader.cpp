@@ -162,42 +162,72 @@ public:
 // Workbook structure: relationships and the sheet list
 // ---------------------------------------------------------------------------------------------
 
-struct Relationship {
-    std::string id, type, target;
-};
-
-class RelationshipsHandler final : public XmlHandler {
-public:
-    void start(std::string_view name, const XML_Char** attrs) override {
-        if (name != "Relationship") return;
-        const char* id = attribute(attrs, "Id");
-        const char* type = attribute(attrs, "Type");
-        const char* target = attribute(attrs, "Target");
-        if (id && type && target) relationships.push_back({id, type, target});
-    }
-    void end(std::string_view) override {}
-    std::vector<Relationship> relationships;
-};
-
-struct SheetEntry {
-    std::string name, relationship;
-};
-
-class WorkbookHandler final : public XmlHandler {
-public:
-    void start(std::string_view name, const XML_Char** attrs) override {
-        if (name != "sheet") return;
-        const char* sheet = attribute(attrs, "name");
-        const char* rel = attribute(attrs, "id");
-        sheets.push_back({sheet ? sheet : "", rel ? rel : ""});
-    }
-    void end(std::string_view) override {}
-    std::vector<SheetEntry> sheets;
-};
+std::string too_many_entries(std::size_t limit, std::string_view what) {
+    return "the workbook lists more than " + std::to_string(limit) + " " + std::string(what);
+}
 
 bool ends_with(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
+
+// The targets of the relationships the reader follows: the workbook part from the package's
+// relationships; the first sheet's part (by its relationship id) and the shared strings from the
+// workbook's. Nothing else of a relationships part is kept.
+class RelationshipsHandler final : public XmlHandler {
+public:
+    RelationshipsHandler(std::size_t max_entries, std::string sheet_id = {})
+        : sheet_id_(std::move(sheet_id)), max_entries_(max_entries) {}
+
+    void start(std::string_view name, const XML_Char** attrs) override {
+        if (name != "Relationship") return;
+        if (++count_ > max_entries_) {
+            failure = too_many_entries(max_entries_, "relationships");
+            return;
+        }
+        const char* id = attribute(attrs, "Id");
+        const char* type = attribute(attrs, "Type");
+        const char* target = attribute(attrs, "Target");
+        if (!id || !type || !target) return;
+        // Where a kind is listed twice, the last one counts.
+        if (ends_with(type, "/officeDocument")) office_document.assign(target);
+        if (ends_with(type, "/sharedStrings")) shared_strings.assign(target);
+        if (!sheet_id_.empty() && sheet_id_ == id && ends_with(type, "/worksheet")) worksheet.assign(target);
+    }
+    void end(std::string_view) override {}
+
+    std::string office_document, shared_strings, worksheet;
+
+private:
+    std::string sheet_id_;
+    std::size_t max_entries_, count_ = 0;
+};
+
+// The workbook's first sheet entry (every entry counts, hidden or not); the others are counted
+// and not kept.
+class WorkbookHandler final : public XmlHandler {
+public:
+    explicit WorkbookHandler(std::size_t max_entries) : max_entries_(max_entries) {}
+
+    void start(std::string_view name, const XML_Char** attrs) override {
+        if (name != "sheet") return;
+        if (++sheets_ > max_entries_) {
+            failure = too_many_entries(max_entries_, "sheets");
+            return;
+        }
+        if (sheets_ > 1) return;
+        const char* sheet = attribute(attrs, "name");
+        const char* rel = attribute(attrs, "id");
+        first_name.assign(sheet ? sheet : "");
+        first_relationship.assign(rel ? rel : "");
+    }
+    void end(std::string_view) override {}
+    bool has_sheets() const { return sheets_ > 0; }
+
+    std::string first_name, first_relationship;
+
+private:
+    std::size_t max_entries_, sheets_ = 0;
+};
 
 // Resolves a relationship target against the folder of the part that names it.
 std::string resolve_part(std::string_view base_folder, std::string_view target) {
@@ -470,35 +500,32 @@ ReadStatus read_xlsx(int fd, TableSink& sink, const WorkbookLimits& limits, Open
 
     std::string workbook_part = "xl/workbook.xml";
     if (archive.has("_rels/.rels")) {
-        RelationshipsHandler root;
+        RelationshipsHandler root(limits.max_listed_entries);
         if (auto e = archive.parse("_rels/.rels", root, limits.max_member_bytes); !e.empty()) return open_failure(e);
-        for (const auto& r : root.relationships)
-            if (ends_with(r.type, "/officeDocument")) workbook_part = resolve_part("", r.target);
+        if (!root.office_document.empty()) workbook_part = resolve_part("", root.office_document);
     }
-    WorkbookHandler workbook;
+    WorkbookHandler workbook(limits.max_listed_entries);
     if (auto e = archive.parse(workbook_part, workbook, limits.max_member_bytes); !e.empty()) return open_failure(e);
-    RelationshipsHandler rels;
+    RelationshipsHandler rels(limits.max_listed_entries, workbook.first_relationship);
     const std::string rels_part = rels_of(workbook_part);
     if (archive.has(rels_part)) {
         if (auto e = archive.parse(rels_part, rels, limits.max_member_bytes); !e.empty()) return open_failure(e);
     }
     opened.ok = true;
 
-    if (workbook.sheets.empty()) return ReadStatus::failure("Excel file has no sheets");
-    const SheetEntry& first = workbook.sheets.front();
+    if (!workbook.has_sheets()) return ReadStatus::failure("Excel file has no sheets");
+    const std::string& first_name = workbook.first_name;
 
     const std::string folder = folder_of(workbook_part);
-    std::string sheet_part, strings_part;
-    for (const auto& r : rels.relationships) {
-        if (r.id == first.relationship && ends_with(r.type, "/worksheet")) sheet_part = resolve_part(folder, r.target);
-        if (ends_with(r.type, "/sharedStrings")) strings_part = resolve_part(folder, r.target);
-    }
-    if (sheet_part.empty()) return ReadStatus::failure(sheet_error(first.name, "worksheet not found"));
+    const std::string sheet_part = rels.worksheet.empty() ? std::string() : resolve_part(folder, rels.worksheet);
+    const std::string strings_part =
+        rels.shared_strings.empty() ? std::string() : resolve_part(folder, rels.shared_strings);
+    if (sheet_part.empty()) return ReadStatus::failure(sheet_error(first_name, "worksheet not found"));
 
     SharedStringsHandler strings(limits.max_shared_strings);
     if (!strings_part.empty() && archive.has(strings_part)) {
         if (auto e = archive.parse(strings_part, strings, limits.max_member_bytes); !e.empty())
-            return ReadStatus::failure(sheet_error(first.name, e));
+            return ReadStatus::failure(sheet_error(first_name, e));
     }
     SheetRows rows(sink, limits.max_sheet_bytes);
     SheetHandler streamed(strings, rows);
@@ -508,7 +535,7 @@ ReadStatus read_xlsx(int fd, TableSink& sink, const WorkbookLimits& limits, Open
             const ReadStatus status = rows.finish();
             if (!rows.widened()) return status;
         } else {
-            return ReadStatus::failure(rows.whole_answer() ? e : sheet_error(first.name, e));
+            return ReadStatus::failure(rows.whole_answer() ? e : sheet_error(first_name, e));
         }
     }
 
@@ -516,7 +543,7 @@ ReadStatus read_xlsx(int fd, TableSink& sink, const WorkbookLimits& limits, Open
     SheetCells cells(limits.max_sheet_bytes);
     SheetHandler held(strings, cells);
     if (auto again = archive.parse(sheet_part, held, limits.max_member_bytes); !again.empty())
-        return ReadStatus::failure(sheet_error(first.name, again));
+        return ReadStatus::failure(sheet_error(first_name, again));
     return cells.emit(sink);
 }
 

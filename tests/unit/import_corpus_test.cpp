@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "database_test_support.hpp"
 #include "import/csv_reader.hpp"
+#include "import/header_row.hpp"
 #include "import/workbook_reader.hpp"
 
 namespace vantrel::import {
@@ -50,6 +52,29 @@ TEST(FuzzCorpus, CsvInputsReadOrFailCleanly) {
         EXPECT_EQ(whole.rows, split.rows) << entry.path();
         if (a.ok()) {
             EXPECT_GT(whole.width, 0u) << entry.path();
+        }
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 0u);
+}
+
+// Through the header finder as an import reads them: the same answer in any blocks, a rectangle
+// whose column names are all different.
+TEST(FuzzCorpus, HeaderInputsReadOrFailCleanly) {
+    std::size_t inputs = 0;
+    for (const auto& entry : fs::directory_iterator(kCorpus / "header")) {
+        const std::string bytes = read_all(entry.path());
+        TableCollector whole_out, split_out;
+        HeaderFinder whole(whole_out), split(split_out);
+        const auto a = read_csv_bytes(bytes, whole);
+        const auto b = read_csv_bytes(bytes, split, 3);
+        EXPECT_EQ(a.error, b.error) << entry.path();
+        EXPECT_EQ(whole_out.table.headers, split_out.table.headers) << entry.path();
+        EXPECT_EQ(whole_out.table.rows, split_out.table.rows) << entry.path();
+        if (a.ok()) {
+            const auto& headers = whole_out.table.headers;
+            EXPECT_EQ(std::set<std::string>(headers.begin(), headers.end()).size(), headers.size()) << entry.path();
+            for (const auto& row : whole_out.table.rows) EXPECT_EQ(row.size(), headers.size()) << entry.path();
         }
         ++inputs;
     }

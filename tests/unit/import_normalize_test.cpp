@@ -95,6 +95,21 @@ TEST(ImportCellValues, NormalizeDate) {
         {"2024-15-04", std::nullopt, std::nullopt},
         {"2024/123/5", std::nullopt, std::nullopt},
         {"2024-001-05x", std::nullopt, std::nullopt},
+        // Text after a date makes it none; a time of day after it, in the forms exports write, does not.
+        {"2026-04-10xyz", std::nullopt, std::nullopt},
+        {"2026-04-10 extra", std::nullopt, std::nullopt},
+        {"2026-04-10T", std::nullopt, std::nullopt},
+        {"2026-04-10T10:00:00x", std::nullopt, std::nullopt},
+        {"05/03/2024 10:15 xyz", std::nullopt, std::nullopt},
+        {"10 Apr 2026 9:05 later", std::nullopt, std::nullopt},
+        {"2026-04-10T10:00:00", "2026-04-10", "2026-04-10"},
+        {"2026-04-10T10:00", "2026-04-10", "2026-04-10"},
+        {"2026-04-10 10:00:00", "2026-04-10", "2026-04-10"},
+        {"2026-04-10 9:05 PM", "2026-04-10", "2026-04-10"},
+        {"2026-04-10T10:15:00.250+10:00", "2026-04-10", "2026-04-10"},
+        {"2026-04-10 10:15:00 +1000", "2026-04-10", "2026-04-10"},
+        {"2026-04-10 10:15:00 UTC", "2026-04-10", "2026-04-10"},
+        {"10/04/2026 10:15:00 am", "2026-04-10", "2026-10-04"},
         {"2024-03-0\xC3\xA9", std::nullopt, std::nullopt},
         {"0000-01-01", std::nullopt, std::nullopt},
         // Two-digit years (00 to 69 this century), a time after the date, months in words.
@@ -179,7 +194,33 @@ TEST(ImportCellValues, ParseAmount) {
         {"(250.00)", -250.0},
         {"-75", -75.0},
         {" 75 ", 75.0},
-        {"\xE2\x82\xAC" "1.234,56", 1.23456},
+        // A comma reads only between groups of three digits of the whole part.
+        {"\xE2\x82\xAC" "1.234,56", std::nullopt},
+        {"1.000,50", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"12,34", std::nullopt},
+        {"1234,567", std::nullopt},
+        {",123", std::nullopt},
+        {"1,234.5,6", std::nullopt},
+        {"1,234e1,0", std::nullopt},
+        {"+1,234.56", 1234.56},
+        {"-1,234,567.89", -1234567.89},
+        {"12,345", 12345.0},
+        // Brackets stand around the whole amount, or it is none.
+        {"5)", std::nullopt},
+        {"(5", std::nullopt},
+        {"((5))", std::nullopt},
+        {"(5)(6)", std::nullopt},
+        {"1(2)3", std::nullopt},
+        {"(-5)", std::nullopt},
+        {"$(1,250.00)", -1250.0},
+        {"( 250 )", -250.0},
+        // Nothing beyond a trillion in size, so that no total becomes infinite.
+        {"1e12", 1e12},
+        {"-1000000000000", -1e12},
+        {"1000000000000.01", std::nullopt},
+        {"-1e13", std::nullopt},
+        {"1e308", std::nullopt},
         {"\xC2\xA3" "12", 12.0},
         {"$ 12", 12.0},
         {"+5", 5.0},
@@ -222,6 +263,12 @@ TEST(ImportColumnRoles, SampleShapes) {
         {"$$-5", false, true},
         {"nan", false, true},
         {"a-1234-b-0123456789-012345", false, false},
+        // As normalisation reads amounts: commas between thousands only, nothing beyond a trillion.
+        {"1,2,3", false, false},
+        {"1.000,50", false, false},
+        {"4111111111111111", false, false},
+        {"2026-04-10xyz", false, false},
+        {"1,000,000", false, true},
     };
     for (const auto& [s, date, number] : cases) {
         EXPECT_EQ(import::is_date_like(s), date) << s;
@@ -680,13 +727,14 @@ TEST(ImportsInvoke, DateAndAmountCellsAsStored) {
     Invoke tool;
     const auto [id, reply] = tool.import_and_normalize("cells.csv");
     ASSERT_EQ(reply["ok"], true) << reply.dump();
-    // A date cell of blanks holds no date, and five amount cells no amount: those rows are left
-    // out and named in the summary.
-    EXPECT_EQ(reply["value"]["transactions_created"], 11);
-    EXPECT_EQ(reply["value"]["undated_rows"], 1);
-    EXPECT_EQ(reply["value"]["undated_examples"], json({""}));
-    EXPECT_EQ(reply["value"]["no_amount_rows"], 5);
-    EXPECT_EQ(reply["value"]["no_amount_examples"], json({"N/A", "inf", "NaN"}));
+    // A date cell of blanks or with text after the date holds no date, and twelve amount cells no
+    // amount (a decimal comma, commas between no thousands, a bracket alone, beyond a trillion):
+    // those rows are left out and named in the summary.
+    EXPECT_EQ(reply["value"]["transactions_created"], 12);
+    EXPECT_EQ(reply["value"]["undated_rows"], 2);
+    EXPECT_EQ(reply["value"]["undated_examples"], json({"", "2026-04-10xyz"}));
+    EXPECT_EQ(reply["value"]["no_amount_rows"], 12);
+    EXPECT_EQ(reply["value"]["no_amount_examples"], json({"\xE2\x82\xAC" "1.234,56", "N/A", "inf"}));
     const std::map<std::string, std::tuple<std::string, std::string, double>> expected = {
         {"iso-time", {"2024-03-05", "income", 1}},
         {"year-first", {"2024-03-05", "income", 2}},
@@ -698,7 +746,8 @@ TEST(ImportsInvoke, DateAndAmountCellsAsStored) {
         {"brackets", {"2024-01-01", "expense", 250}},
         {"minus", {"2024-01-01", "expense", 75}},
         {"plain", {"2024-01-01", "income", 75}},
-        {"euro", {"2024-01-01", "income", 1.23456}},
+        {"date-time", {"2026-04-10", "income", 9}},
+        {"thousands", {"2024-01-01", "income", 1234567.89}},
     };
     auto db = tool.database();
     auto guard = db.lock();

@@ -125,6 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"wider_than_headers.xlsx", {"", "h", ""}, {{"x", "1", ""}, {"", "", "z"}}, ""},
         Case{"Report.XLSX", {"a"}, {{"1"}}, ""},
         Case{"huge_dimension.xlsx", {"a"}, {{"1"}}, ""},
+        // The first sheet entry, whose relationship is listed last, is the sheet read.
+        Case{"sheet_list.xlsx", {"a"}, {{"1"}}, ""},
+        // The reader hands on the range as it stands; the header finder decides what heads it.
+        Case{"one_filled_header.xlsx", {"Amount", ""}, {{"5", "note"}}, ""},
+        Case{"one_column_list.xlsx", {"Customer", ""}, {{"Acme", ""}, {"Beta", ""}, {"Delta", "Ltd"}, {"Echo", ""}}, ""},
         Case{"ledger.xls", {"date", "amount", "note", "count"}, {{"45292", "42", "first", "7"}, {"45293", "0.1", "", ""}}, ""},
         Case{"Ledger.XLS", {"date", "amount", "note", "count"}, {{"45292", "42", "first", "7"}, {"45293", "0.1", "", ""}}, ""},
         Case{"blank_headers.xlsx", {}, {}, "Excel file has no column headers"},
@@ -135,6 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"entities.xlsx", {}, {}, "Failed to read sheet 'Sheet1': document type declarations are not allowed"},
         Case{"out_of_order.xlsx", {}, {}, "Failed to read sheet 'Sheet1': cells out of order"},
         Case{"bad_number.xlsx", {}, {}, "Failed to read sheet 'Sheet1': invalid number '12abc'"},
+        // A list that repeats one entry past its limit is refused, not held.
+        Case{"many_sheets.xlsx", {}, {}, "Failed to open Excel file: the workbook lists more than 65536 sheets"},
+        Case{"many_relationships.xlsx", {}, {},
+             "Failed to open Excel file: the workbook lists more than 65536 relationships"},
         Case{"zip_bomb.xlsx", {}, {},
              "Failed to read sheet 'Sheet1': xl/worksheets/sheet1.xml inflates to more than 16777216 bytes"},
         Case{"not_a_workbook.xlsx", {}, {}, "Failed to open Excel file: Not a zip archive"},

@@ -25,6 +25,7 @@
 #include "import/csv_reader.hpp"
 #include "import/header_row.hpp"
 #include "import/table_json.hpp"
+#include "import/workbook_reader.hpp"
 
 namespace vantrel {
 namespace {
@@ -71,6 +72,8 @@ struct RealFile {
     std::vector<std::string> transactions;
     int undated_rows;
     std::vector<std::string> undated_examples;
+    // Rows whose amount does not read, left out and counted.
+    int no_amount_rows = 0;
 };
 
 TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
@@ -86,6 +89,18 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {"Column 1", "Column 2", "Column 3"},
          {{"Column 1", "date"}, {"Column 2", "amount"}},
          {"2026-03-03 -45.00", "2026-03-03 -45.00", "2026-03-05 1200.00", "2026-03-09 -1850.00"}, 0, {}},
+        // The first line's amount does not read (a Unicode minus, a DR mark): still a transaction's
+        // line by its shape, so it is a row, left out at normalisation and counted, not the header.
+        {"banks/headerless_unicode_minus.csv",
+         {"Column 1", "Column 2", "Column 3"},
+         {{"Column 1", "date"}, {"Column 2", "amount"}},
+         {"2026-04-10 -12.50", "2026-04-11 2500.00", "2026-04-14 -89.95", "2026-04-15 12.50", "2026-04-16 -4.50"},
+         0, {}, 1},
+        {"banks/headerless_marked_first.csv",
+         {"Column 1", "Column 2", "Column 3"},
+         {{"Column 1", "date"}, {"Column 2", "amount"}},
+         {"2026-03-03 -45.00", "2026-03-05 1200.00", "2026-03-09 -1850.00", "2026-03-10 -12.00", "2026-03-11 -30.00"},
+         0, {}, 1},
         // Money out and money in in two columns, a running balance beside them.
         {"banks/debit_credit_balance.csv",
          {"Bank Account", "Date", "Narrative", "Debit Amount", "Credit Amount", "Balance", "Categories", "Serial"},
@@ -126,7 +141,7 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
         SCOPED_TRACE(f.file);
         const json preview = call("import_file", {{"filePath", fixture(f.file)}});
         EXPECT_EQ(preview["column_names"], json(f.columns));
-        EXPECT_EQ(preview["row_count"], f.transactions.size() + f.undated_rows);
+        EXPECT_EQ(preview["row_count"], f.transactions.size() + f.undated_rows + f.no_amount_rows);
         const std::string id = preview["id"];
         const json detected = call("detect_columns", {{"importId", id}});
         json mapping = json::object();
@@ -144,7 +159,7 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
         EXPECT_EQ(result["undated_rows"], f.undated_rows);
         EXPECT_EQ(result["undated_examples"], json(f.undated_examples));
         EXPECT_EQ(result["duplicate_rows"], 0);
-        EXPECT_EQ(result["no_amount_rows"], 0);
+        EXPECT_EQ(result["no_amount_rows"], f.no_amount_rows);
         EXPECT_EQ(result["multiple_amount_rows"], 0);
     }
 }
@@ -157,8 +172,17 @@ TEST(ImportHeaderRow, ColumnNamesAreMadeUnique) {
         {{"Amount", "Amount", "Amount (2)"}, {"Amount", "Amount (3)", "Amount (2)"}},
         {{"", "Column 1"}, {"Column 1 (2)", "Column 1"}},
         {{"", ""}, {"Column 1", "Column 2"}},
+        {{"A", "A", "A (2)", "A", "A (4)", "A"}, {"A", "A (3)", "A (2)", "A (5)", "A (4)", "A (6)"}},
+        {{"", "", "Column 2", "Column 2"}, {"Column 1", "Column 2 (2)", "Column 2", "Column 2 (3)"}},
+        {{"Amount (2)", "Amount", "Amount"}, {"Amount (2)", "Amount", "Amount (3)"}},
     };
     for (const auto& [headers, names] : cases) EXPECT_EQ(import::unique_column_names(headers), names);
+    // A row as wide as a sheet of one name repeated: each repeat numbered once, in order.
+    const std::vector<std::string_view> repeated(import::kMaxColumns, "Amount");
+    const auto names = import::unique_column_names(repeated);
+    ASSERT_EQ(names.size(), import::kMaxColumns);
+    EXPECT_EQ(names[1], "Amount (2)");
+    EXPECT_EQ(names.back(), fmt::format("Amount ({})", import::kMaxColumns));
 }
 
 // The table the readers hand on, through the header finder.
@@ -193,6 +217,40 @@ TEST(ImportHeaderRow, TheHeaderIsTheFirstRowOfTheTable) {
          {{"1", ""}, {"2", ""}, {"3", ""}, {"4", ""}, {"5", ""}, {"6", ""}, {"7", ""}, {"8", ""}, {"9", ""},
           {"10", ""}, {"11", "x"}}},
         {"Amount,Note\n1,\n2,\n", {"Amount", "Note"}, {{"1", ""}, {"2", ""}}},
+        // A first line whose amount does not read is data all the same when it has the shape of the
+        // line under it: a date where it has one, a figure where it has one.
+        {"10/04/2026,\xE2\x88\x92" "5.00,Coffee\n11/04/2026,2500.00,Salary\n", {"Column 1", "Column 2", "Column 3"},
+         {{"10/04/2026", "\xE2\x88\x92" "5.00", "Coffee"}, {"11/04/2026", "2500.00", "Salary"}}},
+        {"10/04/2026,5.00 DR,Coffee\n11/04/2026,,Salary\n", {"Column 1", "Column 2", "Column 3"},
+         {{"10/04/2026", "5.00 DR", "Coffee"}, {"11/04/2026", "", "Salary"}}},
+        {"10/04/2026,12.50,\n11/04/2026,,2500.00\n", {"Column 1", "Column 2", "Column 3"},
+         {{"10/04/2026", "12.50", ""}, {"11/04/2026", "", "2500.00"}}},
+        // A name where the line under it has a date or a figure: a header.
+        {"Date,5.00 DR\n11/04/2026,2500.00\n", {"Date", "5.00 DR"}, {{"11/04/2026", "2500.00"}}},
+        {"10/04/2026,Amount\n11/04/2026,2500.00\n", {"10/04/2026", "Amount"}, {{"11/04/2026", "2500.00"}}},
+        {"Acme,5\nBirch,6\n", {"Acme", "5"}, {{"Birch", "6"}}},
+        // A header with one name is no title: its rows are all read.
+        {",Amount\nAcme,5\nBirch,6\n", {"Column 1", "Amount"}, {{"Acme", "5"}, {"Birch", "6"}}},
+        {",Amount\n01/02/2026,5\n", {"Column 1", "Amount"}, {{"01/02/2026", "5"}}},
+        {"Amount,\n100,\n200,\n300,\n400,x\n", {"Amount", "Column 2"},
+         {{"100", ""}, {"200", ""}, {"300", ""}, {"400", "x"}}},
+        {"Date,\n01/02/2026,\n02/02/2026,\n03/02/2026,5\n04/02/2026,6\n", {"Date", "Column 2"},
+         {{"01/02/2026", ""}, {"02/02/2026", ""}, {"03/02/2026", "5"}, {"04/02/2026", "6"}}},
+        {"Customer,\nAcme,\nBirch,\nDelta,Ltd\nEcho,\n", {"Customer", "Column 2"},
+         {{"Acme", ""}, {"Birch", ""}, {"Delta", "Ltd"}, {"Echo", ""}}},
+        {"Customer,\nAcme,\nDelta,Ltd\nEcho,Pty\n", {"Customer", "Column 2"},
+         {{"Acme", ""}, {"Delta", "Ltd"}, {"Echo", "Pty"}}},
+        {"Amount,\n5,note\n", {"Amount", "Column 2"}, {{"5", "note"}}},
+        {"Sales 2026,,\nDate,Item,Amount\n", {"Sales 2026", "Column 2", "Column 3"}, {{"Date", "Item", "Amount"}}},
+        // Titles above a table of names and figures, or of data without a header, whatever they say.
+        {"Sales report,,\n10/04/2026,,\nDate,Item,Amount\n01/02/2026,Tea,5\n", {"Date", "Item", "Amount"},
+         {{"01/02/2026", "Tea", "5"}}},
+        {"Statement,,\n10/04/2026,Coffee,-5\n11/04/2026,Tea,-4\n", {"Column 1", "Column 2", "Column 3"},
+         {{"10/04/2026", "Coffee", "-5"}, {"11/04/2026", "Tea", "-4"}}},
+        {"Sales 2026\nPrepared by Jo,,\nDate,Item,Amount\n,,\n01/02/2026,Tea,5\n", {"Date", "Item", "Amount"},
+         {{"", "", ""}, {"01/02/2026", "Tea", "5"}}},
+        // A one-column list of dates has no header.
+        {"01/02/2026\n02/02/2026\n", {"Column 1"}, {{"01/02/2026"}, {"02/02/2026"}}},
     };
     for (const auto& [csv, headers, rows] : cases) {
         const auto table = shaped(csv);
@@ -201,9 +259,73 @@ TEST(ImportHeaderRow, TheHeaderIsTheFirstRowOfTheTable) {
     }
 }
 
+// Lines of one cell above a wider line are titles only when a table follows them; otherwise the
+// first line is the header and the wider one a ragged row, as the reader would have it.
+TEST(ImportHeaderRow, AWiderLineUnderLinesThatAreNoTitlesIsRagged) {
+    const std::vector<std::tuple<std::string, std::string>> cases = {
+        {"Customer\nAcme\nBirch\nDelta,Ltd\nEcho,Pty\n",
+         "Failed to read CSV row: CSV error: record 3 (line: 4, byte: 20): found record with 2 fields, but the "
+         "previous record has 1 fields"},
+        {"Customer\nAcme\nDelta,Ltd\n",
+         "Failed to read CSV row: CSV error: record 2 (line: 3, byte: 14): found record with 2 fields, but the "
+         "previous record has 1 fields"},
+        {"Amount\n100\n200\n400,x\n500,y\n",
+         "Failed to read CSV row: CSV error: record 3 (line: 4, byte: 15): found record with 2 fields, but the "
+         "previous record has 1 fields"},
+        // Under the wider line the table goes back to one field: that line is the ragged one, and so
+        // is the next.
+        {"Customer\nAcme\nDelta,Ltd\nEcho\n",
+         "Failed to read CSV row: CSV error: record 3 (line: 4, byte: 24): found record with 1 fields, but the "
+         "previous record has 2 fields"},
+        // After more lines than a title block has, a wider line is ragged at once.
+        {"n\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11,x\n",
+         "Failed to read CSV row: CSV error: record 11 (line: 12, byte: 23): found record with 2 fields, but the "
+         "previous record has 1 fields"},
+    };
+    for (const auto& [csv, error] : cases) {
+        for (std::size_t block : {std::size_t{1}, std::size_t{7}, csv.size()}) {
+            import::TableCollector table;
+            import::HeaderFinder finder(table);
+            EXPECT_EQ(import::read_csv_bytes(csv, finder, block).error, error) << csv;
+        }
+    }
+    // Without the header finder the reader takes no title lines at all.
+    import::TableCollector raw;
+    EXPECT_EQ(import::read_csv_bytes("Sales 2026\nDate,Item,Amount\n01/02/2026,Tea,5\n", raw).error,
+              "Failed to read CSV row: CSV error: record 1 (line: 2, byte: 11): found record with 3 fields, but the "
+              "previous record has 1 fields");
+}
+
+// A sheet's table is found as a CSV file's is.
+TEST(ImportHeaderRow, TheHeaderOfASheetIsFoundAsInACsvFile) {
+    using Rows = std::vector<std::vector<std::string>>;
+    const std::vector<std::tuple<std::string, std::vector<std::string>, Rows>> cases = {
+        {"one_filled_header.xlsx", {"Amount", "Column 2"}, {{"5", "note"}}},
+        {"one_column_list.xlsx", {"Customer", "Column 2"}, {{"Acme", ""}, {"Beta", ""}, {"Delta", "Ltd"}, {"Echo", ""}}},
+        {"kinds.xlsx", {"name", "amount", "kind", "flag", "err"},
+         {{"42", "42", "0.1", "true", "NA"},
+          {"-12", "45292", "45292.5", "false", "Div0"},
+          {"0.30000000000000004", "0.0000001", "formula text", "2024-01-01T00:00:00", "Ref"}}},
+    };
+    for (const auto& [file, headers, rows] : cases) {
+        import::TableCollector table;
+        import::HeaderFinder finder(table);
+        const auto status = import::read_excel_file(fixture(file), finder);
+        ASSERT_TRUE(status.ok()) << file << ": " << status.error;
+        EXPECT_EQ(table.table.headers, headers) << file;
+        EXPECT_EQ(table.table.rows, rows) << file;
+    }
+}
+
 TEST_F(RealFiles, TitleLinesWithNothingBelowThemAreNoData) {
     const auto path = std::filesystem::temp_directory_path() / fmt::format("titles-{}.csv", ::getpid());
+    // A wider line with nothing under it is no table below titles: the line above heads the file
+    // and the wider one is a ragged row.
     { std::ofstream(path) << "Sales 2026\nDate,Item,Amount\n"; }
+    EXPECT_EQ(error("import_file", {{"filePath", path.string()}}),
+              "Failed to read CSV row: CSV error: record 1 (line: 2, byte: 11): found record with 3 fields, but the "
+              "previous record has 1 fields");
+    { std::ofstream(path) << "Date,Item,Amount\n"; }
     EXPECT_EQ(error("import_file", {{"filePath", path.string()}}), "CSV file has no data rows");
     std::filesystem::remove(path);
 }
