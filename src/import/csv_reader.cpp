@@ -159,6 +159,8 @@ bool CsvParser::end_record() {
     if (only_titles_)
         only_titles_ = std::count_if(views_.begin(), views_.end(), [](std::string_view f) { return !trim_unicode(f).empty(); }) <= 1;
     ++records_;
+    // A record far longer than most (a first line as wide as a sheet) does not keep its buffer.
+    if (buf_.capacity() > (std::size_t{1} << 20)) std::string().swap(buf_);
     buf_.clear();
     ends_.clear();
     in_record_ = false;

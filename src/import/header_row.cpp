@@ -1,6 +1,7 @@
 #include "import/header_row.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <initializer_list>
 #include <iterator>
 #include <unordered_map>
@@ -78,29 +79,38 @@ std::string numbered_column_name(std::size_t index) { return "Column " + std::to
 std::vector<std::string> unique_column_names(std::span<const std::string_view> headers) {
     // A name the file gives is kept where it first stands; made-up names avoid all of them. Each
     // name counts its own repeats, so a row of one name repeated is numbered in one pass.
+    std::vector<bool> blank(headers.size());
     std::unordered_set<std::string_view> given;
-    for (std::string_view h : headers)
-        if (!trim_unicode(h).empty()) given.insert(h);
-    std::unordered_set<std::string> used;
-    std::unordered_map<std::string, std::size_t> next_number;
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        blank[i] = trim_unicode(headers[i]).empty();
+        if (!blank[i]) given.insert(headers[i]);
+    }
     std::vector<std::string> names;
-    names.reserve(headers.size());
+    names.reserve(headers.size());  // never moved, so `used` may point into it
+    std::unordered_set<std::string_view> used;
+    std::unordered_map<std::string_view, std::size_t> next_number;
+    std::deque<std::string> made_bases;
     for (std::size_t i = 0; i < headers.size(); ++i) {
         const std::string_view h = headers[i];
-        const bool blank = trim_unicode(h).empty();
-        std::string name = blank ? numbered_column_name(i) : std::string(h);
-        if (used.contains(name) || (blank && given.contains(name))) {
-            std::size_t& k = next_number.try_emplace(name, 2).first->second;
+        std::string made = blank[i] ? numbered_column_name(i) : std::string();
+        const std::string_view name = blank[i] ? std::string_view(made) : h;
+        if (used.contains(name) || (blank[i] && given.contains(name))) {
+            // The count of a given name is keyed by the caller's text; a made-up one keeps its own.
+            const std::string_view base = blank[i] ? std::string_view(made_bases.emplace_back(made)) : h;
+            std::size_t& k = next_number.try_emplace(base, 2).first->second;
             std::string numbered;
             for (;; ++k) {
-                numbered = name + " (" + std::to_string(k) + ")";
+                numbered.clear();
+                numbered.reserve(name.size() + 24);
+                numbered.append(name).append(" (").append(std::to_string(k)).append(")");
                 if (!used.contains(numbered) && !given.contains(numbered)) break;
             }
             ++k;
-            name = std::move(numbered);
+            names.push_back(std::move(numbered));
+        } else {
+            names.push_back(blank[i] ? std::move(made) : std::string(h));
         }
-        used.insert(name);
-        names.push_back(std::move(name));
+        used.insert(names.back());
     }
     return names;
 }
@@ -149,7 +159,14 @@ bool names_columns_of(const Row& header, const Row& below) {
 
 bool HeaderFinder::hold(std::span<const std::string_view> cells, std::vector<HeldRow>& into) {
     HeldRow row;
-    row.cells.assign(cells.begin(), cells.end());
+    std::size_t size = 0;
+    for (std::string_view c : cells) size += c.size();
+    row.text.reserve(size);
+    row.ends.reserve(cells.size());
+    for (std::string_view c : cells) {
+        row.text.append(c);
+        row.ends.push_back(row.text.size());
+    }
     row.kinds.reserve(cells.size());
     bool date = false, amount = false;
     for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -167,6 +184,17 @@ bool HeaderFinder::hold(std::span<const std::string_view> cells, std::vector<Hel
     row.transaction = date && amount;
     into.push_back(std::move(row));
     return true;
+}
+
+std::vector<std::string_view> HeaderFinder::HeldRow::cells() const {
+    std::vector<std::string_view> views;
+    views.reserve(ends.size());
+    std::size_t start = 0;
+    for (std::size_t end : ends) {
+        views.push_back(std::string_view(text).substr(start, end - start));
+        start = end;
+    }
+    return views;
 }
 
 bool HeaderFinder::on_headers(std::span<const std::string_view> headers) {
@@ -278,15 +306,15 @@ bool HeaderFinder::start_table(std::size_t first) {
     bool ok = true;
     if (first_row_is_data(head, next)) {
         std::vector<std::string> names;
-        names.reserve(head.cells.size());
-        for (std::size_t i = 0; i < head.cells.size(); ++i) names.push_back(numbered_column_name(i));
-        ok = out_.on_headers(views_of(names)) && out_.on_row(views_of(head.cells));
+        names.reserve(head.ends.size());
+        for (std::size_t i = 0; i < head.ends.size(); ++i) names.push_back(numbered_column_name(i));
+        ok = out_.on_headers(views_of(names)) && out_.on_row(head.cells());
     } else {
-        std::vector<std::string> names = unique_column_names(views_of(head.cells));
-        rows[first].cells = {};  // a wide first row is not held twice over
+        std::vector<std::string> names = unique_column_names(head.cells());
+        std::string().swap(rows[first].text);  // a wide first row is not held twice over
         ok = out_.on_headers(views_of(names));
     }
-    for (std::size_t r = first + 1; ok && r < rows.size(); ++r) ok = out_.on_row(views_of(rows[r].cells));
+    for (std::size_t r = first + 1; ok && r < rows.size(); ++r) ok = out_.on_row(rows[r].cells());
     return ok;
 }
 

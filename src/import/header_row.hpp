@@ -59,7 +59,10 @@ public:
 private:
     // A row held while the header is sought, each of its cells looked at once.
     struct HeldRow {
-        std::vector<std::string> cells;
+        // The cells' text back to back (one allocation however wide the row), and where each ends.
+        std::string text;
+        std::vector<std::size_t> ends;
+        std::vector<std::string_view> cells() const;
         std::vector<CellKind> kinds;
         std::size_t filled = 0;
         // The rightmost filled column, when any is filled.

@@ -68,6 +68,10 @@ std::string stored_text_limit_error() {
 
 bool TableJsonWriter::on_headers(std::span<const std::string_view> headers) {
     columns_.clear();
+    // Sized once: a header row can be as wide as a sheet, each name long.
+    std::size_t size = 2;
+    for (std::string_view h : headers) size += h.size() + 3;
+    columns_.reserve(size);
     if (!append_array(columns_, headers)) {
         error_ = "Failed to serialize columns: invalid UTF-8 in a column name";
         return false;

@@ -92,6 +92,11 @@ std::string lower_case(std::string_view text) {
 }
 
 std::string_view trim_unicode(std::string_view text) {
+    // ASCII first, a byte at a time: a cell padded by a thousand blanks is trimmed without
+    // decoding each of them.
+    auto ascii_blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && ascii_blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && ascii_blank(text.back())) text.remove_suffix(1);
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t i = begin;
