@@ -34,6 +34,15 @@ bool reads_as_transaction(std::span<const std::string_view> row);
 enum class CellKind { blank, date, figure, text };
 CellKind cell_kind(std::string_view cell);
 
+// Holds the first rows until they show what heads the table:
+// - The first row is data (the columns get numbered names) when it reads as a transaction, or has
+//   the shape of the row under it: a date wherever that row has one, a figure or nothing wherever
+//   it has a figure. Otherwise it is the header.
+// - Lines of at most one filled cell above a wider row are titles, and left out, only when the wide
+//   row reaches further right than any of them, none of them holds a date or figure where the wide
+//   row has one, and the row under the wide one does not go back to their shape and shows the wide
+//   row to be a header (names where it has dates or figures) or data. Otherwise the first line is
+//   the header, and a CSV line wider than the lines above it is a ragged row.
 class HeaderFinder final : public TableSink {
 public:
     // A table has at most this many title lines above its header; beyond that the first row is
@@ -42,7 +51,7 @@ public:
     // Rows held while the header is sought, and the bytes they may hold: past either the first
     // row is the header, so a file of blank-padded lines cannot make the search hold it all.
     static constexpr std::size_t kMaxHeldRows = kMaxTitleLines + 3;
-    static constexpr std::size_t kMaxHeldBytes = std::size_t{48} << 20;
+    static constexpr std::size_t kMaxHeldBytes = std::size_t{32} << 20;
 
     explicit HeaderFinder(TableSink& out) : out_(out) {}
 
