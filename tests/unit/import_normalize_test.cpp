@@ -447,9 +447,15 @@ TEST_F(ImportsFixture, AnImportMarkedInAFileWrittenBeforeStaysNormalised) {
               "This import has already been normalized");
 }
 
-TEST_F(ImportsFixture, CustomersMatchByUnicodeLowerCaseAndTotalsCompareAsText) {
+// A customer's figures are those the accounting syncs give it: its income as its lifetime value,
+// and the count and first and last dates of all its transactions, stored before or now; a
+// customer the import does not touch keeps its figures.
+TEST_F(ImportsFixture, CustomersMatchByUnicodeLowerCaseAndTotalsAreRecountedAsTheSyncsDo) {
     h.exec("INSERT INTO customers (id, name, first_transaction_date, last_transaction_date, lifetime_value, "
-           "transaction_count, created_at, updated_at) VALUES ('c1', 'ÉCOLE Zoë', '2024-03-01', '2024-05-01', 10, 1, 't', 't')");
+           "transaction_count, created_at, updated_at) VALUES ('c1', 'ÉCOLE Zoë', '2024-03-01', '2024-05-01', 999, 7, 't', 't'), "
+           "('c2', 'Untouched', '2023-01-01', '2023-02-01', 42, 2, 't', 't')");
+    h.exec("INSERT INTO transactions (id, date, type, amount, customer_id, created_at) VALUES "
+           "('t1', '2024-03-01', 'income', 10, 'c1', 't'), ('t2', '2024-05-01', 'expense', 3, 'c1', 't')");
     ASSERT_TRUE(insert_import(*h.db, "u", "u.csv", "2024-01-01T00:00:00+00:00", 6, R"(["d","who","amt","what","amt2"])",
                               R"([["2024-04-01","école zoë\u00a0","-50","a","7"],)"
                               R"(["2024-04-02"," ","5","b","8"],)"
@@ -470,8 +476,10 @@ TEST_F(ImportsFixture, CustomersMatchByUnicodeLowerCaseAndTotalsCompareAsText) {
             return fmt::format("{}|{}|{}|{}|{}", r.get<std::string>(0), r.get<double>(1), r.get<std::int64_t>(2),
                                r.get<std::string>(3), r.get<std::string>(4));
         });
+    // The expense of -50 adds nothing to ÉCOLE Zoë's 10 + 5 of income; the dates compare as text.
     EXPECT_EQ(*customers, (std::vector<std::string>{"New One|15|3|2024-04-02|2024-04-04",
-                                                    "ÉCOLE Zoë|65|3|2024-03-01|2099-01-01"}));
+                                                    "Untouched|42|2|2023-01-01|2023-02-01",
+                                                    "ÉCOLE Zoë|15|4|2024-03-01|2099-01-01"}));
 }
 
 // A stored import of one text column "When" and an amount a row (1, 2, 3, ...).
@@ -750,8 +758,9 @@ TEST(ImportsInvoke, AYearOfBookkeeping) {
             return fmt::format("{}|{}|{}|{}|{}", r.get<std::string>(0), r.get<double>(1), r.get<std::int64_t>(2),
                                r.get<std::string>(3), r.get<std::string>(4));
         });
-    EXPECT_EQ(*customers, (std::vector<std::string>{"Acme Pty Ltd|16800|14|2024-01-05|2024-12-05",
-                                                    "Birch & Co|9800|13|2024-01-15|2024-12-15"}));
+    // A customer's lifetime value is its income: the refunds count as transactions, not as money in.
+    EXPECT_EQ(*customers, (std::vector<std::string>{"Acme Pty Ltd|15600|14|2024-01-05|2024-12-05",
+                                                    "Birch & Co|9600|13|2024-01-15|2024-12-15"}));
     auto march = (*guard)->query_map(
         "SELECT date, type, amount, description, category, payment_status FROM transactions "
         "WHERE date LIKE '2024-03-%' ORDER BY date, type",
