@@ -85,12 +85,20 @@ public:
     };
 
     RoleColumns(const std::vector<std::string>& columns, const ColumnMapping& mapping) {
+        std::vector<std::string_view> amount_headers;
         for (std::size_t index = 0; index < columns.size(); ++index) {
             auto it = mapping.find(columns[index]);
             if (it == mapping.end() || it->second == "ignore") continue;
             columns_of_[it->second].push_back(index);
-            if (it->second == "amount") amounts_.push_back({index, names_money_out(columns[index])});
+            if (it->second == "amount") {
+                amounts_.push_back({index, false});
+                amount_headers.push_back(columns[index]);
+            }
         }
+        // Only the out column of a bank's pair says the direction; a lone column headed "Debit/Credit"
+        // or "Withdrawals" keeps the signs its cells give.
+        if (is_money_pair(amount_headers))
+            for (auto& a : amounts_) a.money_out = money_direction(columns[a.index]) == MoneyDirection::out;
     }
 
     // Why the mapping cannot be used, before anything is read or written.

@@ -21,6 +21,7 @@
 #include "database_test_support.hpp"
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
+#include "import/stored_import.hpp"
 #include "import/text_rules.hpp"
 
 namespace vantrel {
@@ -327,7 +328,7 @@ TEST_F(ImportsFixture, DetectionByHeaderThenByShape) {
         {"Due", {"ignore", 0.3}},               // "due", but x is no date
         {"Holiday Pay", {"ignore", 0.3}},       // "day" before "pay"
         {"Payment Status", {"ignore", 0.3}},    // "payment" before "status", but Paid is no amount
-        {"Product Name", {"customer", 0.85}},   // "name" before "product"
+        {"Product Name", {"ignore", 0.3}},      // "name" before "product", but Client says client
         {"Description", {"service", 0.8}},
         {"Internet Plan", {"ignore", 0.3}},     // "net", but Basic is no amount
         {"Ref", {"ignore", 0.3}},               // 3 of 4 date-like, less sure than Invoice Date
@@ -337,7 +338,7 @@ TEST_F(ImportsFixture, DetectionByHeaderThenByShape) {
         {"Notes", {"ignore", 0.3}},             // no samples
         {"Stage", {"payment_status", 0.8}},
         {"Type", {"category", 0.85}},
-        {"Client", {"ignore", 0.3}},
+        {"Client", {"customer", 0.85}},
         {"Qty", {"ignore", 0.3}},
     };
     EXPECT_EQ(roles_of(detections), expected);
@@ -385,6 +386,64 @@ TEST_F(ImportsFixture, ConfirmedRolesAreProposedForTheSameColumnSet) {
     EXPECT_EQ(*key, import::column_hash({"Status", "Amount", "Category", "Service", "Client", "Date"}));
     auto names = (*guard)->query_value<std::string>("SELECT column_names FROM column_mappings");
     EXPECT_EQ(*names, R"(["Date","Client","Service","Category","Amount","Status"])");
+}
+
+// Every file without a header row of one width has the same numbered columns: what was chosen
+// for one bank's layout says nothing of another's, so it is not proposed again.
+TEST_F(ImportsFixture, RememberedRolesAreProposedOnlyForAFileWithAHeaderRow) {
+    const std::string numbered = R"(["Column 1","Column 2","Column 3"])";
+    ASSERT_TRUE(insert_import(*h.db, "a", "a.csv", "2026-01-01T00:00:00+00:00", 2, numbered,
+                              R"([["01/04/2026","-12.50","WOOLWORTHS 1234"],["02/04/2026","+2500.00","ACME PTY LTD"]])"));
+    normalize("a", {{"Column 1", "date"}, {"Column 2", "amount"}, {"Column 3", "service"}});
+    // Another bank: the description first, then the date and the amount.
+    ASSERT_TRUE(insert_import(*h.db, "b", "b.csv", "2026-01-01T00:00:00+00:00", 2, numbered,
+                              R"([["TELSTRA BPAY","03/04/2026","-89.95"],["BUNNINGS 8812","04/04/2026","-86.40"]])"));
+    const std::map<std::string, std::pair<std::string, double>> guessed = {
+        {"Column 1", {"service", 0.6}}, {"Column 2", {"date", 0.8}}, {"Column 3", {"amount", 0.6}}};
+    EXPECT_EQ(roles_of(call("detect_columns", {{"importId", "b"}})), guessed);
+    // Names that are not exactly Column 1 to N are a header row, remembered as any other.
+    const std::string named = R"(["Column 1","Column 2","Notes"])";
+    const std::string rows = R"([["01/04/2026","-12.50","x"]])";
+    ASSERT_TRUE(insert_import(*h.db, "c", "c.csv", "2026-01-01T00:00:00+00:00", 1, named, rows));
+    normalize("c", {{"Column 1", "date"}, {"Column 2", "amount"}, {"Notes", "service"}});
+    ASSERT_TRUE(insert_import(*h.db, "d", "d.csv", "2026-01-01T00:00:00+00:00", 1, named, rows));
+    const std::map<std::string, std::pair<std::string, double>> remembered = {
+        {"Column 1", {"date", 1.0}}, {"Column 2", {"amount", 1.0}}, {"Notes", {"service", 1.0}}};
+    EXPECT_EQ(roles_of(call("detect_columns", {{"importId", "d"}})), remembered);
+}
+
+// Imports stored before column names were made unique kept a repeated or blank header as it was,
+// and a mapping keyed by name could not tell those columns apart. They read as a new import of
+// the same file does: every command names the columns alike, the proposals accepted normalise,
+// and the mapping is remembered under those names for the next import of the file.
+TEST_F(ImportsFixture, AnImportStoredWithRepeatedNamesReadsAsANewImportOfItsFile) {
+    ASSERT_TRUE(insert_import(*h.db, "old", "old.csv", "2026-01-01T00:00:00+00:00", 2, R"(["Date","Amount","Date",""])",
+                              R"([["01/04/2026","12.50","02/04/2026","x"],["03/04/2026","-4.00","04/04/2026","y"]])"));
+    const json names = {"Date", "Amount", "Date (2)", "Column 4"};
+    EXPECT_EQ(call("get_imports", json::object())[0]["column_names"], names);
+    EXPECT_EQ(call("get_import_preview", {{"importId", "old"}})["column_names"], names);
+    const json detected = call("detect_columns", {{"importId", "old"}});
+    json mapping = json::object();
+    for (const auto& d : detected) mapping[d["column_name"].get<std::string>()] = d["detected_role"];
+    EXPECT_EQ(mapping, json({{"Date", "date"}, {"Amount", "amount"}, {"Date (2)", "ignore"}, {"Column 4", "ignore"}}));
+    EXPECT_EQ(normalize("old", mapping)["transactions_created"], 2);
+    {
+        auto guard = h.db->lock();
+        auto dates = (*guard)->query_map("SELECT date FROM transactions ORDER BY date",
+                                         [](Row& r) { return r.get<std::string>(0); });
+        EXPECT_EQ(*dates, (std::vector<std::string>{"2026-04-01", "2026-04-03"}));
+        EXPECT_EQ(*(*guard)->query_value<std::string>("SELECT column_names FROM column_mappings"), names.dump());
+    }
+    // A new import of the file: the same names, so the roles just confirmed come back.
+    const std::string fresh = import("repeated_names.csv");
+    EXPECT_EQ(call("get_import_preview", {{"importId", fresh}})["column_names"], names);
+    const std::map<std::string, std::pair<std::string, double>> remembered = {
+        {"Date", {"date", 1.0}}, {"Amount", {"amount", 1.0}}, {"Date (2)", {"ignore", 1.0}},
+        {"Column 4", {"ignore", 1.0}}};
+    EXPECT_EQ(roles_of(call("detect_columns", {{"importId", fresh}})), remembered);
+    // Names already unique read as stored.
+    EXPECT_EQ(import::parse_column_names(R"j(["Amount","Amount (2)","Column 1"])j"),
+              (std::vector<std::string>{"Amount", "Amount (2)", "Column 1"}));
 }
 
 TEST_F(ImportsFixture, NormalisingTwiceIsRefusedAndChangesNothing) {
@@ -580,18 +639,20 @@ TEST_F(ImportsFixture, ABankExportIsProposedAndStoredAsWritten) {
                               R"j(["11/12/2026","Van lease","(1,250.00)","9,989.00"]])j"));
     const json detected = call("detect_columns", {{"importId", "bank"}});
     const std::map<std::string, std::pair<std::string, double>> expected = {
-        {"Date", {"date", 0.9}}, {"Narrative", {"ignore", 0.3}}, {"Amount", {"amount", 0.9}},
+        {"Date", {"date", 0.9}}, {"Narrative", {"service", 0.8}}, {"Amount", {"amount", 0.9}},
         {"Balance", {"ignore", 0.3}}};  // a running balance is the amount only when nothing else is
     EXPECT_EQ(roles_of(detected), expected);
     json mapping = json::object();
     for (const auto& d : detected) mapping[d["column_name"].get<std::string>()] = d["detected_role"];
-    mapping["Narrative"] = "service";
     EXPECT_EQ(normalize("bank", mapping)["transactions_created"], 4);
     auto guard = h.db->lock();
-    auto stored = (*guard)->query_map("SELECT date || ' ' || type || ' ' || amount FROM transactions ORDER BY date",
-                                      [](Row& r) { return r.get<std::string>(0); });
-    EXPECT_EQ(*stored, (std::vector<std::string>{"2026-12-02 income 1234.5", "2026-12-05 expense 995.5",
-                                                 "2026-12-08 income 2000.0", "2026-12-11 expense 1250.0"}));
+    auto stored = (*guard)->query_map(
+        "SELECT date || ' ' || type || ' ' || amount || ' ' || description FROM transactions ORDER BY date",
+        [](Row& r) { return r.get<std::string>(0); });
+    EXPECT_EQ(*stored, (std::vector<std::string>{"2026-12-02 income 1234.5 Invoice 1041 Harbour Cafe",
+                                                 "2026-12-05 expense 995.5 Plumbing supplies",
+                                                 "2026-12-08 income 2000.0 Invoice 1042 Bondi Dental",
+                                                 "2026-12-11 expense 1250.0 Van lease"}));
 }
 
 TEST_F(ImportsFixture, ListPreviewDeleteAndClear) {
