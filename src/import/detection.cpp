@@ -60,6 +60,11 @@ std::vector<std::vector<std::optional<std::string>>> preview_dates(
     return dates;
 }
 
+// How many rows a customer column of one value is read for a second before it is taken for a
+// column of one value: it bounds detection's time on a huge file whose every row names the same
+// account, and a real customer column shows a second name long before.
+constexpr std::size_t kOneValueRows = 100'000;
+
 // The value a customer cell stands for, as normalisation matches customers.
 std::string customer_key(std::string_view cell) { return lower_case(trim_unicode(cell)); }
 
@@ -138,9 +143,9 @@ std::expected<std::vector<ColumnDetection>, std::string> detect_stored_columns(c
     bool dates_open = !evidence.empty() && observe_rows(rows, evidence);
     bool values_open = !one_value.empty();
     std::vector<std::string> row;
-    while ((dates_open || values_open) && stored_rows.next(row)) {
+    for (std::size_t read = rows.size(); (dates_open || values_open) && stored_rows.next(row); ++read) {
         if (dates_open) dates_open = observe_dates(row, evidence);
-        if (values_open) values_open = observe_one_value(row, one_value);
+        if (values_open) values_open = read < kOneValueRows && observe_one_value(row, one_value);
     }
     for (const auto& [index, value] : one_value) proposals[index].one_value = true;
     auto dates = preview_dates(columns.size(), rows, evidence, stored->workbook);

@@ -388,6 +388,34 @@ TEST_F(ImportsFixture, ConfirmedRolesAreProposedForTheSameColumnSet) {
     EXPECT_EQ(*names, R"(["Date","Client","Service","Category","Amount","Status"])");
 }
 
+// A column holding one value on every filled row (an account's name, a terminal's device) would
+// make every sale one customer's: it is not proposed, however it is written; a second value,
+// even past the rows sampled, makes it a customer column.
+TEST_F(ImportsFixture, ACustomerColumnOfOneValueIsNotProposed) {
+    const std::vector<std::string> acme(12, "Acme");
+    auto with = [&](std::vector<std::string> cells, std::vector<std::string> more) {
+        cells.insert(cells.end(), more.begin(), more.end());
+        return cells;
+    };
+    // the Client column's cells, the role proposed for it
+    const std::vector<std::tuple<std::vector<std::string>, std::string>> cases = {
+        {with(acme, {"Birch"}), "customer"},
+        {with(acme, {" ACME ", "acme"}), "ignore"},
+        {{"Acme", "", "Acme"}, "ignore"},
+        {{"Acme", "", ""}, "customer"},  // one filled cell says nothing yet
+        {{"Acme", "Birch", "Acme"}, "customer"},
+    };
+    int n = 0;
+    for (const auto& [cells, role] : cases) {
+        const std::string id = "one" + std::to_string(n++);
+        json rows = json::array();
+        for (std::size_t r = 0; r < cells.size(); ++r) rows.push_back({fmt::format("{:02}/04/2026", r + 1), cells[r], "5"});
+        ASSERT_TRUE(insert_import(*h.db, id, id + ".csv", "2026-01-01T00:00:00+00:00",
+                                  static_cast<std::int32_t>(cells.size()), R"(["Date","Client","Amount"])", rows.dump()));
+        EXPECT_EQ(call("detect_columns", {{"importId", id}})[1]["detected_role"], role) << json(cells).dump();
+    }
+}
+
 // Every file without a header row of one width has the same numbered columns: what was chosen
 // for one bank's layout says nothing of another's, so it is not proposed again.
 TEST_F(ImportsFixture, RememberedRolesAreProposedOnlyForAFileWithAHeaderRow) {
