@@ -29,6 +29,11 @@ void strip_leading_run(std::string_view& text, std::string_view sign) {
     while (text.starts_with(sign)) text.remove_prefix(sign.size());
 }
 
+// A header that says plainly whose money it is, over one that only says "name" or "account".
+bool names_customer_plainly(const std::string& lower_header) {
+    return contains_any(lower_header, {"customer", "client", "buyer"});
+}
+
 }  // namespace
 
 std::vector<std::string> sample_column_values(const std::vector<std::vector<std::string>>& rows,
@@ -76,7 +81,13 @@ RoleGuess detect_column_role(std::string_view header, const std::vector<std::str
                          "balance", "subtotal", "gross", "net"}))
         return {"amount", 0.9};
     if (share_above(samples, 0.8, is_number_like)) return {"amount", 0.6};
-    if (contains_any(h, {"customer", "client", "name", "contact", "company", "buyer", "account"}))
+    // A bank statement's description says where money went: the merchant or payee is no customer.
+    if (!names_customer_plainly(h) &&
+        contains_any(h, {"narrative", "details", "particulars", "memo", "merchant", "payee"}))
+        return {"service", 0.8};
+    // Ids name no one: a payment service's customer ids, order numbers.
+    if (contains_any(h, {"customer", "client", "name", "contact", "company", "buyer", "account"}) &&
+        !share_above(samples, 0.5, is_id_shaped))
         return {"customer", 0.85};
     if (contains_any(h, {"category", "type", "class", "group", "department", "division"})) return {"category", 0.85};
     if (contains_any(h, {"status", "state", "paid", "payment_status", "payment status"}))
@@ -123,10 +134,11 @@ bool sample_reads(int kind, const std::string& sample, bool workbook) {
     return parse_amount(sample).has_value();
 }
 
-// More than half of the samples read as the role.
+// More than half of the samples read as the role; for a role of text, any sample will do.
 bool samples_read_as(std::string_view role, const std::vector<std::string>& samples, bool workbook) {
     const int kind = role == "date" ? kDateRank : role == "amount" ? kAmountRank : -1;
-    if (kind < 0 || samples.empty()) return false;
+    if (samples.empty()) return false;
+    if (kind < 0) return true;
     const auto reading = std::count_if(samples.begin(), samples.end(),
                                        [&](const std::string& s) { return sample_reads(kind, s, workbook); });
     return static_cast<std::size_t>(reading) * 2 > samples.size();
@@ -149,19 +161,56 @@ bool names_money_in(std::string_view header) {
 
 bool names_balance(std::string_view header) { return lower_case(header).find("balance") != std::string::npos; }
 
+MoneyDirection money_direction(std::string_view header) {
+    const bool out = names_money_out(header), in = names_money_in(header);
+    if (out == in) return MoneyDirection::none;
+    return out ? MoneyDirection::out : MoneyDirection::in;
+}
+
+bool is_money_pair(const std::vector<std::string_view>& amount_headers) {
+    if (amount_headers.size() != 2) return false;
+    const auto a = money_direction(amount_headers[0]), b = money_direction(amount_headers[1]);
+    return (a == MoneyDirection::out && b == MoneyDirection::in) || (a == MoneyDirection::in && b == MoneyDirection::out);
+}
+
+bool is_id_shaped(std::string_view sample) {
+    const std::string_view t = trim_unicode(sample);
+    bool letter = false, digit = false, mark = false, blank = false;
+    for (char c : t) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || u >= 0x80) letter = true;
+        else if (c >= '0' && c <= '9') digit = true;
+        else if (c == '#' || c == '_') mark = true;
+        else if (c == ' ' || c == '\t') blank = true;
+        // An email address is how a payment service knows its customer, and the owner too.
+        else if (c == '@') return false;
+    }
+    // Digits without a letter (an account number, a phone number) name no one either.
+    if (digit && !letter) return true;
+    return !blank && (digit || mark);
+}
+
 void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workbook) {
     std::set<std::string> taken;
     for (const auto& p : proposals)
         if (p.remembered && p.role != "ignore") taken.insert(p.role);
 
-    // Money out and money in, each the leftmost column that names it, are the amount together.
+    // A column of one value would make every row one customer's.
+    for (auto& p : proposals)
+        if (!p.remembered && p.role == "customer" && p.one_value) demote(p);
+
+    // Money out and money in, each the leftmost column that names only that way and holds
+    // amounts (or nothing yet), are the amount together. A column of "D" and "C" markers under a
+    // "Debit/Credit" header names both ways, and is no amount.
     bool money_pair = false;
     if (!taken.contains("amount")) {
-        auto names = [&](bool (*test)(std::string_view)) {
-            return std::find_if(proposals.begin(), proposals.end(),
-                                [&](const ColumnProposal& p) { return !p.remembered && test(p.header); });
+        auto names = [&](MoneyDirection direction) {
+            return std::find_if(proposals.begin(), proposals.end(), [&](const ColumnProposal& p) {
+                return !p.remembered && money_direction(p.header) == direction &&
+                       (p.samples.empty() || samples_read_as("amount", p.samples, workbook));
+            });
         };
-        const auto out = names(names_money_out), in = names(names_money_in);
+        const auto out = names(MoneyDirection::out), in = names(MoneyDirection::in);
         if (out != proposals.end() && in != proposals.end()) {
             for (auto& p : proposals)
                 if (!p.remembered && p.role == "amount") demote(p);
@@ -183,11 +232,14 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workb
             for (auto i : holders) demote(proposals[i]);
             continue;
         }
-        // Ranked: not a running balance, samples that read, confidence; the leftmost of equals.
+        // Ranked: not a running balance, samples that read, a customer's plain header, confidence;
+        // the leftmost of equals.
         auto rank = [&](std::size_t i) {
             const auto& p = proposals[i];
             return std::tuple(role == "amount" && names_balance(p.header) ? 0 : 1,
-                              samples_read_as(role, p.samples, workbook) ? 1 : 0, p.confidence);
+                              samples_read_as(role, p.samples, workbook) ? 1 : 0,
+                              role == "customer" && names_customer_plainly(lower_case(p.header)) ? 1 : 0,
+                              p.confidence);
         };
         std::size_t keeper = holders.front();
         for (auto i : holders)
@@ -195,6 +247,29 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workb
         for (auto i : holders)
             if (i != keeper) demote(proposals[i]);
     }
+}
+
+void propose_description(std::vector<ColumnProposal>& proposals, bool workbook) {
+    if (std::any_of(proposals.begin(), proposals.end(), [](const ColumnProposal& p) { return p.role == "service"; }))
+        return;
+    // Text: neither a date nor an amount, and no id.
+    auto text = [&](const std::string& s) {
+        return !sample_reads(kDateRank, s, workbook) && !sample_reads(kAmountRank, s, workbook) && !is_id_shaped(s);
+    };
+    ColumnProposal* best = nullptr;
+    std::size_t best_values = 1;
+    for (auto& p : proposals) {
+        if (p.remembered || p.role != "ignore" || !share_above(p.samples, 0.5, text)) continue;
+        std::set<std::string> values;
+        for (const auto& s : p.samples) values.insert(lower_case(trim_unicode(s)));
+        if (values.size() > best_values) {
+            best = &p;
+            best_values = values.size();
+        }
+    }
+    if (!best) return;
+    best->role = "service";
+    best->confidence = 0.6;
 }
 
 }  // namespace vantrel::import

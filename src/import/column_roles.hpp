@@ -36,6 +36,20 @@ bool is_number_like(std::string_view sample);
 bool names_money_out(std::string_view header);
 bool names_money_in(std::string_view header);
 
+// The one way money moves in a column whose header names only that way; a header naming both
+// ("Debit/Credit", "Deposits / Withdrawals") or neither names no way: such a column is signed.
+enum class MoneyDirection { none, out, in };
+MoneyDirection money_direction(std::string_view header);
+
+// Whether amount columns are a bank's pair: one naming money out only, another money in only. Only
+// then is the out column's money going out whatever the sign of its cells.
+bool is_money_pair(const std::vector<std::string_view>& amount_headers);
+
+// A value that identifies rather than names: one word holding a digit, "#" or "_" (a payment
+// service's "cus_8f3k2x", an order's "#1001", a card terminal's "CUST1"), or digits without a
+// letter (an account number). An email address is no id: it is how the customer is known.
+bool is_id_shaped(std::string_view sample);
+
 // Whether a header names a running balance.
 bool names_balance(std::string_view header);
 
@@ -47,12 +61,21 @@ struct ColumnProposal {
     double confidence = 0.0;
     // A role the owner chose before for this column set: kept as it is.
     bool remembered = false;
+    // Every filled cell of the column holds one and the same value (an account's name, a card
+    // terminal's device, the business itself), and more than one cell is filled.
+    bool one_value = false;
 };
 
-// Leaves each role on one column: the one whose samples read as that role (dates, amounts), then
+// Leaves each role on one column: the one whose samples read as that role (dates, amounts; any
+// sample for the others), then for the customer a header saying customer, client or buyer, then
 // the most confident, then the leftmost; a running balance only when no other column is an
-// amount. The others become "ignore". A pair of columns for money going out and coming in are both
-// "amount", and no other column is. `workbook`: date cells may be serial day numbers.
+// amount. A column of one value is no customer. The others become "ignore". A pair of columns for
+// money going out and coming in, each holding amounts, are both "amount", and no other column is.
+// `workbook`: date cells may be serial day numbers.
 void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workbook);
+
+// A file without a header row names nothing: its description is the text column whose values
+// vary most (the leftmost of equals), proposed as the service where no column is that yet.
+void propose_description(std::vector<ColumnProposal>& proposals, bool workbook);
 
 }  // namespace vantrel::import

@@ -16,22 +16,19 @@ namespace vantrel::import {
 
 namespace {
 
-// The same over rows in turn, until every order is settled or the rows end.
-void gather_date_evidence(const Rows& rows, std::map<std::size_t, DateOrderEvidence>& evidence) {
+// Feeds the rows to the date evidence; false once every order is settled.
+bool observe_rows(const Rows& rows, std::map<std::size_t, DateOrderEvidence>& evidence) {
     for (const auto& row : rows)
-        if (!observe_dates(row, evidence)) return;
+        if (!observe_dates(row, evidence)) return false;
+    return true;
 }
 
-// For each column, the dates normalisation would store from the preview's rows were that column
-// mapped as the date. Only a column whose preview holds a date that reads differently day first
-// and month first needs its order, and only until its values settle it; that may take every row,
-// read one at a time from `later` (the rows after `first_rows`) up to any that do not read.
-std::vector<std::vector<std::optional<std::string>>> preview_dates(const std::vector<std::string>& columns,
-                                                                   const Rows& first_rows, StoredRows& later,
-                                                                   bool workbook) {
+// The columns whose order matters to the preview's dates: those whose shown rows hold a date that
+// reads differently day first and month first.
+std::map<std::size_t, DateOrderEvidence> date_columns_to_settle(std::size_t columns, const Rows& first_rows) {
     const std::size_t shown = std::min(first_rows.size(), kPreviewRows);
     std::map<std::size_t, DateOrderEvidence> evidence;
-    for (std::size_t column = 0; column < columns.size(); ++column) {
+    for (std::size_t column = 0; column < columns; ++column) {
         for (std::size_t r = 0; r < shown; ++r) {
             if (column < first_rows[r].size() && date_order_matters(first_rows[r][column])) {
                 evidence[column];
@@ -39,16 +36,17 @@ std::vector<std::vector<std::optional<std::string>>> preview_dates(const std::ve
             }
         }
     }
-    if (!evidence.empty()) {
-        gather_date_evidence(first_rows, evidence);
-        if (std::any_of(evidence.begin(), evidence.end(), [](const auto& e) { return !e.second.settled(); })) {
-            std::vector<std::string> row;
-            while (later.next(row) && observe_dates(row, evidence)) {
-            }
-        }
-    }
-    std::vector<std::vector<std::optional<std::string>>> dates(columns.size());
-    for (std::size_t column = 0; column < columns.size(); ++column) {
+    return evidence;
+}
+
+// For each column, the dates normalisation would store from the preview's rows were that column
+// mapped as the date, in the order its values settled.
+std::vector<std::vector<std::optional<std::string>>> preview_dates(
+    std::size_t columns, const Rows& first_rows, const std::map<std::size_t, DateOrderEvidence>& evidence,
+    bool workbook) {
+    const std::size_t shown = std::min(first_rows.size(), kPreviewRows);
+    std::vector<std::vector<std::optional<std::string>>> dates(columns);
+    for (std::size_t column = 0; column < columns; ++column) {
         const auto e = evidence.find(column);
         const DateColumn reading{
             .order = e == evidence.end() ? DateOrder::day_first : e->second.order(),
@@ -62,6 +60,36 @@ std::vector<std::vector<std::optional<std::string>>> preview_dates(const std::ve
     return dates;
 }
 
+// How many rows a customer column of one value is read for a second before it is taken for a
+// column of one value: it bounds detection's time on a huge file whose every row names the same
+// account, and a real customer column shows a second name long before.
+constexpr std::size_t kOneValueRows = 100'000;
+
+// The value a customer cell stands for, as normalisation matches customers.
+std::string customer_key(std::string_view cell) { return lower_case(trim_unicode(cell)); }
+
+// Columns proposed as the customer whose filled cells so far hold one value, by column: the value.
+std::map<std::size_t, std::string> one_value_candidates(const std::vector<ColumnProposal>& proposals) {
+    std::map<std::size_t, std::string> candidates;
+    for (std::size_t i = 0; i < proposals.size(); ++i) {
+        const auto& p = proposals[i];
+        if (p.remembered || p.role != "customer" || p.samples.size() < 2) continue;
+        const std::string first = customer_key(p.samples.front());
+        if (std::all_of(p.samples.begin(), p.samples.end(), [&](const std::string& s) { return customer_key(s) == first; }))
+            candidates.emplace(i, first);
+    }
+    return candidates;
+}
+
+// Drops the candidates whose cell in the row holds another value; true while any is left.
+bool observe_one_value(const std::vector<std::string>& row, std::map<std::size_t, std::string>& candidates) {
+    for (auto it = candidates.begin(); it != candidates.end();) {
+        const bool other = it->first < row.size() && !trim_unicode(row[it->first]).empty() &&
+                           customer_key(row[it->first]) != it->second;
+        it = other ? candidates.erase(it) : std::next(it);
+    }
+    return !candidates.empty();
+}
 
 // The mapping remembered for this column set; none when there is none or it does not read.
 std::map<std::string, std::string> remembered_mapping(const Connection& conn, const std::vector<std::string>& columns) {
@@ -86,11 +114,13 @@ std::expected<std::vector<ColumnDetection>, std::string> detect_stored_columns(c
     if (!stored) return std::unexpected(std::move(stored.error()));
     const auto& columns = stored->columns;
     // Only the first ten rows feed the samples, and only they are read, unless a date column
-    // needs more to settle its order.
+    // needs more to settle its order or a customer column more to show a second value.
     StoredRows stored_rows(conn, stored->rowid);
     const Rows rows = stored_rows.next_rows(10);
-    auto dates = preview_dates(columns, rows, stored_rows, stored->workbook);
-    const auto remembered = remembered_mapping(conn, columns);
+    // A file without a header row has numbered columns, the same for every file of its width:
+    // what was chosen for one bank's layout says nothing of another's.
+    const auto remembered = stored->headerless ? std::map<std::string, std::string>{}
+                                               : remembered_mapping(conn, columns);
 
     std::vector<ColumnProposal> proposals;
     proposals.reserve(columns.size());
@@ -107,7 +137,21 @@ std::expected<std::vector<ColumnDetection>, std::string> detect_stored_columns(c
         }
         proposals.push_back(std::move(p));
     }
+
+    auto evidence = date_columns_to_settle(columns.size(), rows);
+    auto one_value = one_value_candidates(proposals);
+    bool dates_open = !evidence.empty() && observe_rows(rows, evidence);
+    bool values_open = !one_value.empty();
+    std::vector<std::string> row;
+    for (std::size_t read = rows.size(); (dates_open || values_open) && stored_rows.next(row); ++read) {
+        if (dates_open) dates_open = observe_dates(row, evidence);
+        if (values_open) values_open = read < kOneValueRows && observe_one_value(row, one_value);
+    }
+    for (const auto& [index, value] : one_value) proposals[index].one_value = true;
+    auto dates = preview_dates(columns.size(), rows, evidence, stored->workbook);
+
     keep_one_column_per_role(proposals, stored->workbook);
+    if (stored->headerless) propose_description(proposals, stored->workbook);
 
     std::vector<ColumnDetection> detections;
     detections.reserve(columns.size());

@@ -5,12 +5,14 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "accounting/closing.hpp"
 #include "database/connection.hpp"
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
@@ -83,12 +85,20 @@ public:
     };
 
     RoleColumns(const std::vector<std::string>& columns, const ColumnMapping& mapping) {
+        std::vector<std::string_view> amount_headers;
         for (std::size_t index = 0; index < columns.size(); ++index) {
             auto it = mapping.find(columns[index]);
             if (it == mapping.end() || it->second == "ignore") continue;
             columns_of_[it->second].push_back(index);
-            if (it->second == "amount") amounts_.push_back({index, names_money_out(columns[index])});
+            if (it->second == "amount") {
+                amounts_.push_back({index, false});
+                amount_headers.push_back(columns[index]);
+            }
         }
+        // Only the out column of a bank's pair says the direction; a lone column headed "Debit/Credit"
+        // or "Withdrawals" keeps the signs its cells give.
+        if (is_money_pair(amount_headers))
+            for (auto& a : amounts_) a.money_out = money_direction(columns[a.index]) == MoneyDirection::out;
     }
 
     // Why the mapping cannot be used, before anything is read or written.
@@ -258,18 +268,8 @@ public:
             "import_id, created_at)\n"
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
         if (!insert_transaction) return Fail("Failed to create transaction: " + insert_transaction.error().text());
-        auto update_customer = conn.prepare(
-            "UPDATE customers SET lifetime_value = lifetime_value + ?1,\n"
-            "    transaction_count = transaction_count + 1,\n"
-            "    first_transaction_date = CASE WHEN first_transaction_date IS NULL OR ?2 < first_transaction_date "
-            "THEN ?2 ELSE first_transaction_date END,\n"
-            "    last_transaction_date = CASE WHEN last_transaction_date IS NULL OR ?2 > last_transaction_date "
-            "THEN ?2 ELSE last_transaction_date END,\n"
-            "    updated_at = ?3\n"
-            "WHERE id = ?4");
-        if (!update_customer) return Fail("Failed to update customer: " + update_customer.error().text());
         return ImportWriter(conn, import_id, now, std::move(customers), std::move(*insert_customer),
-                            std::move(*insert_transaction), std::move(*update_customer));
+                            std::move(*insert_transaction));
     }
 
     // Writes the row's transaction, or counts why it is left out.
@@ -292,36 +292,24 @@ public:
         return write(*row.date, row.amount.value, row);
     }
 
-    // Writes the totals of the customers this run created, once each.
+    // Recounts the figures of every customer the run gave a transaction, once each, from all of
+    // its stored transactions by the rule the accounting syncs follow: its lifetime value is its
+    // income, so a supplier paid or a refund adds nothing; its count and first and last dates
+    // cover every row.
     std::expected<ImportResult, std::string> finish() {
-        if (created_.empty()) return result_;
-        auto totals = conn_.prepare(
-            "UPDATE customers SET lifetime_value = ?1, transaction_count = ?2, first_transaction_date = ?3,\n"
-            "    last_transaction_date = ?4, updated_at = ?5\n"
-            "WHERE id = ?6");
+        if (touched_.empty()) return result_;
+        auto totals = conn_.prepare(kRecomputeOneCustomerSql);
         if (!totals) return Fail("Failed to update customer: " + totals.error().text());
-        for (const auto& [id, t] : created_) {
-            if (t.transaction_count == 0) continue;
-            if (auto r = totals->execute(t.lifetime_value, t.transaction_count, t.first_date, t.last_date, now_, id); !r)
-                return Fail("Failed to update customer: " + r.error().text());
-        }
+        for (const auto& id : touched_)
+            if (auto r = totals->execute(id, now_); !r) return Fail("Failed to update customer: " + r.error().text());
         return result_;
     }
 
 private:
-    // Totals of a customer this run creates, written once after the last row: its starting state is
-    // known (0, 0, no dates), so adding up here gives what one UPDATE a row would.
-    struct NewCustomerTotals {
-        double lifetime_value = 0.0;
-        std::int64_t transaction_count = 0;
-        std::string first_date, last_date;
-    };
-
     ImportWriter(Connection& conn, const std::string& import_id, const std::string& now, CustomerIndex customers,
-                 Statement insert_customer, Statement insert_transaction, Statement update_customer)
+                 Statement insert_customer, Statement insert_transaction)
         : conn_(conn), import_id_(import_id), now_(now), customers_(std::move(customers)),
           insert_customer_(std::move(insert_customer)), insert_transaction_(std::move(insert_transaction)),
-          update_customer_(std::move(update_customer)),
           result_{.transactions_created = 0, .customers_created = 0, .import_id = import_id} {}
 
     std::expected<void, std::string> write(const std::string& date, double amount, const RowValues& row) {
@@ -337,9 +325,7 @@ private:
                                                  import_id_, now_);
             !r)
             return Fail("Failed to create transaction: " + r.error().text());
-        if (*customer_id) {
-            if (auto r = add_to_customer(**customer_id, stored_amount, date); !r) return r;
-        }
+        if (*customer_id) touched_.insert(**customer_id);
         ++result_.transactions_created;
         return {};
     }
@@ -355,35 +341,16 @@ private:
         if (auto r = insert_customer_.execute(id, name, now_, now_); !r)
             return Fail("Failed to create customer: " + r.error().text());
         customers_.emplace(std::move(key), id);
-        created_.emplace(id, NewCustomerTotals{});
         ++result_.customers_created;
         return id;
-    }
-
-    std::expected<void, std::string> add_to_customer(const std::string& customer_id, double amount,
-                                                     const std::string& date) {
-        if (auto it = created_.find(customer_id); it != created_.end()) {
-            // Text comparison by bytes, as SQLite compares the dates.
-            auto& t = it->second;
-            t.lifetime_value += amount;
-            if (t.transaction_count++ == 0) {
-                t.first_date = t.last_date = date;
-            } else {
-                if (date < t.first_date) t.first_date = date;
-                if (date > t.last_date) t.last_date = date;
-            }
-            return {};
-        }
-        if (auto r = update_customer_.execute(amount, date, now_, customer_id); !r)
-            return Fail("Failed to update customer: " + r.error().text());
-        return {};
     }
 
     Connection& conn_;
     std::string import_id_, now_;
     CustomerIndex customers_;
-    Statement insert_customer_, insert_transaction_, update_customer_;
-    std::unordered_map<std::string, NewCustomerTotals> created_;
+    Statement insert_customer_, insert_transaction_;
+    // Customers given a transaction by this run.
+    std::unordered_set<std::string> touched_;
     ImportResult result_;
 };
 

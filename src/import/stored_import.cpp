@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "database/connection.hpp"
+#include "import/header_row.hpp"
 #include "import/text_rules.hpp"
 #include "utf8.hpp"
 
@@ -43,13 +44,20 @@ namespace import {
 std::vector<std::string> parse_column_names(const std::string& text) {
     auto parsed = nlohmann::json::parse(text, nullptr, false);
     if (!parsed.is_array()) return {};
-    std::vector<std::string> names;
+    std::vector<std::string_view> names;
     names.reserve(parsed.size());
-    for (auto& v : parsed) {
+    for (const auto& v : parsed) {
         if (!v.is_string()) return {};
-        names.push_back(std::move(v.get_ref<std::string&>()));
+        names.push_back(v.get_ref<const std::string&>());
     }
-    return names;
+    return unique_column_names(names);
+}
+
+bool numbered_column_names(const std::vector<std::string>& names) {
+    if (names.empty()) return false;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] != numbered_column_name(i)) return false;
+    return true;
 }
 
 std::expected<StoredImport, std::string> read_stored_import(const Connection& conn, const std::string& import_id) {
@@ -58,10 +66,13 @@ std::expected<StoredImport, std::string> read_stored_import(const Connection& co
     auto stored = st->query_row(
         [](Row& r) {
             const std::string extension = import_extension(r.get<std::optional<std::string>>(1).value_or(""));
+            auto columns = parse_column_names(r.get<std::string>(0));
+            const bool headerless = numbered_column_names(columns);
             return StoredImport{
-                .columns = parse_column_names(r.get<std::string>(0)),
+                .columns = std::move(columns),
                 .rowid = r.get<std::int64_t>(2),
                 .workbook = extension == "xlsx" || extension == "xls",
+                .headerless = headerless,
             };
         },
         import_id);

@@ -27,7 +27,14 @@ namespace import {
 using Rows = std::vector<std::vector<std::string>>;
 
 // Stored JSON of the wrong shape reads as empty: an import is never unreadable for that alone.
+// The names are made unique as a new import's are ("Date", "Date (2)"; a blank one "Column 3"):
+// imports stored before that kept repeated names, and a mapping keyed by name could tell their
+// columns apart no other way. Names already unique read as they are.
 std::vector<std::string> parse_column_names(const std::string& text);
+
+// Whether the names are exactly "Column 1" to "Column N": those of a file without a header row.
+// Nothing else stored says so, and a header row of blanks names nothing either.
+bool numbered_column_names(const std::vector<std::string>& names);
 
 // The stored table a step reads: its columns, and where its rows are.
 struct StoredImport {
@@ -35,6 +42,8 @@ struct StoredImport {
     std::int64_t rowid = 0;
     // A workbook keeps its date cells as serial day numbers.
     bool workbook = false;
+    // The file had no header row: its columns are numbered.
+    bool headerless = false;
 };
 
 // "Failed to prepare: {}" or "Import not found: {}" when it cannot be read.

@@ -331,12 +331,13 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       const customers = page.getByRole("table", { name: "Customers" });
       await customers.waitFor();
       assert.equal(await tabFigure("Total Customers"), "2");
-      assert.equal(await tabFigure("Total Revenue"), "$26,600.00");
-      assert.equal(await tabFigure("Avg. Lifetime Value"), "$13,300.00");
+      // A customer's worth is its income, as the Income figure: the two refunds take nothing off it and add nothing.
+      assert.equal(await tabFigure("Total Revenue"), "$25,200.00");
+      assert.equal(await tabFigure("Avg. Lifetime Value"), "$12,600.00");
       const names = await customers.locator("tbody tr").evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((c) => c.innerText.replace(/\s+/g, " ").trim())));
       assert.deepEqual(names.sort(), [
-        ["AP Acme Pty Ltd", "14", "2024-01-05", "2024-12-05", "$16,800.00"],
-        ["B& Birch & Co", "13", "2024-01-15", "2024-12-15", "$9,800.00"],
+        ["AP Acme Pty Ltd", "14", "2024-01-05", "2024-12-05", "$15,600.00"],
+        ["B& Birch & Co", "13", "2024-01-15", "2024-12-15", "$9,600.00"],
       ]);
       await screenshot(page, "imports-6-customers");
 

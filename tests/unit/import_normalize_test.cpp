@@ -21,6 +21,7 @@
 #include "database_test_support.hpp"
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
+#include "import/stored_import.hpp"
 #include "import/text_rules.hpp"
 
 namespace vantrel {
@@ -374,7 +375,7 @@ TEST_F(ImportsFixture, DetectionByHeaderThenByShape) {
         {"Due", {"ignore", 0.3}},               // "due", but x is no date
         {"Holiday Pay", {"ignore", 0.3}},       // "day" before "pay"
         {"Payment Status", {"ignore", 0.3}},    // "payment" before "status", but Paid is no amount
-        {"Product Name", {"customer", 0.85}},   // "name" before "product"
+        {"Product Name", {"ignore", 0.3}},      // "name" before "product", but Client says client
         {"Description", {"service", 0.8}},
         {"Internet Plan", {"ignore", 0.3}},     // "net", but Basic is no amount
         {"Ref", {"ignore", 0.3}},               // 3 of 4 date-like, less sure than Invoice Date
@@ -384,7 +385,7 @@ TEST_F(ImportsFixture, DetectionByHeaderThenByShape) {
         {"Notes", {"ignore", 0.3}},             // no samples
         {"Stage", {"payment_status", 0.8}},
         {"Type", {"category", 0.85}},
-        {"Client", {"ignore", 0.3}},
+        {"Client", {"customer", 0.85}},
         {"Qty", {"ignore", 0.3}},
     };
     EXPECT_EQ(roles_of(detections), expected);
@@ -432,6 +433,92 @@ TEST_F(ImportsFixture, ConfirmedRolesAreProposedForTheSameColumnSet) {
     EXPECT_EQ(*key, import::column_hash({"Status", "Amount", "Category", "Service", "Client", "Date"}));
     auto names = (*guard)->query_value<std::string>("SELECT column_names FROM column_mappings");
     EXPECT_EQ(*names, R"(["Date","Client","Service","Category","Amount","Status"])");
+}
+
+// A column holding one value on every filled row (an account's name, a terminal's device) would
+// make every sale one customer's: it is not proposed, however it is written; a second value,
+// even past the rows sampled, makes it a customer column.
+TEST_F(ImportsFixture, ACustomerColumnOfOneValueIsNotProposed) {
+    const std::vector<std::string> acme(12, "Acme");
+    auto with = [&](std::vector<std::string> cells, std::vector<std::string> more) {
+        cells.insert(cells.end(), more.begin(), more.end());
+        return cells;
+    };
+    // the Client column's cells, the role proposed for it
+    const std::vector<std::tuple<std::vector<std::string>, std::string>> cases = {
+        {with(acme, {"Birch"}), "customer"},
+        {with(acme, {" ACME ", "acme"}), "ignore"},
+        {{"Acme", "", "Acme"}, "ignore"},
+        {{"Acme", "", ""}, "customer"},  // one filled cell says nothing yet
+        {{"Acme", "Birch", "Acme"}, "customer"},
+    };
+    int n = 0;
+    for (const auto& [cells, role] : cases) {
+        const std::string id = "one" + std::to_string(n++);
+        json rows = json::array();
+        for (std::size_t r = 0; r < cells.size(); ++r) rows.push_back({fmt::format("{:02}/04/2026", r + 1), cells[r], "5"});
+        ASSERT_TRUE(insert_import(*h.db, id, id + ".csv", "2026-01-01T00:00:00+00:00",
+                                  static_cast<std::int32_t>(cells.size()), R"(["Date","Client","Amount"])", rows.dump()));
+        EXPECT_EQ(call("detect_columns", {{"importId", id}})[1]["detected_role"], role) << json(cells).dump();
+    }
+}
+
+// Every file without a header row of one width has the same numbered columns: what was chosen
+// for one bank's layout says nothing of another's, so it is not proposed again.
+TEST_F(ImportsFixture, RememberedRolesAreProposedOnlyForAFileWithAHeaderRow) {
+    const std::string numbered = R"(["Column 1","Column 2","Column 3"])";
+    ASSERT_TRUE(insert_import(*h.db, "a", "a.csv", "2026-01-01T00:00:00+00:00", 2, numbered,
+                              R"([["01/04/2026","-12.50","WOOLWORTHS 1234"],["02/04/2026","+2500.00","ACME PTY LTD"]])"));
+    normalize("a", {{"Column 1", "date"}, {"Column 2", "amount"}, {"Column 3", "service"}});
+    // Another bank: the description first, then the date and the amount.
+    ASSERT_TRUE(insert_import(*h.db, "b", "b.csv", "2026-01-01T00:00:00+00:00", 2, numbered,
+                              R"([["TELSTRA BPAY","03/04/2026","-89.95"],["BUNNINGS 8812","04/04/2026","-86.40"]])"));
+    const std::map<std::string, std::pair<std::string, double>> guessed = {
+        {"Column 1", {"service", 0.6}}, {"Column 2", {"date", 0.8}}, {"Column 3", {"amount", 0.6}}};
+    EXPECT_EQ(roles_of(call("detect_columns", {{"importId", "b"}})), guessed);
+    // Names that are not exactly Column 1 to N are a header row, remembered as any other.
+    const std::string named = R"(["Column 1","Column 2","Notes"])";
+    const std::string rows = R"([["01/04/2026","-12.50","x"]])";
+    ASSERT_TRUE(insert_import(*h.db, "c", "c.csv", "2026-01-01T00:00:00+00:00", 1, named, rows));
+    normalize("c", {{"Column 1", "date"}, {"Column 2", "amount"}, {"Notes", "service"}});
+    ASSERT_TRUE(insert_import(*h.db, "d", "d.csv", "2026-01-01T00:00:00+00:00", 1, named, rows));
+    const std::map<std::string, std::pair<std::string, double>> remembered = {
+        {"Column 1", {"date", 1.0}}, {"Column 2", {"amount", 1.0}}, {"Notes", {"service", 1.0}}};
+    EXPECT_EQ(roles_of(call("detect_columns", {{"importId", "d"}})), remembered);
+}
+
+// Imports stored before column names were made unique kept a repeated or blank header as it was,
+// and a mapping keyed by name could not tell those columns apart. They read as a new import of
+// the same file does: every command names the columns alike, the proposals accepted normalise,
+// and the mapping is remembered under those names for the next import of the file.
+TEST_F(ImportsFixture, AnImportStoredWithRepeatedNamesReadsAsANewImportOfItsFile) {
+    ASSERT_TRUE(insert_import(*h.db, "old", "old.csv", "2026-01-01T00:00:00+00:00", 2, R"(["Date","Amount","Date",""])",
+                              R"([["01/04/2026","12.50","02/04/2026","x"],["03/04/2026","-4.00","04/04/2026","y"]])"));
+    const json names = {"Date", "Amount", "Date (2)", "Column 4"};
+    EXPECT_EQ(call("get_imports", json::object())[0]["column_names"], names);
+    EXPECT_EQ(call("get_import_preview", {{"importId", "old"}})["column_names"], names);
+    const json detected = call("detect_columns", {{"importId", "old"}});
+    json mapping = json::object();
+    for (const auto& d : detected) mapping[d["column_name"].get<std::string>()] = d["detected_role"];
+    EXPECT_EQ(mapping, json({{"Date", "date"}, {"Amount", "amount"}, {"Date (2)", "ignore"}, {"Column 4", "ignore"}}));
+    EXPECT_EQ(normalize("old", mapping)["transactions_created"], 2);
+    {
+        auto guard = h.db->lock();
+        auto dates = (*guard)->query_map("SELECT date FROM transactions ORDER BY date",
+                                         [](Row& r) { return r.get<std::string>(0); });
+        EXPECT_EQ(*dates, (std::vector<std::string>{"2026-04-01", "2026-04-03"}));
+        EXPECT_EQ(*(*guard)->query_value<std::string>("SELECT column_names FROM column_mappings"), names.dump());
+    }
+    // A new import of the file: the same names, so the roles just confirmed come back.
+    const std::string fresh = import("repeated_names.csv");
+    EXPECT_EQ(call("get_import_preview", {{"importId", fresh}})["column_names"], names);
+    const std::map<std::string, std::pair<std::string, double>> remembered = {
+        {"Date", {"date", 1.0}}, {"Amount", {"amount", 1.0}}, {"Date (2)", {"ignore", 1.0}},
+        {"Column 4", {"ignore", 1.0}}};
+    EXPECT_EQ(roles_of(call("detect_columns", {{"importId", fresh}})), remembered);
+    // Names already unique read as stored.
+    EXPECT_EQ(import::parse_column_names(R"j(["Amount","Amount (2)","Column 1"])j"),
+              (std::vector<std::string>{"Amount", "Amount (2)", "Column 1"}));
 }
 
 TEST_F(ImportsFixture, NormalisingTwiceIsRefusedAndChangesNothing) {
@@ -494,9 +581,15 @@ TEST_F(ImportsFixture, AnImportMarkedInAFileWrittenBeforeStaysNormalised) {
               "This import has already been normalized");
 }
 
-TEST_F(ImportsFixture, CustomersMatchByUnicodeLowerCaseAndTotalsCompareAsText) {
+// A customer's figures are those the accounting syncs give it: its income as its lifetime value,
+// and the count and first and last dates of all its transactions, stored before or now; a
+// customer the import does not touch keeps its figures.
+TEST_F(ImportsFixture, CustomersMatchByUnicodeLowerCaseAndTotalsAreRecountedAsTheSyncsDo) {
     h.exec("INSERT INTO customers (id, name, first_transaction_date, last_transaction_date, lifetime_value, "
-           "transaction_count, created_at, updated_at) VALUES ('c1', 'ÉCOLE Zoë', '2024-03-01', '2024-05-01', 10, 1, 't', 't')");
+           "transaction_count, created_at, updated_at) VALUES ('c1', 'ÉCOLE Zoë', '2024-03-01', '2024-05-01', 999, 7, 't', 't'), "
+           "('c2', 'Untouched', '2023-01-01', '2023-02-01', 42, 2, 't', 't')");
+    h.exec("INSERT INTO transactions (id, date, type, amount, customer_id, created_at) VALUES "
+           "('t1', '2024-03-01', 'income', 10, 'c1', 't'), ('t2', '2024-05-01', 'expense', 3, 'c1', 't')");
     ASSERT_TRUE(insert_import(*h.db, "u", "u.csv", "2024-01-01T00:00:00+00:00", 6, R"(["d","who","amt","what","amt2"])",
                               R"([["2024-04-01","école zoë\u00a0","-50","a","7"],)"
                               R"(["2024-04-02"," ","5","b","8"],)"
@@ -517,8 +610,10 @@ TEST_F(ImportsFixture, CustomersMatchByUnicodeLowerCaseAndTotalsCompareAsText) {
             return fmt::format("{}|{}|{}|{}|{}", r.get<std::string>(0), r.get<double>(1), r.get<std::int64_t>(2),
                                r.get<std::string>(3), r.get<std::string>(4));
         });
+    // The expense of -50 adds nothing to ÉCOLE Zoë's 10 + 5 of income; the dates compare as text.
     EXPECT_EQ(*customers, (std::vector<std::string>{"New One|15|3|2024-04-02|2024-04-04",
-                                                    "ÉCOLE Zoë|65|3|2024-03-01|2099-01-01"}));
+                                                    "Untouched|42|2|2023-01-01|2023-02-01",
+                                                    "ÉCOLE Zoë|15|4|2024-03-01|2099-01-01"}));
 }
 
 // A stored import of one text column "When" and an amount a row (1, 2, 3, ...).
@@ -619,18 +714,20 @@ TEST_F(ImportsFixture, ABankExportIsProposedAndStoredAsWritten) {
                               R"j(["11/12/2026","Van lease","(1,250.00)","9,989.00"]])j"));
     const json detected = call("detect_columns", {{"importId", "bank"}});
     const std::map<std::string, std::pair<std::string, double>> expected = {
-        {"Date", {"date", 0.9}}, {"Narrative", {"ignore", 0.3}}, {"Amount", {"amount", 0.9}},
+        {"Date", {"date", 0.9}}, {"Narrative", {"service", 0.8}}, {"Amount", {"amount", 0.9}},
         {"Balance", {"ignore", 0.3}}};  // a running balance is the amount only when nothing else is
     EXPECT_EQ(roles_of(detected), expected);
     json mapping = json::object();
     for (const auto& d : detected) mapping[d["column_name"].get<std::string>()] = d["detected_role"];
-    mapping["Narrative"] = "service";
     EXPECT_EQ(normalize("bank", mapping)["transactions_created"], 4);
     auto guard = h.db->lock();
-    auto stored = (*guard)->query_map("SELECT date || ' ' || type || ' ' || amount FROM transactions ORDER BY date",
-                                      [](Row& r) { return r.get<std::string>(0); });
-    EXPECT_EQ(*stored, (std::vector<std::string>{"2026-12-02 income 1234.5", "2026-12-05 expense 995.5",
-                                                 "2026-12-08 income 2000.0", "2026-12-11 expense 1250.0"}));
+    auto stored = (*guard)->query_map(
+        "SELECT date || ' ' || type || ' ' || amount || ' ' || description FROM transactions ORDER BY date",
+        [](Row& r) { return r.get<std::string>(0); });
+    EXPECT_EQ(*stored, (std::vector<std::string>{"2026-12-02 income 1234.5 Invoice 1041 Harbour Cafe",
+                                                 "2026-12-05 expense 995.5 Plumbing supplies",
+                                                 "2026-12-08 income 2000.0 Invoice 1042 Bondi Dental",
+                                                 "2026-12-11 expense 1250.0 Van lease"}));
 }
 
 TEST_F(ImportsFixture, ListPreviewDeleteAndClear) {
@@ -799,8 +896,9 @@ TEST(ImportsInvoke, AYearOfBookkeeping) {
             return fmt::format("{}|{}|{}|{}|{}", r.get<std::string>(0), r.get<double>(1), r.get<std::int64_t>(2),
                                r.get<std::string>(3), r.get<std::string>(4));
         });
-    EXPECT_EQ(*customers, (std::vector<std::string>{"Acme Pty Ltd|16800|14|2024-01-05|2024-12-05",
-                                                    "Birch & Co|9800|13|2024-01-15|2024-12-15"}));
+    // A customer's lifetime value is its income: the refunds count as transactions, not as money in.
+    EXPECT_EQ(*customers, (std::vector<std::string>{"Acme Pty Ltd|15600|14|2024-01-05|2024-12-05",
+                                                    "Birch & Co|9600|13|2024-01-15|2024-12-15"}));
     auto march = (*guard)->query_map(
         "SELECT date, type, amount, description, category, payment_status FROM transactions "
         "WHERE date LIKE '2024-03-%' ORDER BY date, type",

@@ -55,6 +55,23 @@ struct RealFiles : ::testing::Test {
             [](Row& r) { return fmt::format("{} {:.2f}", r.get<std::string>(0), r.get<double>(1)); }, id);
         return *rows;
     }
+    // Their descriptions in row order, "" for none.
+    std::vector<std::string> descriptions(const std::string& id) {
+        auto guard = h.db->lock();
+        auto rows = (*guard)->query_map(
+            "SELECT COALESCE(description, '') FROM transactions WHERE import_id = ?1 ORDER BY rowid",
+            [](Row& r) { return r.get<std::string>(0); }, id);
+        return *rows;
+    }
+    // Every customer as "name lifetime-value count", by name.
+    std::vector<std::string> customers() {
+        auto guard = h.db->lock();
+        auto rows = (*guard)->query_map(
+            "SELECT name, lifetime_value, transaction_count FROM customers ORDER BY name", [](Row& r) {
+                return fmt::format("{} {:.2f} {}", r.get<std::string>(0), r.get<double>(1), r.get<std::int64_t>(2));
+            });
+        return *rows;
+    }
     std::string insert(const std::string& id, const std::vector<std::string>& columns, const json& rows) {
         if (auto r = insert_import(*h.db, id, id + ".csv", "2026-01-01T00:00:00+00:00",
                                    static_cast<std::int32_t>(rows.size()), json(columns).dump(), rows.dump());
@@ -72,6 +89,9 @@ struct RealFile {
     std::vector<std::string> transactions;
     int undated_rows;
     std::vector<std::string> undated_examples;
+    // The stored transactions' descriptions in row order, and the customers made.
+    std::vector<std::string> descriptions;
+    std::vector<std::string> customers;
     // Rows whose amount does not read, left out and counted.
     int no_amount_rows = 0;
 };
@@ -83,36 +103,84 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
         // The largest banks: no header, the first line is already a transaction.
         {"banks/headerless_balance.csv",
          {"Column 1", "Column 2", "Column 3", "Column 4"},
-         {{"Column 1", "date"}, {"Column 2", "amount"}, {"Column 4", "ignore"}},
-         bank_april, 0, {}},
+         {{"Column 1", "date"}, {"Column 2", "amount"}, {"Column 3", "service"}, {"Column 4", "ignore"}},
+         bank_april, 0, {},
+         {"WOOLWORTHS 1234 SYDNEY AU", "WOOLWORTHS 1234 SYDNEY AU", "TRANSFER FROM ACME PTY LTD", "TELSTRA BPAY 0291",
+          "REFUND WOOLWORTHS 1234"},
+         {}},
         {"banks/headerless_no_balance.csv",
          {"Column 1", "Column 2", "Column 3"},
-         {{"Column 1", "date"}, {"Column 2", "amount"}},
-         {"2026-03-03 -45.00", "2026-03-03 -45.00", "2026-03-05 1200.00", "2026-03-09 -1850.00"}, 0, {}},
+         {{"Column 1", "date"}, {"Column 2", "amount"}, {"Column 3", "service"}},
+         {"2026-03-03 -45.00", "2026-03-03 -45.00", "2026-03-05 1200.00", "2026-03-09 -1850.00"}, 0, {},
+         {"BP CONNECT PARRAMATTA", "BP CONNECT PARRAMATTA", "SALARY ACME PTY LTD", "RENT 14 GEORGE ST"},
+         {}},
         // The first line's amount does not read (a Unicode minus, a DR mark): still a transaction's
         // line by its shape, so it is a row, left out at normalisation and counted, not the header.
         {"banks/headerless_unicode_minus.csv",
          {"Column 1", "Column 2", "Column 3"},
-         {{"Column 1", "date"}, {"Column 2", "amount"}},
+         {{"Column 1", "date"}, {"Column 2", "amount"}, {"Column 3", "service"}},
          {"2026-04-10 -12.50", "2026-04-11 2500.00", "2026-04-14 -89.95", "2026-04-15 12.50", "2026-04-16 -4.50"},
-         0, {}, 1},
+         0, {},
+         {"WOOLWORTHS 1234 SYDNEY AU", "TRANSFER FROM ACME PTY LTD", "TELSTRA BPAY 0291", "REFUND WOOLWORTHS 1234",
+          "HARBOUR CAFE"},
+         {}, 1},
         {"banks/headerless_marked_first.csv",
          {"Column 1", "Column 2", "Column 3"},
-         {{"Column 1", "date"}, {"Column 2", "amount"}},
+         {{"Column 1", "date"}, {"Column 2", "amount"}, {"Column 3", "service"}},
          {"2026-03-03 -45.00", "2026-03-05 1200.00", "2026-03-09 -1850.00", "2026-03-10 -12.00", "2026-03-11 -30.00"},
-         0, {}, 1},
-        // Money out and money in in two columns, a running balance beside them.
+         0, {},
+         {"BP CONNECT PARRAMATTA", "SALARY ACME PTY LTD", "RENT 14 GEORGE ST", "BAKERS DELIGHT", "ALDI STORES"},
+         {}, 1},
+        // Money out and money in in two columns, a running balance beside them; the account's
+        // number on every row is no customer.
         {"banks/debit_credit_balance.csv",
          {"Bank Account", "Date", "Narrative", "Debit Amount", "Credit Amount", "Balance", "Categories", "Serial"},
-         {{"Date", "date"}, {"Debit Amount", "amount"}, {"Credit Amount", "amount"}, {"Balance", "ignore"}},
-         bank_april, 0, {}},
+         {{"Bank Account", "ignore"}, {"Date", "date"}, {"Narrative", "service"}, {"Debit Amount", "amount"},
+          {"Credit Amount", "amount"}, {"Balance", "ignore"}},
+         bank_april, 0, {},
+         {"EFTPOS WOOLWORTHS 1234 SYDNEY", "EFTPOS WOOLWORTHS 1234 SYDNEY", "DEPOSIT ACME PTY LTD", "BPAY TELSTRA",
+          "REFUND WOOLWORTHS"},
+         {}},
+        // One signed column whose header names both ways: each row keeps its sign.
+        {"banks/signed_debit_credit.csv",
+         {"Date", "Description", "Debit/Credit", "Balance"},
+         {{"Date", "date"}, {"Description", "service"}, {"Debit/Credit", "amount"}, {"Balance", "ignore"}},
+         {"2026-04-01 -50.00", "2026-04-02 100.00", "2026-04-03 -89.95"}, 0, {},
+         {"EFTPOS OFFICEWORKS 0412 SYDNEY", "TRANSFER FROM HARBOUR CAFE", "DIRECT DEBIT TELSTRA"},
+         {}},
+        {"banks/deposits_withdrawals.csv",
+         {"Transaction Date", "Details", "Deposits / Withdrawals", "Balance"},
+         {{"Transaction Date", "date"}, {"Details", "service"}, {"Deposits / Withdrawals", "amount"},
+          {"Balance", "ignore"}},
+         {"2026-04-07 -50.00", "2026-04-08 100.00"}, 0, {},
+         {"ATM WITHDRAWAL GEORGE ST", "DEPOSIT BONDI DENTAL INV 1043"},
+         {}},
+        // A column of D and C markers beside the signed amounts is no amount.
+        {"banks/dc_markers.csv",
+         {"Date", "Amount", "Debit/Credit", "Particulars"},
+         {{"Date", "date"}, {"Amount", "amount"}, {"Debit/Credit", "ignore"}, {"Particulars", "service"}},
+         {"2026-04-14 -12.50", "2026-04-15 2500.00", "2026-04-16 -89.95"}, 0, {},
+         {"EFTPOS WOOLWORTHS 1234", "ACME PTY LTD INV 1041", "BPAY TELSTRA"},
+         {}},
+        // The account's name on every row, and the payee money went to: neither is a customer.
+        {"banks/account_name.csv",
+         {"Account Name", "Date", "Transaction Details", "Payee", "Amount"},
+         {{"Account Name", "ignore"}, {"Date", "date"}, {"Transaction Details", "service"}, {"Payee", "ignore"},
+          {"Amount", "amount"}},
+         {"2026-04-20 -86.40", "2026-04-21 880.50", "2026-04-22 -855.56"}, 0, {},
+         {"EFTPOS BUNNINGS 8812 ALEXANDRIA", "TRANSFER FROM BONDI DENTAL", "REECE PLUMBING SUPPLIES"},
+         {}},
         // Months in words with two-digit years, and a column without a name.
         {"banks/day_month_name.csv",
          {"Date", "Amount", "Account Number", "Column 4", "Transaction Type", "Transaction Details", "Balance",
           "Category", "Merchant Name"},
-         {{"Date", "date"}, {"Amount", "amount"}, {"Balance", "ignore"}},
-         {"2026-04-10 -12.50", "2026-04-10 -12.50", "2026-04-11 2500.00", "2026-05-02 -89.95"}, 0, {}},
-        // A card terminal's item sales: a line per item sold, many alike, and a refund.
+         {{"Date", "date"}, {"Amount", "amount"}, {"Account Number", "ignore"}, {"Transaction Details", "service"},
+          {"Balance", "ignore"}, {"Merchant Name", "ignore"}},
+         {"2026-04-10 -12.50", "2026-04-10 -12.50", "2026-04-11 2500.00", "2026-05-02 -89.95"}, 0, {},
+         {"WOOLWORTHS 1234 SYDNEY", "WOOLWORTHS 1234 SYDNEY", "ACME PTY LTD INV 1041", "TELSTRA"},
+         {}},
+        // A card terminal's item sales: a line per item sold, many alike, and a refund. The device
+        // on every row is no customer, nor is a customer's id.
         {"business/item_sales.csv",
          {"Date", "Time", "Time Zone", "Category", "Item", "Qty", "Price Point Name", "SKU", "Modifiers Applied",
           "Gross Sales", "Discounts", "Net Sales", "Tax", "Transaction ID", "Payment ID", "Device Name", "Notes",
@@ -120,25 +188,52 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
           "Customer Reference ID", "Unit", "Count", "Itemization Type"},
          {{"Date", "date"}, {"Time", "ignore"}, {"Time Zone", "ignore"}, {"Item", "service"}, {"Qty", "ignore"},
           {"Gross Sales", "amount"}, {"Net Sales", "ignore"}, {"Tax", "ignore"}, {"Payment ID", "ignore"},
-          {"Count", "ignore"}},
+          {"Count", "ignore"}, {"Device Name", "ignore"}, {"Customer ID", "ignore"}, {"Customer Name", "customer"}},
          {"2026-04-10 4.50", "2026-04-10 4.50", "2026-04-10 4.50", "2026-04-10 4.50", "2026-04-10 4.50",
           "2026-04-10 4.50", "2026-04-10 6.00", "2026-04-10 5.00", "2026-04-10 -4.50"},
-         0, {}},
+         0, {},
+         {"Flat White", "Flat White", "Flat White", "Flat White", "Flat White", "Flat White", "Banana Bread",
+          "Flat White", "Flat White"},
+         {"Jo Citizen 5.00 1"}},
         // Kept by hand: a title and a note above the table, a TOTAL line below it.
         {"business/hand_kept_sheet.csv",
          {"Date", "Customer", "Job", "Column 4", "Amount"},
          {{"Date", "date"}, {"Customer", "customer"}, {"Job", "service"}, {"Amount", "amount"}},
-         {"2026-04-01 450.00", "2026-04-01 450.00", "2026-04-15 1230.00", "2026-04-20 -80.00"}, 1, {"TOTAL"}},
+         {"2026-04-01 450.00", "2026-04-01 450.00", "2026-04-15 1230.00", "2026-04-20 -80.00"}, 1, {"TOTAL"},
+         {"Staff lunch", "Staff lunch", "Morning tea", "Refund (cancelled platter)"},
+         // A refund takes nothing off the customer's income, and adds nothing to it.
+         {"Bondi Dental 1230.00 2", "Smith Plumbing 900.00 2"}},
         // An accounting tool's invoice list: invoice and due dates, totals beside tax and amounts paid.
         {"business/invoice_list.csv",
          {"Invoice Number", "Contact", "Invoice Date", "Due Date", "Reference", "Total", "Tax", "Amount Paid",
           "Amount Due", "Status"},
          {{"Contact", "customer"}, {"Invoice Date", "date"}, {"Due Date", "ignore"}, {"Total", "amount"},
           {"Tax", "ignore"}, {"Amount Paid", "ignore"}, {"Amount Due", "ignore"}, {"Status", "payment_status"}},
-         {"2026-04-10 1100.00", "2026-04-10 550.00", "2026-04-12 -110.00", "2026-05-01 880.00"}, 0, {}},
+         {"2026-04-10 1100.00", "2026-04-10 550.00", "2026-04-12 -110.00", "2026-05-01 880.00"}, 0, {},
+         {"", "", "", ""},
+         {"Bondi Dental 550.00 2", "Harbour Realty 880.00 1", "Smith Plumbing 1100.00 1"}},
+        // A payment service's charges: the customer's id names no one; its description does.
+        {"business/payments.csv",
+         {"id", "Description", "Created (UTC)", "Amount", "Amount Refunded", "Currency", "Status", "Customer ID",
+          "Customer Description", "Customer Email"},
+         {{"Description", "service"}, {"Created (UTC)", "date"}, {"Amount", "amount"}, {"Amount Refunded", "ignore"},
+          {"Status", "payment_status"}, {"Customer ID", "ignore"}, {"Customer Description", "customer"},
+          {"Customer Email", "ignore"}},
+         {"2026-04-10 450.00", "2026-04-11 230.00", "2026-04-12 450.00"}, 0, {},
+         {"Catering deposit", "Morning tea", "Catering deposit"},
+         {"Bondi Dental 230.00 1", "Smith Plumbing 900.00 2"}},
+        // An online store's orders: the order's "Name" is its number; the buyer is the billing name.
+        {"business/store_orders.csv",
+         {"Name", "Email", "Financial Status", "Total", "Created at", "Billing Name"},
+         {{"Name", "ignore"}, {"Financial Status", "payment_status"}, {"Total", "amount"}, {"Created at", "date"},
+          {"Billing Name", "customer"}},
+         {"2026-04-10 48.50", "2026-04-10 32.00", "2026-04-11 -48.50"}, 0, {},
+         {"", "", ""},
+         {"Jo Citizen 48.50 2", "Sam Lee 32.00 1"}},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
+        call("clear_all_data", json::object());
         const json preview = call("import_file", {{"filePath", fixture(f.file)}});
         EXPECT_EQ(preview["column_names"], json(f.columns));
         EXPECT_EQ(preview["row_count"], f.transactions.size() + f.undated_rows + f.no_amount_rows);
@@ -155,6 +250,8 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
             if (role != "amount") EXPECT_EQ(n, 1) << role;
         const json result = call("normalize_import", {{"importId", id}, {"mapping", mapping}});
         EXPECT_EQ(stored(id), f.transactions);
+        EXPECT_EQ(descriptions(id), f.descriptions);
+        EXPECT_EQ(customers(), f.customers);
         EXPECT_EQ(result["transactions_created"], f.transactions.size());
         EXPECT_EQ(result["undated_rows"], f.undated_rows);
         EXPECT_EQ(result["undated_examples"], json(f.undated_examples));
@@ -348,13 +445,18 @@ TEST(ImportColumnRoles, EachRoleIsProposedForOneColumn) {
         auto guess = import::detect_column_role(header, samples);
         return P{.header = header, .samples = samples, .role = guess.role, .confidence = guess.confidence};
     };
+    auto one_value = [&](std::string header, std::vector<std::string> samples) {
+        auto p = proposal(std::move(header), std::move(samples));
+        p.one_value = true;
+        return p;
+    };
     const std::vector<std::string> money = {"12.50", "-4.00"}, words = {"Sydney", "Melbourne"},
-                                   dates = {"10/04/2026", "11/04/2026"};
+                                   dates = {"10/04/2026", "11/04/2026"}, markers = {"D", "C", "D"};
     // columns, then the role each one is left with
     const std::vector<std::tuple<std::vector<P>, std::vector<std::string>>> cases = {
         // A running balance is the amount only when nothing else is.
         {{proposal("Balance", money), proposal("Amount", money)}, {"ignore", "amount"}},
-        {{proposal("Balance", money), proposal("Narrative", words)}, {"amount", "ignore"}},
+        {{proposal("Balance", money), proposal("Narrative", words)}, {"amount", "service"}},
         // Samples that read as the role come first, then confidence, then the leftmost.
         {{proposal("Time Zone", words), proposal("Date", dates)}, {"ignore", "date"}},
         {{proposal("Qty", {"1", "2"}), proposal("Gross Sales", money), proposal("Net Sales", money)},
@@ -369,7 +471,27 @@ TEST(ImportColumnRoles, EachRoleIsProposedForOneColumn) {
         {{proposal("Money out", money), proposal("Money in", money)}, {"amount", "amount"}},
         // Only one of the pair: no pair.
         {{proposal("Debit Amount", money), proposal("Amount", money)}, {"amount", "ignore"}},
+        // A header naming both ways is no half of a pair: its markers are no amount, and a signed
+        // column under it is the amount alone.
+        {{proposal("Amount", money), proposal("Debit/Credit", markers)}, {"amount", "ignore"}},
+        {{proposal("Debit/Credit", markers), proposal("Credit", money), proposal("Amount", money)},
+         {"ignore", "ignore", "amount"}},
+        {{proposal("Debit/Credit", money), proposal("Balance", money)}, {"amount", "ignore"}},
+        // A pair's columns hold amounts, or nothing yet.
+        {{proposal("Debit Card", {"Y", "N"}), proposal("Credit Card", {"N", "Y"}), proposal("Total", money)},
+         {"ignore", "ignore", "amount"}},
         {{proposal("Customer", words), proposal("Customer Name", words)}, {"customer", "ignore"}},
+        // A header saying customer, client or buyer wins over one saying name, account, contact or
+        // company; a column with values over one without.
+        {{proposal("Device Name", words), proposal("Customer Name", words)}, {"ignore", "customer"}},
+        {{proposal("Contact", words), proposal("Company", words), proposal("Client", words)},
+         {"ignore", "ignore", "customer"}},
+        {{proposal("Account", words), proposal("Buyer", words)}, {"ignore", "customer"}},
+        {{proposal("Customer", {}), proposal("Contact", words)}, {"ignore", "customer"}},
+        // A column of one value makes no customers: the next one does.
+        {{one_value("Customer Name", {"Counter iPad", "Counter iPad"}), proposal("Contact", words)},
+         {"ignore", "customer"}},
+        {{one_value("Account Name", {"Harbour Cafe", "Harbour Cafe"})}, {"ignore"}},
     };
     for (auto [proposals, roles] : cases) {
         import::keep_one_column_per_role(proposals, false);
@@ -384,6 +506,64 @@ TEST(ImportColumnRoles, EachRoleIsProposedForOneColumn) {
     EXPECT_EQ(remembered[0].role, "amount");
     EXPECT_EQ(remembered[1].role, "ignore");
     EXPECT_EQ(remembered[2].role, "ignore");
+}
+
+TEST(ImportColumnRoles, AHeaderlessFilesDescriptionIsItsVaryingTextColumn) {
+    using P = import::ColumnProposal;
+    auto proposal = [](std::vector<std::string> samples) {
+        auto guess = import::detect_column_role("Column", samples);
+        return P{.header = "Column", .samples = samples, .role = guess.role, .confidence = guess.confidence};
+    };
+    const std::vector<std::string> dates = {"10/04/2026", "11/04/2026"}, money = {"-12.50", "+2,500.00"};
+    // columns, then the role each one is left with
+    const std::vector<std::tuple<std::vector<P>, std::vector<std::string>>> cases = {
+        {{proposal(dates), proposal(money), proposal({"WOOLWORTHS 1234", "TELSTRA BPAY"}), proposal(money)},
+         {"date", "amount", "service", "amount"}},
+        // The most varied text column; a column of one value, of ids or of numbers is none.
+        {{proposal({"EFTPOS", "EFTPOS", "BPAY"}), proposal({"WOOLWORTHS", "BUNNINGS", "TELSTRA"})},
+         {"ignore", "service"}},
+        {{proposal({"Harbour Cafe", "Harbour Cafe"}), proposal({"cus_8f3k2Qm9xT1a", "cus_Pq7r1Zx4LmN2"}),
+          proposal({"TX070211", "TX070945"})},
+         {"ignore", "ignore", "ignore"}},
+        // Where a column already reads as the service, nothing more is proposed.
+        {{P{.header = "Column", .samples = {"a", "b"}, .role = "service", .confidence = 1.0, .remembered = true},
+          proposal({"WOOLWORTHS", "BUNNINGS"})},
+         {"service", "ignore"}},
+    };
+    for (auto [proposals, roles] : cases) {
+        import::propose_description(proposals, false);
+        std::vector<std::string> got;
+        for (const auto& p : proposals) got.push_back(p.role);
+        EXPECT_EQ(got, roles) << proposals.front().samples.front();
+    }
+}
+
+TEST(ImportColumnRoles, IdsAndMoneyDirections) {
+    const std::vector<std::tuple<std::string, bool>> ids = {
+        {"cus_8f3k2Qm9xT1a", true}, {"#1001", true}, {"CUST1", true}, {"TX070211", true},
+        {"083-123 12-345-6789", true}, {"032000123456", true},
+        {"Smith Plumbing", false}, {"Jo Citizen", false}, {"Acme", false}, {"Harbour Realty 2", false},
+        {"jo@example.com", false}, {"accounts2@smithplumbing.com.au", false}, {"", false},
+    };
+    for (const auto& [value, id] : ids) EXPECT_EQ(import::is_id_shaped(value), id) << value;
+
+    using D = import::MoneyDirection;
+    const std::vector<std::tuple<std::string, D>> directions = {
+        {"Debit", D::out},          {"Withdrawals", D::out}, {"Money out", D::out}, {"Debit Amount", D::out},
+        {"Credit", D::in},          {"Deposits", D::in},     {"Paid in", D::in},    {"Credit Amount", D::in},
+        {"Debit/Credit", D::none},  {"Deposits / Withdrawals", D::none},           {"Amount", D::none},
+        {"Creditor", D::none},
+    };
+    for (const auto& [header, direction] : directions) EXPECT_EQ(import::money_direction(header), direction) << header;
+
+    using H = std::vector<std::string_view>;
+    const std::vector<std::tuple<H, bool>> pairs = {
+        {{"Debit", "Credit"}, true},        {{"Paid in", "Paid out"}, true},
+        {{"Debit/Credit"}, false},          {{"Withdrawals"}, false},
+        {{"Debit/Credit", "Credit"}, false}, {{"Debit", "Debit Amount"}, false},
+        {{"Debit", "Credit", "Amount"}, false},
+    };
+    for (const auto& [headers, pair] : pairs) EXPECT_EQ(import::is_money_pair(headers), pair) << headers.front();
 }
 
 TEST_F(RealFiles, RowsWithoutAnAmountOrWithTwoAreLeftOutAndCounted) {
@@ -405,6 +585,37 @@ TEST_F(RealFiles, RowsWithoutAnAmountOrWithTwoAreLeftOutAndCounted) {
     EXPECT_EQ(result["no_amount_examples"], json({"n/a"}));
     EXPECT_EQ(result["multiple_amount_rows"], 1);
     EXPECT_EQ(result["transactions_created"], 5);
+}
+
+TEST_F(RealFiles, MoneyGoesOutByHeaderOnlyInTheOutColumnOfAPair) {
+    // amount columns, each row's cells in them, then what is stored
+    using Cells = std::vector<std::vector<std::string>>;
+    const std::vector<std::tuple<std::vector<std::string>, Cells, std::vector<std::string>>> cases = {
+        {{"Debit/Credit"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
+        {{"Deposits / Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
+        {{"Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
+        {{"Debit", "Credit"}, {{"50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
+        {{"Withdrawals", "Deposits"}, {{"-50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
+        // No pair: one header names both ways, or a third column stands beside them.
+        {{"Debit/Credit", "Credit"}, {{"50", ""}, {"", "100"}}, {"2026-04-01 50.00", "2026-04-02 100.00"}},
+        {{"Debit", "Credit", "Amount"}, {{"50", "", ""}, {"", "100", ""}}, {"2026-04-01 50.00", "2026-04-02 100.00"}},
+    };
+    int n = 0;
+    for (const auto& [amounts, cells, expected] : cases) {
+        const std::string id = "s" + std::to_string(n++);
+        std::vector<std::string> columns = {"Date"};
+        columns.insert(columns.end(), amounts.begin(), amounts.end());
+        json rows = json::array(), mapping = {{"Date", "date"}};
+        for (const auto& a : amounts) mapping[a] = "amount";
+        for (std::size_t r = 0; r < cells.size(); ++r) {
+            json row = {fmt::format("0{}/04/2026", r + 1)};
+            for (const auto& c : cells[r]) row.push_back(c);
+            rows.push_back(row);
+        }
+        insert(id, columns, rows);
+        call("normalize_import", {{"importId", id}, {"mapping", mapping}});
+        EXPECT_EQ(stored(id), expected) << json(amounts).dump();
+    }
 }
 
 TEST_F(RealFiles, EveryRowOfAFileIsItsOwnTransaction) {
