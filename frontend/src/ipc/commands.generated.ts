@@ -1356,3 +1356,12 @@ export const PAGE_GRANTS = [
 ] as const;
 
 export type GrantedHostCommand = (typeof PAGE_GRANTS)[number];
+
+/** The extensions `import_file` reads (in lower case; a file's matches in any letter case). */
+export const IMPORT_EXTENSIONS = [
+  "csv",
+  "xlsx",
+  "xls",
+] as const;
+
+export type ImportExtension = (typeof IMPORT_EXTENSIONS)[number];
