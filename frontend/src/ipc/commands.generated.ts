@@ -466,6 +466,9 @@ export interface ImportResult {
   no_amount_rows: number;
   no_amount_examples: string[];
   multiple_amount_rows: number;
+  undated_example_rows: string[][];
+  no_amount_example_rows: string[][];
+  multiple_amount_example_rows: string[][];
 }
 
 export interface CreateComplianceDocumentInput {
