@@ -9,6 +9,7 @@
 
 #include "command_table.hpp"
 #include "event_table.hpp"
+#include "import/import_formats.hpp"
 #include "ipc/shape.hpp"
 #include "permissions.hpp"
 
@@ -102,6 +103,8 @@ std::string command_manifest_json() {
     for (const auto name : permissions::allowed_plugin_commands()) out["grants"].push_back(name);
     out["planned"] = ordered_json::array();
     for (const auto name : planned_commands()) out["planned"].push_back(name);
+    out["import_extensions"] = ordered_json::array();
+    for (const auto& format : import::kImportFormats) out["import_extensions"].push_back(std::string(format.extension));
     return out.dump(2) + "\n";
 }
 
@@ -132,7 +135,12 @@ std::string command_manifest_typescript() {
 
     out += "/** Host commands the main window's page is granted (some not built yet). */\nexport const PAGE_GRANTS = [\n";
     for (const auto name : permissions::allowed_plugin_commands()) out += "  " + ts_string(name) + ",\n";
-    out += "] as const;\n\nexport type GrantedHostCommand = (typeof PAGE_GRANTS)[number];\n";
+    out += "] as const;\n\nexport type GrantedHostCommand = (typeof PAGE_GRANTS)[number];\n\n";
+
+    out += "/** The extensions `import_file` reads (in lower case; a file's matches in any letter case). */\n"
+           "export const IMPORT_EXTENSIONS = [\n";
+    for (const auto& format : import::kImportFormats) out += "  " + ts_string(format.extension) + ",\n";
+    out += "] as const;\n\nexport type ImportExtension = (typeof IMPORT_EXTENSIONS)[number];\n";
     return out;
 }
 

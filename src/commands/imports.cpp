@@ -9,6 +9,7 @@
 #include "import/csv_reader.hpp"
 #include "import/detection.hpp"
 #include "import/header_row.hpp"
+#include "import/import_formats.hpp"
 #include "import/stored_import.hpp"
 #include "import/table_json.hpp"
 #include "import/workbook_reader.hpp"
@@ -46,15 +47,11 @@ std::expected<ImportPreview, std::string> import_file(std::string file_path, Dat
 
     import::TableJsonWriter table;
     import::HeaderFinder header(table);
-    import::ReadStatus status;
-    const bool workbook = extension == "xlsx" || extension == "xls";
-    if (workbook) {
-        status = import::read_excel_file(file_path, header);
-    } else if (extension == "csv") {
-        status = import::read_csv_file(file_path, header);
-    } else {
-        return std::unexpected(fmt::format("Unsupported file type: .{}. Use CSV or Excel files.", extension));
-    }
+    // The reader is chosen by the extension before anything is read.
+    const auto reader = import::import_reader(extension);
+    if (!reader) return std::unexpected(fmt::format("Unsupported file type: .{}. Use CSV or Excel files.", extension));
+    const bool workbook = import::is_workbook(*reader);
+    auto status = workbook ? import::read_excel_file(file_path, header) : import::read_csv_file(file_path, header);
     if (!status.ok()) return std::unexpected(std::move(status.error));
     if (!header.finish()) return std::unexpected(table.error());
     // Title lines and a header with nothing below them.

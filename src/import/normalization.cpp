@@ -224,6 +224,8 @@ RowAmount read_amount(const std::vector<std::string>& row, const RoleColumns& ro
 
 // What one stored row says, read through the mapping.
 struct RowValues {
+    // The row's cells as stored, for the examples of rows left out.
+    const std::vector<std::string>* cells = nullptr;
     // None when the row's date cell holds no date: the row is not imported.
     std::optional<std::string> date;
     const std::string* date_cell = nullptr;
@@ -236,6 +238,7 @@ struct RowValues {
 
 RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles, const DateColumn& dates) {
     RowValues values;
+    values.cells = &row;
     values.date_cell = roles.cell(row, "date");
     if (values.date_cell) values.date = column_date(*values.date_cell, dates);
     values.amount = read_amount(row, roles);
@@ -251,6 +254,12 @@ void keep_example(std::vector<std::string>& examples, std::string_view cell) {
     std::string text(trim_unicode(cell));
     if (examples.size() < 3 && std::find(examples.begin(), examples.end(), text) == examples.end())
         examples.push_back(std::move(text));
+}
+
+// Keeps up to three example rows, each once, in row order.
+void keep_example_row(std::vector<std::vector<std::string>>& examples, const std::vector<std::string>* row) {
+    if (row && examples.size() < 3 && std::find(examples.begin(), examples.end(), *row) == examples.end())
+        examples.push_back(*row);
 }
 
 // Writes the rows of one run: customers matched or created, transactions inserted, customers'
@@ -277,15 +286,18 @@ public:
         if (!row.date) {
             ++result_.undated_rows;
             keep_example(result_.undated_examples, row.date_cell ? std::string_view(*row.date_cell) : "");
+            keep_example_row(result_.undated_example_rows, row.cells);
             return {};
         }
         switch (row.amount.kind) {
         case RowAmount::Kind::missing:
             ++result_.no_amount_rows;
             if (row.amount.unreadable) keep_example(result_.no_amount_examples, *row.amount.unreadable);
+            keep_example_row(result_.no_amount_example_rows, row.cells);
             return {};
         case RowAmount::Kind::several:
             ++result_.multiple_amount_rows;
+            keep_example_row(result_.multiple_amount_example_rows, row.cells);
             return {};
         case RowAmount::Kind::amount: break;
         }

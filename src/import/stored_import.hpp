@@ -9,18 +9,12 @@
 #include <vector>
 
 #include "database/blob_reader.hpp"
+#include "import/import_formats.hpp"
 #include "import/stored_rows.hpp"
 
 namespace vantrel {
 
 class Connection;
-
-// The extension of a path's last component, lower-cased ("" when there is none, the name starts
-// with its only dot, or the text is not UTF-8).
-std::string import_extension(const std::string& path);
-
-// The last component of a path, "unknown" when there is none or it is not UTF-8.
-std::string import_filename(const std::string& path);
 
 namespace import {
 

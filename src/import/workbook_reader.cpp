@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "import/cell_text.hpp"
+#include "import/import_formats.hpp"
 #include "import/input_file.hpp"
 #include "import/sheet_cells.hpp"
 
@@ -806,24 +807,17 @@ ReadStatus read_xls(int file, TableSink& sink, const WorkbookLimits& limits, Ope
     return ReadStatus::failure(sheet_error(sheet, "malformed legacy workbook"));
 }
 
-std::string extension_as_written(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return {};
-    return name.substr(dot + 1);
-}
-
 }  // namespace
 
 ReadStatus read_excel_file(const std::string& path, TableSink& sink, const WorkbookLimits& limits) {
-    const std::string ext = extension_as_written(path);
+    const auto reader = import_reader_of_path(path);
     const InputFile file(path);
     if (!file.ok()) return ReadStatus::failure("Failed to open Excel file: " + file.error());
     Opened opened;
-    if (ext == "xlsx" || ext == "xlsm" || ext == "xlam") return read_xlsx(file.fd(), sink, limits, opened);
-    if (ext == "xls" || ext == "xla") return read_xls(file.fd(), sink, limits, opened);
-    // Any other spelling: the first kind that opens the file reads it.
+    if (reader == ImportReader::xlsx) return read_xlsx(file.fd(), sink, limits, opened);
+    if (reader == ImportReader::xls) return read_xls(file.fd(), sink, limits, opened);
+    // A path whose name gives no workbook kind (a file handed over without its name): the first
+    // kind that opens the file reads it.
     ReadStatus status = read_xls(file.fd(), sink, limits, opened);
     if (opened.ok) return status;
     status = read_xlsx(file.fd(), sink, limits, opened);

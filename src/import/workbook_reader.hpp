@@ -8,9 +8,9 @@
 
 namespace vantrel::import {
 
-// Reads the first sheet of the workbook at `path` into `sink`. The kind is chosen from the
-// extension exactly as written: "xlsx", "xlsm", "xlam" as xlsx, "xls", "xla" as legacy; any other
-// spelling tries legacy, then xlsx. Anything but a regular file is refused before it is read.
+// Reads the first sheet of the workbook at `path` into `sink`. The kind is the one the import
+// formats give the extension, in any letter case; a path whose extension names no workbook kind
+// tries legacy, then xlsx. Anything but a regular file is refused before it is read.
 // Errors are the full texts the import reports.
 ReadStatus read_excel_file(const std::string& path, TableSink& sink, const WorkbookLimits& limits = {});
 

@@ -55,11 +55,17 @@ struct ImportResult {
     std::vector<std::string> no_amount_examples;
     // Rows not imported because more than one of the columns mapped as the amount is filled.
     std::int32_t multiple_amount_rows = 0;
+    // Up to three of the rows left out for each reason, each once, in row order, with their cells
+    // as stored: the owner finds them in the file by what they hold.
+    std::vector<std::vector<std::string>> undated_example_rows;
+    std::vector<std::vector<std::string>> no_amount_example_rows;
+    std::vector<std::vector<std::string>> multiple_amount_example_rows;
 };
 VANTREL_RECORD(ImportResult, VANTREL_FIELD(transactions_created), VANTREL_FIELD(customers_created),
                VANTREL_FIELD(import_id), VANTREL_FIELD(undated_rows), VANTREL_FIELD(duplicate_rows),
                VANTREL_FIELD(undated_examples), VANTREL_FIELD(no_amount_rows), VANTREL_FIELD(no_amount_examples),
-               VANTREL_FIELD(multiple_amount_rows));
+               VANTREL_FIELD(multiple_amount_rows), VANTREL_FIELD(undated_example_rows),
+               VANTREL_FIELD(no_amount_example_rows), VANTREL_FIELD(multiple_amount_example_rows));
 
 // The guessed role of one column of an import; confidence 1.0 for a remembered mapping.
 struct ColumnDetection {

@@ -289,11 +289,19 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       assert.equal(await mappedHeading.textContent(), "DateIgnore");
       assert.equal(await page.getByRole("table", { name: "Sample data" }).locator("tbody td:first-child.import-table__greyed").count(), 5);
       await page.getByRole("button", { name: "Confirm Mapping" }).click();
-      await errorBanner(page).getByText("Please map at least a Date or Amount column before confirming.").waitFor();
+      // Everything that must change is said at once: both missing roles, and Category now on two columns.
+      const clash = 'Category is mapped to several columns ("Category", "Amount"). Map it to one of them and set ' +
+        "the others to Ignore.";
+      await errorBanner(page).getByText(`Please map a Date column and an Amount column before confirming. ${clash}`,
+        { exact: true }).waitFor();
       assert.equal((await must(page, "get_imports")).length, 1);
       assert.equal((await must(page, "get_transactions", { limit: 10 })).length, 0);
+      // The banner follows the mapping: it says what is still wrong, and goes once nothing is.
+      await role("Date").selectOption("date");
+      await errorBanner(page).getByText(`Please map an Amount column before confirming. ${clash}`, { exact: true }).waitFor();
 
       for (const [column, value] of Object.entries(ledgerMapping)) await role(column).selectOption(value);
+      await errorBanner(page).waitFor({ state: "detached" });
       await screenshot(page, "imports-3-mapping");
       await page.getByRole("button", { name: "Confirm Mapping" }).click();
       // June's two equal sales are two transactions: every row is stored, and nothing is left out.
@@ -407,8 +415,11 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       assert.equal(await figure("Transactions created"), "597");
       assert.equal(await figure("Customer records created"), "20");
       assert.equal(await figure("Rows not imported"), "3");
-      await page.getByText("3 rows were not imported because the Date column holds no date there " +
-        "(for example an empty cell, “Pending”).", { exact: false }).waitFor();
+      // The rows left out are shown as the owner would find them, and the advice fits balance lines.
+      await page.getByText("3 rows were not imported because the Date column holds no date there (for example " +
+        "“Opening balance · 18,240.00”, “Pending · Card purchase Bunnings · Materials · (86.40)”, “Closing balance · " +
+        "41,908.35”). That is right for totals, balances and notes. If some are transactions, check which column is " +
+        "mapped to Date, or add their dates in the file and import it again.", { exact: true }).waitFor();
       assert.equal(await page.getByText("Data Normalized Successfully").count(), 0);
       await screenshotsAtBothWidths(page, "imports-ledger-summary");
 
@@ -698,10 +709,14 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await screenshotsAtBothWidths(page, "imports-debit-credit-clash");
       await page.getByRole("button", { name: "Confirm Mapping" }).click();
       await errorBanner(page).getByText(problem).waitFor();
+      await screenshotsAtBothWidths(page, "imports-debit-credit-refused");
       assert.equal((await must(page, "get_transactions", { limit: 10 })).length, 0);
 
       await role("Balance").selectOption("ignore");
       await roles.getByText(problem).waitFor({ state: "detached" });
+      // Mended: the refusal leaves the banner too.
+      await errorBanner(page).waitFor({ state: "detached" });
+      await screenshotsAtBothWidths(page, "imports-debit-credit-mended");
       await page.getByRole("button", { name: "Confirm Mapping" }).click();
 
       // The summary counts every row left out and says why.
@@ -710,12 +725,15 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       assert.equal(await figure("Transactions created"), "5");
       assert.equal(await figure("Rows not imported"), "3");
       assert.deepEqual(await page.locator(".import-summary__notes li").allTextContents(), [
-        "1 row was not imported because the Date column holds no date there (for example “Pending”). Check which " +
-          "column is mapped to Date, or correct those rows in the file and import it again.",
-        "1 row was not imported because it has no amount. Check which column is mapped to Amount, or fill in that " +
-          "amount in the file and import it again.",
-        "1 row was not imported because more than one of its Amount columns is filled in, so its amount is unclear. " +
-          "Keep one amount on each row of the file and import it again.",
+        "1 row was not imported because the Date column holds no date there (for example “Pending · Card purchase " +
+          "Officeworks · 45.00”). That is right for totals, balances and notes. If it is a transaction, check which " +
+          "column is mapped to Date, or add its date in the file and import it again.",
+        "1 row was not imported because it has no amount (for example “11/03/2026 · Statement fee waived · " +
+          "20066.95”). That is right for headings, totals and notes. If it is a transaction, check which column is " +
+          "mapped to Amount, or fill in its amount in the file and import it again.",
+        "1 row was not imported because more than one of its Amount columns is filled in, so its amount is unclear " +
+          "(for example “10/03/2026 · Reversal Telstra · 95.00 · 95.00 · 20066.95”). That is right for a totals row " +
+          "that fills both columns. If it is a transaction, keep one amount on it in the file and import it again.",
       ]);
       assert.equal(await page.getByText("Data Normalized Successfully").count(), 0);
       await screenshotsAtBothWidths(page, "imports-summary-rows-left-out");
@@ -725,6 +743,61 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
         ["2026-03-03", "expense", 86.4], ["2026-03-04", "income", 1200], ["2026-03-05", "expense", 95],
         ["2026-03-06", "income", 880.5], ["2026-03-09", "expense", 72.15],
       ]);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("a bank export with a narrative column, accepted as proposed: every description on the Transactions tab, and no customer", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      // As a bank exports a business account: the narrative names who was paid or paid in, which
+      // makes no customer of them.
+      const rows = [
+        ["01/04/2026", "EFTPOS BUNNINGS 4821 ALEXANDRIA", "86.40", "", "18153.60"],
+        ["02/04/2026", "PAYMENT FROM HARBOUR CAFE INV 1001", "", "1200.00", "19353.60"],
+        ["03/04/2026", "TELSTRA DIRECT DEBIT 99812", "95.00", "", "19258.60"],
+        ["06/04/2026", "TRANSFER FROM BONDI DENTAL", "", "880.50", "20139.10"],
+        ["07/04/2026", "AMPOL FUEL MARRICKVILLE", "72.15", "", "20066.95"],
+        ["08/04/2026", "ATO BAS PAYMENT", "1450.00", "", "18616.95"],
+        ["09/04/2026", "MONTHLY ACCOUNT FEE", "12.00", "", "18604.95"],
+      ];
+      const path = csvFile("NAB April.csv", ["Date,Narrative,Debit Amount,Credit Amount,Balance", ...rows.map((r) => r.join(","))]);
+      await answerOpenDialogs(page, [{ path }]);
+      await openDataSources(page, host);
+      await page.getByRole("button", { name: "browse" }).click();
+      await page.getByRole("heading", { name: "Import Successful" }).waitFor();
+
+      // The proposals, accepted as they come.
+      await page.getByRole("button", { name: "Map Columns" }).click();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+      await screenshotsAtBothWidths(page, "imports-narrative-mapping");
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      await page.getByRole("heading", { name: "Data Normalized Successfully" }).waitFor();
+      const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await figure("Transactions created"), String(rows.length));
+      assert.equal(await figure("Customer records created"), "0");
+      assert.equal(await figure("Rows not imported"), "0");
+
+      // Each narrative is its transaction's description, so a merchant can be found by name.
+      await page.getByRole("button", { name: "Back to Data Sources" }).click();
+      await page.getByRole("tab", { name: "Transactions" }).click();
+      const table = page.getByRole("table", { name: "Transactions" });
+      await table.waitFor();
+      const listed = await table.locator("tbody tr").evaluateAll((trs) => trs.map((tr) => tr.cells[1].textContent));
+      assert.deepEqual(listed.sort(), rows.map((r) => r[1]).sort());
+      await page.getByPlaceholder("Search transactions...").fill("bunnings");
+      assert.deepEqual(await table.locator("tbody tr").first().locator("td").allTextContents(),
+        ["2026-04-01", "EFTPOS BUNNINGS 4821 ALEXANDRIA", "—", "—", "-$86.40"]);
+      assert.equal(await table.locator("tbody tr").count(), 1);
+      await screenshotsAtBothWidths(page, "imports-narrative-transactions");
+
+      await page.getByRole("tab", { name: "Customers" }).click();
+      await page.getByText("No customers yet. Import a CSV file and map a Customer column to populate this tab.").waitFor();
+      assert.deepEqual(await must(page, "get_customers"), []);
     } finally {
       await context.close();
       await host.stop();

@@ -147,6 +147,11 @@ TEST(PageGrants, HostRefusesABodyForAnUndeclaredCommand) {
     EXPECT_THROW(bridge.add_plugin_command("plugin:dialog|ask_twice", body), std::logic_error);
 }
 
+// The page's open dialog and drop check take the import's file kinds from here.
+TEST(CommandManifest, ListsTheImportExtensions) {
+    EXPECT_EQ(manifest()["import_extensions"], json({"csv", "xlsx", "xls"}));
+}
+
 TEST(CommandManifest, PageDeclarationsAreCurrent) {
     const auto path = std::filesystem::path(VANTREL_TEST_FIXTURES) / "../../frontend/src/ipc/commands.generated.ts";
     std::ifstream in(path);

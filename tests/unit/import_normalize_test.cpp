@@ -680,7 +680,13 @@ TEST_F(ImportsFixture, RowsWithoutADateAreLeftOutAndCounted) {
     EXPECT_EQ(result, json({{"transactions_created", 3}, {"customers_created", 1}, {"import_id", "u"},
                             {"undated_rows", 4}, {"duplicate_rows", 0},
                             {"undated_examples", {"(995.50)", "", "31/02/2026"}}, {"no_amount_rows", 0},
-                            {"no_amount_examples", json::array()}, {"multiple_amount_rows", 0}}));
+                            {"no_amount_examples", json::array()}, {"multiple_amount_rows", 0},
+                            // The first three of the four, with every cell.
+                            {"undated_example_rows",
+                             {{"(995.50)", "Birch", "200", "Parts"}, {"", "Birch", "300", "Parts"},
+                              {"31/02/2026", "Birch", "400", "Parts"}}},
+                            {"no_amount_example_rows", json::array()},
+                            {"multiple_amount_example_rows", json::array()}}));
     auto guard = h.db->lock();
     auto stored = (*guard)->query_map("SELECT date || ' ' || type || ' ' || amount FROM transactions ORDER BY date",
                                       [](Row& r) { return r.get<std::string>(0); });
@@ -881,7 +887,9 @@ TEST(ImportsInvoke, AYearOfBookkeeping) {
     EXPECT_EQ(reply["value"], json({{"transactions_created", 39}, {"customers_created", 2}, {"import_id", id},
                                     {"undated_rows", 0}, {"duplicate_rows", 0}, {"undated_examples", json::array()},
                                     {"no_amount_rows", 0}, {"no_amount_examples", json::array()},
-                                    {"multiple_amount_rows", 0}}));
+                                    {"multiple_amount_rows", 0}, {"undated_example_rows", json::array()},
+                                    {"no_amount_example_rows", json::array()},
+                                    {"multiple_amount_example_rows", json::array()}}));
 
     auto db = tool.database();
     auto guard = db.lock();

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "import/cell_text.hpp"
 #include "import/csv_reader.hpp"
+#include "import/import_formats.hpp"
 #include "import/table_json.hpp"
+#include "import/text_rules.hpp"
 #include "import/workbook_reader.hpp"
 
 namespace vantrel::import {
@@ -149,6 +152,25 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"not_a_workbook.xlsx", {}, {}, "Failed to open Excel file: Not a zip archive"},
         Case{"really_xlsx.xls", {}, {}, "Failed to open Excel file: not a legacy workbook (invalid compound file signature)"},
         Case{"basic.csv", {}, {}, "Failed to open Excel file: Cannot detect file format"}));
+
+// The one table of import formats: the extension in any letter case names the reader; kinds it
+// does not list have none, whatever a workbook library could open.
+TEST(ImportFormats, ExtensionNamesTheReader) {
+    const std::vector<std::pair<std::string, std::optional<ImportReader>>> cases = {
+        {"/home/o/Sales.CSV", ImportReader::csv}, {"b.csv", ImportReader::csv},
+        {"Report.XlSx", ImportReader::xlsx},      {"l.xls", ImportReader::xls},
+        {"L.XLS", ImportReader::xls},             {"book.xlsm", std::nullopt},
+        {"book.xlam", std::nullopt},              {"book.xla", std::nullopt},
+        {"book.xlsb", std::nullopt},              {"book.ods", std::nullopt},
+        {"notes.txt", std::nullopt},              {"data", std::nullopt},
+        {"/a/.csv", std::nullopt},                {"archive.csv.gz", std::nullopt},
+    };
+    for (const auto& [path, reader] : cases) EXPECT_EQ(import_reader_of_path(path), reader) << path;
+    for (const auto& format : kImportFormats) {
+        EXPECT_EQ(import_reader(format.extension), format.reader);
+        EXPECT_EQ(lower_case(format.extension), format.extension) << "listed in lower case";
+    }
+}
 
 TEST(WorkbookReaderFaults, TruncatedArchiveFailsToOpen) {
     TableCollector sink;

@@ -584,6 +584,11 @@ TEST_F(RealFiles, RowsWithoutAnAmountOrWithTwoAreLeftOutAndCounted) {
     EXPECT_EQ(result["no_amount_rows"], 2);
     EXPECT_EQ(result["no_amount_examples"], json({"n/a"}));
     EXPECT_EQ(result["multiple_amount_rows"], 1);
+    // Each reason comes with the rows it left out, empty amounts too, so the owner can find them.
+    EXPECT_EQ(result["no_amount_example_rows"],
+              json({{"02/04/2026", "", "", "nothing"}, {"03/04/2026", "n/a", "", "unreadable"}}));
+    EXPECT_EQ(result["multiple_amount_example_rows"], json({{"04/04/2026", "5.00", "7.00", "both"}}));
+    EXPECT_EQ(result["undated_example_rows"], json::array());
     EXPECT_EQ(result["transactions_created"], 5);
 }
 

@@ -223,7 +223,8 @@ TEST(RecordJson, ImportComplianceConversationAndConnectionRecordsWithNothingSet)
          R"("normalized":false})"},
         {"ImportResult", write_reply(ImportResult{}),
          R"({"transactions_created":0,"customers_created":0,"import_id":"","undated_rows":0,"duplicate_rows":0,)"
-         R"("undated_examples":[],"no_amount_rows":0,"no_amount_examples":[],"multiple_amount_rows":0})"},
+         R"("undated_examples":[],"no_amount_rows":0,"no_amount_examples":[],"multiple_amount_rows":0,)"
+         R"("undated_example_rows":[],"no_amount_example_rows":[],"multiple_amount_example_rows":[]})"},
         {"ColumnDetection", write_reply(ColumnDetection{}),
          R"({"column_name":"","detected_role":"","confidence":0.0,"sample_values":[],"sample_dates":[]})"},
         {"ComplianceDocument", write_reply(ComplianceDocument{}),
@@ -264,10 +265,14 @@ TEST(RecordJson, ImportComplianceConversationAndConnectionRecordsFull) {
          R"({"id":"i1","filename":"sales.csv","upload_date":")" + kT +
              R"(","row_count":3,"column_names":["Date","Amount"],)"
              R"("sample_rows":[["2024-01-01","10"],["2024-01-02",""],["x","1,5"]],"normalized":true})"},
-        {"ImportResult", write_reply(ImportResult{120, 14, "i1", 72, 3, {"n/a", ""}, 4, {"N/A"}, 2}),
+        {"ImportResult",
+         write_reply(ImportResult{120, 14, "i1", 72, 3, {"n/a", ""}, 4, {"N/A"}, 2, {{"n/a", "TOTAL", "9"}},
+                                  {{"2024-01-02", "x", ""}}, {{"2024-01-03", "5", "7"}, {"", "1", "2"}}}),
          R"({"transactions_created":120,"customers_created":14,"import_id":"i1","undated_rows":72,)"
          R"("duplicate_rows":3,"undated_examples":["n/a",""],"no_amount_rows":4,"no_amount_examples":["N/A"],)"
-         R"("multiple_amount_rows":2})"},
+         R"("multiple_amount_rows":2,"undated_example_rows":[["n/a","TOTAL","9"]],)"
+         R"("no_amount_example_rows":[["2024-01-02","x",""]],)"
+         R"("multiple_amount_example_rows":[["2024-01-03","5","7"],["","1","2"]]})"},
         {"ColumnDetection",
          write_reply(ColumnDetection{"Amount", "amount", 1.0, {"10", "12.5"}, {std::nullopt, "2024-03-05"}}),
          R"({"column_name":"Amount","detected_role":"amount","confidence":1.0,"sample_values":["10","12.5"],)"

@@ -69,7 +69,7 @@ function MainView({ flow }: { flow: ImportFlow }) {
           </button>
         ))}
       </div>
-      <ErrorBanner error={flow.error} onClose={() => flow.setError(null)} />
+      <ErrorBanner error={flow.error} onClose={flow.dismissError} />
       {tab === "connections" && (
         <div className="data-sources__connections" role="tabpanel" aria-label="Connections">
           <AccountingCards>

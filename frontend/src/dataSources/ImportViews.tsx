@@ -6,7 +6,7 @@ import { CardFigure } from "../ui/CardFigure";
 import { Spinner } from "../ui/Spinner";
 import { baseName, useWindowFileDrop } from "../ui/useWindowFileDrop";
 import {
-  columnOfRole, confidenceText, confidenceTone, datePreview, formatCount, hasNumberedColumns, importOutcome,
+  columnOfRole, confidenceText, confidenceTone, datePreview, formatCount, hasNumberedColumns, IMPORT_HINT, importOutcome,
   NO_DATE_NOTE, NO_DATE_TEXT, NUMBERED_COLUMNS_NOTE, roleColumns, roleLabel, ROLE_CHOICES, rowsLeftOut,
   uploadDateText, type RoleColumns,
 } from "./importRules";
@@ -76,7 +76,7 @@ export function UploadCard({ flow }: { flow: ImportFlow }) {
               Drag and drop your files here, or{" "}
               <button type="button" className="import-drop__browse" onClick={() => void flow.browse()}>browse</button>
             </p>
-            <p className="import-drop__hint">Supports CSV and Excel files (.csv, .xlsx, .xls)</p>
+            <p className="import-drop__hint">{IMPORT_HINT}</p>
           </>
         )}
       </div>
@@ -182,7 +182,7 @@ export function PreviewView({ flow }: { flow: ImportFlow }) {
   return (
     <div className="import-view">
       <BackButton label="Back to Data Sources" onClick={flow.reset} />
-      <ErrorBanner error={flow.error} onClose={() => flow.setError(null)} />
+      <ErrorBanner error={flow.error} onClose={flow.dismissError} />
       <section className="card import-panel">
         <div className="import-panel__head">
           <div>
@@ -255,7 +255,7 @@ export function MappingView({ flow }: { flow: ImportFlow }) {
       <section className="card import-panel">
         <h2 className="import-panel__title">Map Columns</h2>
         <p className="import-panel__file">Assign a role to each column. We&apos;ve auto-detected the most likely matches.</p>
-        <ErrorBanner error={flow.error} onClose={() => flow.setError(null)} />
+        <ErrorBanner error={flow.error} onClose={flow.dismissError} />
         <div className="import-sample__scroll">
           <table className="import-table import-mapping" aria-label="Column roles">
             <thead>

@@ -3,12 +3,21 @@ import type { Customer, ImportResult, Transaction } from "../ipc/commands.genera
 import { rejectionText } from "../ipc/rejection";
 import {
   analystNote, columnOfRole, confidenceText, confidenceTone, datePreview, deleteImportQuestion, dropOutcome,
-  hasNumberedColumns, importOutcome, initialsOf, listLimitText, MAPPING_REFUSAL, mappingIsUsable,
-  mappingRefusal, matchCustomer, matchTransaction, moneyDirection, NO_DROP_PATH_TEXT, paymentStatusTone, roleColumns,
-  roleLabel, rowsLeftOut, signedAmountText, transactionsOfImport, unsupportedFileText,
+  exampleRowText, hasNumberedColumns, IMPORT_HINT, importDialogOptions, importOutcome, initialsOf, listLimitText,
+  mappingRefusal, matchCustomer, matchTransaction, missingRolesText, moneyDirection, NO_DROP_PATH_TEXT,
+  paymentStatusTone, roleColumns, roleLabel, rowsLeftOut, signedAmountText, transactionsOfImport, unsupportedFileText,
 } from "./importRules";
 
 describe("file types", () => {
+  // The kinds come from the back end's one table, through the generated declarations.
+  it("the open dialog and the upload card offer the kinds the back end reads", () => {
+    expect(importDialogOptions).toEqual({
+      multiple: false, filters: [{ name: "Spreadsheets", extensions: ["csv", "xlsx", "xls"] }],
+    });
+    expect(IMPORT_HINT).toBe("Supports CSV and Excel files (.csv, .xlsx, .xls)");
+  });
+
+
   it.each([
     ["ledger.csv", null],
     ["Ledger.XLSX", null],
@@ -36,13 +45,17 @@ describe("file types", () => {
 });
 
 describe("mapping", () => {
+  // A row is imported only with its date and its amount: both are asked for, by name.
   it.each([
-    [{ Date: "date" }, true],
-    [{ Total: "amount", Who: "customer" }, true],
-    [{ Who: "customer", What: "service" }, false],
-    [{}, false],
-  ])("%j usable: %s", (mapping, usable) => {
-    expect(mappingIsUsable(mapping)).toBe(usable);
+    [{ Date: "date", Total: "amount" }, null],
+    [{ Date: "date", Debit: "amount", Credit: "amount", Who: "customer" }, null],
+    [{ Date: "date" }, "Please map an Amount column before confirming."],
+    [{ Total: "amount", Who: "customer" }, "Please map a Date column before confirming."],
+    [{ Who: "customer", What: "service" }, "Please map a Date column and an Amount column before confirming."],
+    [{ Date: "ignore", Total: "category" }, "Please map a Date column and an Amount column before confirming."],
+    [{}, "Please map a Date column and an Amount column before confirming."],
+  ])("%j lacks: %j", (mapping, text) => {
+    expect(missingRolesText(mapping)).toBe(text);
   });
 
   it.each([
@@ -95,24 +108,30 @@ describe("roles on several columns", () => {
 
   it.each([
     // The running balance beside the pair is a third amount.
-    [{ "Debit Amount": "amount", "Credit Amount": "amount", Balance: "amount" },
+    [{ Date: "date", "Debit Amount": "amount", "Credit Amount": "amount", Balance: "amount" },
       'Amount is mapped to several columns ("Debit Amount", "Credit Amount", "Balance"). Only a bank\'s money out ' +
       "and money in columns (such as Debit and Credit) may both be Amount: map the column that holds the amounts, " +
       "or that pair, and set the others to Ignore."],
     // Two columns of one direction are no pair either.
-    [{ "Debit Amount": "amount", Balance: "amount" },
+    [{ Date: "date", "Debit Amount": "amount", Balance: "amount" },
       'Amount is mapped to several columns ("Debit Amount", "Balance"). Only a bank\'s money out and money in ' +
       "columns (such as Debit and Credit) may both be Amount: map the column that holds the amounts, or that pair, " +
       "and set the others to Ignore."],
     [{ Date: "date", "Time Zone": "date", Balance: "amount" },
       'Date is mapped to several columns ("Date", "Time Zone"). Map it to one of them and set the others to Ignore.'],
-    [{ Date: "date", Description: "customer", Balance: "customer" },
+    [{ Date: "date", Description: "customer", Balance: "customer", "Credit Amount": "amount" },
       'Customer is mapped to several columns ("Description", "Balance"). Map it to one of them and set the others ' +
       "to Ignore."],
-    // No date or amount is said first; nothing else matters until there is one.
-    [{ Description: "service", Balance: "service" }, MAPPING_REFUSAL],
+    // Everything that must change is said at once, what is missing first.
+    [{ Description: "service", Balance: "service" },
+      "Please map a Date column and an Amount column before confirming. Service / Job is mapped to several columns " +
+      '("Description", "Balance"). Map it to one of them and set the others to Ignore.'],
+    [{ Date: "date", "Time Zone": "date" },
+      'Please map an Amount column before confirming. Date is mapped to several columns ("Date", "Time Zone"). Map ' +
+      "it to one of them and set the others to Ignore."],
     // Roles normalisation does not read may be on any number of columns.
-    [{ Date: "date", Description: "ignore", Balance: "ignore", "Time Zone": "notes", "Debit Amount": "notes" }, null],
+    [{ Date: "date", Description: "ignore", Balance: "ignore", "Time Zone": "notes", "Debit Amount": "notes",
+      "Credit Amount": "amount" }, null],
   ])("%j is refused with its text", (mapping, text) => {
     expect(mappingRefusal(columns, mapping)).toBe(text);
   });
@@ -164,7 +183,8 @@ describe("dates in the mapping preview", () => {
 describe("import summary", () => {
   const result = (over: Partial<ImportResult>): ImportResult => ({
     transactions_created: 528, customers_created: 20, import_id: "i", undated_rows: 0, duplicate_rows: 0,
-    undated_examples: [], no_amount_rows: 0, no_amount_examples: [], multiple_amount_rows: 0, ...over,
+    undated_examples: [], no_amount_rows: 0, no_amount_examples: [], multiple_amount_rows: 0,
+    undated_example_rows: [], no_amount_example_rows: [], multiple_amount_example_rows: [], ...over,
   });
   it("is a success only when no row was left out", () => {
     expect(importOutcome(result({}))).toEqual({
@@ -175,32 +195,63 @@ describe("import summary", () => {
     });
     expect(rowsLeftOut(result({}))).toBe(0);
   });
-  it("names the rows not imported and each reason", () => {
+  it("names the rows not imported and each reason, with example rows and advice that fits totals and notes", () => {
+    // A hand-kept workbook: its subtotal and TOTAL lines have no date; a heading has no amount;
+    // the totals under a debit and credit pair fill both.
     const left = result({
-      undated_rows: 72, undated_examples: ["(995.50)", ""], no_amount_rows: 3, no_amount_examples: ["N/A"],
+      undated_rows: 72, undated_examples: ["", "Subtotal"],
+      undated_example_rows: [["", "Subtotal March", "", "1,200.00"], ["TOTAL", "", "", "14,400.00"]],
+      no_amount_rows: 3, no_amount_examples: [],
+      no_amount_example_rows: [["01/04/2026", "April", "", ""]],
       multiple_amount_rows: 1234,
+      multiple_amount_example_rows: [["", "Totals", "5,000.00", "9,000.00"], ["02/04/2026", "Reversal", "95", "95"]],
     });
     const outcome = importOutcome(left);
     expect(outcome.complete).toBe(false);
     expect(outcome.title).toBe("Data Normalized — Some Rows Not Imported");
     expect(outcome.notes).toEqual([
-      "72 rows were not imported because the Date column holds no date there (for example “(995.50)”, an empty " +
-        "cell). Check which column is mapped to Date, or correct those rows in the file and import it again.",
-      "3 rows were not imported because they have no amount (for example “N/A”). Check which column is mapped to " +
-        "Amount, or fill in those amounts in the file and import it again.",
+      "72 rows were not imported because the Date column holds no date there (for example “Subtotal March · " +
+        "1,200.00”, “TOTAL · 14,400.00”). That is right for totals, balances and notes. If some are transactions, " +
+        "check which column is mapped to Date, or add their dates in the file and import it again.",
+      "3 rows were not imported because they have no amount (for example “01/04/2026 · April”). That is right for " +
+        "headings, totals and notes. If some are transactions, check which column is mapped to Amount, or fill in " +
+        "their amounts in the file and import it again.",
       "1,234 rows were not imported because more than one of their Amount columns is filled in, so their amounts " +
-        "are unclear. Keep one amount on each row of the file and import it again.",
+        "are unclear (for example “Totals · 5,000.00 · 9,000.00”, “02/04/2026 · Reversal · 95 · 95”). That is right " +
+        "for totals rows that fill both columns. If some are transactions, keep one amount on each in the file and " +
+        "import it again.",
     ]);
     expect(outcome.closing).toMatch(/^The other rows have been mapped and stored\./);
     expect(rowsLeftOut(left)).toBe(72 + 3 + 1234);
   });
   it.each([
-    [{ no_amount_rows: 1 }, "1 row was not imported because it has no amount. Check which column is mapped to Amount, " +
-      "or fill in that amount in the file and import it again."],
-    [{ multiple_amount_rows: 1 }, "1 row was not imported because more than one of its Amount columns is filled in, " +
-      "so its amount is unclear. Keep one amount on each row of the file and import it again."],
+    [{ undated_rows: 1, undated_example_rows: [["Pending", "Card purchase Officeworks", "45.00", ""]] },
+      "1 row was not imported because the Date column holds no date there (for example “Pending · Card purchase " +
+      "Officeworks · 45.00”). That is right for totals, balances and notes. If it is a transaction, check which " +
+      "column is mapped to Date, or add its date in the file and import it again."],
+    [{ no_amount_rows: 1, no_amount_example_rows: [["11/03/2026", "Statement fee waived", "", "", "20066.95"]] },
+      "1 row was not imported because it has no amount (for example “11/03/2026 · Statement fee waived · " +
+      "20066.95”). That is right for headings, totals and notes. If it is a transaction, check which column is " +
+      "mapped to Amount, or fill in its amount in the file and import it again."],
+    [{ multiple_amount_rows: 1, multiple_amount_example_rows: [["10/03/2026", "Reversal Telstra", "95.00", "95.00"]] },
+      "1 row was not imported because more than one of its Amount columns is filled in, so its amount is unclear " +
+      "(for example “10/03/2026 · Reversal Telstra · 95.00 · 95.00”). That is right for a totals row that fills " +
+      "both columns. If it is a transaction, keep one amount on it in the file and import it again."],
   ])("one row left out (%j) reads singular", (over, note) => {
     expect(importOutcome(result(over)).notes).toEqual([note]);
+  });
+
+  it.each([
+    [["02/04/2026", " Coffee ", "", "4.50"], "“02/04/2026 · Coffee · 4.50”"],
+    [["", " ", ""], "an empty row"],
+    [[], "an empty row"],
+    // Wide rows and long cells are cut short where the owner can still tell the row.
+    [["a", "b", "c", "d", "e", "f", "g"], "“a · b · c · d · e · …”"],
+    [["x".repeat(41)], `“${"x".repeat(39)}…”`],
+    [["x".repeat(40)], `“${"x".repeat(40)}”`],
+    [["é".repeat(45)], `“${"é".repeat(39)}…”`],
+  ])("example row %j reads %s", (cells, text) => {
+    expect(exampleRowText(cells)).toBe(text);
   });
 });
 

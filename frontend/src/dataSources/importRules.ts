@@ -2,15 +2,17 @@
 // mapping's role choices and its refusal, confidence display, the tabs'
 // filters and figures, the analyst note and the error texts. Pure functions.
 import { formatMoney, formatShortDate } from "../figures/figures";
+import { IMPORT_EXTENSIONS } from "../ipc/commands.generated";
 import type { ColumnDetection, Customer, ImportResult, Transaction } from "../ipc/commands.generated";
 
-export const ACCEPTED_EXTENSIONS = ["csv", "xlsx", "xls"] as const;
-
-/** The native dialog's options for choosing one file to import. */
+/** The native dialog's options for choosing one file to import: the kinds the back end reads. */
 export const importDialogOptions = {
   multiple: false,
-  filters: [{ name: "Spreadsheets", extensions: [...ACCEPTED_EXTENSIONS] }],
+  filters: [{ name: "Spreadsheets", extensions: [...IMPORT_EXTENSIONS] }],
 };
+
+/** The upload card's line on what it takes: "Supports CSV and Excel files (.csv, .xlsx, .xls)". */
+export const IMPORT_HINT = `Supports CSV and Excel files (${IMPORT_EXTENSIONS.map((e) => `.${e}`).join(", ")})`;
 
 /** The text after the last "." of a file name, lower-cased; a name without "." gives the whole name. */
 export function extensionOf(name: string): string {
@@ -21,7 +23,7 @@ export function extensionOf(name: string): string {
 /** The refusal of a file by its name, or null when its type is accepted. */
 export function unsupportedFileText(name: string): string | null {
   const ext = extensionOf(name);
-  if ((ACCEPTED_EXTENSIONS as readonly string[]).includes(ext)) return null;
+  if ((IMPORT_EXTENSIONS as readonly string[]).includes(ext)) return null;
   return `Unsupported file type: .${ext || "???"}. Use CSV or Excel files.`;
 }
 
@@ -44,11 +46,17 @@ export function roleLabel(role: string | undefined): string {
   return ROLE_CHOICES.find((c) => c.value === role)?.label ?? "Ignore";
 }
 
-export const MAPPING_REFUSAL = "Please map at least a Date or Amount column before confirming.";
-
-/** A mapping can be sent once some column is the date or the amount. */
-export function mappingIsUsable(mapping: Record<string, string>): boolean {
-  return Object.values(mapping).some((role) => role === "date" || role === "amount");
+/**
+ * What the mapping still lacks, or null: normalisation reads a row only with both its date and its
+ * amount, so both must be mapped.
+ */
+export function missingRolesText(mapping: Record<string, string>): string | null {
+  const roles = Object.values(mapping);
+  const date = roles.includes("date");
+  const amount = roles.includes("amount");
+  if (date && amount) return null;
+  const needed = !date && !amount ? "a Date column and an Amount column" : !date ? "a Date column" : "an Amount column";
+  return `Please map ${needed} before confirming.`;
 }
 
 /** Which way money moves in a column whose header names it (Debit, Withdrawals, Money in, ...), or null. */
@@ -119,11 +127,12 @@ export function roleColumns(columns: readonly string[], mapping: Record<string, 
   return found;
 }
 
-/** Why the mapping cannot be sent yet, or null when it can. */
+/** Why the mapping cannot be sent yet, everything that must change, or null when it can be sent. */
 export function mappingRefusal(columns: readonly string[], mapping: Record<string, string>): string | null {
-  if (!mappingIsUsable(mapping)) return MAPPING_REFUSAL;
+  const missing = missingRolesText(mapping);
   const problems = roleColumns(columns, mapping).flatMap((r) => (r.problem ? [r.problem] : []));
-  return problems.length > 0 ? problems.join(" ") : null;
+  const all = missing ? [missing, ...problems] : problems;
+  return all.length > 0 ? all.join(" ") : null;
 }
 
 /** "85%": the confidence times 100 to the nearest whole number, halves upward. */
@@ -184,34 +193,63 @@ export function uploadDateText(uploadDate: string): string {
 }
 
 const rows = (n: number) => `${formatCount(n)} row${n === 1 ? "" : "s"}`;
-const quoted = (texts: readonly string[]) => texts.map((t) => (t === "" ? "an empty cell" : `“${t}”`)).join(", ");
+
+/** Cells of an example row shown, and the length a cell is cut to. */
+const EXAMPLE_CELLS = 5;
+const EXAMPLE_CELL_LENGTH = 40;
+
+/**
+ * A row left out, as the owner would find it in the file: its filled cells, trimmed, in column
+ * order, joined by " · "; long cells and wide rows are cut short with "…".
+ */
+export function exampleRowText(cells: readonly string[]): string {
+  const filled = cells.map((c) => c.trim()).filter((c) => c !== "");
+  if (filled.length === 0) return "an empty row";
+  const cut = (c: string) => {
+    const chars = Array.from(c);
+    return chars.length > EXAMPLE_CELL_LENGTH ? `${chars.slice(0, EXAMPLE_CELL_LENGTH - 1).join("")}…` : c;
+  };
+  const shown = filled.slice(0, EXAMPLE_CELLS).map(cut);
+  if (filled.length > EXAMPLE_CELLS) shown.push("…");
+  return `“${shown.join(" · ")}”`;
+}
 
 /** Rows normalisation left out, for whichever reason. */
 export function rowsLeftOut(result: Pick<ImportResult, "undated_rows" | "no_amount_rows" | "multiple_amount_rows">): number {
   return result.undated_rows + result.no_amount_rows + result.multiple_amount_rows;
 }
 
-/** The summary after normalising: a success only when no row was left out, and each reason said. */
+/**
+ * The summary after normalising: a success only when no row was left out, and each reason said
+ * with example rows. Rows left out are often meant to be (a workbook's subtotals and TOTAL, a
+ * bank's balance lines, notes), so the advice is for the rows that are transactions.
+ */
 export function importOutcome(result: ImportResult): { complete: boolean; title: string; notes: string[]; closing: string } {
   const notes: string[] = [];
   const was = (n: number) => `${rows(n)} ${n === 1 ? "was" : "were"} not imported`;
-  const examples = (texts: readonly string[]) => (texts.length > 0 ? ` (for example ${quoted(texts)})` : "");
+  const examples = (list: readonly (readonly string[])[]) =>
+    list.length > 0 ? ` (for example ${list.map(exampleRowText).join(", ")})` : "";
+  const ifTransactions = (n: number) => (n === 1 ? "If it is a transaction" : "If some are transactions");
   if (result.undated_rows > 0) {
-    notes.push(`${was(result.undated_rows)} because the Date column holds no date there` +
-      `${examples(result.undated_examples)}. Check which column is mapped to Date, or correct those rows in the ` +
-      "file and import it again.");
+    const n = result.undated_rows;
+    notes.push(`${was(n)} because the Date column holds no date there${examples(result.undated_example_rows)}. ` +
+      `That is right for totals, balances and notes. ${ifTransactions(n)}, check which column is mapped to Date, ` +
+      `or add ${n === 1 ? "its date" : "their dates"} in the file and import it again.`);
   }
   if (result.no_amount_rows > 0) {
-    const one = result.no_amount_rows === 1;
-    notes.push(`${was(result.no_amount_rows)} because ${one ? "it has" : "they have"} no amount` +
-      `${examples(result.no_amount_examples)}. Check which column is mapped to Amount, or fill in ` +
-      `${one ? "that amount" : "those amounts"} in the file and import it again.`);
+    const n = result.no_amount_rows;
+    notes.push(`${was(n)} because ${n === 1 ? "it has" : "they have"} no amount` +
+      `${examples(result.no_amount_example_rows)}. That is right for headings, totals and notes. ` +
+      `${ifTransactions(n)}, check which column is mapped to Amount, or fill in ` +
+      `${n === 1 ? "its amount" : "their amounts"} in the file and import it again.`);
   }
   if (result.multiple_amount_rows > 0) {
-    const one = result.multiple_amount_rows === 1;
-    notes.push(`${was(result.multiple_amount_rows)} because more than one of ${one ? "its" : "their"} Amount ` +
-      `columns is filled in, so ${one ? "its amount is" : "their amounts are"} unclear. Keep one amount on each ` +
-      "row of the file and import it again.");
+    const n = result.multiple_amount_rows;
+    const one = n === 1;
+    notes.push(`${was(n)} because more than one of ${one ? "its" : "their"} Amount columns is filled in, so ` +
+      `${one ? "its amount is" : "their amounts are"} unclear${examples(result.multiple_amount_example_rows)}. ` +
+      `That is right for ${one ? "a totals row that fills" : "totals rows that fill"} both columns. ` +
+      `${ifTransactions(n)}, keep one amount on ${one ? "it" : "each"} in the file and import it again.`);
   }
   const complete = notes.length === 0;
   return {

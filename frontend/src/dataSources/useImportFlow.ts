@@ -23,13 +23,21 @@ export function useImportFlow() {
   const [current, setCurrent] = useState<ImportPreview | null>(null);
   const [busy, setBusy] = useState(false);
   const [normalising, setNormalising] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const [error, setErrorText] = useState<string | null>(null);
+  // The banner holds why Confirm Mapping was refused: it follows the mapping from then on.
+  const [refused, setRefused] = useState(false);
   const [detections, setDetections] = useState<ColumnDetection[]>([]);
   const [mapping, setMapping] = useState<Record<string, string>>({});
   const [result, setResult] = useState<ImportResult | null>(null);
   const [clearing, setClearing] = useState(false);
   const refreshProfile = useDataStatus((s) => s.refresh);
   const { confirm, confirmation } = useConfirmation();
+
+  const setError = useCallback((text: string | null) => {
+    setErrorText(text);
+    setRefused(false);
+  }, []);
+  const dismissError = useCallback(() => setError(null), [setError]);
 
   const loadImports = useCallback(async () => {
     try {
@@ -121,13 +129,31 @@ export function useImportFlow() {
     }
   };
 
-  const setRole = (column: string, role: string) => setMapping((m) => ({ ...m, [column]: role }));
+  /**
+   * After a refused Confirm Mapping the banner says what is still wrong with the mapping as it is
+   * changed, and goes once nothing is: a clash mended, a missing role mapped. A refusal from the
+   * back end was about the mapping it was sent, so a change replaces it the same way.
+   */
+  const setRole = (column: string, role: string) => {
+    const next = { ...mapping, [column]: role };
+    setMapping(next);
+    if (refused && current) {
+      const refusal = mappingRefusal(current.column_names, next);
+      setErrorText(refusal);
+      if (!refusal) setRefused(false);
+    }
+  };
+
+  const refuse = (text: string) => {
+    setErrorText(text);
+    setRefused(true);
+  };
 
   const confirmMapping = async () => {
     if (!current) return;
     const refusal = mappingRefusal(current.column_names, mapping);
     if (refusal) {
-      setError(refusal);
+      refuse(refusal);
       return;
     }
     setNormalising(true);
@@ -138,7 +164,7 @@ export function useImportFlow() {
       void loadImports();
       void refreshProfile();
     } catch (reason) {
-      setError(rejectionText(reason, "Failed to normalize data"));
+      refuse(rejectionText(reason, "Failed to normalize data"));
     } finally {
       setNormalising(false);
     }
@@ -186,7 +212,7 @@ export function useImportFlow() {
 
   return {
     shown, imports, current, busy, normalising, error, detections, mapping, result, clearing, confirmation,
-    setError, setView, browse, drop, openImport, removeImport, mapColumns, setRole, confirmMapping, reset, clearAll, dataCleared,
+    setError, dismissError, setView, browse, drop, openImport, removeImport, mapColumns, setRole, confirmMapping, reset, clearAll, dataCleared,
   };
 }
 

@@ -466,6 +466,9 @@ export interface ImportResult {
   no_amount_rows: number;
   no_amount_examples: string[];
   multiple_amount_rows: number;
+  undated_example_rows: string[][];
+  no_amount_example_rows: string[][];
+  multiple_amount_example_rows: string[][];
 }
 
 export interface CreateComplianceDocumentInput {
@@ -1356,3 +1359,12 @@ export const PAGE_GRANTS = [
 ] as const;
 
 export type GrantedHostCommand = (typeof PAGE_GRANTS)[number];
+
+/** The extensions `import_file` reads (in lower case; a file's matches in any letter case). */
+export const IMPORT_EXTENSIONS = [
+  "csv",
+  "xlsx",
+  "xls",
+] as const;
+
+export type ImportExtension = (typeof IMPORT_EXTENSIONS)[number];
