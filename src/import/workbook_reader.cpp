@@ -809,15 +809,31 @@ ReadStatus read_xls(int file, TableSink& sink, const WorkbookLimits& limits, Ope
 
 }  // namespace
 
+namespace {
+
+// Whether the extension of the path's last component has no upper-case letter.
+bool extension_in_lower_case(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return true;
+    const std::string_view extension = name.substr(dot + 1);
+    return std::none_of(extension.begin(), extension.end(), [](unsigned char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+}  // namespace
+
 ReadStatus read_excel_file(const std::string& path, TableSink& sink, const WorkbookLimits& limits) {
     const auto reader = import_reader_of_path(path);
     const InputFile file(path);
     if (!file.ok()) return ReadStatus::failure("Failed to open Excel file: " + file.error());
     Opened opened;
-    if (reader == ImportReader::xlsx) return read_xlsx(file.fd(), sink, limits, opened);
-    if (reader == ImportReader::xls) return read_xls(file.fd(), sink, limits, opened);
-    // A path whose name gives no workbook kind (a file handed over without its name): the first
-    // kind that opens the file reads it.
+    // A kind named in lower case is read as that kind. Other spellings (REPORT.XLSX, or a .XLS
+    // that an older tool wrote as an xlsx) and a path whose name gives no workbook kind are read
+    // by the first kind that opens the file.
+    if (extension_in_lower_case(path)) {
+        if (reader == ImportReader::xlsx) return read_xlsx(file.fd(), sink, limits, opened);
+        if (reader == ImportReader::xls) return read_xls(file.fd(), sink, limits, opened);
+    }
     ReadStatus status = read_xls(file.fd(), sink, limits, opened);
     if (opened.ok) return status;
     status = read_xlsx(file.fd(), sink, limits, opened);
