@@ -7,6 +7,7 @@ import { paths } from "../routes/paths";
 import { CardFigure } from "../ui/CardFigure";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
+import { missingFields } from "../ui/formCheck";
 import { RecordScreenHeader, useRecordRemoval } from "./RecordScreen";
 import { useRecordList } from "./useRecordList";
 import {
@@ -99,7 +100,7 @@ function AccountDialog({ mode, form, setForm, saving, onSave, onClose }: {
     <RecordDialog
       title={mode === "add" ? "Add Bank Account" : "Edit Bank Account"}
       saveLabel={mode === "add" ? "Add Account" : "Save Changes"}
-      canSave={form.account_name.trim() !== ""}
+      missing={missingFields([["Account Name", form.account_name.trim() !== ""]])}
       saving={saving}
       onSave={onSave}
       onClose={onClose}

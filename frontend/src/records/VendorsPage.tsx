@@ -8,6 +8,7 @@ import { paths } from "../routes/paths";
 import { EmailText } from "../ui/EmailText";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
+import { missingFields } from "../ui/formCheck";
 import { RecordScreenHeader, RecordTable, XeroImportButton, useRecordRemoval, useXeroImport } from "./RecordScreen";
 import { useRecordList } from "./useRecordList";
 import {
@@ -107,7 +108,7 @@ function VendorDialog({ mode, form, setForm, saving, onSave, onClose }: {
     <RecordDialog
       title={mode === "add" ? "Add Vendor" : "Edit Vendor"}
       saveLabel={mode === "add" ? "Add Vendor" : "Save Changes"}
-      canSave={form.vendor_name.trim() !== ""}
+      missing={missingFields([["Vendor Name", form.vendor_name.trim() !== ""]])}
       saving={saving}
       onSave={onSave}
       onClose={onClose}

@@ -12,7 +12,7 @@ import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
 import type { Employee } from "./employees";
 import {
-  canAddLineItem, emptyLineItemForm, employeeNameOf, employeeOption, hoursText, lineItemInput, lineMoney,
+  canAddLineItem, missingLineItemFields, emptyLineItemForm, employeeNameOf, employeeOption, hoursText, lineItemInput, lineMoney,
   type LineItemForm, type PayrollLineItem, type PayrollRunDetail,
 } from "./payroll";
 import { RecordDialog } from "../records/RecordDialog";
@@ -154,7 +154,7 @@ export function PayrollRunPage() {
           title="Add Employee to Payroll"
           saveLabel="Add to Payroll"
           savingLabel="Adding..."
-          canSave={canAddLineItem(form)}
+          missing={missingLineItemFields(form)}
           saving={adding}
           onSave={add}
           onClose={() => setOpen(false)}

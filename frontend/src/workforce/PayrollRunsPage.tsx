@@ -10,6 +10,7 @@ import { recordMoney } from "../records/records";
 import { useRecordList } from "../records/useRecordList";
 import { paths, payrollRunPath } from "../routes/paths";
 import { DateInput } from "../ui/DateInput";
+import { missingFields } from "../ui/formCheck";
 import { statusText, type PayrollRunDetail } from "./payroll";
 
 export function PayrollRunsPage() {
@@ -25,7 +26,7 @@ export function PayrollRunsPage() {
   if (loading) return <SkeletonListPage />;
 
   const create = async () => {
-    if (!datesComplete(editor.form)) return;
+    if (missingDates(editor.form).length > 0) return;
     const run = await editor.save(
       (_, dates) => call("create_payroll_run", { input: {
         pay_period_start: dates.start, pay_period_end: dates.end, payment_date: dates.paid,
@@ -77,7 +78,7 @@ export function PayrollRunsPage() {
           title="New Payroll Run"
           saveLabel="Create & Add Employees"
           savingLabel="Creating..."
-          canSave={datesComplete(dates)}
+          missing={missingDates(dates)}
           saving={editor.saving}
           onSave={create}
           onClose={editor.close}
@@ -104,4 +105,5 @@ export function PayrollRunsPage() {
 
 type RunDates = { start: string; end: string; paid: string };
 const noDates = (): RunDates => ({ start: "", end: "", paid: "" });
-const datesComplete = (d: RunDates) => d.start !== "" && d.end !== "" && d.paid !== "";
+const missingDates = (d: RunDates) =>
+  missingFields([["Period Start", d.start !== ""], ["Period End", d.end !== ""], ["Payment Date", d.paid !== ""]]);

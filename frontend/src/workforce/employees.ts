@@ -1,5 +1,6 @@
 // The employee list's labels, filters and the record its dialog sends. Kept
 // apart from the screen so they are tested without rendering.
+import { missingFields } from "../ui/formCheck";
 import type { Employee as GeneratedEmployee } from "../ipc/commands.generated";
 import type { CreateEmployeeInput, UpdateEmployeeInput } from "../ipc/commands.generated";
 
@@ -143,7 +144,11 @@ export function loadingFractionText(percent: string): string {
   return Number.isFinite(n) ? String(n / 100) : "";
 }
 
-export const canSaveEmployee = (form: EmployeeForm) => form.first_name.trim() !== "" && form.last_name.trim() !== "";
+/** The required fields of the employee form left empty, by their labels. */
+export const missingEmployeeFields = (form: EmployeeForm) =>
+  missingFields([["First Name", form.first_name.trim() !== ""], ["Last Name", form.last_name.trim() !== ""]]);
+
+export const canSaveEmployee = (form: EmployeeForm) => missingEmployeeFields(form).length === 0;
 
 /**
  * The `input` of create_employee / update_employee. An emptied optional field
