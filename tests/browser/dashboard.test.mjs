@@ -211,7 +211,7 @@ describe(`dashboard and onboarding in ${targetName}`, { skip: missing ?? false }
       // A user without a name also gets the name prompt, a modal dialog that
       // hides the page behind it from the accessibility tree: read the heading itself.
       await page.locator(".dashboard__greeting").filter({ hasText: /^Kia Ora$/ }).waitFor();
-      assert.equal(await page.getByTestId("profit-value").textContent(), "$-40.00");
+      assert.equal(await page.getByTestId("profit-value").textContent(), "-$40.00");
     } finally {
       await context.close();
       await host.stop();

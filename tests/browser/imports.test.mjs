@@ -322,7 +322,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByText("No transactions match your filters.").waitFor();
       await page.getByPlaceholder("Search transactions...").fill("design");
       assert.deepEqual(await txTable.locator("tbody tr").first().locator("td").allTextContents(),
-        ["2024-09-15", "Design", "Services", "Refunded", "-$200.00"]);
+        ["15/09/2024", "Design", "Services", "Refunded", "-$200.00"]);
       assert.equal(await txTable.locator("tbody tr").count(), 1);
       await page.getByPlaceholder("Search transactions...").fill("");
       await screenshot(page, "imports-5-transactions");
@@ -335,8 +335,8 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       assert.equal(await tabFigure("Avg. Lifetime Value"), "$13,300.00");
       const names = await customers.locator("tbody tr").evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((c) => c.innerText.replace(/\s+/g, " ").trim())));
       assert.deepEqual(names.sort(), [
-        ["AP Acme Pty Ltd", "14", "2024-01-05", "2024-12-05", "$16,800.00"],
-        ["B& Birch & Co", "13", "2024-01-15", "2024-12-15", "$9,800.00"],
+        ["AP Acme Pty Ltd", "14", "05/01/2024", "05/12/2024", "$16,800.00"],
+        ["B& Birch & Co", "13", "15/01/2024", "15/12/2024", "$9,800.00"],
       ]);
       await screenshot(page, "imports-6-customers");
 

@@ -12,10 +12,10 @@ import { Calendar, ChevronLeft, ChevronRight, X } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { displayOfIso, parseIsoDate, parseTypedDate, toDisplayDate, toIsoDate } from "./dateField";
+import { formatMonthYear } from "../lib/format";
 import "./dateInput.css";
 
 const weekdays = ["Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"];
-const monthNames = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"];
 
 /** The days shown for a month: whole weeks from Monday, neighbouring months' days included. */
 function monthGrid(year: number, month: number): Date[] {
@@ -321,7 +321,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
             <button type="button" className="btn btn--ghost btn--icon btn--tiny" aria-label="Previous month" onClick={() => step(-1)}>
               <ChevronLeft size={14} />
             </button>
-            <span>{monthNames[shown.month]} {shown.year}</span>
+            <span>{formatMonthYear(shown.year, shown.month)}</span>
             <button type="button" className="btn btn--ghost btn--icon btn--tiny" aria-label="Next month" onClick={() => step(1)}>
               <ChevronRight size={14} />
             </button>

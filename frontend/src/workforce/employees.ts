@@ -1,5 +1,6 @@
 // The employee list's labels, filters and the record its dialog sends. Kept
 // apart from the screen so they are tested without rendering.
+import { formatMoney } from "../lib/format";
 import { missingFields } from "../ui/formCheck";
 import type { Employee as GeneratedEmployee } from "../ipc/commands.generated";
 import type { CreateEmployeeInput, UpdateEmployeeInput } from "../ipc/commands.generated";
@@ -33,11 +34,11 @@ export function employmentTypeLabel(value: string | null | undefined): string {
   return EMPLOYMENT_TYPES.find((t) => t.value === value)?.label ?? value;
 }
 
-/** "$85000.00/yr": two decimals, no grouping, the unit by pay frequency; "-" without a rate. */
+/** "$85,000.00/yr": the amount as money, the unit by pay frequency; "-" without a rate. */
 export function payRateText(rate: number | null | undefined, frequency: string | null | undefined): string {
   if (rate === null || rate === undefined || rate === 0) return "-";
   const unit = frequency === "salary" ? "yr" : frequency === "daily" ? "day" : "hr";
-  return `$${rate.toFixed(2)}/${unit}`;
+  return `${formatMoney(rate)}/${unit}`;
 }
 
 /** "on_leave" reads "On Leave". */

@@ -10,7 +10,6 @@ export type PayrollRunDetail = Pick<PayrollRun, "id" | "pay_period_start" | "pay
 export type PayrollLineItem = Pick<GeneratedPayrollLineItem, "id" | "employee_id" | "hours_worked" | "gross_wages" | "tax_withheld" | "super_contribution" | "net_pay">;
 
 /** A line's amount: "$", two decimals, no grouping (cards use the grouped record money). */
-export const lineMoney = (n: number) => `$${n.toFixed(2)}`;
 
 export const hoursText = (hours: number | null | undefined) => (hours === null || hours === undefined ? "-" : hours.toFixed(1));
 
