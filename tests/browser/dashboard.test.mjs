@@ -14,7 +14,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  approveXero, captureOpenedUrls, freePort, missing, must, runOrSkip, startedUp, startFakeXero, startHost,
+  approveXero, captureOpenedUrls, freePort, missing, must, runOrSkip, screenshot, startedUp, startFakeXero, startHost,
   startSuite, targetName, toDataSourceStep,
 } from "./harness.mjs";
 
@@ -351,6 +351,11 @@ describe(`dashboard and onboarding in ${targetName}`, { skip: missing ?? false }
       assert.equal(await note.locator("p").first().textContent(), `Only Private keeps your data on this computer. ${sends("Ada")}`);
       assert.equal(await note.getByRole("link").count(), 2);
       assert.equal(await comparison.getByText("Both are private").count(), 0);
+      for (const width of [1280, 1024]) {
+        await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+        await screenshot(page, `onboarding-compare-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 900 });
       await page.getByRole("button", { name: "Close", exact: true }).click();
       await page.getByRole("button", { name: "Continue" }).click();
 
