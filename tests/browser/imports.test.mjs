@@ -634,7 +634,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       const limit = page.getByTestId("list-limit");
       assert.equal(await limit.textContent(), `Showing the newest 500 of ${stored.length.toLocaleString("en-AU")}`);
       // The newest first: the list's first date is the latest stored.
-      assert.equal(await table.locator("tbody tr").first().locator("td").first().textContent(), stored[0].date);
+      assert.equal(await table.locator("tbody tr").first().locator("td").first().textContent(), stored[0].date.split("-").reverse().join("/"));
       await screenshotsAtBothWidths(page, "imports-transactions-over-500");
 
       // A filter counts what it matches; under 500 the whole match is listed and nothing is said.
