@@ -149,7 +149,7 @@ describe(`analysis screens in ${targetName}`, { skip: missing ?? false }, () => 
       ]))) return;
       const shot = (name) => screenshot(page, `analysis-${name}`);
       const ytd = (thisMonth, lastMonth) => thisMonth + (lastMonthInYear ? lastMonth : 0);
-      const money = (n) => `$${n.toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
+      const money = (n) => `${n < 0 ? "-" : ""}$${Math.abs(n).toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
 
       // Revenue: 3000 against 2000 is +50%.
       await openScreen(page, host, "/know-your-numbers/revenue");

@@ -153,7 +153,8 @@ const RECORDS = [
     bringFirst: async () => {},
     question: async (page) => {
       const [newest] = await must(page, "get_payroll_runs");
-      return `Delete payroll run for ${newest.pay_period_start} to ${newest.pay_period_end}?`;
+      const day = (iso) => iso.split("-").reverse().join("/");
+      return `Delete payroll run for ${day(newest.pay_period_start)} to ${day(newest.pay_period_end)}?`;
     },
     list: "get_payroll_runs", nameOf: (r) => r.id, target: async (page) => (await must(page, "get_payroll_runs"))[0].id,
     gone: (page) => page.getByText("24 payroll runs", { exact: true }).waitFor(),

@@ -14,7 +14,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  approveXero, captureOpenedUrls, freePort, missing, must, runOrSkip, startedUp, startFakeXero, startHost,
+  approveXero, captureOpenedUrls, freePort, missing, must, runOrSkip, screenshot, startedUp, startFakeXero, startHost,
   startSuite, targetName, toDataSourceStep,
 } from "./harness.mjs";
 
@@ -211,7 +211,7 @@ describe(`dashboard and onboarding in ${targetName}`, { skip: missing ?? false }
       // A user without a name also gets the name prompt, a modal dialog that
       // hides the page behind it from the accessibility tree: read the heading itself.
       await page.locator(".dashboard__greeting").filter({ hasText: /^Kia Ora$/ }).waitFor();
-      assert.equal(await page.getByTestId("profit-value").textContent(), "$-40.00");
+      assert.equal(await page.getByTestId("profit-value").textContent(), "-$40.00");
     } finally {
       await context.close();
       await host.stop();
@@ -330,10 +330,32 @@ describe(`dashboard and onboarding in ${targetName}`, { skip: missing ?? false }
       await page.getByRole("heading", { name: "Meet Kavel, your AI business advisor" }).waitFor();
       const nameField = page.getByLabel("What would you like to name your AI advisor?");
       assert.equal(await nameField.inputValue(), "Kavel");
+      const sends = (name) => `Each question you ask ${name} goes to OpenAI or Anthropic (the provider of your API key) together with ` +
+        "the recent conversation and a summary of your records: your business profile, bank balances, recent transactions and customers with their totals.";
+      const modeNote = page.getByTestId("mode-note");
+      assert.equal(await modeNote.textContent(),
+        "All AI processing happens locally on your device. Your data never leaves this machine. You can switch anytime in Settings.");
       await nameField.fill("Ada");
       await page.getByRole("radio", { name: /Cloud/ }).click();
+      assert.equal(await modeNote.textContent(), `${sends("Ada")} You can switch anytime in Settings.`);
       await page.getByRole("button", { name: "Compare both" }).click();
-      await page.getByRole("dialog", { name: "Private vs Cloud" }).getByText("~$0.01–0.05 per query").waitFor();
+      const comparison = page.getByRole("dialog", { name: "Private vs Cloud" });
+      await comparison.getByText("~$0.01–0.05 per query").waitFor();
+      // Only the models each mode really offers, and what Cloud sends to whom: no claim that both are private.
+      const models = comparison.locator("tbody tr").nth(4);
+      assert.equal(await models.locator("th").textContent(), "Models");
+      assert.deepEqual(await models.locator("td").allTextContents(), [
+        "Standard AI Model (llama3:8b), Compact AI Model (phi3:mini)", "OpenAI GPT-4o mini, Anthropic Claude Sonnet 4.5",
+      ]);
+      const note = comparison.getByTestId("compare-note");
+      assert.equal(await note.locator("p").first().textContent(), `Only Private keeps your data on this computer. ${sends("Ada")}`);
+      assert.equal(await note.getByRole("link").count(), 2);
+      assert.equal(await comparison.getByText("Both are private").count(), 0);
+      for (const width of [1280, 1024]) {
+        await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+        await screenshot(page, `onboarding-compare-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 900 });
       await page.getByRole("button", { name: "Close", exact: true }).click();
       await page.getByRole("button", { name: "Continue" }).click();
 

@@ -74,8 +74,8 @@ describe(`modal dialogs in ${targetName}`, { skip: missing ?? false }, () => {
         await opener.click();
         const dialog = page.getByRole("dialog", { name, exact: true });
         await dialog.waitFor();
-        // One dialog; a form whose first field is a date opens with that field's calendar too.
-        assert.equal(await page.locator('[role="dialog"]:not([aria-label="Calendar"])').count(), 1);
+        // One dialog: a form whose first field is a date opens with that field's calendar closed.
+        assert.equal(await page.locator('[role="dialog"]').count(), 1);
         await screenshot(page, `dialog-${name.toLowerCase().replace(/\W+/g, "-")}`);
 
         // Focus is inside from the start and stays there both ways round.
@@ -91,9 +91,7 @@ describe(`modal dialogs in ${targetName}`, { skip: missing ?? false }, () => {
           if (!top.inDialog) assert.ok(top.backdrop, "something behind the dialog is uncovered");
         }
 
-        // A date field opens its calendar on focus and takes the first Escape for it; the Tab
-        // cycle can end in one when the calendar's buttons come and go on its way, so the dialog
-        // itself holds the focus when Escape is pressed.
+        // Escape from the dialog itself, wherever the Tab cycle ended.
         await dialog.focus();
         await page.keyboard.press("Escape");
         await dialog.waitFor({ state: "detached" });

@@ -1,8 +1,10 @@
 // The record dialogs as a keyboard user meets them, with a real business on
-// file: each opens with the focus in its first field, Enter in a single-line
-// field saves as the main button would (and, like it, not while the form is
-// incomplete), and a date field's calendar shows whole inside the window at
-// the window's usual and smallest sizes, wherever the field sits in the dialog.
+// file: each opens with the focus in its first field and no calendar open,
+// Enter in a single-line field saves as the main button would (and, like it,
+// says which required field is empty while the form is incomplete), Tab goes
+// from a date field to the next field while Down opens its calendar, and a
+// date field's calendar shows whole inside the window at the window's usual
+// and smallest sizes, wherever the field sits in the dialog.
 //
 // These journeys use only what the real window's driver offers too (roles,
 // labels, keys, page.evaluate, the viewport size).
@@ -64,6 +66,18 @@ const calendarLayout = (page) =>
     };
   });
 
+/** Waits for `text` as the reason beside the dialog's buttons, announced and describing the main button. */
+async function reasonShown(page, dialog, text) {
+  const reason = dialog.getByRole("alert");
+  await eventually(page, async () => (await reason.count()) === 1 && (await reason.textContent()) === text, { what: `the reason "${text}"` });
+  const place = await page.evaluate(() => {
+    const note = document.querySelector('[role="dialog"] [role="alert"]');
+    const main = document.querySelector('[role="dialog"] .modal__actions button[type="submit"]');
+    return { inActions: note?.parentElement?.classList.contains("modal__actions") ?? false, describes: main?.getAttribute("aria-describedby") === note?.id };
+  });
+  assert.deepEqual(place, { inActions: true, describes: true });
+}
+
 async function assertCalendarWhole(page, what) {
   let layout = null;
   await eventually(page, async () => (layout = await calendarLayout(page)) !== null, { what: `${what}: the calendar` });
@@ -98,9 +112,11 @@ describe(`form dialogs from the keyboard in ${targetName}`, { skip: missing ?? f
       await eventually(page, async () => (await focused(page)).label === first, { what: `focus in "${first}"` });
       const at = await focused(page);
       assert.ok(["input", "select"].includes(at.tag) && at.inDialog, `focus is on a ${at.tag}`);
+      // Focus alone opens no calendar over the rest of the form.
+      assert.equal(await calendarLayout(page), null, "a calendar opened on focus");
       await screenshot(page, `form-${name.toLowerCase().replace(/\W+/g, "-")}-opened`);
-      // A date field takes the first Escape for its calendar.
-      while (await page.getByRole("dialog", { name, exact: true }).count()) await page.keyboard.press("Escape");
+      await page.keyboard.press("Escape");
+      await page.getByRole("dialog", { name, exact: true }).waitFor({ state: "detached" });
     });
   }
 
@@ -112,9 +128,12 @@ describe(`form dialogs from the keyboard in ${targetName}`, { skip: missing ?? f
       await screenshot(page, `form-vendor-${size.width}`);
     }
     const dialog = page.getByRole("dialog", { name: "Add Vendor", exact: true });
-    // The name is empty: the save button is off, and Enter does no more than it would.
+    // The name is empty: the save button is off, and Enter says why beside it.
+    assert.equal(await dialog.getByRole("button", { name: "Add Vendor", exact: true }).isDisabled(), true);
     await dialog.getByLabel("Phone").fill("02 9555 0101");
     await dialog.getByLabel("Phone").press("Enter");
+    await reasonShown(page, dialog, "Vendor Name is required.");
+    await screenshot(page, "form-vendor-enter-empty");
     assert.equal(await dialog.count(), 1, "an unnamed vendor closed the dialog");
     assert.equal((await host.invoke("get_vendors")).length, before.length);
 
@@ -144,6 +163,66 @@ describe(`form dialogs from the keyboard in ${targetName}`, { skip: missing ?? f
     assert.equal(after.length, before.length + 1);
     const run = after.find((r) => !before.some((b) => b.id === r.id));
     assert.deepEqual([run.pay_period_start, run.pay_period_end, run.payment_date], ["2030-07-01", "2030-07-14", "2030-07-17"]);
+  });
+
+  it("Enter in an empty date of New Payroll Run says which dates are still needed", async () => {
+    const before = await host.invoke("get_payroll_runs");
+    for (const size of sizes) {
+      await page.setViewportSize(size);
+      const dialog = await openDialog(page, host, FORMS[3][1], "New Payroll Run", "New Payroll Run");
+      await eventually(page, async () => (await focused(page)).label === "Period Start *", { what: "focus in Period Start" });
+      await page.keyboard.press("Enter");
+      await reasonShown(page, dialog, "Period Start, Period End and Payment Date are required.");
+      // The reason follows the form: one date in, two still named.
+      await dialog.getByLabel("Period End *").fill("14/07/2030");
+      await dialog.getByLabel("Period End *").press("Enter");
+      await reasonShown(page, dialog, "Period Start and Payment Date are required.");
+      await screenshot(page, `form-payroll-enter-empty-${size.width}`);
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+    }
+    assert.equal((await host.invoke("get_payroll_runs")).length, before.length);
+    await page.setViewportSize(sizes[0]);
+  });
+
+  it("Tab goes from a typed date to the next field, and Down opens the calendar on the date", async () => {
+    const dialog = await openDialog(page, host, FORMS[3][1], "New Payroll Run", "New Payroll Run");
+    await eventually(page, async () => (await focused(page)).label === "Period Start *", { what: "focus in Period Start" });
+    await page.keyboard.type("01/07/2030");
+    await page.keyboard.press("Tab");
+    await eventually(page, async () => (await focused(page)).label === "Period End *", { what: "Tab to Period End" });
+    assert.equal(await dialog.getByLabel("Period Start *").inputValue(), "01/07/2030");
+    assert.equal(await calendarLayout(page), null, "a calendar opened on the way");
+
+    // A click opens the calendar; Tab still goes past it to the next field, and closes it.
+    await dialog.getByLabel("Period End *").click();
+    await assertCalendarWhole(page, "Period End clicked");
+    await page.keyboard.type("14/07/2030");
+    await page.keyboard.press("Tab");
+    await eventually(page, async () => (await focused(page)).label === "Payment Date *", { what: "Tab to Payment Date" });
+    assert.equal(await calendarLayout(page), null, "the calendar stayed open");
+    await page.keyboard.press("Shift+Tab");
+    await eventually(page, async () => (await focused(page)).label === "Period End *", { what: "Shift+Tab back to Period End" });
+
+    // Down opens the calendar with the focus on the field's date; the arrows move it, Enter picks.
+    await page.keyboard.press("ArrowDown");
+    await eventually(page, async () => (await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))) === "14/07/2030",
+      { what: "the focus on 14/07/2030 in the calendar" });
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("Enter");
+    await eventually(page, async () => (await calendarLayout(page)) === null, { what: "the calendar closed" });
+    assert.equal((await focused(page)).label, "Period End *");
+    assert.equal(await dialog.getByLabel("Period End *").inputValue(), "17/07/2030");
+    // Escape in the calendar goes back to the field; then Escape is the dialog's.
+    await page.keyboard.press("ArrowDown");
+    await eventually(page, async () => (await calendarLayout(page)) !== null, { what: "the calendar opened" });
+    await page.keyboard.press("Escape");
+    await eventually(page, async () => (await calendarLayout(page)) === null, { what: "the calendar closed" });
+    assert.equal((await focused(page)).label, "Period End *");
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
   });
 
   for (const size of sizes) {

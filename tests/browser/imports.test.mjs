@@ -330,7 +330,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByText("No transactions match your filters.").waitFor();
       await page.getByPlaceholder("Search transactions...").fill("design");
       assert.deepEqual(await txTable.locator("tbody tr").first().locator("td").allTextContents(),
-        ["2024-09-15", "Design", "Services", "Refunded", "-$200.00"]);
+        ["15/09/2024", "Design", "Services", "Refunded", "-$200.00"]);
       assert.equal(await txTable.locator("tbody tr").count(), 1);
       await page.getByPlaceholder("Search transactions...").fill("");
       await screenshot(page, "imports-5-transactions");
@@ -344,8 +344,8 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       assert.equal(await tabFigure("Avg. Lifetime Value"), "$12,600.00");
       const names = await customers.locator("tbody tr").evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((c) => c.innerText.replace(/\s+/g, " ").trim())));
       assert.deepEqual(names.sort(), [
-        ["AP Acme Pty Ltd", "14", "2024-01-05", "2024-12-05", "$15,600.00"],
-        ["B& Birch & Co", "13", "2024-01-15", "2024-12-15", "$9,600.00"],
+        ["AP Acme Pty Ltd", "14", "05/01/2024", "05/12/2024", "$15,600.00"],
+        ["B& Birch & Co", "13", "15/01/2024", "15/12/2024", "$9,600.00"],
       ]);
       await screenshot(page, "imports-6-customers");
 
@@ -646,7 +646,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       const limit = page.getByTestId("list-limit");
       assert.equal(await limit.textContent(), `Showing the newest 500 of ${stored.length.toLocaleString("en-AU")}`);
       // The newest first: the list's first date is the latest stored.
-      assert.equal(await table.locator("tbody tr").first().locator("td").first().textContent(), stored[0].date);
+      assert.equal(await table.locator("tbody tr").first().locator("td").first().textContent(), stored[0].date.split("-").reverse().join("/"));
       await screenshotsAtBothWidths(page, "imports-transactions-over-500");
 
       // A filter counts what it matches; under 500 the whole match is listed and nothing is said.
@@ -791,7 +791,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       assert.deepEqual(listed.sort(), rows.map((r) => r[1]).sort());
       await page.getByPlaceholder("Search transactions...").fill("bunnings");
       assert.deepEqual(await table.locator("tbody tr").first().locator("td").allTextContents(),
-        ["2026-04-01", "EFTPOS BUNNINGS 4821 ALEXANDRIA", "—", "—", "-$86.40"]);
+        ["01/04/2026", "EFTPOS BUNNINGS 4821 ALEXANDRIA", "—", "—", "-$86.40"]);
       assert.equal(await table.locator("tbody tr").count(), 1);
       await screenshotsAtBothWidths(page, "imports-narrative-transactions");
 

@@ -118,7 +118,7 @@ describe(`record screens in ${targetName}`, { skip: missing ?? false }, () => {
       assert.deepEqual(await page.getByRole("tab").allTextContents(), ["Active (1)", "Terminated (1)", "All (3)"]);
       await page.getByRole("tab", { name: "All (3)" }).click();
       await namesBecome(page, "Employees", ["Ann Lee", "Bo Ng", "Cy Tan"]);
-      assert.deepEqual((await rowsOf(page, "Employees"))[2], ["Cy Tan", "- Kitchen", "-", "$85000.00/yr", "Terminated", ""]);
+      assert.deepEqual((await rowsOf(page, "Employees"))[2], ["Cy Tan", "- Kitchen", "-", "$85,000.00/yr", "Terminated", ""]);
       await screenshot(page, "employees");
 
       await page.getByPlaceholder("Search employees...").fill("KITCHEN");

@@ -77,12 +77,11 @@ describe("screens of a real business at 1024 × 700", { skip: missing ?? false }
     const run = seeded.payrollRuns.at(-1);
     await open(page, host, `/know-your-numbers/labor-costs/payroll/${run.id}`, /^Payroll: /);
     await page.getByText("Gross Wages", { exact: true }).waitFor();
-    // The run screen writes its totals in the window's own locale; compare them without grouping.
     const figures = await assertFiguresWhole(page);
     assert.deepEqual(
-      figures.map((f) => f.text.replaceAll(",", "")),
+      figures.map((f) => f.text),
       [run.total_gross_wages, run.total_tax_withheld, run.total_super, run.total_deductions, run.total_net_pay]
-        .map((n) => `$${n.toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 3, useGrouping: false })}`),
+        .map((n) => `$${n.toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`),
     );
     await screenshot(page, "screens-payroll-run-1024");
   });
@@ -93,10 +92,10 @@ describe("screens of a real business at 1024 × 700", { skip: missing ?? false }
     await assertFiguresWhole(page);
     await screenshot(page, "screens-profitability-1024");
 
-    // The account screen writes balances in the window's own locale: compare without grouping.
+    // Money reads alike on every screen: the minus before the dollar sign.
     await open(page, host, "/know-your-numbers/expenses/bank-accounts", "Bank Accounts");
     const balances = await assertFiguresWhole(page);
-    assert.deepEqual(balances.map((f) => f.text.replaceAll(",", "")).sort(), ["$-3180.55", "$22400.00", "$48250.35"]);
+    assert.deepEqual(balances.map((f) => f.text).sort(), ["$22,400.00", "$48,250.35", "-$3,180.55"]);
 
     await page.goto(`${host.origin}/dashboard`);
     await page.getByTestId("profit-value").waitFor({ timeout: 15000 });
@@ -121,7 +120,7 @@ describe("screens of a real business at 1024 × 700", { skip: missing ?? false }
       return { shown: el.textContent, name: el.getAttribute("aria-label"), title: el.getAttribute("title") };
     });
     assert.match(gross.shown, /^\$1234\.6B$/);
-    assert.equal(gross.name.replaceAll(",", ""), "$1234567890123.45");
+    assert.equal(gross.name, "$1,234,567,890,123.45");
     assert.equal(gross.title, gross.name);
     assert.equal(figures.length, 5);
     await host.invoke("delete_payroll_run", { id: run.id });

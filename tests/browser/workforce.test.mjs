@@ -109,7 +109,7 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
       const [alex] = summary.employees;
       const row = page.getByRole("table", { name: "Your Team's True Costs" }).locator("tbody tr");
       assert.deepEqual(await row.first().locator("td").allInnerTexts(), [
-        "Alexandra Smithers", "Casual", "$30.00/hr", `$${alex.total_true_cost_per_hour.toFixed(2)}/hr`,
+        "Alexandra Smithers", "Casual", "$30.00/hr", `$${alex.total_true_cost_per_hour.toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}/hr`,
         `+${alex.markup_percentage.toFixed(1)}%`, `$${alex.annual_cost.toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`,
         ]);
       assert.equal(await page.getByTestId("true-cost-business").locator(".stat-card__line").textContent(), `${summary.business_state}, Australia`);
@@ -164,7 +164,7 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
       }
       await page.waitForURL((u) => /\/know-your-numbers\/labor-costs\/payroll\/[^/]+$/.test(u.pathname), { timeout: 15000 });
       const runId = new URL(page.url()).pathname.split("/").pop();
-      await page.getByRole("heading", { name: "Payroll: 2025-03-01 — 2025-03-14" }).waitFor({ timeout: 15000 });
+      await page.getByRole("heading", { name: "Payroll: 01/03/2025 — 14/03/2025" }).waitFor({ timeout: 15000 });
       await page.getByText("No employees added to this payroll run yet.", { exact: true }).waitFor();
       assert.deepEqual(await page.getByTestId("run-totals").locator(".stat-card__value").allTextContents(), Array(5).fill("$0.00"));
 
@@ -192,13 +192,13 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
       await dialog(page).waitFor({ state: "detached" });
       const lines = page.getByRole("table", { name: "Line items" }).locator("tbody tr");
       await page.waitForFunction(() => document.querySelectorAll('table[aria-label="Line items"] tbody tr').length === 2, null, { timeout: 15000 });
-      assert.deepEqual(await lines.nth(0).locator("td").allInnerTexts(), ["Ann Lee", "-", "$1234.57", "$0.00", "$0.00", "$1000.00"]);
-      assert.deepEqual(await lines.nth(1).locator("td").allInnerTexts(), ["Ann Lee", "38.0", "$1000.00", "$150.00", "$0.00", "$850.00"]);
+      assert.deepEqual(await lines.nth(0).locator("td").allInnerTexts(), ["Ann Lee", "-", "$1,234.57", "$0.00", "$0.00", "$1,000.00"]);
+      assert.deepEqual(await lines.nth(1).locator("td").allInnerTexts(), ["Ann Lee", "38.0", "$1,000.00", "$150.00", "$0.00", "$850.00"]);
       const run = await must(page, "get_payroll_run", { id: runId });
       const cards = await page.getByTestId("run-totals").locator(".stat-card__value").allTextContents();
-      const grouped = (n) => `$${n.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 3 })}`;
+      const grouped = (n) => `$${n.toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
       assert.deepEqual(cards, [run.total_gross_wages, run.total_tax_withheld, run.total_super, run.total_deductions, run.total_net_pay].map(grouped));
-      assert.equal(cards[0], "$2,234.568");
+      assert.equal(cards[0], "$2,234.57");
       await screenshot(page, "payroll-run");
 
       // The list shows the run's stored totals; deleting asks first.
@@ -207,7 +207,7 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
       assert.equal(await page.getByTestId("payroll-count").textContent(), "1 payroll runs");
       await screenshot(page, "payroll");
       await page.getByRole("button", { name: "Delete" }).click();
-      const asking = page.getByRole("alertdialog", { name: "Delete payroll run for 2025-03-01 to 2025-03-14?", exact: true });
+      const asking = page.getByRole("alertdialog", { name: "Delete payroll run for 01/03/2025 to 14/03/2025?", exact: true });
       await asking.getByRole("button", { name: "Delete", exact: true }).click();
       await page.getByText("No payroll runs yet. Create your first payroll run to get started.", { exact: true }).waitFor();
       assert.deepEqual(await must(page, "get_payroll_runs"), []);

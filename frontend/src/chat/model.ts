@@ -1,5 +1,6 @@
 // The chat screen's pure parts: displayed messages, the history window sent
 // with a question, date separators and the mode line's texts.
+import { formatCount } from "../lib/format";
 import { isMac, providerName } from "../assistants/cloudPrivacy";
 import type { Message } from "../ipc/commands.generated";
 import { rejectionText as textOfRejection } from "../ipc/rejection";
@@ -121,7 +122,7 @@ export function modeLine(
     : `Your questions, the recent conversation and a summary of your records go to ${providerName(provider)} (not used for training). Your API key is kept in ${keyStore}.`;
   let counts = "";
   if (summary.transactionCount > 0) {
-    counts = `|${summary.transactionCount.toLocaleString("en-US")} transactions`;
+    counts = `|${formatCount(summary.transactionCount)} transactions`;
     if (summary.customerCount > 0) counts += ` | ${summary.customerCount} customers`;
     if (summary.monthSpan !== 0) counts += ` | ${months(summary.monthSpan)}`;
   }

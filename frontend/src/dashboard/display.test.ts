@@ -99,7 +99,7 @@ describe("detail chart", () => {
     expect([rows[0].month, rows[11].month]).toEqual(["2010-04", "2011-03"]);
   });
 
-  it.each([[12500, "$13k"], [0, "$0k"], [999, "$1k"], [-2500, "$-2k"]])("tick %d is %s", (v, t) => {
+  it.each([[12500, "$13k"], [0, "$0k"], [999, "$1k"], [-2500, "-$3k"]])("tick %d is %s", (v, t) => {
     expect(thousandsTick(v)).toBe(t);
   });
 

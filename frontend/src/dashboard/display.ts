@@ -1,5 +1,6 @@
 // The dashboard's rules for what it says: greeting, sync label, relative
 // times, alerts and which monthly series a metric's chart draws.
+import { formatMoneyThousands } from "../lib/format";
 import type { DashboardMetrics, MonthlyFigures } from "./figures";
 import { paths } from "../routes/paths";
 
@@ -55,7 +56,7 @@ export function chartRows(metricId: string, monthlyData: readonly MonthlyFigures
 
 /** Vertical-axis tick: thousands rounded to a whole number, 12500 gives "$13k". */
 export function thousandsTick(value: number): string {
-  return `$${Math.round(value / 1000)}k`;
+  return formatMoneyThousands(value);
 }
 
 export interface ThousandsAxis {

@@ -39,7 +39,7 @@ describe("money and percent text", () => {
   it.each([
     [1234.5, "$1,234.50"],
     [0, "$0.00"],
-    [-12, "$-12.00"],
+    [-12, "-$12.00"],
     [1234567.891, "$1,234,567.89"],
   ])("formatMoney(%d) is %s", (amount, text) => expect(formatMoney(amount)).toBe(text));
 

@@ -1,5 +1,6 @@
 // The twelve figures a user can pin to the dashboard, their default choice by
 // industry, the stored form of the choice, and the customise dialog's rules.
+import { formatCount } from "../lib/format";
 import { formatMoney, formatPercent, type DashboardMetrics } from "./figures";
 import { paths } from "../routes/paths";
 
@@ -92,8 +93,6 @@ export function findMetric(id: string): MetricDefinition | undefined {
   return metricCatalog.find((m) => m.id === id);
 }
 
-const numberFormat = new Intl.NumberFormat();
-
 export function formatMetricValue(definition: MetricDefinition, value: number | null): string {
   if (value === null || value === undefined) return "-";
   switch (definition.format) {
@@ -102,7 +101,7 @@ export function formatMetricValue(definition: MetricDefinition, value: number | 
     case "percent":
       return formatPercent(value);
     default:
-      return numberFormat.format(value);
+      return formatCount(value);
   }
 }
 

@@ -2,7 +2,7 @@
 // read afresh each time a tab is shown.
 import { Search } from "lucide-react";
 import { useMemo, useState } from "react";
-import { formatMoney } from "../figures/figures";
+import { formatMoney, formatShortDate } from "../lib/format";
 import { fetchAllTransactions } from "../figures/load";
 import { SkeletonDataTable } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
@@ -91,7 +91,7 @@ export function TransactionsTab() {
           <tbody>
             {rows.map((t) => (
               <tr key={t.id}>
-                <td className="records__mono">{t.date}</td>
+                <td className="records__mono">{formatShortDate(t.date)}</td>
                 <td>{dash(t.description)}</td>
                 <td>{t.category ? <span className="badge">{t.category}</span> : "—"}</td>
                 <td>
@@ -153,8 +153,8 @@ export function CustomersTab() {
                   </div>
                 </td>
                 <td className="records__number">{formatCount(c.transaction_count)}</td>
-                <td className="records__mono">{dash(c.first_transaction_date)}</td>
-                <td className="records__mono">{dash(c.last_transaction_date)}</td>
+                <td className="records__mono">{dash(c.first_transaction_date && formatShortDate(c.first_transaction_date))}</td>
+                <td className="records__mono">{dash(c.last_transaction_date && formatShortDate(c.last_transaction_date))}</td>
                 <td className="records__number records__mono">{formatMoney(c.lifetime_value)}</td>
               </tr>
             ))}

@@ -131,13 +131,13 @@ describe("estimateMonthlyWage", () => {
 describe("display texts", () => {
   it.each([
     [1234.5, "$1,234.50"],
-    [-1234.5, "$-1,234.50"],
+    [-1234.5, "-$1,234.50"],
     [0, "$0.00"],
   ])("formatMoney(%d) is %s", (amount, text) => expect(formatMoney(amount)).toBe(text));
 
   it.each([
     [12500, "$13k"],
-    [-2400, "$-2k"],
+    [-2400, "-$2k"],
     [0, "$0k"],
   ])("axis tick of %d is %s", (value, text) => expect(moneyAxisTick(value)).toBe(text));
 

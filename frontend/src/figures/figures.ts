@@ -4,6 +4,7 @@
 // Pure functions; the clock is the only outside input and callers that need a
 // fixed day pass one.
 import { monthKeyOf } from "../lib/dates";
+import { formatPercent, monthLabel } from "../lib/format";
 import type { EmployeeRecord, PayrollRunRecord, TransactionRecord } from "./records";
 
 export interface MonthlySummary {
@@ -15,37 +16,10 @@ export interface MonthlySummary {
   txCount: number;
 }
 
-// Australian money and dates whatever the machine's own locale says.
-const locale = "en-AU";
-const moneyFormat = new Intl.NumberFormat(locale, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
-
-/** "$" and the amount with two decimals and digit grouping; the minus follows the dollar sign. */
-export function formatMoney(amount: number): string {
-  return `$${moneyFormat.format(amount)}`;
-}
-
-/** A fraction as a percentage with one decimal: 0.2 gives "20.0%". */
-export function formatPercent(fraction: number): string {
-  return `${(fraction * 100).toFixed(1)}%`;
-}
-
-/** Money axis ticks in thousands: 12500 gives "$13k". */
-export function moneyAxisTick(value: number): string {
-  return `$${Math.round(value / 1000)}k`;
-}
-
-const bareDate = /^(\d{4})-(\d{2})-(\d{2})$/;
-
-/** A record's date in the short Australian form (31/03/2026), or "-" when absent or unreadable. */
-export function formatShortDate(text: string | null | undefined): string {
-  if (!text) return "-";
-  const bare = bareDate.exec(text);
-  // A calendar date names its day outright; reading it as an instant would
-  // move it a day back west of UTC.
-  if (bare) return `${bare[3]}/${bare[2]}/${bare[1]}`;
-  const ms = Date.parse(text);
-  return Number.isNaN(ms) ? "-" : new Date(ms).toLocaleDateString(locale);
-}
+// The written forms live in one module for every screen; the figure screens take them from here too.
+export {
+  formatMoney, formatMoneyThousands as moneyAxisTick, formatPercent, formatShortDate, monthAbbreviations, monthLabel,
+} from "../lib/format";
 
 /**
  * A stored name such as "cost_of_goods" for display: its first "_" becomes a
@@ -65,16 +39,6 @@ export function displayName(raw: string): string {
  */
 export function monthKey(date: string): string | null {
   return monthKeyOf(date);
-}
-
-export const monthAbbreviations = [
-  "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
-] as const;
-
-/** "2024-03" gives "Mar 2024". */
-export function monthLabel(key: string): string {
-  const [year, month] = key.split("-");
-  return `${monthAbbreviations[Number(month) - 1]} ${year}`;
 }
 
 const keyOf = (year: number, monthIndex: number) => `${year}-${String(monthIndex + 1).padStart(2, "0")}`;

@@ -1,6 +1,7 @@
-import { BarChart3, Check, Cloud, Lightbulb, ShieldCheck, Target } from "lucide-react";
+import { BarChart3, Cloud, Info, Lightbulb, ShieldCheck, Target } from "lucide-react";
 import { useState } from "react";
-import { analystFeatures, modeColors, modeComparisonRows, type OnboardingData } from "./steps";
+import { ProviderPolicies } from "../assistants/ProviderPolicies";
+import { analystFeatures, comparisonNote, modeColors, modeComparisonRows, modeNote, type OnboardingData } from "./steps";
 import { Modal } from "../ui/Modal";
 
 const featureIcons = [BarChart3, Target, Lightbulb];
@@ -12,6 +13,7 @@ export function MeetStep({ data, onChange, onNext, onBack }: {
   onBack: () => void;
 }) {
   const [comparing, setComparing] = useState(false);
+  const note = comparisonNote(data.aiName);
   const modes = [
     { value: "local", label: "Private", note: "Free, runs on your computer", color: modeColors.local, Icon: ShieldCheck },
     { value: "cloud", label: "Cloud", note: "Fast, uses your API key", color: modeColors.cloud, Icon: Cloud },
@@ -64,7 +66,7 @@ export function MeetStep({ data, onChange, onNext, onBack }: {
             );
           })}
         </div>
-        <p className="field__hint">Both modes are secure and private. You can switch anytime in Settings.</p>
+        <p className="field__hint" data-testid="mode-note">{modeNote(data.aiMode, data.aiName)}</p>
         <button type="button" className="link-button link-button--start" onClick={() => setComparing(true)}>Compare both</button>
       </div>
       <div className="wizard-panel__buttons">
@@ -91,13 +93,13 @@ export function MeetStep({ data, onChange, onNext, onBack }: {
               ))}
             </tbody>
           </table>
-          <p className="compare__note">
-            <Check size={16} className="compare__check" aria-hidden="true" />
-            <span>
-              <strong>Both are private.</strong>{" "}
-              Cloud providers (Anthropic, OpenAI, Google) do not use API data for training. Data is retained only 30 days for safety.
-            </span>
-          </p>
+          <div className="compare__note" data-testid="compare-note">
+            <Info size={16} className="compare__mark" aria-hidden="true" />
+            <div>
+              <p><strong>{note.lead}</strong> {note.text}</p>
+              <ProviderPolicies />
+            </div>
+          </div>
           <div className="modal__actions">
             <button type="button" className="btn btn--secondary" onClick={() => setComparing(false)}>Close</button>
           </div>

@@ -1,7 +1,10 @@
 import { describe, expect, it } from "vitest";
 import {
+  comparisonNote,
   countryHeading,
   initialOnboardingData,
+  modeComparisonRows,
+  modeNote,
   mergeCountryAnswers,
   nextStepId,
   onboardingStepsFor,
@@ -57,6 +60,29 @@ describe("answers", () => {
     ["Ann Lee", "Hi Ann, where is your business based?"],
     [" Ann", "Where is your business based?"],
   ])("heading for name %j", (name, heading) => expect(countryHeading(name)).toBe(heading));
+});
+
+describe("what each AI mode keeps and sends", () => {
+  const sends = (name: string) =>
+    `Each question you ask ${name} goes to OpenAI or Anthropic (the provider of your API key) together with the recent conversation ` +
+    "and a summary of your records: your business profile, bank balances, recent transactions and customers with their totals.";
+  it.each([
+    ["local", "Kavel", "All AI processing happens locally on your device. Your data never leaves this machine. You can switch anytime in Settings."],
+    ["cloud", "Ada", `${sends("Ada")} You can switch anytime in Settings.`],
+    // The note names the assistant as it will be saved.
+    ["cloud", "", `${sends("Kavel")} You can switch anytime in Settings.`],
+  ])("under the cards, mode %j named %j", (mode, name, text) => {
+    expect(modeNote(mode, name)).toBe(text);
+  });
+
+  it("the comparison names only what each mode offers and says what Cloud sends", () => {
+    expect(modeComparisonRows.find((r) => r.label === "Models")).toEqual({
+      label: "Models",
+      local: "Standard AI Model (llama3:8b), Compact AI Model (phi3:mini)",
+      cloud: "OpenAI GPT-4o mini, Anthropic Claude Sonnet 4.5",
+    });
+    expect(comparisonNote("Ada")).toEqual({ lead: "Only Private keeps your data on this computer.", text: sends("Ada") });
+  });
 });
 
 describe("data-source state machine", () => {

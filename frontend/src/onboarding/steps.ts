@@ -1,4 +1,6 @@
 // The wizard's answers, its step list and the fixed texts of its steps.
+import { cloudModels, cloudSendsText, eitherProvider, localKeepsText } from "../assistants/cloudPrivacy";
+import { localModels } from "../settings/aiSettings";
 import { otherAwardId, otherAwardName } from "./awards";
 
 export interface OnboardingData {
@@ -84,5 +86,23 @@ export const modeComparisonRows: readonly { label: string; local: string; cloud:
   { label: "Speed", local: "5–30 seconds", cloud: "1–5 seconds" },
   { label: "Hardware", local: "8 GB+ RAM, Ollama installed", cloud: "Any computer" },
   { label: "Requires", local: "No internet needed", cloud: "Internet + API key" },
-  { label: "Models", local: "Llama 3.1 8B, Mistral 7B, Phi-3", cloud: "Claude Sonnet 4, GPT-4, Gemini Pro" },
+  {
+    label: "Models",
+    local: localModels.map((m) => `${m.name} (${m.id})`).join(", "),
+    cloud: cloudModels.map((m) => `${m.provider} ${m.model}`).join(", "),
+  },
 ];
+
+/** What the chosen mode keeps or sends, under the two mode cards. */
+export function modeNote(aiMode: string, aiName: string): string {
+  const what = aiMode === "cloud" ? cloudSendsText(savedAssistantName(aiName), eitherProvider) : localKeepsText;
+  return `${what} You can switch anytime in Settings.`;
+}
+
+/** The comparison's closing note: its bold lead, then what Cloud sends and to whom. */
+export function comparisonNote(aiName: string): { lead: string; text: string } {
+  return {
+    lead: "Only Private keeps your data on this computer.",
+    text: cloudSendsText(savedAssistantName(aiName), eitherProvider),
+  };
+}

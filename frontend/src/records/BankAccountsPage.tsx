@@ -1,5 +1,6 @@
 // The bank accounts kept by hand: one card each, the active accounts' total
 // in the heading, and the add / edit dialog and delete.
+import { formatMoney } from "../lib/format";
 import { Plus, Star } from "lucide-react";
 import { SkeletonListPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
@@ -7,10 +8,11 @@ import { paths } from "../routes/paths";
 import { CardFigure } from "../ui/CardFigure";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
+import { missingFields } from "../ui/formCheck";
 import { RecordScreenHeader, useRecordRemoval } from "./RecordScreen";
 import { useRecordList } from "./useRecordList";
 import {
-  ACCOUNT_TYPES, accountFormOf, accountInput, activeBalanceTotal, emptyAccountForm, lastFourDigits, recordMoney, storedWordsLabel,
+  ACCOUNT_TYPES, accountFormOf, accountInput, activeBalanceTotal, emptyAccountForm, lastFourDigits, storedWordsLabel,
   type AccountForm, type BankAccount,
 } from "./records";
 
@@ -40,7 +42,7 @@ export function BankAccountsPage() {
       <RecordScreenHeader
         back={paths.expenses}
         title="Bank Accounts"
-        summary={`${accounts.length} accounts · Total: ${recordMoney(activeBalanceTotal(accounts))}`}
+        summary={`${accounts.length} accounts · Total: ${formatMoney(activeBalanceTotal(accounts))}`}
         summaryTestId="accounts-summary"
       >
         <button type="button" className="btn btn--primary" onClick={() => editor.open({ mode: "add" }, emptyAccountForm())}>
@@ -64,7 +66,7 @@ export function BankAccountsPage() {
               </div>
               {a.bank_name && <div className="records__sub">{a.bank_name}</div>}
               {a.account_number_last4 && <div className="records__sub records__mono">****{a.account_number_last4}</div>}
-              <CardFigure className="account-card__balance" text={recordMoney(a.current_balance)} />
+              <CardFigure className="account-card__balance" text={formatMoney(a.current_balance)} />
               <div className="account-card__tags">
                 <span className="badge">{storedWordsLabel(a.account_type || "account")}</span>
                 {a.currency && <span className="records__sub">{a.currency}</span>}
@@ -99,7 +101,7 @@ function AccountDialog({ mode, form, setForm, saving, onSave, onClose }: {
     <RecordDialog
       title={mode === "add" ? "Add Bank Account" : "Edit Bank Account"}
       saveLabel={mode === "add" ? "Add Account" : "Save Changes"}
-      canSave={form.account_name.trim() !== ""}
+      missing={missingFields([["Account Name", form.account_name.trim() !== ""]])}
       saving={saving}
       onSave={onSave}
       onClose={onClose}

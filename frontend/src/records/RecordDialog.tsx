@@ -1,5 +1,6 @@
 import { useState, type ReactNode } from "react";
 import { Modal } from "../ui/Modal";
+import { useFormCheck } from "../ui/useFormCheck";
 
 /**
  * The add / edit dialog state of a record screen: which record the dialog is
@@ -43,24 +44,27 @@ export function useRecordDialog<D, F>(emptyForm: () => F) {
 /**
  * The shell of a record's add / edit dialog: the heading with its close
  * button, the fields, and Cancel beside the save button, which is off while
- * the form cannot be saved or a save is running. Escape closes it; a click
- * on the backdrop does not, so a half-filled form is not lost by a stray click.
- * Enter in a single-line field saves as the save button does, under the same
- * conditions.
+ * a required field is empty (`missing`, the labels of those fields) or a save
+ * is running. Escape closes it; a click on the backdrop does not, so a
+ * half-filled form is not lost by a stray click. Enter in a single-line field
+ * saves as the save button does, under the same check: with a required field
+ * empty, both say which beside the button.
  */
 export function RecordDialog({
-  title, saveLabel, savingLabel = "Saving...", canSave, saving, onSave, onClose, className = "modal records__dialog", children,
+  title, saveLabel, savingLabel = "Saving...", missing, saving, onSave, onClose, className = "modal records__dialog", children,
 }: {
   title: string;
   saveLabel: string;
   savingLabel?: string;
-  canSave: boolean;
+  /** The labels of the required fields left empty, in the form's order. */
+  missing: readonly string[];
   saving: boolean;
   onSave: () => void;
   onClose: () => void;
   className?: string;
   children: ReactNode;
 }) {
+  const check = useFormCheck(missing);
   return (
     <Modal
       title={title}
@@ -68,12 +72,13 @@ export function RecordDialog({
       className={className}
       closeOnBackdrop={false}
       onClose={onClose}
-      onSubmit={() => { if (canSave && !saving) onSave(); }}
+      onSubmit={() => { if (!saving) check.submit(onSave); }}
     >
       {children}
       <div className="modal__actions">
+        {check.note}
         <button type="button" className="btn btn--secondary" onClick={onClose}>Cancel</button>
-        <button type="submit" className="btn btn--primary" disabled={saving || !canSave}>
+        <button type="submit" className="btn btn--primary" disabled={saving} {...check.buttonProps}>
           {saving ? savingLabel : saveLabel}
         </button>
       </div>

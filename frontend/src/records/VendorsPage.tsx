@@ -1,5 +1,6 @@
 // The vendor list kept by hand, with a search, the add / edit dialog, delete
 // and bringing contacts in from Xero when it is linked.
+import { formatMoney } from "../lib/format";
 import { Plus, Search } from "lucide-react";
 import { useState } from "react";
 import { SkeletonListPage } from "../layout/Skeleton";
@@ -8,10 +9,11 @@ import { paths } from "../routes/paths";
 import { EmailText } from "../ui/EmailText";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
+import { missingFields } from "../ui/formCheck";
 import { RecordScreenHeader, RecordTable, XeroImportButton, useRecordRemoval, useXeroImport } from "./RecordScreen";
 import { useRecordList } from "./useRecordList";
 import {
-  VENDOR_TYPES, emptyVendorForm, recordMoney, searchVendors, storedWordsLabel, vendorFormOf, vendorInput, type Vendor, type VendorForm,
+  VENDOR_TYPES, emptyVendorForm, searchVendors, storedWordsLabel, vendorFormOf, vendorInput, type Vendor, type VendorForm,
 } from "./records";
 
 type DialogState = { mode: "add" } | { mode: "edit"; vendor: Vendor };
@@ -70,7 +72,7 @@ export function VendorsPage() {
             </td>
             <td>{v.vendor_type ? <span className="badge">{storedWordsLabel(v.vendor_type)}</span> : "-"}</td>
             <td className="records__wrap"><EmailText text={v.email || v.phone || "-"} /></td>
-            <td className="records__number records__mono">{recordMoney(v.total_spend)}</td>
+            <td className="records__number records__mono">{formatMoney(v.total_spend)}</td>
             <td>{v.payment_terms || "-"}</td>
             <td>
               <EditDeleteActions onEdit={() => editor.open({ mode: "edit", vendor: v }, vendorFormOf(v))} onDelete={() => remove(v)} />
@@ -107,7 +109,7 @@ function VendorDialog({ mode, form, setForm, saving, onSave, onClose }: {
     <RecordDialog
       title={mode === "add" ? "Add Vendor" : "Edit Vendor"}
       saveLabel={mode === "add" ? "Add Vendor" : "Save Changes"}
-      canSave={form.vendor_name.trim() !== ""}
+      missing={missingFields([["Vendor Name", form.vendor_name.trim() !== ""]])}
       saving={saving}
       onSave={onSave}
       onClose={onClose}

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { formatMoney } from "../lib/format";
 import {
-  accountFormOf, accountInput, activeBalanceTotal, emptyAccountForm, emptyVendorForm, lastFourDigits, recordMoney, searchVendors,
+  accountFormOf, accountInput, activeBalanceTotal, emptyAccountForm, emptyVendorForm, lastFourDigits, searchVendors,
   storedWordsLabel, vendorFormOf, vendorInput, type BankAccount, type Vendor,
 } from "./records";
 
@@ -10,14 +11,15 @@ const account = (over: Partial<BankAccount>): BankAccount => ({
 });
 
 describe("record money", () => {
+  // The record screens write money as every other screen does.
   it.each([
     [0, "$0.00"],
     [1234.5, "$1,234.50"],
-    [1234.5678, "$1,234.568"],
-    [-250, "$-250.00"],
+    [1234.5678, "$1,234.57"],
+    [-250, "-$250.00"],
     [1_000_000, "$1,000,000.00"],
   ])("%d reads %s", (amount, text) => {
-    expect(recordMoney(amount, "en-AU")).toBe(text);
+    expect(formatMoney(amount)).toBe(text);
   });
 });
 

@@ -25,11 +25,6 @@ export function storedWordsLabel(value: string): string {
   return value.replace("_", " ").replace(/(^|\s)(\S)/g, (_, space: string, c: string) => space + c.toUpperCase());
 }
 
-/** Totals on the record screens: "$" with grouping and two to three decimals, in the user's locale. */
-export function recordMoney(amount: number, locale?: string): string {
-  return `$${amount.toLocaleString(locale, { minimumFractionDigits: 2, maximumFractionDigits: 3 })}`;
-}
-
 /** Name, stored type and e-mail, compared in lower case; the text is not trimmed. */
 export function searchVendors(vendors: Vendor[], search: string): Vendor[] {
   if (!search) return vendors;

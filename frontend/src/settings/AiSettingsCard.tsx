@@ -6,6 +6,7 @@ import type { OllamaStatus, SystemInfo } from "../ipc/commands.generated";
 import { listenTo } from "../ipc/events";
 import { call } from "../ipc/commands";
 import { cloudKeyText, cloudSendsText, keyStoreName } from "../assistants/cloudPrivacy";
+import { ProviderPolicies } from "../assistants/ProviderPolicies";
 import { holdsModel } from "../assistants/readiness";
 import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
@@ -402,14 +403,7 @@ function CloudPanel({ keyStatus, aiName }: { keyStatus: ReturnType<typeof useApi
       <div className="privacy-notes">
         <strong>How your data is handled</strong>
         <p data-testid="cloud-sends">{cloudSendsText(aiName, providerLabel)}</p>
-        <p>
-          OpenAI does not use data sent through its API to train its models.{" "}
-          <a href="https://openai.com/policies/privacy-policy" target="_blank" rel="noreferrer">OpenAI privacy policy</a>
-        </p>
-        <p>
-          Anthropic does not train its models on data sent through its API.{" "}
-          <a href="https://www.anthropic.com/legal/privacy" target="_blank" rel="noreferrer">Anthropic privacy policy</a>
-        </p>
+        <ProviderPolicies />
       </div>
     </div>
   );

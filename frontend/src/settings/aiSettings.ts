@@ -1,6 +1,6 @@
 // What the AI settings card shows, worked out apart from the card so that
 // each rule is tested without rendering.
-import { cloudKeyText, cloudSendsText } from "../assistants/cloudPrivacy";
+import { cloudKeyText, cloudSendsText, eitherProvider, localKeepsText } from "../assistants/cloudPrivacy";
 import type { PullProgress } from "../ipc/commands.generated";
 
 export interface LocalModel {
@@ -68,7 +68,7 @@ export function keyPlaceholder(provider: Provider): string {
 
 /** Who receives Cloud Mode's requests: the saved key's provider, or either while no key is saved. */
 export function cloudProviderLabel(keyStatus: { configured: boolean; provider: string | null }): string {
-  return keyStatus.configured ? activeKeyProviderLabel(keyStatus.provider) : "OpenAI or Anthropic (the provider of your API key)";
+  return keyStatus.configured ? activeKeyProviderLabel(keyStatus.provider) : eitherProvider;
 }
 
 /**
@@ -78,7 +78,7 @@ export function cloudProviderLabel(keyStatus: { configured: boolean; provider: s
  */
 export function advancedNote(mode: string | null, aiName: string, provider: string, keyStore: string): string {
   return mode === "local"
-    ? "All AI processing happens locally on your device. Your data never leaves this machine."
+    ? localKeepsText
     : `Your API key powers ${aiName}'s thinking. ${cloudSendsText(aiName, provider)} Your records themselves stay in the database on this device. ${cloudKeyText(keyStore, provider)}`;
 }
 

@@ -63,3 +63,81 @@ describe("DateInput in a form", () => {
     expect(submitted).toEqual(sent);
   });
 });
+
+describe("DateInput from the keyboard", () => {
+  function Field({ start }: { start: string }) {
+    const [value, setValue] = useState(start);
+    return <><DateInput value={value} onChange={setValue} /><output>{value}</output></>;
+  }
+  const calendar = () => document.querySelector('[role="dialog"][aria-label="Calendar"]');
+  const key = async (target: Element, k: string, init: KeyboardEventInit = {}) =>
+    act(async () => {
+      target.dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true, cancelable: true, ...init }));
+    });
+
+  it("focus alone leaves the calendar closed; a click on the field opens it", async () => {
+    shown = await render(<Field start="2030-07-01" />);
+    const field = shown.container.querySelector("input")!;
+    await act(async () => field.focus());
+    expect(calendar()).toBeNull();
+    expect(field.getAttribute("aria-expanded")).toBe("false");
+    await act(async () => field.click());
+    expect(calendar()).not.toBeNull();
+    expect(field.getAttribute("aria-expanded")).toBe("true");
+    // Tab goes past the calendar: it is gone before the browser looks for the next stop.
+    await key(field, "Tab");
+    expect(calendar()).toBeNull();
+  });
+
+  it.each([
+    // [stored value, keys pressed on the days, the day then holding the focus]
+    ["2030-07-01", [], "01/07/2030"],
+    ["2030-07-01", ["ArrowRight"], "02/07/2030"],
+    ["2030-07-01", ["ArrowLeft"], "30/06/2030"],
+    ["2030-07-01", ["ArrowDown", "ArrowDown"], "15/07/2030"],
+    ["2030-07-01", ["ArrowUp"], "24/06/2030"],
+    ["2030-01-31", ["PageDown"], "28/02/2030"],
+    ["2030-03-31", ["PageUp"], "28/02/2030"],
+  ])("Down on %s opens the calendar with the focus on the day; then %j", async (start, keys, focusedDay) => {
+    shown = await render(<Field start={start} />);
+    const field = shown.container.querySelector("input")!;
+    await act(async () => field.focus());
+    await key(field, "ArrowDown");
+    for (const k of keys) await key(document.activeElement!, k);
+    expect(document.activeElement?.getAttribute("aria-label")).toBe(focusedDay);
+    // Only that day is a Tab stop of the grid.
+    expect(calendar()!.querySelectorAll('.date-input__day[tabindex="0"]')).toHaveLength(1);
+  });
+
+  it("Enter on a day takes it and hands the focus back to the field", async () => {
+    shown = await render(<Field start="2030-07-01" />);
+    const field = shown.container.querySelector("input")!;
+    await act(async () => field.focus());
+    await key(field, "ArrowDown", { altKey: true });
+    await key(document.activeElement!, "ArrowRight");
+    await act(async () => (document.activeElement as HTMLElement).click());
+    expect(calendar()).toBeNull();
+    expect(document.activeElement).toBe(field);
+    expect(field.value).toBe("02/07/2030");
+    expect(shown.container.querySelector("output")!.textContent).toBe("2030-07-02");
+  });
+
+  it.each([
+    ["from a day", true],
+    ["from the field", false],
+  ])("Escape %s closes the calendar only, and the focus stays with the field", async (_, onDay) => {
+    const escapes: string[] = [];
+    shown = await render(<div onKeyDown={(e) => { if (e.key === "Escape") escapes.push(e.key); }}><Field start="2030-07-01" /></div>);
+    const field = shown.container.querySelector("input")!;
+    await act(async () => field.focus());
+    if (onDay) await key(field, "ArrowDown");
+    else await act(async () => field.click());
+    await key(document.activeElement!, "Escape");
+    expect(calendar()).toBeNull();
+    expect(document.activeElement).toBe(field);
+    expect(escapes).toEqual([]);
+    // With the calendar closed and nothing typed, Escape is the enclosing dialog's.
+    await key(field, "Escape");
+    expect(escapes).toEqual(["Escape"]);
+  });
+});

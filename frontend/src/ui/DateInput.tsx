@@ -1,14 +1,21 @@
 // The page's one date field: typed DD/MM/YYYY (or YYYY-M-D) with a month
 // calendar. It hands its caller YYYY-MM-DD text, or "" once cleared.
+//
+// From the keyboard the field is one stop: focus alone never opens the
+// calendar (a dialog opens with the focus in its first field, and a calendar
+// over the rest of the form would hide it), and Tab leaves for the next
+// field. The calendar opens on a click on the field or its button, or on
+// Down (or Alt+Down), which moves the focus onto its days: the arrows move a
+// day or a week, Page Up / Page Down a month, Enter picks, Escape goes back.
 import { autoUpdate, flip, hide, offset, shift, size, useFloating } from "@floating-ui/react-dom";
 import { Calendar, ChevronLeft, ChevronRight, X } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { displayOfIso, parseIsoDate, parseTypedDate, toDisplayDate, toIsoDate } from "./dateField";
+import { formatMonthYear } from "../lib/format";
 import "./dateInput.css";
 
 const weekdays = ["Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"];
-const monthNames = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"];
 
 /** The days shown for a month: whole weeks from Monday, neighbouring months' days included. */
 function monthGrid(year: number, month: number): Date[] {
@@ -21,6 +28,23 @@ function monthGrid(year: number, month: number): Date[] {
 
 /** Room kept between the calendar and the window's edges. */
 const edgeGap = 8;
+
+const addDays = (d: Date, days: number) => new Date(d.getFullYear(), d.getMonth(), d.getDate() + days);
+
+/** The same day of another month, or that month's last day when it is shorter. */
+function addMonths(d: Date, months: number): Date {
+  const last = new Date(d.getFullYear(), d.getMonth() + months + 1, 0).getDate();
+  return new Date(d.getFullYear(), d.getMonth() + months, Math.min(d.getDate(), last));
+}
+
+const dayMoves: Record<string, (d: Date) => Date> = {
+  ArrowLeft: (d) => addDays(d, -1),
+  ArrowRight: (d) => addDays(d, 1),
+  ArrowUp: (d) => addDays(d, -7),
+  ArrowDown: (d) => addDays(d, 7),
+  PageUp: (d) => addMonths(d, -1),
+  PageDown: (d) => addMonths(d, 1),
+};
 
 const sameDay = (a: Date | null, b: Date) =>
   a !== null && a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
@@ -42,8 +66,12 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
     const base = selected ?? new Date();
     return { year: base.getFullYear(), month: base.getMonth() };
   });
+  // The day that holds the keyboard's place in the calendar; null while the
+  // calendar is used with the mouse, which leaves the focus in the field.
+  const [activeDay, setActiveDay] = useState<Date | null>(null);
   const box = useRef<HTMLDivElement>(null);
   const input = useRef<HTMLInputElement>(null);
+  const grid = useRef<HTMLDivElement>(null);
   // The calendar is placed against the window, not inside the field's box:
   // a dialog that scrolls (or ends just under the field) would otherwise cut
   // it off. It opens below the field, or above when there is more room there,
@@ -79,6 +107,39 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
     setShown({ year: base.getFullYear(), month: base.getMonth() });
   };
 
+  const openWithMouse = () => {
+    if (open) return;
+    showMonthOf(value);
+    setActiveDay(null);
+    setOpen(true);
+  };
+
+  /** Opens the calendar with the keyboard on the chosen day, else today. */
+  const openWithKeys = () => {
+    const { text: t, value: v } = latest.current;
+    const day = parseTypedDate(t) ?? parseIsoDate(v) ?? new Date();
+    setShown({ year: day.getFullYear(), month: day.getMonth() });
+    setActiveDay(day);
+    setOpen(true);
+  };
+
+  const close = (refocus: boolean) => {
+    setOpen(false);
+    setActiveDay(null);
+    if (refocus) input.current?.focus();
+  };
+
+  const moveActive = (day: Date) => {
+    setActiveDay(day);
+    setShown({ year: day.getFullYear(), month: day.getMonth() });
+  };
+
+  // The day that holds the keyboard's place takes the focus as it moves.
+  useEffect(() => {
+    if (!open || activeDay === null) return;
+    grid.current?.querySelector<HTMLElement>('[tabindex="0"]')?.focus();
+  }, [open, activeDay]);
+
   const commit = () => {
     const { text: t, value: v } = latest.current;
     setEditing(false);
@@ -105,7 +166,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
       }
     };
     const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Escape" && open) setOpen(false);
+      if (e.key === "Escape" && open) close(false);
     };
     document.addEventListener("mousedown", onPress);
     document.addEventListener("keydown", onKey);
@@ -121,7 +182,8 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
       onChange(toIsoDate(day));
     }
     setEditing(false);
-    setOpen(false);
+    // A day picked from the keyboard hands the focus back to the field.
+    close(activeDay !== null);
   };
 
   const step = (by: number) =>
@@ -144,10 +206,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
         aria-label="Open calendar"
         tabIndex={-1}
         disabled={disabled}
-        onClick={() => {
-          if (!open) showMonthOf(value);
-          setOpen(!open);
-        }}
+        onClick={() => (open ? close(false) : openWithMouse())}
       >
         <Calendar size={16} />
       </button>
@@ -159,10 +218,11 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
         value={text}
         placeholder={placeholder}
         disabled={disabled}
+        aria-haspopup="dialog"
+        aria-expanded={open}
+        aria-keyshortcuts="Alt+ArrowDown"
+        onClick={openWithMouse}
         onFocus={(e) => {
-          setEditing(true);
-          showMonthOf(value);
-          setOpen(true);
           // Select the text once the click that focused the field is done with
           // it. The browser's select() also focuses, so a field the focus has
           // left in the meantime is left alone rather than pulling it back.
@@ -182,7 +242,13 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
           }
         }}
         onKeyDown={(e) => {
-          if (e.key === "Enter") {
+          if (e.key === "ArrowDown") {
+            e.preventDefault();
+            openWithKeys();
+          } else if (e.key === "Tab") {
+            // The calendar follows the field in the page; Tab goes past it to the next field.
+            if (open) flushSync(() => close(false));
+          } else if (e.key === "Enter") {
             e.preventDefault();
             // In a form, Enter also sends it, with the committed date; text that is no date is
             // put back instead, and the form waits for the owner to see that.
@@ -195,12 +261,14 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
             input.current?.blur();
             if (!refused) form?.requestSubmit();
           } else if (e.key === "Escape") {
+            // Escape closes the calendar, or puts back text being typed; with neither it is
+            // the enclosing dialog's.
+            if (!open && !latest.current.editing) return;
             e.preventDefault();
             e.stopPropagation();
             setText(displayOfIso(value));
             setEditing(false);
-            setOpen(false);
-            input.current?.blur();
+            close(false);
           }
         }}
         onBlur={() => {
@@ -234,6 +302,16 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
           className="date-input__popup"
           role="dialog"
           aria-label="Calendar"
+          onKeyDown={(e) => {
+            if (e.key !== "Escape") return;
+            e.preventDefault();
+            e.stopPropagation();
+            close(true);
+          }}
+          onBlur={(e) => {
+            // The calendar closes once the keyboard has taken the focus out of it.
+            if (activeDay !== null && !box.current?.contains(e.relatedTarget as Node | null)) close(false);
+          }}
           style={{
             ...calendar.floatingStyles,
             visibility: calendar.middlewareData.hide?.referenceHidden ? "hidden" : undefined,
@@ -243,12 +321,21 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
             <button type="button" className="btn btn--ghost btn--icon btn--tiny" aria-label="Previous month" onClick={() => step(-1)}>
               <ChevronLeft size={14} />
             </button>
-            <span>{monthNames[shown.month]} {shown.year}</span>
+            <span>{formatMonthYear(shown.year, shown.month)}</span>
             <button type="button" className="btn btn--ghost btn--icon btn--tiny" aria-label="Next month" onClick={() => step(1)}>
               <ChevronRight size={14} />
             </button>
           </div>
-          <div className="date-input__grid">
+          <div
+            className="date-input__grid"
+            ref={grid}
+            onKeyDown={(e) => {
+              const move = dayMoves[e.key];
+              if (!move) return;
+              e.preventDefault();
+              moveActive(move(activeDay ?? selected ?? new Date(shown.year, shown.month, 1)));
+            }}
+          >
             {weekdays.map((w) => <span key={w} className="date-input__weekday">{w}</span>)}
             {monthGrid(shown.year, shown.month).map((day) => {
               const classes = ["date-input__day"];
@@ -262,6 +349,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
                   className={classes.join(" ")}
                   aria-label={toDisplayDate(day)}
                   aria-pressed={sameDay(selected, day)}
+                  tabIndex={activeDay !== null && sameDay(activeDay, day) ? 0 : -1}
                   onMouseDown={(e) => e.preventDefault()}
                   onClick={() => pick(day)}
                 >

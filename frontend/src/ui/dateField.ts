@@ -2,6 +2,8 @@
 // only the field itself shows DD/MM/YYYY. All four work on local calendar
 // dates, so no time zone can move a day.
 
+import { shortDateOf } from "../lib/format";
+
 const pad2 = (n: number) => String(n).padStart(2, "0");
 
 /** A local date from YYYY-MM-DD text; a day or month past its range carries over. */
@@ -16,9 +18,8 @@ export function toIsoDate(date: Date): string {
   return `${String(date.getFullYear()).padStart(4, "0")}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`;
 }
 
-export function toDisplayDate(date: Date): string {
-  return `${pad2(date.getDate())}/${pad2(date.getMonth() + 1)}/${date.getFullYear()}`;
-}
+/** DD/MM/YYYY: the short date form every screen writes. */
+export const toDisplayDate = shortDateOf;
 
 const isoTyped = /^(\d{4})-(\d{1,2})-(\d{1,2})$/;
 const dayFirstTyped = /^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})$/;

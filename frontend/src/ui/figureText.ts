@@ -1,6 +1,6 @@
 // A figure's short form, for a box too narrow for the whole of it even when
 // set small: the number part in thousands, millions or billions with one
-// decimal ("$-380,665.42" gives "$-380.7k"), whatever stands before or after
+// decimal ("-$380,665.42" gives "-$380.7k"), whatever stands before or after
 // it kept. Text without a number of four digits or more has no short form.
 
 const numberPart = /^([^\d]*?)(\d{1,3}(?:,\d{3})+|\d{4,})(?:\.\d+)?(.*)$/;

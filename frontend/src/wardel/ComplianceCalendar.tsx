@@ -1,7 +1,8 @@
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import { useState } from "react";
+import { formatMonthYear, monthAbbreviations } from "../lib/format";
 import {
-  SHORT_MONTHS, byExpiryDay, byExpiryMonth, dayKey, isoDate, monthGrid, monthSplit, mostUrgentStatus, statusLook,
+  byExpiryDay, byExpiryMonth, dayKey, isoDate, monthGrid, monthSplit, mostUrgentStatus, statusLook,
   type ComplianceDocument,
 } from "./model";
 
@@ -37,7 +38,7 @@ export function ComplianceCalendar({ documents, onOpen }: Props) {
   const title =
     mode === "yearly"
       ? String(shown.year)
-      : new Date(shown.year, shown.month, 1).toLocaleDateString("en-AU", { month: "long", year: "numeric" });
+      : formatMonthYear(shown.year, shown.month);
 
   return (
     <section className="card calendar" aria-label="Calendar">
@@ -103,7 +104,7 @@ export function ComplianceCalendar({ documents, onOpen }: Props) {
         </div>
       ) : (
         <div className="year-grid">
-          {SHORT_MONTHS.map((name, month) => {
+          {monthAbbreviations.map((name, month) => {
             const monthKey = `${shown.year}-${String(month + 1).padStart(2, "0")}`;
             const due = months.get(monthKey) ?? [];
             const split = monthSplit(due);

@@ -10,6 +10,8 @@ import {
   type ComplianceCategory, type ComplianceDocument, type DocumentFields,
 } from "./model";
 import { Modal } from "../ui/Modal";
+import { missingFields } from "../ui/formCheck";
+import { useFormCheck } from "../ui/useFormCheck";
 
 interface Props {
   open: boolean;
@@ -52,11 +54,17 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
     setFailure(null);
   }, [open, doc]);
 
+  // The dialog stays mounted while closed: its check starts afresh with each opening.
+  const check = useFormCheck(missingFields([["Document Name", fields.name.trim() !== ""]]));
+  const resetCheck = check.reset;
+  useEffect(() => {
+    if (open) resetCheck();
+  }, [open, resetCheck]);
+
   if (!open) return null;
 
   const set = (key: keyof DocumentFields) => (value: string) => setFields((f) => ({ ...f, [key]: value }));
   const types = catalogue.filter((c) => c.category === fields.category);
-  const canSave = fields.name.trim() !== "" && !saving;
 
   const save = async () => {
     setSaving(true);
@@ -91,7 +99,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
       className="modal document-dialog"
       closeOnBackdrop={false}
       onClose={onClose}
-      onSubmit={() => { if (canSave) void save(); }}
+      onSubmit={() => { if (!saving) check.submit(() => void save()); }}
     >
       <div className="document-dialog__body">
         <label className="field">
@@ -205,10 +213,11 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
         </p>
       )}
       <div className="modal__actions">
+        {check.note}
         <button type="button" className="btn btn--secondary" onClick={onClose}>
           Cancel
         </button>
-        <button type="submit" className="btn btn--primary" disabled={!canSave}>
+        <button type="submit" className="btn btn--primary" disabled={saving} {...check.buttonProps}>
           {saving && <Spinner />}
           {doc ? "Save Changes" : "Add Document"}
         </button>

@@ -1,6 +1,7 @@
 // Pure figures and texts of the compliance screen: labels, colours, the list's
 // filter and sorts, days-left wording, calendar grouping and the dialog's
 // proposals. Nothing here renders or calls the back end.
+import { formatNamedDate } from "../lib/format";
 import type {
   ComplianceCategory,
   ComplianceDocument,
@@ -128,17 +129,8 @@ export function daysLeftText(days: number | null): string | null {
   return `Expired ${ago} ${ago === 1 ? "day" : "days"} ago`;
 }
 
-export const SHORT_MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
-
 /** "5 Jun 2025" on cards, "5 June 2025" in the detail panel; "-" when there is no date. */
-export function formatDate(text: string | null | undefined, month: "short" | "long"): string {
-  if (!text) return "-";
-  const date = parseIsoDate(text.slice(0, 10));
-  if (!date) return text;
-  // A fixed table: engines disagree on en-AU's short names ("Jun" or "June").
-  if (month === "short") return `${date.getDate()} ${SHORT_MONTHS[date.getMonth()]} ${date.getFullYear()}`;
-  return date.toLocaleDateString("en-AU", { day: "numeric", month, year: "numeric" });
-}
+export const formatDate = formatNamedDate;
 
 export function fileSizeText(bytes: number | null | undefined): string | null {
   if (!bytes) return null;

@@ -9,7 +9,6 @@ import { baseAnnually, firstUnderscoreAsBlank, hiddenAnnualCost, overheadPerHour
 import { Modal, ModalTitle } from "../ui/Modal";
 
 const optimiseQuestion = "/chat?q=How+can+I+optimize+my+labor+costs+while+maintaining+service+quality";
-const money2 = (n: number) => `$${n.toFixed(2)}`;
 
 export function CostRow({ label, note, amount, base = false, muted = false, tone, children }: {
   label: string;
@@ -20,7 +19,7 @@ export function CostRow({ label, note, amount, base = false, muted = false, tone
   tone?: string;
   children?: ReactNode;
 }) {
-  const shown = typeof amount === "string" ? amount : `${base ? "" : "+"}${money2(amount)}`;
+  const shown = typeof amount === "string" ? amount : `${base ? "" : "+"}${formatMoney(amount)}`;
   return (
     <div className={`cost-row ${muted ? "cost-row--muted" : ""} ${tone ? `cost-row--${tone}` : ""}`}>
       <div>
@@ -52,18 +51,18 @@ export function EmployeeCostDetail({ breakdown: b, onClose }: { breakdown: TrueC
       <div className="cost-compare">
         <div>
           <div className="records__sub">What you think you pay</div>
-          <CardFigure className="cost-compare__figure" text={money2(base)} />
+          <CardFigure className="cost-compare__figure" text={formatMoney(base)} />
           <div className="records__sub">per hour</div>
         </div>
         <div className="cost-compare__arrow">→</div>
         <div>
           <div className="records__sub">What you actually pay</div>
-          <CardFigure className="cost-compare__figure cost-compare__figure--true" text={money2(total)} />
+          <CardFigure className="cost-compare__figure cost-compare__figure--true" text={formatMoney(total)} />
           <div className="records__sub">per hour</div>
         </div>
       </div>
       <p className="cost-compare__line">+{b.markup_percentage.toFixed(1)}% more than you thought</p>
-      <p className="cost-compare__line">That&apos;s an extra {money2(total - base)}/hour you&apos;re paying</p>
+      <p className="cost-compare__line">That&apos;s an extra {formatMoney(total - base)}/hour you&apos;re paying</p>
 
       <h3 className="cost-detail__heading">Complete Cost Breakdown</h3>
       <div className="cost-rows" data-testid="cost-rows">
@@ -79,20 +78,20 @@ export function EmployeeCostDetail({ breakdown: b, onClose }: { breakdown: TrueC
           <CostRow label="Payroll Tax" note="Not applicable (below threshold)" amount="$0.00" muted />
         )}
         {b.total_leave_per_hour > 0 && (
-          <CostRow label="Leave Entitlements" amount={`+${money2(b.total_leave_per_hour)}`} tone="leave">
+          <CostRow label="Leave Entitlements" amount={`+${formatMoney(b.total_leave_per_hour)}`} tone="leave">
             <div className="cost-row__note">Annual leave: {b.annual_leave_pct.toFixed(2)}% (4 weeks/year)</div>
             <div className="cost-row__note">Sick/personal: {b.sick_leave_pct.toFixed(2)}% (10 days/year)</div>
             <div className="cost-row__note">Public holidays: {b.public_holiday_pct.toFixed(2)}% (~10 days/year)</div>
           </CostRow>
         )}
-        <CostRow label="Overhead & Administration" amount={`+${money2(overheadPerHour(b))}`} tone="overhead">
-          <div className="cost-row__note">Payroll processing: {money2(b.payroll_processing_per_hour)}/hr</div>
-          <div className="cost-row__note">Training &amp; onboarding: {money2(b.training_onboarding_per_hour)}/hr</div>
-          <div className="cost-row__note">Uniforms &amp; equipment: {money2(b.uniform_equipment_per_hour)}/hr</div>
+        <CostRow label="Overhead & Administration" amount={`+${formatMoney(overheadPerHour(b))}`} tone="overhead">
+          <div className="cost-row__note">Payroll processing: {formatMoney(b.payroll_processing_per_hour)}/hr</div>
+          <div className="cost-row__note">Training &amp; onboarding: {formatMoney(b.training_onboarding_per_hour)}/hr</div>
+          <div className="cost-row__note">Uniforms &amp; equipment: {formatMoney(b.uniform_equipment_per_hour)}/hr</div>
         </CostRow>
         <div className="cost-row cost-row--total">
           <div className="cost-row__label">TOTAL TRUE COST PER HOUR</div>
-          <div className="cost-row__amount">{money2(total)}</div>
+          <div className="cost-row__amount">{formatMoney(total)}</div>
         </div>
       </div>
 

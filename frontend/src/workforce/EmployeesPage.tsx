@@ -12,7 +12,7 @@ import { paths } from "../routes/paths";
 import { DateInput } from "../ui/DateInput";
 import { EmailText } from "../ui/EmailText";
 import {
-  EMPLOYEE_STATUSES, EMPLOYMENT_TYPES, PAY_FREQUENCIES, STATUS_TABS, canSaveEmployee, emptyEmployeeForm, employeeInput,
+  EMPLOYEE_STATUSES, EMPLOYMENT_TYPES, PAY_FREQUENCIES, STATUS_TABS, canSaveEmployee, missingEmployeeFields, emptyEmployeeForm, employeeInput,
   employmentTypeLabel, formOfEmployee, loadingFractionText, loadingPercentText, payRateText, statusLabel, statusTone,
   tabTitle, visibleEmployees, withEmploymentType, type Employee, type EmployeeForm, type StatusTab,
 } from "./employees";
@@ -145,7 +145,7 @@ function EmployeeDialog({ mode, form, setForm, saving, onSave, onClose }: {
     <RecordDialog
       title={title}
       saveLabel={mode === "add" ? "Add Employee" : "Save Changes"}
-      canSave={canSaveEmployee(form)}
+      missing={missingEmployeeFields(form)}
       saving={saving}
       onSave={onSave}
       onClose={onClose}

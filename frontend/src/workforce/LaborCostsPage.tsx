@@ -6,7 +6,7 @@ import { Link } from "react-router-dom";
 import { Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { loadLaborCosts } from "../analysis/load";
 import { chartStyle, legendProps } from "../analysis/parts";
-import { formatMoney, formatPercent, moneyAxisTick } from "../figures/figures";
+import { formatMoney, formatPercent, formatShortDate, moneyAxisTick } from "../figures/figures";
 import type { EmployeeRecord, TransactionRecord } from "../figures/records";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { paths, payrollRunPath } from "../routes/paths";
@@ -106,7 +106,7 @@ export function LaborCostsPage() {
             <tbody>
               {f.recentRuns.map((r) => (
                 <tr key={r.id}>
-                  <td><span className="records__date">{r.pay_period_start}</span> — <span className="records__date">{r.pay_period_end}</span></td>
+                  <td><span className="records__date">{formatShortDate(r.pay_period_start)}</span> — <span className="records__date">{formatShortDate(r.pay_period_end)}</span></td>
                   <td><span className="badge">{r.status}</span></td>
                   <td className="records__tabular">{formatMoney(r.total_gross_wages)}</td>
                   <td className="records__tabular">{formatMoney(r.total_net_pay)}</td>

@@ -5,14 +5,14 @@ import { useEffect, useState } from "react";
 import { Link, useParams } from "react-router-dom";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
-import { recordMoney } from "../records/records";
+import { formatMoney, formatShortDate } from "../lib/format";
 import { paths } from "../routes/paths";
 import "../analysis/analysis.css";
 import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
 import type { Employee } from "./employees";
 import {
-  canAddLineItem, emptyLineItemForm, employeeNameOf, employeeOption, hoursText, lineItemInput, lineMoney,
+  canAddLineItem, missingLineItemFields, emptyLineItemForm, employeeNameOf, employeeOption, hoursText, lineItemInput,
   type LineItemForm, type PayrollLineItem, type PayrollRunDetail,
 } from "./payroll";
 import { RecordDialog } from "../records/RecordDialog";
@@ -108,8 +108,8 @@ export function PayrollRunPage() {
           <ArrowLeft size={18} />
         </Link>
         <div className="records__heading">
-          <h1 className="screen__title">Payroll: {run.pay_period_start} — {run.pay_period_end}</h1>
-          <p className="screen__subtitle">Payment date: {run.payment_date}</p>
+          <h1 className="screen__title">Payroll: {formatShortDate(run.pay_period_start)} — {formatShortDate(run.pay_period_end)}</h1>
+          <p className="screen__subtitle">Payment date: {formatShortDate(run.payment_date)}</p>
         </div>
         <div className="records__actions">
           <button type="button" className="btn btn--primary" onClick={() => setOpen(true)}>
@@ -123,7 +123,7 @@ export function PayrollRunPage() {
         {cards.map(([label, value]) => (
           <div key={label} className="card stat-card">
             <div className="stat-card__label">{label}</div>
-            <CardFigure className="stat-card__value" text={recordMoney(value)} />
+            <CardFigure className="stat-card__value" text={formatMoney(value)} />
           </div>
         ))}
       </div>
@@ -138,10 +138,10 @@ export function PayrollRunPage() {
               <tr key={item.id}>
                 <td className="records__main">{employeeNameOf(employees, item.employee_id)}</td>
                 <td className="records__tabular">{hoursText(item.hours_worked)}</td>
-                <td className="records__tabular">{lineMoney(item.gross_wages)}</td>
-                <td className="records__tabular">{lineMoney(item.tax_withheld)}</td>
-                <td className="records__tabular">{lineMoney(item.super_contribution)}</td>
-                <td className="records__tabular">{lineMoney(item.net_pay)}</td>
+                <td className="records__tabular">{formatMoney(item.gross_wages)}</td>
+                <td className="records__tabular">{formatMoney(item.tax_withheld)}</td>
+                <td className="records__tabular">{formatMoney(item.super_contribution)}</td>
+                <td className="records__tabular">{formatMoney(item.net_pay)}</td>
               </tr>
             ))}
           </tbody>
@@ -154,7 +154,7 @@ export function PayrollRunPage() {
           title="Add Employee to Payroll"
           saveLabel="Add to Payroll"
           savingLabel="Adding..."
-          canSave={canAddLineItem(form)}
+          missing={missingLineItemFields(form)}
           saving={adding}
           onSave={add}
           onClose={() => setOpen(false)}

@@ -6,10 +6,11 @@ import { SkeletonListPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { RecordDialog, useRecordDialog } from "../records/RecordDialog";
 import { RecordScreenHeader, RecordTable, useRecordRemoval } from "../records/RecordScreen";
-import { recordMoney } from "../records/records";
+import { formatMoney, formatShortDate } from "../lib/format";
 import { useRecordList } from "../records/useRecordList";
 import { paths, payrollRunPath } from "../routes/paths";
 import { DateInput } from "../ui/DateInput";
+import { missingFields } from "../ui/formCheck";
 import { statusText, type PayrollRunDetail } from "./payroll";
 
 export function PayrollRunsPage() {
@@ -17,7 +18,7 @@ export function PayrollRunsPage() {
   const { items: runs, loading, reload } = useRecordList(() => call("get_payroll_runs"));
   const editor = useRecordDialog<"new", RunDates>(noDates);
   const { remove, confirmation } = useRecordRemoval<PayrollRunDetail>({
-    question: (r) => `Delete payroll run for ${r.pay_period_start} to ${r.pay_period_end}?`,
+    question: (r) => `Delete payroll run for ${formatShortDate(r.pay_period_start)} to ${formatShortDate(r.pay_period_end)}?`,
     remove: (r) => call("delete_payroll_run", { id: r.id }),
     reload,
   });
@@ -25,7 +26,7 @@ export function PayrollRunsPage() {
   if (loading) return <SkeletonListPage />;
 
   const create = async () => {
-    if (!datesComplete(editor.form)) return;
+    if (missingDates(editor.form).length > 0) return;
     const run = await editor.save(
       (_, dates) => call("create_payroll_run", { input: {
         pay_period_start: dates.start, pay_period_end: dates.end, payment_date: dates.paid,
@@ -53,11 +54,11 @@ export function PayrollRunsPage() {
       >
         {runs.map((r) => (
           <tr key={r.id}>
-            <td className="records__main"><span className="records__date">{r.pay_period_start}</span> — <span className="records__date">{r.pay_period_end}</span></td>
-            <td className="records__date">{r.payment_date}</td>
+            <td className="records__main"><span className="records__date">{formatShortDate(r.pay_period_start)}</span> — <span className="records__date">{formatShortDate(r.pay_period_end)}</span></td>
+            <td className="records__date">{formatShortDate(r.payment_date)}</td>
             <td><span className="badge">{statusText(r.status)}</span></td>
-            <td className="records__tabular">{recordMoney(r.total_gross_wages)}</td>
-            <td className="records__tabular">{recordMoney(r.total_net_pay)}</td>
+            <td className="records__tabular">{formatMoney(r.total_gross_wages)}</td>
+            <td className="records__tabular">{formatMoney(r.total_net_pay)}</td>
             <td>
               <div className="records__row-actions">
                 <Link className="btn btn--ghost btn--icon" to={payrollRunPath(r.id)} title="View Details" aria-label="View Details">
@@ -77,7 +78,7 @@ export function PayrollRunsPage() {
           title="New Payroll Run"
           saveLabel="Create & Add Employees"
           savingLabel="Creating..."
-          canSave={datesComplete(dates)}
+          missing={missingDates(dates)}
           saving={editor.saving}
           onSave={create}
           onClose={editor.close}
@@ -104,4 +105,5 @@ export function PayrollRunsPage() {
 
 type RunDates = { start: string; end: string; paid: string };
 const noDates = (): RunDates => ({ start: "", end: "", paid: "" });
-const datesComplete = (d: RunDates) => d.start !== "" && d.end !== "" && d.paid !== "";
+const missingDates = (d: RunDates) =>
+  missingFields([["Period Start", d.start !== ""], ["Period End", d.end !== ""], ["Payment Date", d.paid !== ""]]);

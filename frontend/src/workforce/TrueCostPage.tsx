@@ -122,7 +122,7 @@ export function TrueCostPage() {
             <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} />
             <XAxis dataKey="name" tick={chartStyle.tick} tickLine={false} />
             <YAxis tick={chartStyle.tick} tickLine={false} axisLine={false} tickFormatter={(v) => `$${v}`} width={48} />
-            <Tooltip formatter={(v) => `$${Number(v).toFixed(2)}/hr`} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
+            <Tooltip formatter={(v) => perHour(Number(v))} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
             <Legend {...legendProps} />
             <Bar isAnimationActive={false} dataKey="base" name="Base Rate" fill="#b9b1a8" radius={[4, 4, 0, 0]} />
             <Bar isAnimationActive={false} dataKey="trueCost" name="True Cost" fill={chartStyle.profit} radius={[4, 4, 0, 0]} />

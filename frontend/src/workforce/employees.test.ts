@@ -8,12 +8,12 @@ const person = (over: Partial<Employee>): Employee => ({ id: "e", first_name: "A
 
 describe("employee row texts", () => {
   it.each([
-    [85000, "salary", "$85000.00/yr"],
+    [85000, "salary", "$85,000.00/yr"],
     [31.5, "hourly", "$31.50/hr"],
     [31.5, null, "$31.50/hr"],
     [31.5, "weekly", "$31.50/hr"],
     [280, "daily", "$280.00/day"],
-    [1234567.891, "salary", "$1234567.89/yr"],
+    [1234567.891, "salary", "$1,234,567.89/yr"],
     [0, "hourly", "-"],
     [null, "salary", "-"],
   ])("pay rate %j %j reads %s", (rate, frequency, text) => {

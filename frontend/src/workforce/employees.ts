@@ -1,5 +1,7 @@
 // The employee list's labels, filters and the record its dialog sends. Kept
 // apart from the screen so they are tested without rendering.
+import { formatMoney } from "../lib/format";
+import { missingFields } from "../ui/formCheck";
 import type { Employee as GeneratedEmployee } from "../ipc/commands.generated";
 import type { CreateEmployeeInput, UpdateEmployeeInput } from "../ipc/commands.generated";
 
@@ -32,11 +34,11 @@ export function employmentTypeLabel(value: string | null | undefined): string {
   return EMPLOYMENT_TYPES.find((t) => t.value === value)?.label ?? value;
 }
 
-/** "$85000.00/yr": two decimals, no grouping, the unit by pay frequency; "-" without a rate. */
+/** "$85,000.00/yr": the amount as money, the unit by pay frequency; "-" without a rate. */
 export function payRateText(rate: number | null | undefined, frequency: string | null | undefined): string {
   if (rate === null || rate === undefined || rate === 0) return "-";
   const unit = frequency === "salary" ? "yr" : frequency === "daily" ? "day" : "hr";
-  return `$${rate.toFixed(2)}/${unit}`;
+  return `${formatMoney(rate)}/${unit}`;
 }
 
 /** "on_leave" reads "On Leave". */
@@ -143,7 +145,11 @@ export function loadingFractionText(percent: string): string {
   return Number.isFinite(n) ? String(n / 100) : "";
 }
 
-export const canSaveEmployee = (form: EmployeeForm) => form.first_name.trim() !== "" && form.last_name.trim() !== "";
+/** The required fields of the employee form left empty, by their labels. */
+export const missingEmployeeFields = (form: EmployeeForm) =>
+  missingFields([["First Name", form.first_name.trim() !== ""], ["Last Name", form.last_name.trim() !== ""]]);
+
+export const canSaveEmployee = (form: EmployeeForm) => missingEmployeeFields(form).length === 0;
 
 /**
  * The `input` of create_employee / update_employee. An emptied optional field

@@ -1,17 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { recordMoney } from "../records/records";
-import { emptyLineItemForm, employeeNameOf, hoursText, lineItemInput, lineMoney, statusText } from "./payroll";
+import { formatMoney } from "../lib/format";
+import { emptyLineItemForm, employeeNameOf, hoursText, lineItemInput, statusText } from "./payroll";
 
 describe("payroll texts", () => {
-  // Cards and the run list group digits and keep up to three decimals; line items show cents only.
+  // Cards, the run list and line items write money as every screen does: grouped, in cents.
   it.each([
-    [1234.5678, "$1,234.568", "$1234.57"],
-    [1234.5, "$1,234.50", "$1234.50"],
-    [0, "$0.00", "$0.00"],
-    [2_000_000, "$2,000,000.00", "$2000000.00"],
-  ])("%d reads %s on a card and %s on a line", (n, card, line) => {
-    expect(recordMoney(n, "en-AU")).toBe(card);
-    expect(lineMoney(n)).toBe(line);
+    [1234.5678, "$1,234.57"],
+    [1234.5, "$1,234.50"],
+    [0, "$0.00"],
+    [2_000_000, "$2,000,000.00"],
+  ])("%d reads %s on a card and on a line", (n, text) => {
+    expect(formatMoney(n)).toBe(text);
   });
 
   it.each([

@@ -1,5 +1,6 @@
 // The payroll screens' texts and the line item their dialog sends. Every
 // total shown is one the back end stored; nothing here adds pay up.
+import { missingFields } from "../ui/formCheck";
 import type { PayrollLineItem as GeneratedPayrollLineItem, PayrollRun } from "../ipc/commands.generated";
 import type { Employee } from "./employees";
 import type { CreatePayrollLineItemInput } from "../ipc/commands.generated";
@@ -9,7 +10,6 @@ export type PayrollRunDetail = Pick<PayrollRun, "id" | "pay_period_start" | "pay
 export type PayrollLineItem = Pick<GeneratedPayrollLineItem, "id" | "employee_id" | "hours_worked" | "gross_wages" | "tax_withheld" | "super_contribution" | "net_pay">;
 
 /** A line's amount: "$", two decimals, no grouping (cards use the grouped record money). */
-export const lineMoney = (n: number) => `$${n.toFixed(2)}`;
 
 export const hoursText = (hours: number | null | undefined) => (hours === null || hours === undefined ? "-" : hours.toFixed(1));
 
@@ -36,7 +36,11 @@ export const emptyLineItemForm = (): LineItemForm => ({
   employee_id: "", hours_worked: "", gross_wages: "", tax_withheld: "", super_contribution: "", other_deductions: "", net_pay: "",
 });
 
-export const canAddLineItem = (f: LineItemForm) => f.employee_id !== "" && f.gross_wages.trim() !== "" && f.net_pay.trim() !== "";
+/** The required fields of a line item left empty, by their labels. */
+export const missingLineItemFields = (f: LineItemForm) =>
+  missingFields([["Employee", f.employee_id !== ""], ["Gross Wages", f.gross_wages.trim() !== ""], ["Net Pay", f.net_pay.trim() !== ""]]);
+
+export const canAddLineItem = (f: LineItemForm) => missingLineItemFields(f).length === 0;
 
 const orZero = (text: string) => (text.trim() === "" ? 0 : Number(text));
 

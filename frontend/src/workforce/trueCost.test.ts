@@ -24,7 +24,7 @@ describe("true-cost texts", () => {
 
   // Lines and the table carry two decimals with no grouping; cards use the grouped money format.
   it.each([
-    [perHour(1234.5), "$1234.50/hr"],
+    [perHour(1234.5), "$1,234.50/hr"],
     [perHour(30), "$30.00/hr"],
     [markupText(38.25), "+38.3%"],
     [markupText(0), "+0.0%"],

@@ -1,5 +1,6 @@
 // Figures of the true-cost screen and its per-employee panel, from the
 // engine's summary. Kept apart from the screen so they are tested alone.
+import { formatMoney } from "../lib/format";
 
 import type { TrueCostBreakdown, TrueCostSummary } from "../ipc/commands.generated";
 
@@ -18,7 +19,7 @@ export const chartName = (name: string) => (name.length <= 12 ? name : name.spli
 export const toCents = (n: number) => Math.floor(Number((n * 100).toFixed(6)) + 0.5) / 100;
 
 /** "$31.50/hr" on the lines of the panel and table. */
-export const perHour = (n: number) => `$${n.toFixed(2)}/hr`;
+export const perHour = (n: number) => `${formatMoney(n)}/hr`;
 
 export const markupText = (pct: number) => `+${pct.toFixed(1)}%`;
 

@@ -1,0 +1,32 @@
+import { useCallback, useId, useState } from "react";
+import { missingFieldsText } from "./formCheck";
+
+/**
+ * The check a form dialog's main button makes, shared by Enter in a field and
+ * a press of the button. While a required field is empty the button reads as
+ * off (it stays reachable, so that it can say why), and an attempt to send
+ * shows the reason beside it instead of doing nothing.
+ */
+export function useFormCheck(missing: readonly string[]) {
+  const [tried, setTried] = useState(false);
+  const noteId = useId();
+  const reason = missingFieldsText(missing);
+  const shown = tried && reason !== null;
+  const reset = useCallback(() => setTried(false), []);
+  return {
+    /** Hides the reason until the next attempt. */
+    reset,
+    /** Runs `send` when nothing required is missing; otherwise shows why. */
+    submit: (send: () => void) => {
+      if (reason === null) send();
+      else setTried(true);
+    },
+    /** For the main button: marked off while something is missing, and described by the reason once shown. */
+    buttonProps: {
+      "aria-disabled": reason !== null ? true : undefined,
+      "aria-describedby": shown ? noteId : undefined,
+    },
+    /** The reason, for the start of the buttons' row. */
+    note: shown ? <p id={noteId} className="form-check" role="alert">{reason}</p> : null,
+  };
+}
