@@ -105,12 +105,13 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
   it("seeds the packs at start-up into the test's folder", async () => {
     const { page, close } = await freshPage();
     try {
+      // Seeding runs beside start-up; the packs' readers answer once it has ended.
+      const metadata = await must(page, "get_pack_metadata", { workerId: "kavel" });
+      assert.deepEqual(metadata.packs.map((p) => p.tokens_estimate), [308, 424, 499, 480, 504, 513]);
       assert.deepEqual(readdirSync(join(packs, "knowledge_packs", "kavel")).sort(), [
         "cashflow.md.enc", "concentration.md.enc", "core.md.enc", "health_scoring.md.enc", "metadata.json",
         "profitability.md.enc", "revenue.md.enc",
       ]);
-      const metadata = await must(page, "get_pack_metadata", { workerId: "kavel" });
-      assert.deepEqual(metadata.packs.map((p) => p.tokens_estimate), [308, 424, 499, 480, 504, 513]);
       const core = await must(page, "load_knowledge_pack", { workerId: "kavel", packName: "core" });
       assert.match(core, /^# Kavel — Core Identity\r\n/);
     } finally {
