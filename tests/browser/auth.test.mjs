@@ -279,7 +279,8 @@ describe(`sign-in, sign-up and password reset in ${targetName}`, { skip: missing
       assert.equal(await mails(), 2);
 
       // Confirmed from the e-mail's link elsewhere: the service sends nothing and answers as before.
-      await followMailLink(await lastMail(email, "signup"));
+      const confirmed = await fetch((await lastMail(email, "signup")).link, { redirect: "manual" });
+      assert.equal(confirmed.status, 303);
       const resends = async () => (await hook("requests")).filter((r) => r.path.endsWith("/resend")).length;
       const before = await resends();
       await page.getByRole("button", { name: "Resend code" }).click();
