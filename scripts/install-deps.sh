@@ -17,7 +17,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libbrotli-dev libfreexl-dev libzip-dev libpugixml-dev libexpat1-dev
   xvfb xauth x11-utils libx11-dev libxtst-dev openssl python3 imagemagick dbus dbus-x11 at-spi2-core
-  chromium webkit2gtk-driver procps fonts-noto-color-emoji
+  chromium webkit2gtk-driver procps fonts-noto-color-emoji xdg-utils libglib2.0-bin
   sqlite3 hyperfine
   clang libclang-rt-dev
 )

@@ -8,19 +8,32 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 binary=${1:-${VANTREL_BUILD_DIR:-$here/build}/vantrel}
 case "$binary" in /*) ;; *) binary="$PWD/$binary" ;; esac
+case "$binary" in *$'\n'* | *$'\r'*) echo "A program path with a line break cannot go in a desktop entry: $binary" >&2; exit 1 ;; esac
 
 apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 entry="$apps/vantrel.desktop"
 mkdir -p "$apps"
 
-# Exec quoting of the desktop entry format: the path in double quotes, with
-# ", `, $ and \ escaped.
-quoted=$(printf '%s' "$binary" | sed -e 's/[\\"`$]/\\&/g')
+# The program as the Exec line's first argument. Openers without a recognised desktop (Debian 12's
+# xdg-open) take the first blank-separated word as the program and undo no quoting, so a path is
+# quoted only when it holds a character the desktop entry format reserves: then in double quotes,
+# with ", `, $ and \ escaped, and every backslash doubled once more by the value's own escaping.
+# A % begins a field code either way and is written %%.
+exec_program() {
+  local path=${1//%/%%} c
+  for c in ' ' $'\t' '"' "'" '\' '>' '<' '~' '|' '&' ';' '$' '*' '?' '#' '(' ')' '`'; do
+    if [[ $path == *"$c"* ]]; then
+      printf '"%s"' "$(printf '%s' "$path" | sed -e 's/[\\"`$]/\\&/g' -e 's/\\/\\\\/g')"
+      return
+    fi
+  done
+  printf '%s' "$path"
+}
 content="[Desktop Entry]
 Type=Application
 Name=Vantrel
 Comment=Your business numbers, explained
-Exec=\"$quoted\" %u
+Exec=$(exec_program "$binary") %u
 Terminal=false
 Categories=Office;Finance;
 MimeType=x-scheme-handler/vantrel;

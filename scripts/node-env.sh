@@ -9,3 +9,5 @@ if [ -x "$vantrel_node_bin/node" ]; then
   esac
 fi
 unset vantrel_node_bin
+# npm's "new version available" notice is about npm, not this project: not in our output.
+export npm_config_update_notifier=false NO_UPDATE_NOTIFIER=1

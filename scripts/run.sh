@@ -3,27 +3,41 @@
 # for the page to load, saves a screenshot of the window and exits.
 #
 # With a hosted sign-in service configured (VITE_SUPABASE_URL in the
-# environment or in frontend/.env*), the page signs in there. Without one,
-# sign-in runs offline: the build that admits the loopback origin goes to
-# build-offline/, and the sign-in stand-in (tests/auth-standin/server.mjs) is
-# started beside the app and stopped with it.
+# environment or in frontend/.env*, other than the example's placeholder), the
+# page signs in there. Without one, sign-in runs offline: the build that admits
+# the loopback origin goes to build-offline/, and the sign-in stand-in
+# (tests/auth-standin/server.mjs) is started beside the app and stopped with it.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$here/scripts/install-deps.sh"
 . "$here/scripts/node-env.sh"
 
-# Vite reads these files when it builds the page; the environment wins over them.
-sign_in_configured() {
-  [ -n "${VITE_SUPABASE_URL:-}" ] && return 0
-  local f
+# Vite reads these files when it builds the page, the later ones winning; the environment wins over
+# them all. A value still holding the example's placeholder (frontend/.env.example, "YOUR-PROJECT")
+# counts as unset, as it does for the page itself.
+sign_in_url() {
+  if [ -n "${VITE_SUPABASE_URL+set}" ]; then
+    printf '%s' "$VITE_SUPABASE_URL"
+    return
+  fi
+  local f value=
   for f in .env .env.local .env.production .env.production.local; do
-    [ -f "$here/frontend/$f" ] && grep -Eq '^[[:space:]]*VITE_SUPABASE_URL[[:space:]]*=[[:space:]]*[^[:space:]#]' "$here/frontend/$f" &&
-      return 0
+    [ -f "$here/frontend/$f" ] || continue
+    value=$(sed -n 's/^[[:space:]]*VITE_SUPABASE_URL[[:space:]]*=[[:space:]]*//p' "$here/frontend/$f" | tail -n 1)
   done
-  return 1
+  value=${value%%[[:space:]]#*}
+  value=${value%"${value##*[![:space:]]}"}
+  value=${value#[\"\']}
+  printf '%s' "${value%[\"\']}"
+}
+sign_in_configured() {
+  local url
+  url=$(sign_in_url)
+  [ -n "$url" ] && ! grep -qi 'your-project' <<<"$url"
 }
 
 standin_pid=
+offline=
 if sign_in_configured; then
   build="${VANTREL_BUILD_DIR:-$here/build}"
   VANTREL_BUILD_DIR="$build" "$here/scripts/build.sh" -DVANTREL_TEST_ORIGINS=OFF
@@ -45,7 +59,15 @@ else
     fi
     sleep 0.1
   done
-  cat <<EOF
+  offline=yes
+fi
+app="$build/vantrel"
+# vantrel:// links (the confirmation e-mails) open the program started here.
+"$here/scripts/install-desktop-entry.sh" "$app" || echo "Warning: could not register the vantrel:// link handler" >&2
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  if [ -n "$offline" ]; then
+    cat <<EOF
 No sign-in service is configured (VITE_SUPABASE_URL), so Vantrel signs in offline against the
 stand-in on http://127.0.0.1:54321, which runs while Vantrel does and forgets its accounts when it
 stops. It sends no mail: the confirmation code of a sign-up (8 digits) and its link are listed by
@@ -53,12 +75,7 @@ stops. It sends no mail: the confirmation code of a sign-up (8 digits) and its l
   curl 'http://127.0.0.1:54321/__standin/emails?to=you@example.com'
 
 EOF
-fi
-app="$build/vantrel"
-# vantrel:// links (the confirmation e-mails) open the program started here.
-"$here/scripts/install-desktop-entry.sh" "$app" || echo "Warning: could not register the vantrel:// link handler" >&2
-
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  fi
   status=0
   "$app" "$@" || status=$?
   exit $status
@@ -66,9 +83,13 @@ fi
 
 shot="${VANTREL_SCREENSHOT:-$PWD/vantrel-screenshot.png}"
 echo "No display: starting Vantrel under Xvfb; the screenshot goes to $shot"
-# The private session's services announce themselves (the bus daemon, the accessibility registry,
-# the keyring started on the first secret lookup); none of that is the application's output.
-session_noise='^dbus-daemon\|SpiRegistry daemon\|^GNOME_KEYRING_CONTROL='
-xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- "$app" --screenshot "$shot" "$@" \
-  2> >(grep -v "$session_noise" >&2) | { grep -v "$session_noise" || true; }
+# Packs this run writes are sealed with its throw-away keyring's secret, which no later start has:
+# they go again, and the first start with the user's own keyring writes its own.
+packs="$build/knowledge_packs"
+packs_before=
+[ ! -e "$packs/kavel/metadata.json" ] || packs_before=yes
+status=0
+"$here/scripts/screenshot.sh" "$app" "$shot" "$@" || status=$?
+[ -n "$packs_before" ] || rm -rf "$packs"
+[ $status -eq 0 ] || exit $status
 echo "Saved $shot"

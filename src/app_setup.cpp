@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "app_config.hpp"
 #include "commands/api_key.hpp"
@@ -58,12 +60,26 @@ std::expected<std::filesystem::path, std::string> setup_backend(ipc::StateRegist
 
     // Where the packs live; places registered earlier (a test host's own folder) stay.
     states.manage(std::make_shared<KnowledgePackPlaces>(default_knowledge_pack_places()));
-
-    if (auto seeded = seed_knowledge_packs(states.get<KnowledgePackPlaces>()->build_time_dir,
-                                           *states.get<CredentialStore>(), builtin_knowledge_packs());
-        !seeded)
-        std::fprintf(stderr, "Warning: Failed to initialize knowledge packs: %s\n", seeded.error().c_str());
     return *dir;
+}
+
+void start_knowledge_pack_seeding(std::shared_ptr<ipc::StateRegistry> states) {
+    auto* places = states->get<KnowledgePackPlaces>();
+    auto* credentials = states->get<CredentialStore>();
+    if (!places || !credentials) return;
+    auto done = std::make_shared<std::promise<void>>();
+    places->seeding = done->get_future().share();
+    // The thread holds the registry, so what it uses outlives any caller.
+    std::thread([states = std::move(states), places, credentials, done] {
+        // Nobody is there to answer a keyring prompt at start-up: a keyring that would have to ask
+        // (locked, or none made yet) fails at once, no files are written, and a later start tries
+        // again.
+        if (auto seeded = seed_knowledge_packs(places->build_time_dir, credentials->without_prompts(),
+                                               builtin_knowledge_packs());
+            !seeded)
+            std::fprintf(stderr, "Warning: Failed to initialize knowledge packs: %s\n", seeded.error().c_str());
+        done->set_value();
+    }).detach();
 }
 
 }  // namespace vantrel

@@ -86,6 +86,7 @@ std::expected<void, std::string> setup_app(platform::AppHandle& app) {
     if (prepare_states) prepare_states(*states);
     auto data_dir = setup_backend(*states);
     if (!data_dir) return std::unexpected(data_dir.error());
+    start_knowledge_pack_seeding(states);
     router = std::make_unique<ipc::Router>(command_table(), states, std::make_shared<WindowEvents>(app), *data_dir);
     // Opened deep links go to the page from now on; earlier ones are gone.
     app.listen_deep_links([&app](std::string_view payload) {

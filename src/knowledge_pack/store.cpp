@@ -69,6 +69,10 @@ KnowledgePackPlaces default_knowledge_pack_places() {
             }};
 }
 
+void await_seeding(const KnowledgePackPlaces& places) {
+    if (places.seeding.valid()) places.seeding.wait();
+}
+
 std::expected<std::filesystem::path, std::string> locate_knowledge_packs_dir(const KnowledgePackPlaces& places) {
     const auto built_in = places.build_time_dir / kKnowledgePacksFolder;
     if (entry_exists(built_in)) return built_in;
@@ -97,6 +101,7 @@ std::expected<void, std::string> check_pack_name(std::string_view pack_name) {
 std::expected<PackMetadata, std::string> get_pack_metadata(std::string_view worker_id,
                                                            const KnowledgePackPlaces& places) {
     if (auto ok = check_worker_id(worker_id); !ok) return std::unexpected(ok.error());
+    await_seeding(places);
     auto dir = locate_knowledge_packs_dir(places);
     if (!dir) return std::unexpected(dir.error());
     const auto path = *dir / std::string(worker_id) / kPackMetadataFile;
@@ -118,6 +123,7 @@ std::expected<KnowledgePack, std::string> load_knowledge_pack(std::string_view w
                                                               const KnowledgePackPlaces& places) {
     if (auto ok = check_worker_id(worker_id); !ok) return std::unexpected(ok.error());
     if (auto ok = check_pack_name(pack_name); !ok) return std::unexpected(ok.error());
+    await_seeding(places);
     auto dir = locate_knowledge_packs_dir(places);
     if (!dir) return std::unexpected(dir.error());
     const auto path = *dir / std::string(worker_id) / (std::string(pack_name) + std::string(kPackFileEnding));

@@ -9,6 +9,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +53,14 @@ struct KnowledgePack {
 struct KnowledgePackPlaces {
     std::filesystem::path build_time_dir;
     std::function<std::expected<std::filesystem::path, std::string>()> executable_path;
+    // The start-up seeding, while it runs beside the window: readers of the packs wait for it, so
+    // that a question asked in the first moments neither goes out without packs being written nor
+    // reads half a folder. Empty when nothing is seeding.
+    std::shared_future<void> seeding;
 };
+
+// Returns once the start-up seeding of `places` (if any) has ended, seeded or not.
+void await_seeding(const KnowledgePackPlaces& places);
 
 // The build's own folder and /proc/self/exe.
 KnowledgePackPlaces default_knowledge_pack_places();

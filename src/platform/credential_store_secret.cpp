@@ -7,6 +7,7 @@
 
 #include <libsecret/secret.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -63,9 +64,16 @@ struct Items {
 
 class SecretServiceCredentialStore final : public CredentialStore {
 public:
+    SecretServiceCredentialStore()
+        : mutex_(std::make_shared<std::mutex>()),
+          may_prompt_(true),
+          quiet_(new SecretServiceCredentialStore(mutex_, false)) {}
+
+    CredentialStore& without_prompts() override { return quiet_ ? *quiet_ : *this; }
+
     CredentialResult<void> set_secret(std::string_view service, std::string_view user,
                                       std::string_view secret) override {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(*mutex_);
         auto svc = connect();
         if (!svc) return std::unexpected(svc.error());
         Items items;
@@ -82,6 +90,8 @@ public:
             if (auto r = unlock(*svc, items); !r) result = r;
             else if (!secret_item_set_secret_sync(items.first(), value, nullptr, err.out()))
                 result = std::unexpected(map_error(err.error));
+        } else if (auto room = may_prompt_ ? CredentialResult<void>() : default_keyring_open(*svc); !room) {
+            result = room;
         } else {
             GHashTable* attributes = make_attributes(service_s, user_s);
             const std::string label = fmt::format("{}.{}", user, service);
@@ -96,7 +106,7 @@ public:
     }
 
     CredentialResult<std::string> get_secret(std::string_view service, std::string_view user) override {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(*mutex_);
         auto svc = connect();
         if (!svc) return std::unexpected(svc.error());
         auto result = [&]() -> CredentialResult<std::string> {
@@ -127,7 +137,7 @@ public:
     }
 
     CredentialResult<void> delete_secret(std::string_view service, std::string_view user) override {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(*mutex_);
         auto svc = connect();
         if (!svc) return std::unexpected(svc.error());
         auto result = [&]() -> CredentialResult<void> {
@@ -183,8 +193,10 @@ private:
 
     // A locked item is unlocked through the daemon, which may ask the user; a refusal leaves the
     // store inaccessible rather than the entry missing.
-    static CredentialResult<void> unlock(SecretService* svc, const Items& items) {
+    CredentialResult<void> unlock(SecretService* svc, const Items& items) const {
         if (!secret_item_get_locked(items.first())) return {};
+        if (!may_prompt_)
+            return std::unexpected(CredentialError::no_storage_access("the keyring holding the entry is locked"));
         GList* objects = g_list_append(nullptr, items.first());
         ErrorHolder err;
         const gint unlocked = secret_service_unlock_sync(svc, objects, nullptr, nullptr, err.out());
@@ -192,6 +204,20 @@ private:
         if (err.error) return std::unexpected(map_error(err.error));
         if (unlocked < 1 || secret_item_get_locked(items.first()))
             return std::unexpected(CredentialError::no_storage_access("the keyring holding the entry is locked"));
+        return {};
+    }
+
+    // Whether a new item can go to the default keyring without the daemon asking the user: it
+    // exists (making one asks for its password) and is unlocked.
+    static CredentialResult<void> default_keyring_open(SecretService* svc) {
+        ErrorHolder err;
+        SecretCollection* keyring = secret_collection_for_alias_sync(svc, SECRET_COLLECTION_DEFAULT,
+                                                                     SECRET_COLLECTION_NONE, nullptr, err.out());
+        if (err.error) return std::unexpected(map_error(err.error));
+        if (!keyring) return std::unexpected(CredentialError::no_storage_access("there is no keyring to keep it in yet"));
+        const bool locked = secret_collection_get_locked(keyring);
+        g_object_unref(keyring);
+        if (locked) return std::unexpected(CredentialError::no_storage_access("the keyring is locked"));
         return {};
     }
 
@@ -204,7 +230,13 @@ private:
         return CredentialError::ambiguous(items.size(), fmt::format("{}", fmt::join(paths, ", ")));
     }
 
-    std::mutex mutex_;
+    SecretServiceCredentialStore(std::shared_ptr<std::mutex> mutex, bool may_prompt)
+        : mutex_(std::move(mutex)), may_prompt_(may_prompt) {}
+
+    // Shared with the view that never prompts: both reach the same daemon and entries.
+    std::shared_ptr<std::mutex> mutex_;
+    bool may_prompt_;
+    std::unique_ptr<SecretServiceCredentialStore> quiet_;
 };
 
 }  // namespace

@@ -71,6 +71,11 @@ public:
                                               std::string_view secret) = 0;
     virtual CredentialResult<std::string> get_secret(std::string_view service, std::string_view user) = 0;
     virtual CredentialResult<void> delete_secret(std::string_view service, std::string_view user) = 0;
+
+    // The same entries, for work nobody is waiting on (the start-up seeding): where an answer would
+    // need the user (a locked keyring, or none yet to keep a new secret in), it fails at once as
+    // NoStorageAccess instead of asking. A store that never asks is its own such view.
+    virtual CredentialStore& without_prompts() { return *this; }
 };
 
 // One entry, opened by (service, user) without touching the store.

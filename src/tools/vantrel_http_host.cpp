@@ -124,6 +124,7 @@ int main() {
         std::fprintf(stderr, "Failed to setup app: %s\n", data_dir.error().c_str());
         return 1;
     }
+    vantrel::start_knowledge_pack_seeding(states);
     vantrel::ipc::IpcBridge* bridge_ref = nullptr;
     vantrel::ipc::Router router(vantrel::command_table(), states, std::make_shared<BridgeEvents>(bridge_ref),
                                 *data_dir);

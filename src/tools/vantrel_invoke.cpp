@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "app_setup.hpp"
+#include "knowledge_pack/store.hpp"
 #ifdef VANTREL_TEST_CLOCK
 #include <ctime>
 
@@ -109,6 +110,7 @@ int main() {
         std::fprintf(stderr, "Failed to setup app: %s\n", data_dir.error().c_str());
         return 1;
     }
+    vantrel::start_knowledge_pack_seeding(states);
 
     vantrel::ipc::Router router(vantrel::command_table(), states, std::make_shared<StdoutEvents>(), *data_dir);
 
@@ -128,5 +130,7 @@ int main() {
     if (auto* xero = states->get<vantrel::XeroAuthState>()) xero->listener.stop();
     if (auto* qbo = states->get<vantrel::QboAuthState>()) qbo->listener.stop();
     router.pool().wait_idle();
+    // Not torn down under a seeding that is still writing.
+    vantrel::await_seeding(*states->get<vantrel::KnowledgePackPlaces>());
     return 0;
 }

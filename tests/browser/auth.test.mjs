@@ -257,6 +257,42 @@ describe(`sign-in, sign-up and password reset in ${targetName}`, { skip: missing
     }
   });
 
+  it("\"Resend code\" says what became of it, also once the address is already confirmed", async (t) => {
+    await start("/signup");
+    try {
+      if (!(await need(t, page, signInCommands))) return;
+      const email = uniqueEmail();
+      await page.getByLabel("Full Name").fill("Ann Lee");
+      await page.getByLabel("Email").fill(email);
+      await page.getByLabel("Password", { exact: true }).fill("12345678");
+      await page.getByLabel("Confirm Password").fill("12345678");
+      await page.getByLabel("Business Name").fill("Ann's Bakery");
+      await page.getByRole("button", { name: "Create Account" }).click();
+      await page.getByRole("heading", { name: "Enter verification code" }).waitFor();
+      const resentText =
+        "If this address is still waiting for confirmation, a new code is on its way. If it is already confirmed, sign in instead.";
+      const mails = async () => (await hook(`emails?to=${encodeURIComponent(email)}`)).length;
+
+      // Still waiting: a second code goes out, and the screen says so.
+      await page.getByRole("button", { name: "Resend code" }).click();
+      await page.getByText(resentText).waitFor();
+      assert.equal(await mails(), 2);
+
+      // Confirmed from the e-mail's link elsewhere: the service sends nothing and answers as before.
+      const confirmed = await fetch((await lastMail(email, "signup")).link, { redirect: "manual" });
+      assert.equal(confirmed.status, 303);
+      const resends = async () => (await hook("requests")).filter((r) => r.path.endsWith("/resend")).length;
+      const before = await resends();
+      await page.getByRole("button", { name: "Resend code" }).click();
+      while ((await resends()) === before) await new Promise((r) => setImmediate(r));
+      await page.getByRole("button", { name: "Resend code" }).waitFor();
+      await page.getByText(resentText).waitFor();
+      assert.equal(await mails(), 2);
+    } finally {
+      await stop();
+    }
+  });
+
   it("a confirmation link without a refresh token shows \"No tokens found in confirmation link\"", async (t) => {
     await start("/email-confirmation");
     try {

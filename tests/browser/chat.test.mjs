@@ -7,7 +7,7 @@
 // VANTREL_SCREENSHOT_DIR, when set, receives chat-conversation.png.
 
 import { createServer } from "node:http";
-import { mkdtempSync, rmSync, readdirSync } from "node:fs";
+import { mkdtempSync, rmSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -62,9 +62,9 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
   let packs;
 
   /** A signed-in page of a back end of its own that talks to the fake model server. */
-  async function freshPage() {
+  async function freshPage(packsHome = packs) {
     await suite.hook("reset", {});
-    host = await startHost({ VANTREL_TEST_MODEL_URL: model.url, VANTREL_TEST_KNOWLEDGE_PACKS_HOME: packs });
+    host = await startHost({ VANTREL_TEST_MODEL_URL: model.url, VANTREL_TEST_KNOWLEDGE_PACKS_HOME: packsHome });
     const { page, context } = await signedInPage(suite, host);
     return {
       page,
@@ -105,12 +105,13 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
   it("seeds the packs at start-up into the test's folder", async () => {
     const { page, close } = await freshPage();
     try {
+      // Seeding runs beside start-up; the packs' readers answer once it has ended.
+      const metadata = await must(page, "get_pack_metadata", { workerId: "kavel" });
+      assert.deepEqual(metadata.packs.map((p) => p.tokens_estimate), [308, 424, 499, 480, 504, 513]);
       assert.deepEqual(readdirSync(join(packs, "knowledge_packs", "kavel")).sort(), [
         "cashflow.md.enc", "concentration.md.enc", "core.md.enc", "health_scoring.md.enc", "metadata.json",
         "profitability.md.enc", "revenue.md.enc",
       ]);
-      const metadata = await must(page, "get_pack_metadata", { workerId: "kavel" });
-      assert.deepEqual(metadata.packs.map((p) => p.tokens_estimate), [308, 424, 499, 480, 504, 513]);
       const core = await must(page, "load_knowledge_pack", { workerId: "kavel", packName: "core" });
       assert.match(core, /^# Kavel — Core Identity\r\n/);
     } finally {
@@ -190,6 +191,28 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
       assert.equal(await bubbles(page).count(), 50);
     } finally {
       await close();
+    }
+  });
+
+  it("says so while the knowledge packs are not installed, and claims no framework under an answer", async () => {
+    // The packs' folder cannot be made (a file stands where it would go), so start-up seeds nothing.
+    const blocked = join(packs, "not-a-folder");
+    writeFileSync(blocked, "");
+    const { page, close } = await freshPage(blocked);
+    try {
+      await freshConversation(page, "local");
+      model.answerWith("Cash looks fine.");
+      await openChat(page, "/chat?q=How+is+my+cash+flow");
+      await page.getByText("Cash looks fine.").waitFor();
+      await page.getByText(
+        "Kavel's analysis frameworks are not installed yet, so answers draw on your business data alone. Vantrel installs them the next time it starts with your desktop's keyring unlocked.",
+      ).waitFor();
+      await page.getByText("Analysis informed by: your business data only; the analysis frameworks are not installed yet").waitFor();
+      assert.equal(await page.getByText("Financial Intelligence Framework", { exact: false }).count(), 0);
+      await screenshot(page, "chat-packs-missing");
+    } finally {
+      await close();
+      rmSync(blocked, { force: true });
     }
   });
 

@@ -200,28 +200,52 @@ describe("onboarding in a short window", { skip: missing ?? false }, () => {
     await suite?.close();
   });
 
-  it("keeps each step's Continue in view at 1280 × 800 and 1024 × 700", async () => {
+  it("keeps each step's Continue in view, and nothing under the buttons out of reach, from 1280 × 850 to 1024 × 700", async () => {
     const host = await startHost();
     const { page, context } = await signedInPage(suite, host);
     try {
       await host.invoke("save_setting", { key: "onboarding_completed", value: "false" });
-      for (const size of [{ width: 1280, height: 800 }, narrowest]) {
+      for (const size of [{ width: 1280, height: 850 }, { width: 1280, height: 800 }, narrowest]) {
         await page.setViewportSize(size);
         await page.goto(`${host.origin}/onboarding`);
         const inView = async (step) => {
           const box = await page.getByRole("button", { name: "Continue" }).evaluate((b) => b.getBoundingClientRect().toJSON());
           assert.ok(box.top >= 0 && box.bottom <= size.height, `${step} at ${size.width} × ${size.height}: Continue spans ${box.top}–${box.bottom} px`);
         };
+        // Every control of the step, brought into view as the keyboard brings it, is itself what
+        // shows at its middle: none stays under the Back/Continue bar.
+        const reachable = async (step) => {
+          await screenshot(page, `screens-onboarding-${step.replace(" ", "-")}-${size.width}x${size.height}`);
+          const hidden = await page.evaluate(() => {
+            const bar = document.querySelector(".wizard-panel__buttons");
+            const out = [];
+            for (const el of document.querySelectorAll(".wizard-panel :is(button, input, a, [role=option], [role=radio])")) {
+              if (bar?.contains(el)) continue;
+              el.scrollIntoView({ block: "nearest" });
+              const r = el.getBoundingClientRect();
+              const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+              if (!hit || !el.contains(hit)) out.push((el.textContent || el.getAttribute("placeholder") || el.tagName).trim().slice(0, 40));
+            }
+            return out;
+          });
+          assert.deepEqual(hidden, [], `${step} at ${size.width} × ${size.height}: under the buttons`);
+          await page.evaluate(() => document.querySelector(".wizard")?.scrollTo(0, 0));
+        };
         await page.getByRole("radio", { name: /Australia/ }).click({ timeout: 15000 });
         await inView("country");
+        await reachable("country");
         await page.getByRole("button", { name: "Continue" }).click();
         await page.getByRole("heading", { name: "Which Fair Work Award applies?" }).waitFor();
         await page.getByRole("option").first().click();
         await inView("award");
+        await reachable("award");
         await page.getByRole("button", { name: "Continue" }).click();
         await page.getByRole("heading", { name: "Meet Kavel, your AI business advisor" }).waitFor();
         await inView("assistant");
-        await screenshot(page, `screens-onboarding-assistant-${size.width}`);
+        await reachable("assistant");
+        await page.getByRole("button", { name: "Continue" }).click();
+        await page.getByRole("heading", { name: "Connect your accounting software" }).waitFor();
+        await reachable("data source");
       }
     } finally {
       await context.close();

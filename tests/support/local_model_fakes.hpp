@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -112,8 +113,33 @@ inline bool wait_for_file(const std::filesystem::path& file,
     return true;
 }
 
+// Sets an environment variable for a scope and puts back what was there (or its absence).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* before = std::getenv(name)) before_ = before;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (before_) ::setenv(name_.c_str(), before_->c_str(), 1);
+        else ::unsetenv(name_.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> before_;
+};
+
+// The library path the tests' own process holds while a fixture lives: a server started from the
+// search path inherits it, whatever the shell that ran the tests exported.
+inline constexpr const char* kCallerLibraryPath = "/caller/lib";
+
 // A scratch folder with `bin/` (the search path), `resources/`, `installed/` and the server log.
 struct RuntimeFixture {
+    ScopedEnv library_path{"LD_LIBRARY_PATH", kCallerLibraryPath};
     ScratchDir dir;
     std::filesystem::path bin = dir.path() / "bin";
     std::filesystem::path log = dir.path() / "server.log";

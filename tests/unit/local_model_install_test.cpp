@@ -95,7 +95,7 @@ TEST_F(InstallTest, AGoodArchiveIsInstalledAndStarted) {
 
     EXPECT_FALSE(f.server_ran());  // the fixture's own program is not the one started
     EXPECT_TRUE(testsupport::wait_for_file(new_log));
-    EXPECT_EQ(testsupport::read_text(new_log), "serve LD=\n");
+    EXPECT_EQ(testsupport::read_text(new_log), std::string("serve LD=") + testsupport::kCallerLibraryPath + "\n");
     EXPECT_FALSE(fs::exists(old_log));
     EXPECT_FALSE(fs::exists(rt.installed_dir / "OLD"));
     EXPECT_EQ(testsupport::read_text(rt.installed_dir / "lib" / "ollama" / "libfake.so"), "not really a library");

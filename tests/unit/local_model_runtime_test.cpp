@@ -97,7 +97,7 @@ TEST(LocalModelStart, WaitsForTheServerToAnswer) {
         EXPECT_EQ(*f.waits, c.waits);
         EXPECT_EQ(f.model.probes(), c.waits);
         if (c.program) {
-            EXPECT_EQ(f.server_log(), "serve LD=\n");
+            EXPECT_EQ(f.server_log(), std::string("serve LD=") + testsupport::kCallerLibraryPath + "\n");
         }
     }
 }
@@ -154,7 +154,7 @@ TEST(InitializeDorro, StartsTheServerFromTheSearchPath) {
     const auto status = local_model::initialize_dorro(f.runtime());
     ASSERT_TRUE(status) << status.error();
     EXPECT_TRUE(status->ready);
-    EXPECT_EQ(f.server_log(), "serve LD=\n");
+    EXPECT_EQ(f.server_log(), std::string("serve LD=") + testsupport::kCallerLibraryPath + "\n");
     EXPECT_EQ(*f.waits, 1);  // the 3-second pause after starting it
 }
 

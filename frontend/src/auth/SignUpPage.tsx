@@ -1,10 +1,10 @@
 import { useState, type FormEvent } from "react";
 import { Link } from "react-router-dom";
 import { Mail } from "lucide-react";
-import { AuthFrame, BusyButton, ErrorBox, Field, PasswordField, useToggle } from "./AuthUI";
+import { AuthFrame, BusyButton, ErrorBox, Field, PasswordField, SuccessBox, useToggle } from "./AuthUI";
 import { CodeEntry } from "./CodeEntry";
 import { resendSignupCode, signUp, verifySignupCode } from "./flows";
-import { SIGN_UP_MIN_PASSWORD, emptyCode, failureText, isCodeComplete, passwordProblem } from "./rules";
+import { RESENT_CODE_TEXT, SIGN_UP_MIN_PASSWORD, emptyCode, failureText, isCodeComplete, passwordProblem } from "./rules";
 
 export interface SignUpPageProps {
   /** Full load at a path (the root then restores the new session). */
@@ -29,6 +29,7 @@ export function SignUpPage({
   const [code, setCode] = useState(emptyCode);
   const [verifying, setVerifying] = useState(false);
   const [resending, setResending] = useState(false);
+  const [resent, setResent] = useState(false);
 
   const submit = async (e: FormEvent) => {
     e.preventDefault();
@@ -75,8 +76,10 @@ export function SignUpPage({
   const resend = async () => {
     setResending(true);
     setError("");
+    setResent(false);
     try {
       await resendSignupCode(email);
+      setResent(true);
     } catch (reason) {
       setError(failureText(reason, "Failed to resend code"));
     } finally {
@@ -100,6 +103,7 @@ export function SignUpPage({
           }}
         >
           <ErrorBox message={error} />
+          {resent && !error && <SuccessBox>{RESENT_CODE_TEXT}</SuccessBox>}
           <CodeEntry code={code} onChange={setCode} />
           <BusyButton busy={verifying} label="Verify" busyLabel="Verifying..." disabled={!isCodeComplete(code)} />
           <button type="button" className="btn btn--ghost btn--block" onClick={() => void resend()} disabled={resending}>

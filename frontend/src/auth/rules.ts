@@ -8,6 +8,14 @@ export const SIGN_UP_MIN_PASSWORD = 8;
 export const RESET_MIN_PASSWORD = 6;
 
 /**
+ * After "Resend code" succeeds. The service answers a resend alike whether it
+ * sent a new code or the address is already confirmed (it tells no one which
+ * addresses exist), so the text names both.
+ */
+export const RESENT_CODE_TEXT =
+  "If this address is still waiting for confirmation, a new code is on its way. If it is already confirmed, sign in instead.";
+
+/**
  * The message for a new password and its confirmation, or null when both are
  * fine. A mismatch is reported before the length, whatever the length.
  */

@@ -12,7 +12,8 @@ import { Spinner } from "../ui/Spinner";
 import { AnswerText } from "./AnswerText";
 import {
   KEYCHAIN_DISMISSED_KEY, LOAD_OLDER_WITHIN_PX, PAGE_SIZE, SUGGESTIONS, WORKER_ID, avatarLetter, fromStored,
-  historyWindow, informedBy, isLocal, keychainNotice, modeLine, rejectionText, separatorBefore, type DisplayedMessage,
+  historyWindow, informedBy, isLocal, keychainNotice, modeLine, packsMissingNote, rejectionText, separatorBefore,
+  type DisplayedMessage,
 } from "./model";
 import "./chat.css";
 
@@ -32,6 +33,8 @@ export function AnalystChatPage() {
   const [sending, setSending] = useState(false);
   const [initialLoading, setInitialLoading] = useState(true);
   const [loadingOlder, setLoadingOlder] = useState(false);
+  // Until the catalogue has been read, the packs count as there: no note flashes by.
+  const [packsInstalled, setPacksInstalled] = useState(true);
   const [keychainDismissed, setKeychainDismissed] = useState(
     () => localStorage.getItem(KEYCHAIN_DISMISSED_KEY) === "true",
   );
@@ -62,6 +65,11 @@ export function AnalystChatPage() {
     // The provider named in the mode line.
     void refreshKeyStatus();
     let live = true;
+    // The packs are written at start-up only when the keyring answers; until then answers go without them.
+    call("get_pack_metadata", { workerId: WORKER_ID }).then(
+      (metadata) => live && setPacksInstalled(metadata.packs.length > 0),
+      () => live && setPacksInstalled(false),
+    );
     (async () => {
       try {
         const conversation = await call("get_or_create_conversation", { workerId: WORKER_ID });
@@ -314,6 +322,11 @@ export function AnalystChatPage() {
         <span>{line.text}</span>
         {line.counts && <span className="chat__counts">{line.counts}</span>}
       </div>
+      {!packsInstalled && (
+        <div className="readiness-note" role="status" data-testid="packs-missing">
+          <span>{packsMissingNote(aiName, keyStoreName(navigator.userAgent))}</span>
+        </div>
+      )}
 
       <div className="chat__list" ref={listRef} onScroll={onScroll} role="log" aria-label="Conversation" onClick={holdLinks}>
         {initialLoading ? (
@@ -350,6 +363,7 @@ export function AnalystChatPage() {
                 letter="K"
                 aiName={aiName}
                 monthSpan={summary.monthSpan}
+                packsInstalled={packsInstalled}
               />
             ))}
           </>
@@ -382,12 +396,13 @@ export function AnalystChatPage() {
   );
 }
 
-function MessageRow({ message, separator, letter, aiName, monthSpan }: {
+function MessageRow({ message, separator, letter, aiName, monthSpan, packsInstalled }: {
   message: DisplayedMessage;
   separator: string | null;
   letter: string;
   aiName: string;
   monthSpan: number;
+  packsInstalled: boolean;
 }) {
   return (
     <>
@@ -421,7 +436,7 @@ function MessageRow({ message, separator, letter, aiName, monthSpan }: {
               </div>
             )}
             {!message.streaming && !message.error && message.content && (
-              <div className="chat__informed">{informedBy(monthSpan)}</div>
+              <div className="chat__informed">{informedBy(monthSpan, packsInstalled)}</div>
             )}
           </div>
         </div>

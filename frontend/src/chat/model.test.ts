@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
-  historyWindow, informedBy, keychainNotice, modeLine, rejectionText, separatorBefore, separatorText, type DisplayedMessage,
+  historyWindow, informedBy, keychainNotice, modeLine, packsMissingNote, rejectionText, separatorBefore, separatorText,
+  type DisplayedMessage,
 } from "./model";
 
 const numbered = (count: number): DisplayedMessage[] =>
@@ -87,6 +88,20 @@ describe("mode line", () => {
     expect(informedBy(0)).toBe("Analysis informed by: Financial Intelligence Framework, Industry Benchmarks");
     expect(informedBy(1)).toMatch(/Benchmarks, 1 month of your transaction history$/);
     expect(informedBy(9)).toMatch(/Benchmarks, 9 months of your transaction history$/);
+  });
+
+  it.each([
+    [0, "Analysis informed by: your business data only; the analysis frameworks are not installed yet"],
+    [1, "Analysis informed by: 1 month of your transaction history only; the analysis frameworks are not installed yet"],
+    [9, "Analysis informed by: 9 months of your transaction history only; the analysis frameworks are not installed yet"],
+  ])("claims no framework while the packs are missing (%i months)", (monthSpan, text) => {
+    expect(informedBy(monthSpan, false)).toBe(text);
+  });
+
+  it("says what is missing and when it comes", () => {
+    expect(packsMissingNote("Ada", "your desktop's keyring")).toBe(
+      "Ada's analysis frameworks are not installed yet, so answers draw on your business data alone. Vantrel installs them the next time it starts with your desktop's keyring unlocked.",
+    );
   });
 });
 

@@ -129,10 +129,25 @@ export function modeLine(
   return { badge: local ? "Private Mode" : "Cloud Mode", text, counts };
 }
 
-/** The note under a finished answer. */
-export function informedBy(monthSpan: number): string {
+/**
+ * The note under a finished answer. Without the knowledge packs (not written
+ * yet) it claims no framework the answer did not have.
+ */
+export function informedBy(monthSpan: number, packsInstalled = true): string {
+  if (!packsInstalled) {
+    const data = monthSpan !== 0 ? `${months(monthSpan)} of your transaction history` : "your business data";
+    return `Analysis informed by: ${data} only; the analysis frameworks are not installed yet`;
+  }
   const base = "Analysis informed by: Financial Intelligence Framework, Industry Benchmarks";
   return monthSpan !== 0 ? `${base}, ${months(monthSpan)} of your transaction history` : base;
+}
+
+/**
+ * What the chat says while the analyst's knowledge packs are missing: start-up
+ * writes them only when the keyring answers without asking anyone.
+ */
+export function packsMissingNote(aiName: string, keyStore: string): string {
+  return `${aiName}'s analysis frameworks are not installed yet, so answers draw on your business data alone. Vantrel installs them the next time it starts with ${keyStore} unlocked.`;
 }
 
 export const avatarLetter = (name: string): string => (name ? name.charAt(0).toUpperCase() : "K");
