@@ -14,7 +14,8 @@ build="${VANTREL_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 jobs="${VANTREL_BUILD_JOBS:-3}"
 
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=OFF >/dev/null
+  -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=OFF \
+  ${VANTREL_WERROR:+-DVANTREL_WERROR="$VANTREL_WERROR"} >/dev/null
 ninja -C "$build" -j "$jobs" fuzz_csv fuzz_xlsx fuzz_workbook fuzz_stored_rows fuzz_header
 
 mkdir -p "$build/artifacts"

@@ -8,6 +8,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${VANTREL_BUILD_DIR:-$here/build}"
 export VANTREL_BUILD_DIR="$build"
+# A warning in our own sources fails the build here (also the fuzz build), so none can land.
+export VANTREL_WERROR=ON
 
 "$here/scripts/install-deps.sh"
 . "$here/scripts/node-env.sh"

@@ -3,61 +3,10 @@
 #include <brotli/decode.h>
 
 #include "app_config.hpp"
-#include "hex.hpp"
+#include "web_url.hpp"
 
 namespace vantrel::assets {
 namespace {
-
-// Replaces every invalid UTF-8 sequence with U+FFFD (one per maximal invalid prefix).
-std::string sanitize_utf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >= 0xc2 && c <= 0xdf) ? 2 : (c >= 0xe0 && c <= 0xef) ? 3
-                        : (c >= 0xf0 && c <= 0xf4) ? 4 : 0;
-        bool ok = len > 0 && i + len <= s.size();
-        std::size_t valid = 1;
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const auto ck = static_cast<unsigned char>(s[i + k]);
-            unsigned char lo = 0x80, hi = 0xbf;
-            if (k == 1) {
-                if (c == 0xe0) lo = 0xa0;
-                if (c == 0xed) hi = 0x9f;
-                if (c == 0xf0) lo = 0x90;
-                if (c == 0xf4) hi = 0x8f;
-            }
-            if (ck < lo || ck > hi) ok = false;
-            else valid = k + 1;
-        }
-        if (ok) {
-            out.append(s.substr(i, len));
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            i += len == 0 ? 1 : valid;
-        }
-    }
-    return out;
-}
-
-std::string percent_decode(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-            const int hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += s[i];
-    }
-    return sanitize_utf8(out);
-}
 
 const EmbeddedAsset* lookup(std::string_view key, std::span<const EmbeddedAsset> table) {
     for (const auto& asset : table)
@@ -70,7 +19,7 @@ const EmbeddedAsset* lookup(std::string_view key, std::span<const EmbeddedAsset>
 std::string normalize_request_path(std::string_view request_path) {
     std::string_view path = request_path;
     if (path.ends_with('/')) path.remove_suffix(1);
-    std::string decoded = percent_decode(path);
+    std::string decoded = percent_decode(path, IllFormedUtf8::replace);
     if (decoded.empty()) return "index.html";
     if (decoded.front() == '/') decoded.erase(0, 1);
     return decoded;

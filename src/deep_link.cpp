@@ -1,5 +1,5 @@
 #include "deep_link.hpp"
-#include "hex.hpp"
+#include "web_url.hpp"
 
 #include <cstdint>
 #include <unordered_map>
@@ -9,51 +9,6 @@ namespace {
 
 using PairMap = std::unordered_map<std::string, std::string>;
 
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        std::size_t n = 0;
-        std::uint32_t cp = 0;
-        if (b0 < 0x80) { ++i; continue; }
-        if (b0 >= 0xC2 && b0 <= 0xDF) { n = 1; cp = b0 & 0x1F; }
-        else if (b0 >= 0xE0 && b0 <= 0xEF) { n = 2; cp = b0 & 0x0F; }
-        else if (b0 >= 0xF0 && b0 <= 0xF4) { n = 3; cp = b0 & 0x07; }
-        else return false;
-        if (i + n >= s.size()) return false;
-        for (std::size_t k = 1; k <= n; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n + 1;
-    }
-    return true;
-}
-
-// %XX becomes its byte; anything else (a lone %, %zz, +) stays as written.
-// A value that does not decode to UTF-8 becomes empty.
-std::string percent_decode(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '%' && i + 2 < value.size()) {
-            const int hi = hex_value(value[i + 1]);
-            const int lo = hex_value(value[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out.push_back(static_cast<char>(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(value[i]);
-    }
-    if (!valid_utf8(out)) out.clear();
-    return out;
-}
-
 PairMap split_pairs(std::string_view text) {
     PairMap pairs;
     std::size_t start = 0;
@@ -62,7 +17,7 @@ PairMap split_pairs(std::string_view text) {
         const std::string_view item = text.substr(start, amp == std::string_view::npos ? amp : amp - start);
         const std::size_t eq = item.find('=');
         if (eq != std::string_view::npos)
-            pairs.insert_or_assign(std::string(item.substr(0, eq)), percent_decode(item.substr(eq + 1)));
+            pairs.insert_or_assign(std::string(item.substr(0, eq)), percent_decode(item.substr(eq + 1), IllFormedUtf8::empty));
         if (amp == std::string_view::npos) break;
         start = amp + 1;
     }

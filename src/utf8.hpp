@@ -19,6 +19,15 @@ std::size_t utf8_valid_up_to(std::string_view text);
 
 inline bool is_valid_utf8(std::string_view text) { return utf8_valid_up_to(text) == text.size(); }
 
+// How many bytes at `text[at]`, where no well-formed sequence starts, make one ill-formed part:
+// the lead byte with the continuation bytes that still fit a sequence it could begin, or 1.
+std::size_t utf8_ill_formed_part_length(std::string_view text, std::size_t at);
+
+// Appends `text` with each ill-formed part replaced by U+FFFD: one replacement for each maximal
+// part that begins a sequence but is cut short or broken (so "\xE2\x82x" gives one, then "x"),
+// and one for every other stray byte, as the Unicode Standard and web browsers do.
+void append_utf8_replacing_ill_formed(std::string& out, std::string_view text);
+
 // Appends `cp` (at most U+10FFFF) in UTF-8.
 void append_utf8(std::string& out, char32_t cp);
 

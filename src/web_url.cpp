@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "hex.hpp"
+#include "utf8.hpp"
+
 namespace vantrel {
 namespace {
 
@@ -50,19 +53,6 @@ void append_encoded(std::string& out, std::string_view text, Set set) {
             out += ch;
         }
     }
-}
-
-std::string percent_decode(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && is_hex(s[i + 1]) && is_hex(s[i + 2])) {
-            out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
 }
 
 bool forbidden_host_char(unsigned char c) {
@@ -160,7 +150,7 @@ std::optional<std::string> parse_special_host(std::string_view raw) {
         for (auto& c : out) c = lower(c);
         return out;
     }
-    std::string host = percent_decode(raw);
+    std::string host = percent_decode(raw, IllFormedUtf8::keep);
     for (auto& c : host) c = lower(c);
     if (host.empty()) return std::nullopt;
     for (char c : host)
@@ -241,6 +231,28 @@ std::string normalise_path(std::string_view path, bool special) {
 }
 
 }  // namespace
+
+std::string percent_decode(std::string_view text, IllFormedUtf8 ill_formed) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int hi = hex_value(text[i + 1]);
+            const int lo = hex_value(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    if (ill_formed == IllFormedUtf8::keep || is_valid_utf8(out)) return out;
+    if (ill_formed == IllFormedUtf8::empty) return {};
+    std::string replaced;
+    append_utf8_replacing_ill_formed(replaced, out);
+    return replaced;
+}
 
 std::optional<std::string> parse_absolute_url(std::string_view text) {
     // Leading and trailing C0 controls and spaces go; tabs and newlines

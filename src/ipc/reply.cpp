@@ -5,39 +5,28 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "utf8.hpp"
+
 namespace vantrel::ipc {
 namespace {
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when it is not one.
-std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    auto cont = [&](std::size_t k) {
-        return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    };
-    if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (!cont(1) || !cont(2)) return 0;
-        const auto b1 = static_cast<unsigned char>(s[i + 1]);
-        if (b0 == 0xE0 && b1 < 0xA0) return 0;  // overlong
-        if (b0 == 0xED && b1 > 0x9F) return 0;  // surrogate
-        return 3;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (!cont(1) || !cont(2) || !cont(3)) return 0;
-        const auto b1 = static_cast<unsigned char>(s[i + 1]);
-        if (b0 == 0xF0 && b1 < 0x90) return 0;
-        if (b0 == 0xF4 && b1 > 0x8F) return 0;
-        return 4;
-    }
-    return 0;
-}
+// Bytes that end a run copied as it is: control characters, '"' and '\\' (escaped), and every
+// byte of a multi-byte sequence (checked).
+constexpr std::array<bool, 256> kEndsRun = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[c] = true;
+    t['"'] = true;
+    t['\\'] = true;
+    for (int c = 0x80; c < 0x100; ++c) t[c] = true;
+    return t;
+}();
 
 }  // namespace
 
-void append_json_string(std::string& out, std::string_view text) {
+bool append_json_string(std::string& out, std::string_view text, IllFormedText ill_formed) {
+    if (ill_formed == IllFormedText::refuse && !is_valid_utf8(text)) return false;
     out.reserve(out.size() + text.size() + 2);
     out.push_back('"');
     std::size_t run_start = 0;
@@ -45,21 +34,19 @@ void append_json_string(std::string& out, std::string_view text) {
     auto flush = [&](std::size_t end) { out.append(text.data() + run_start, end - run_start); };
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+        if (!kEndsRun[c]) {
             ++i;
             continue;
         }
         if (c >= 0x80) {
-            // Texts from files or old rows may hold broken UTF-8; the page's JSON
-            // parser would refuse the whole reply, so such bytes become U+FFFD.
-            const std::size_t n = utf8_sequence_length(text, i);
-            if (n != 0) {
+            if (const std::size_t n = utf8_sequence_length(text, i)) {
                 i += n;
                 continue;
             }
             flush(i);
             out.append("\xEF\xBF\xBD");
-            run_start = ++i;
+            i += utf8_ill_formed_part_length(text, i);
+            run_start = i;
             continue;
         }
         flush(i);
@@ -80,6 +67,7 @@ void append_json_string(std::string& out, std::string_view text) {
     }
     flush(i);
     out.push_back('"');
+    return true;
 }
 
 void append_json_double(std::string& out, double value) {

@@ -8,19 +8,9 @@
 #include <stdexcept>
 
 #include "utf8.hpp"
+#include "web_url.hpp"
 
 namespace vantrel::oauth {
-
-namespace {
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 namespace {
 
@@ -96,24 +86,6 @@ std::string percent_encode(std::string_view text) {
     return out;
 }
 
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = hex_digit(text[i + 1]);
-            const int lo = hex_digit(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out.push_back(static_cast<char>(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
 std::optional<std::string> request_path(std::string_view request) {
     const auto target = request_target(request);
     if (!target) return std::nullopt;
@@ -138,7 +110,7 @@ std::optional<std::vector<std::optional<std::string>>> callback_query_values(std
             const std::string_view key = piece.substr(0, eq);
             for (std::size_t i = 0; i < keys.size(); ++i) {
                 if (key != keys[i]) continue;
-                std::string value = percent_decode(piece.substr(eq + 1));
+                std::string value = percent_decode(piece.substr(eq + 1), IllFormedUtf8::keep);
                 if (is_valid_utf8(value)) {
                     values[i] = std::move(value);
                 } else if (key == "code") {

@@ -39,9 +39,6 @@ inline std::optional<std::chrono::system_clock::time_point> expiry_after(std::ch
 // Keeps A-Z a-z 0-9 - . _ ~ and writes every other byte as %XX (upper-case hex).
 std::string percent_encode(std::string_view text);
 
-// "%41" -> "A"; a '%' not followed by two hex digits stays; '+' stays '+'.
-std::string percent_decode(std::string_view text);
-
 // The last value of each of `keys` in the query of a request's target (percent-decoded; a value
 // that does not decode to UTF-8 becomes empty, except a `code`, which is then no value; a pair
 // without '=' is no value), or nothing when the request has no target or the target no query.

@@ -32,7 +32,8 @@ inline constexpr std::int64_t kMaxDroppedFileBytes = 64ll << 20;
 
 // The file behind a dropped-file address, when `token` is the latest drop's
 // and the file is still a regular file no larger than the bound: opened once,
-// checked as opened. `fd` is the caller's to read from and close.
+// checked as opened. `fd` is the caller's to read from and close, and no more than `size` bytes
+// of it are the drop's: the file may still be growing.
 struct DroppedFileSource {
     int fd = -1;
     std::int64_t size = 0;

@@ -2,17 +2,18 @@
 // keeps the view on it, and the per-run key that tells our own top frame's
 // messages from any other frame's.
 
-#include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
 
 #include <openssl/crypto.h>
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "asset_server.hpp"
+#include "files/bounded_reader.hpp"
 #include "hex.hpp"
 #include "platform/file_drop.hpp"
 #include "platform/gtk_host.hpp"
@@ -81,12 +82,67 @@ void finish_not_found(WebKitURISchemeRequest* request, const char* what) {
     g_error_free(error);
 }
 
+// A stream over an open file that ends at the size the file was checked at: a dropped file that
+// is still being written while the page reads it must not reach the page past its bound.
+struct BoundedFileStream {
+    GInputStream parent;
+    int fd;
+    BoundedFileReader* reader;
+};
+struct BoundedFileStreamClass {
+    GInputStreamClass parent_class;
+};
+G_DEFINE_TYPE(BoundedFileStream, bounded_file_stream, G_TYPE_INPUT_STREAM)
+
+gssize bounded_file_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable* cancellable,
+                                GError** error) {
+    if (g_cancellable_set_error_if_cancelled(cancellable, error)) return -1;
+    auto* self = reinterpret_cast<BoundedFileStream*>(stream);
+    const auto got = self->reader->read(std::span(static_cast<std::byte*>(buffer), count));
+    if (!got) {
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, got.error().c_str());
+        return -1;
+    }
+    return static_cast<gssize>(*got);
+}
+
+gboolean bounded_file_stream_close(GInputStream* stream, GCancellable*, GError**) {
+    auto* self = reinterpret_cast<BoundedFileStream*>(stream);
+    if (self->fd >= 0) ::close(self->fd);
+    self->fd = -1;
+    return TRUE;
+}
+
+void bounded_file_stream_finalize(GObject* object) {
+    auto* self = reinterpret_cast<BoundedFileStream*>(object);
+    if (self->fd >= 0) ::close(self->fd);
+    delete self->reader;
+    G_OBJECT_CLASS(bounded_file_stream_parent_class)->finalize(object);
+}
+
+void bounded_file_stream_class_init(BoundedFileStreamClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = bounded_file_stream_finalize;
+    G_INPUT_STREAM_CLASS(klass)->read_fn = bounded_file_stream_read;
+    G_INPUT_STREAM_CLASS(klass)->close_fn = bounded_file_stream_close;
+}
+
+void bounded_file_stream_init(BoundedFileStream* self) { self->fd = -1; }
+
+// Takes `fd`.
+GInputStream* bounded_file_stream_new(int fd, std::int64_t size) {
+    auto* self = static_cast<BoundedFileStream*>(g_object_new(bounded_file_stream_get_type(), nullptr));
+    self->fd = fd;
+    self->reader = new BoundedFileReader(fd, static_cast<std::uint64_t>(size));
+    return G_INPUT_STREAM(self);
+}
+
 // The bytes of the latest dropped file, streamed from disk, for the address its drop named.
 void serve_dropped_file(WebKitURISchemeRequest* request, std::string_view token) {
     const auto source = dropped_file_source(token);
     if (!source) return finish_not_found(request, "no such dropped file");
-    // The very file that was checked, not a second look-up of its name.
-    GInputStream* stream = g_unix_input_stream_new(source->fd, TRUE);
+    // The very file that was checked, not a second look-up of its name, and no more of it than
+    // the size that was checked.
+    GInputStream* stream = bounded_file_stream_new(source->fd, source->size);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, source->size);
     g_object_unref(stream);
     webkit_uri_scheme_response_set_content_type(response, source->mime.c_str());

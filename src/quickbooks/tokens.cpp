@@ -6,11 +6,10 @@
 
 #include "records/record_queries.hpp"
 #include "database/connection.hpp"
-#include "services/crypto.hpp"
 #include "net/http_client.hpp"
 #include "net/json_record_reader.hpp"
 #include "oauth/oauth.hpp"
-#include "oauth/token_rows.hpp"
+#include "oauth/token_grant.hpp"
 #include "quickbooks/api_client.hpp"
 #include "records/business_row.hpp"
 #include "records/timestamp.hpp"
@@ -25,50 +24,24 @@ namespace {
 // Intuit's requests get a bound of their own, so a service that never answers cannot hold a
 // refresh, a sync or the listener's exchange for ever.
 constexpr auto kServiceTimeout = std::chrono::seconds(60);
-// How much of a refusal's body is quoted back.
-constexpr std::size_t kMaxQuotedBody = 16u << 10;
 constexpr std::string_view kNoTokens = "No QBO tokens found — connect to QuickBooks first";
 
 std::mutex g_endpoints_mutex;
 std::optional<QboEndpoints> g_endpoints;
 
-net::HttpOptions service_options() {
-    net::HttpOptions o;
-    o.total_timeout = kServiceTimeout;
-    return o;
+constexpr oauth::GrantTexts kExchangeTexts{"Token request failed: {}", "QBO token exchange failed ({}): {}",
+                                           "Failed to parse token response: {}"};
+constexpr oauth::GrantTexts kRefreshTexts{"Token refresh request failed: {}", "QBO token refresh failed ({}): {}",
+                                          "Failed to parse refresh response: {}"};
+
+// QuickBooks's app is a confidential client: HTTP Basic of its id and secret, nothing of them in
+// the form. An answer that does not read as tokens is reported with the reader's own detail.
+oauth::TokenEndpoint token_endpoint(const QboClientCredentials& app) {
+    return {qbo_endpoints().token, oauth::ClientAuth::basic, app.client_id, app.client_secret, true, kServiceTimeout};
 }
 
-struct TokenTexts {
-    const char* transport;  // "Token request failed: {}"
-    const char* status;     // "QBO token exchange failed ({}): {}"
-    const char* parse;      // "Failed to parse token response: {}"
-};
-
-constexpr TokenTexts kExchangeTexts{"Token request failed: {}", "QBO token exchange failed ({}): {}",
-                                    "Failed to parse token response: {}"};
-constexpr TokenTexts kRefreshTexts{"Token refresh request failed: {}", "QBO token refresh failed ({}): {}",
-                                   "Failed to parse refresh response: {}"};
-
-// POSTs one grant to the token endpoint with the app's Basic credentials. `form` is already encoded.
-std::expected<QboTokenResponse, std::string> post_token_form(const QboClientCredentials& app, std::string form,
-                                                             const TokenTexts& texts) {
-    auto request = net::HttpRequest::post(qbo_endpoints().token);
-    request.header("Authorization",
-                   "Basic " + crypto::base64_encode(app.client_id + ":" + app.client_secret));
-    request.header("Content-Type", "application/x-www-form-urlencoded");
-    request.body = std::move(form);
-    auto response = net::shared_http_client().send(request, service_options());
-    if (!response) return std::unexpected(fmt::format(fmt::runtime(texts.transport), response.error().message));
-    if (response->status < 200 || response->status > 299) {
-        const std::string& body = response->body;
-        return std::unexpected(fmt::format(fmt::runtime(texts.status), net::http_status_text(response->status),
-                                           body.size() > kMaxQuotedBody ? body.substr(0, kMaxQuotedBody) : body));
-    }
-    auto tokens = net::read_json_record<QboTokenResponse>(response->body);
-    if (!tokens) return std::unexpected(fmt::format(fmt::runtime(texts.parse), tokens.error()));
-    if (!oauth::expiry_after(std::chrono::system_clock::now(), tokens->expires_in))
-        return std::unexpected(fmt::format(fmt::runtime(texts.parse), "expires_in out of range"));
-    return std::move(*tokens);
+std::expected<QboTokenResponse, std::string> read_token_answer(std::string_view body) {
+    return net::read_json_record<QboTokenResponse>(body);
 }
 
 // The company's name as QuickBooks knows it, or the default on any failure: a name is a nicety,
@@ -126,10 +99,8 @@ std::expected<QboConnectionInfo, std::string> exchange_qbo_code(std::string_view
                                                                 const QboClientCredentials& app,
                                                                 DatabaseConnection& db, CredentialStore& keychain,
                                                                 const Clock& clock) {
-    auto tokens = post_token_form(app,
-                                  fmt::format("grant_type=authorization_code&code={}&redirect_uri={}",
-                                              oauth::percent_encode(code), oauth::percent_encode(kQboRedirectUri)),
-                                  kExchangeTexts);
+    auto tokens = oauth::request_tokens<QboTokenResponse>(
+        token_endpoint(app), oauth::authorization_code_grant(code, kQboRedirectUri), kExchangeTexts, read_token_answer);
     if (!tokens) return std::unexpected(std::move(tokens.error()));
     QboConnectionRecord record{std::string(realm_id), std::move(*tokens), app, ""};
     record.company_name = company_name(record.tokens.access_token, realm_id);
@@ -191,39 +162,16 @@ std::expected<void, std::string> store_qbo_connection(DatabaseConnection& db, Cr
 
 std::expected<std::string, std::string> refresh_qbo_token(DatabaseConnection& db, CredentialStore& keychain,
                                                           const Clock& clock) {
-    auto latest = db.with_lock([](Connection& conn) -> std::expected<std::pair<std::string, std::string>, std::string> {
-        auto row = conn.query_row(
-            "SELECT business_id, refresh_token FROM quickbooks_tokens ORDER BY updated_at DESC LIMIT 1",
-            [](Row& r) { return std::pair{r.get<std::string>(0), r.get<std::string>(1)}; });
-        if (!row) return std::unexpected("No QBO tokens found: " + database_error(row.error()));
-        return std::move(*row);
-    });
-    if (!latest) return std::unexpected(std::move(latest.error()));
-    const auto& [business_id, stored_refresh_token] = *latest;
-    auto app = load_qbo_client_credentials(keychain);
-    if (!app) return std::unexpected(std::move(app.error()));
-    // A sealed row needs the key it was sealed with; a row in the clear (an older build's) gets a
-    // key made for the write below. Either way the key is in hand before the old token is spent.
-    const bool sealed = is_sealed_token(stored_refresh_token);
-    const auto key = qbo_token_key(keychain, sealed ? WhenMissing::Fail : WhenMissing::Make);
-    if (!key) return std::unexpected(key.error());
-    auto refresh_token = open_token(key, stored_refresh_token);
-    if (!refresh_token) return std::unexpected("No QBO tokens found: " + refresh_token.error());
-
-    auto tokens = post_token_form(
-        *app, "grant_type=refresh_token&refresh_token=" + oauth::percent_encode(*refresh_token), kRefreshTexts);
-    if (!tokens) return std::unexpected(std::move(tokens.error()));
-
-    const auto now_tp = clock.now();
-    const auto expires_tp = oauth::expiry_after(now_tp, tokens->expires_in);
-    if (!expires_tp) return std::unexpected(fmt::format(fmt::runtime(kRefreshTexts.parse), "expires_in out of range"));
-    const std::string now = format_rfc3339_utc(now_tp);
-    const std::string expires_at = format_rfc3339_utc(*expires_tp);
-    if (auto stored = store_refreshed_tokens(db, "quickbooks_tokens", key, tokens->access_token, tokens->refresh_token,
-                                             expires_at, now, business_id);
-        !stored)
-        return std::unexpected(std::move(stored.error()));
-    return std::move(tokens->access_token);
+    const oauth::TokenTable table{"quickbooks_tokens", "No QBO tokens found: {}",
+                                  [&](WhenMissing when) { return qbo_token_key(keychain, when); }};
+    // The app credentials the tokens were granted to, read once a token row is known to exist.
+    const auto endpoint = [&]() -> std::expected<oauth::TokenEndpoint, std::string> {
+        auto app = load_qbo_client_credentials(keychain);
+        if (!app) return std::unexpected(std::move(app.error()));
+        return token_endpoint(*app);
+    };
+    return oauth::refresh_access_token<QboTokenResponse>(db, clock, table, endpoint, kRefreshTexts,
+                                                         read_token_answer);
 }
 
 }  // namespace vantrel

@@ -10,7 +10,7 @@
 #include "database/connection.hpp"
 #include "net/http_client.hpp"
 #include "oauth/oauth.hpp"
-#include "oauth/token_rows.hpp"
+#include "oauth/token_grant.hpp"
 #include "records/business_row.hpp"
 #include "records/timestamp.hpp"
 #include "services/clock.hpp"
@@ -45,31 +45,20 @@ std::string quoted_body(const net::HttpResponse& r) {
     return r.body.size() > kMaxQuotedBody ? r.body.substr(0, kMaxQuotedBody) : r.body;
 }
 
-// POSTs a token form and reads the answer. `failed` names the request in the texts.
-struct TokenTexts {
-    const char* transport;  // "Token request failed: {}"
-    const char* status;     // "Xero token exchange failed ({}): {}"
-    const char* parse;      // "Failed to parse token response: {}"
-};
+// Xero's app is a public client: PKCE, its id in the form, no secret. An answer that does not read
+// as tokens is reported with the HTTP client's text only, never the reader's detail.
+oauth::TokenEndpoint token_endpoint() {
+    return {xero_endpoints().token(), oauth::ClientAuth::form, xero_client_id(), "", false, kIdentityTimeout};
+}
 
-std::expected<XeroTokenResponse, std::string> post_token_form(const net::HeaderList& form, const TokenTexts& texts) {
-    auto request = net::HttpRequest::post(xero_endpoints().token());
-    request.header("Content-Type", "application/x-www-form-urlencoded");
-    // Keys and values written as the authorisation address encodes them.
-    std::string body;
-    for (const auto& [k, v] : form) {
-        if (!body.empty()) body += '&';
-        body += k + "=" + (k == "client_id" || k == "grant_type" ? v : oauth::percent_encode(v));
-    }
-    request.body = std::move(body);
-    auto response = net::shared_http_client().send(request, identity_options());
-    if (!response) return std::unexpected(fmt::format(fmt::runtime(texts.transport), response.error().message));
-    if (response->status < 200 || response->status > 299)
-        return std::unexpected(fmt::format(fmt::runtime(texts.status), net::http_status_text(response->status),
-                                           quoted_body(*response)));
-    auto tokens = read_xero_record<XeroTokenResponse>(response->body);
-    if (!tokens || !oauth::expiry_after(std::chrono::system_clock::now(), tokens->expires_in))
-        return std::unexpected(fmt::format(fmt::runtime(texts.parse), net::kBodyDecodeError));
+constexpr oauth::GrantTexts kExchangeTexts{"Token request failed: {}", "Xero token exchange failed ({}): {}",
+                                           "Failed to parse token response: {}"};
+constexpr oauth::GrantTexts kRefreshTexts{"Token refresh request failed: {}", "Xero token refresh failed ({}): {}",
+                                          "Failed to parse refresh response: {}"};
+
+std::expected<XeroTokenResponse, std::string> read_token_answer(std::string_view body) {
+    auto tokens = read_xero_record<XeroTokenResponse>(body);
+    if (!tokens) return std::unexpected(std::string(net::kBodyDecodeError));
     return std::move(*tokens);
 }
 
@@ -107,13 +96,9 @@ std::expected<XeroConnectionInfo, std::string> exchange_xero_code(std::string_vi
                                                                   std::string_view code_verifier,
                                                                   DatabaseConnection& db, CredentialStore& keychain,
                                                                   const Clock& clock) {
-    auto tokens = post_token_form({{"grant_type", "authorization_code"},
-                                   {"code", std::string(code)},
-                                   {"redirect_uri", std::string(kXeroRedirectUri)},
-                                   {"code_verifier", std::string(code_verifier)},
-                                   {"client_id", xero_client_id()}},
-                                  {"Token request failed: {}", "Xero token exchange failed ({}): {}",
-                                   "Failed to parse token response: {}"});
+    auto tokens = oauth::request_tokens<XeroTokenResponse>(
+        token_endpoint(), oauth::authorization_code_grant(code, kXeroRedirectUri, code_verifier), kExchangeTexts,
+        read_token_answer);
     if (!tokens) return std::unexpected(std::move(tokens.error()));
 
     auto request = net::HttpRequest::get(xero_endpoints().connections());
@@ -186,38 +171,11 @@ std::expected<void, std::string> store_xero_connection(DatabaseConnection& db, C
 
 std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& db, CredentialStore& keychain,
                                                            const Clock& clock) {
-    auto latest = db.with_lock([](Connection& conn) -> std::expected<std::pair<std::string, std::string>, std::string> {
-        auto row = conn.query_row(
-            "SELECT business_id, refresh_token FROM xero_tokens ORDER BY updated_at DESC LIMIT 1",
-            [](Row& r) { return std::pair{r.get<std::string>(0), r.get<std::string>(1)}; });
-        if (!row) return std::unexpected("No Xero tokens found: " + database_error(row.error()));
-        return std::move(*row);
-    });
-    if (!latest) return std::unexpected(std::move(latest.error()));
-    const auto& [business_id, stored_refresh_token] = *latest;
-    // A sealed row needs the key it was sealed with; a row in the clear gets a key made for the
-    // write below. Either way the key is in hand before the old refresh token is spent.
-    const bool sealed = is_sealed_token(stored_refresh_token);
-    const auto key = xero_token_key(keychain, sealed ? WhenMissing::Fail : WhenMissing::Make);
-    if (!key && !sealed) return std::unexpected(key.error());
-    auto refresh_token = open_token(key, stored_refresh_token);
-    if (!refresh_token) return std::unexpected("No Xero tokens found: " + refresh_token.error());
-
-    auto tokens = post_token_form({{"grant_type", "refresh_token"},
-                                   {"refresh_token", *refresh_token},
-                                   {"client_id", xero_client_id()}},
-                                  {"Token refresh request failed: {}", "Xero token refresh failed ({}): {}",
-                                   "Failed to parse refresh response: {}"});
-    if (!tokens) return std::unexpected(std::move(tokens.error()));
-
-    const auto now_tp = clock.now();
-    const std::string now = format_rfc3339_utc(now_tp);
-    const std::string expires_at = format_rfc3339_utc(*oauth::expiry_after(now_tp, tokens->expires_in));
-    if (auto stored = store_refreshed_tokens(db, "xero_tokens", key, tokens->access_token, tokens->refresh_token,
-                                             expires_at, now, business_id);
-        !stored)
-        return std::unexpected(std::move(stored.error()));
-    return std::move(tokens->access_token);
+    const oauth::TokenTable table{"xero_tokens", "No Xero tokens found: {}",
+                                  [&](WhenMissing when) { return xero_token_key(keychain, when); }};
+    return oauth::refresh_access_token<XeroTokenResponse>(
+        db, clock, table, [] { return std::expected<oauth::TokenEndpoint, std::string>(token_endpoint()); },
+        kRefreshTexts, read_token_answer);
 }
 
 void revoke_xero_grant(DatabaseConnection& db, CredentialStore& keychain) {

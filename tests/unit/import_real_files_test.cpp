@@ -246,8 +246,11 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
             if (d["detected_role"] != "ignore") ++columns_per_role[d["detected_role"]];
         }
         for (const auto& [column, role] : f.roles) EXPECT_EQ(mapping[column], role) << column;
-        for (const auto& [role, n] : columns_per_role)
-            if (role != "amount") EXPECT_EQ(n, 1) << role;
+        for (const auto& [role, n] : columns_per_role) {
+            if (role != "amount") {
+                EXPECT_EQ(n, 1) << role;
+            }
+        }
         const json result = call("normalize_import", {{"importId", id}, {"mapping", mapping}});
         EXPECT_EQ(stored(id), f.transactions);
         EXPECT_EQ(descriptions(id), f.descriptions);

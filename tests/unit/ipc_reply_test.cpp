@@ -67,6 +67,28 @@ TEST(IpcReplyString, EscapesTheShortestForm) {
     }
 }
 
+TEST(IpcReplyString, RefusesIllFormedTextWhereItMustBeKeptExactly) {
+    struct Case {
+        std::string text;
+        bool written;
+        std::string replaced;  // what the reply mode writes for the same text
+    };
+    const Case cases[] = {
+        {"Caf\xC3\xA9 \"q\"\n", true, "\"Caf\xC3\xA9 \\\"q\\\"\\n\""},
+        {"", true, "\"\""},
+        {"cut \xE2\x82 short", false, "\"cut \xEF\xBF\xBD short\""},  // one replacement for the cut sequence
+        {"\xC0\xAF", false, "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+    };
+    for (const auto& c : cases) {
+        std::string refused = "[";
+        EXPECT_EQ(append_json_string(refused, c.text, IllFormedText::refuse), c.written) << c.text;
+        EXPECT_EQ(refused, c.written ? "[" + c.replaced : "[") << "nothing is appended to a refused text";
+        std::string replaced;
+        EXPECT_TRUE(append_json_string(replaced, c.text, IllFormedText::replace));
+        EXPECT_EQ(replaced, c.replaced);
+    }
+}
+
 TEST(IpcReplyShapes, WritesEveryResultShape) {
     EXPECT_EQ(null_reply(), "null");
     EXPECT_EQ(write_reply(true), "true");

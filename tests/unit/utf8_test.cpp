@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <string_view>
 
 namespace vantrel {
@@ -48,6 +49,27 @@ TEST(Utf8, EncodesEachWidthAndReadsBackWhole) {
     for (char32_t cp : {U'A', U'ë', U'€', U'\U0001D11E', U'\U0010FFFF'}) append_utf8(out, cp);
     EXPECT_EQ(out, "Aë€𝄞\xF4\x8F\xBF\xBF");
     EXPECT_TRUE(is_valid_utf8(out));
+}
+
+TEST(Utf8, EachIllFormedPartBecomesOneReplacement) {
+    using namespace std::string_view_literals;
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {"Zoë café", "Zoë café"},
+        {"a\xFF" "b", "a\uFFFD" "b"},                                  // a byte that starts nothing
+        {"\xE2\x82x", "\uFFFDx"},                                     // a sequence cut short is one part
+        {"end \xF0\x9D\x84", "end \uFFFD"},                          // cut short by the end
+        {"\xC0\xAF", "\uFFFD\uFFFD"},                                 // an overlong form starts nothing
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},                      // a surrogate starts nothing either
+        {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},            // nor a code point above U+10FFFF
+        {"\xE2\x28\xA1", "\uFFFD(\uFFFD"},                            // the part ends where it stops fitting
+        {"nul\0\x80"sv, "nul\0\uFFFD"sv},
+    };
+    for (const auto& [in, out] : cases) {
+        std::string replaced = "kept:";
+        append_utf8_replacing_ill_formed(replaced, in);
+        EXPECT_EQ(replaced, "kept:" + std::string(out)) << ::testing::PrintToString(std::string(in));
+    }
 }
 
 }  // namespace

@@ -1,19 +1,13 @@
 // An accounting link's actions, for either service: the stored connection
 // read when the page opens, the sign-in through the consent page in the
-// browser (its outcome events heard only while waiting), the sync, and the
-// disconnection.
+// browser (consentSignIn.ts, its outcome events heard only while waiting), the
+// sync, and the disconnection.
 import { useCallback, useEffect, useMemo, useReducer, useRef } from "react";
-import { call } from "../ipc/commands";
-import { listenTo } from "../ipc/events";
 import { rejectionText } from "../ipc/rejection";
 import { useDataStatus } from "../session/stores";
-import {
-  initialLinkCardState, linkCardReducer, type AccountingProvider, type CommandAnswering, type EventCarrying, type LinkCardState,
-} from "./accountingLink";
+import { initialLinkCardState, linkCardReducer, type AccountingProvider, type LinkCardState } from "./accountingLink";
+import { ask, useConsentSignIn } from "./consentSignIn";
 import { disconnectService, type DisconnectChoice } from "./DisconnectDialog";
-
-/** Calls an argument-less command whose answer the provider's type has already checked. */
-const ask = <T,>(name: CommandAnswering<T>): Promise<T> => (call as (command: string) => Promise<unknown>)(name) as Promise<T>;
 
 export interface AccountingLink<C, R> {
   state: LinkCardState<C, R>;
@@ -54,8 +48,7 @@ export function useAccountingLink<C, R>(provider: AccountingProvider<C, R>, { on
 
   const signIn = useConsentSignIn<C>({
     waiting: state.phase === "waiting",
-    successEvent: events.success,
-    errorEvent: events.error,
+    events,
     onSuccess: (connection) => {
       dispatch({ type: "auth-success", connection });
       callbacks.current.onLinked();
@@ -111,75 +104,6 @@ function useStoredConnection<C>(read: () => Promise<C | null>, loaded: (connecti
       live = false;
     };
   }, []);
-}
-
-/**
- * The outcome events are heard only while `waiting`; a success that comes later (after Cancel)
- * is not taken up. Returns the sign-in, which opens the consent page only once both events are
- * subscribed, so that a quick approval cannot come back before anyone listens.
- */
-function useConsentSignIn<C>({
-  waiting, successEvent, errorEvent, onSuccess, onError,
-}: {
-  waiting: boolean;
-  successEvent: EventCarrying<C>;
-  errorEvent: EventCarrying<string>;
-  /** Called at most once per wait. */
-  onSuccess: (payload: C) => void;
-  onError: (message: string) => void;
-}) {
-  // The handlers as last rendered; a new one does not restart the listeners.
-  const handlers = useRef({ onSuccess, onError });
-  handlers.current = { onSuccess, onError };
-  const listening = useRef<(() => void) | null>(null);
-
-  useEffect(() => {
-    if (!waiting) return;
-    let active = true;
-    const subscriptions = [
-      listenTo(successEvent, ({ payload }) => {
-        if (!active) return;
-        active = false;
-        handlers.current.onSuccess(payload as C);
-      }),
-      listenTo(errorEvent, ({ payload }) => {
-        if (active) handlers.current.onError(String(payload));
-      }),
-    ];
-    void Promise.allSettled(subscriptions).then(() => {
-      listening.current?.();
-      listening.current = null;
-    });
-    return () => {
-      active = false;
-      for (const s of subscriptions) void s.then((unlisten) => unlisten()).catch(() => undefined);
-    };
-  }, [waiting, successEvent, errorEvent]);
-
-  return async (startAuth: () => Promise<{ auth_url: string }>, steps: {
-    startFailed: (message: string) => void;
-    /** Puts the card into its waiting state, which subscribes the outcome events. */
-    wait: () => void;
-    openFailed: (message: string) => void;
-  }) => {
-    let authUrl: string;
-    try {
-      authUrl = (await startAuth()).auth_url;
-    } catch (reason) {
-      steps.startFailed(rejectionText(reason));
-      return;
-    }
-    const heard = new Promise<void>((resolve) => {
-      listening.current = resolve;
-    });
-    steps.wait();
-    await heard;
-    try {
-      await call("plugin:opener|open_url", { url: authUrl });
-    } catch (reason) {
-      steps.openFailed(rejectionText(reason));
-    }
-  };
 }
 
 /** Runs one sync; its result or failure goes to the card. */

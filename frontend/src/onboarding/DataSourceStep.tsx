@@ -1,100 +1,90 @@
+// Onboarding's data-source step: a service's card signs in through the same
+// consent flow as the Data Sources cards, driven by the same provider
+// descriptions (../dataSources/accountingLink.ts); the step keeps its own states
+// and texts (dataSource.ts).
 import { CheckCircle2 } from "lucide-react";
-import { useEffect, useReducer, useRef } from "react";
-import { listenTo } from "../ipc/events";
-import { call } from "../ipc/commands";
-import { rejectionText } from "../ipc/rejection";
-import type { QboConnectionInfo, XeroConnectionInfo } from "../ipc/commands.generated";
+import { useEffect, useReducer, type Dispatch } from "react";
+import type { QboSyncResult, XeroSyncResult } from "../ipc/commands.generated";
+import { quickBooksProvider, xeroProvider, type AccountingProvider } from "../dataSources/accountingLink";
+import { ask, useConsentSignIn } from "../dataSources/consentSignIn";
 import { Spinner } from "../ui/Spinner";
 import {
-  authEvents,
   countsFromSync,
   dataSourceReducer,
   initialDataSourceState,
   serviceName,
+  type DataSourceAction,
   type Provider,
+  type SyncCounts,
 } from "./dataSource";
 
-type AuthPayload = Partial<XeroConnectionInfo & QboConnectionInfo>;
+/** The name of the account a service is linked to, or null when it is not (or cannot say). */
+async function linkedName<C, R>(provider: AccountingProvider<C, R>): Promise<string | null> {
+  const connection = await ask<C | null>(provider.commands.status).catch(() => null);
+  return connection ? provider.card.account(connection).name : null;
+}
+
+/**
+ * Connecting one service from the step: its consent sign-in, heard while the step waits for it,
+ * then the first sync, whose counts the step shows (none when the sync fails).
+ */
+function useServiceConnect<C, R>(
+  provider: AccountingProvider<C, R>,
+  waiting: boolean,
+  counts: (result: R) => SyncCounts,
+  dispatch: Dispatch<DataSourceAction>,
+) {
+  const signIn = useConsentSignIn<C>({
+    waiting,
+    events: provider.events,
+    onSuccess: (connection) => {
+      dispatch({ type: "auth-success", name: provider.card.account(connection).name });
+      void ask<R>(provider.commands.sync).then(
+        (result) => dispatch({ type: "synced", counts: counts(result) }),
+        () => dispatch({ type: "synced", counts: null }),
+      );
+    },
+    onError: (message) => dispatch({ type: "auth-error", message }),
+  });
+  return () => signIn(() => ask<{ auth_url: string }>(provider.commands.start), {
+    startFailed: (message) => dispatch({ type: "start-failed", message }),
+    wait: () => dispatch({ type: "waiting" }),
+    openFailed: (message) => dispatch({ type: "open-failed", message }),
+  });
+}
 
 export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onBack: () => void }) {
   const [state, dispatch] = useReducer(dataSourceReducer, initialDataSourceState);
   const { provider, status, error, connectedName, counts } = state;
   const name = serviceName(provider);
-  // Called once the chosen service's events are subscribed: the browser opens only then, so
-  // that a quick approval cannot come back before anyone listens.
-  const listening = useRef<(() => void) | null>(null);
+  const waitingFor = status === "waiting" ? provider : null;
+  const connectTo: Record<Provider, () => Promise<void>> = {
+    xero: useServiceConnect(xeroProvider, waitingFor === "xero", (r: XeroSyncResult) => countsFromSync("xero", r), dispatch),
+    quickbooks: useServiceConnect(
+      quickBooksProvider, waitingFor === "quickbooks", (r: QboSyncResult) => countsFromSync("quickbooks", r), dispatch,
+    ),
+  };
 
   // On entry: a service linked earlier shows as connected at once.
   useEffect(() => {
     let live = true;
     void (async () => {
-      const xero = await call("get_xero_connection_status").catch(() => null);
-      if (xero) {
-        if (live) dispatch({ type: "already-connected", provider: "xero", name: xero.tenant_name });
+      const xero = await linkedName(xeroProvider);
+      if (xero !== null) {
+        if (live) dispatch({ type: "already-connected", provider: "xero", name: xero });
         return;
       }
-      const qbo = await call("get_qbo_connection_status").catch(() => null);
-      if (qbo && live) dispatch({ type: "already-connected", provider: "quickbooks", name: qbo.company_name });
+      const qbo = await linkedName(quickBooksProvider);
+      if (qbo !== null && live) dispatch({ type: "already-connected", provider: "quickbooks", name: qbo });
     })();
     return () => {
       live = false;
     };
   }, []);
 
-  // Listen to the chosen service's two events only while waiting for it.
-  useEffect(() => {
-    if (status !== "waiting" || provider === null) return;
-    const events = authEvents[provider];
-    let active = true;
-    const onSuccess = async (payload: AuthPayload) => {
-      if (!active) return;
-      const connected = provider === "xero" ? payload.tenant_name : payload.company_name;
-      dispatch({ type: "auth-success", name: connected ?? "" });
-      try {
-        const result = provider === "xero"
-          ? await call("xero_sync_now")
-          : await call("qbo_sync_now");
-        dispatch({ type: "synced", counts: countsFromSync(provider, result) });
-      } catch {
-        dispatch({ type: "synced", counts: null });
-      }
-    };
-    const subscriptions = [
-      listenTo(events.success, (e) => void onSuccess(e.payload)),
-      listenTo(events.error, (e) => {
-        if (active) dispatch({ type: "auth-error", message: String(e.payload) });
-      }),
-    ];
-    void Promise.allSettled(subscriptions).then(() => {
-      listening.current?.();
-      listening.current = null;
-    });
-    return () => {
-      active = false;
-      for (const s of subscriptions) void s.then((unlisten) => unlisten()).catch(() => {});
-    };
-  }, [status, provider]);
-
   const connect = async (chosen: Provider) => {
     dispatch({ type: "start", provider: chosen });
-    let authUrl: string;
-    try {
-      const answer = chosen === "xero" ? await call("start_xero_auth") : await call("start_qbo_auth");
-      authUrl = answer.auth_url;
-    } catch (reason) {
-      dispatch({ type: "start-failed", message: rejectionText(reason) });
-      return;
-    }
-    const heard = new Promise<void>((resolve) => {
-      listening.current = resolve;
-    });
-    dispatch({ type: "waiting" });
-    await heard;
-    try {
-      await call("plugin:opener|open_url", { url: authUrl });
-    } catch (reason) {
-      dispatch({ type: "open-failed", message: rejectionText(reason) });
-    }
+    await connectTo[chosen]();
   };
 
   return (

@@ -2,6 +2,7 @@
 // → syncing (success event) → connected (sync ended, with or without counts);
 // waiting → idle on an error event or Cancel.
 import type { QboSyncResult, XeroSyncResult } from "../ipc/commands.generated";
+import { quickBooksProvider, xeroProvider } from "../dataSources/accountingLink";
 
 export type Provider = "xero" | "quickbooks";
 export type DataSourceStatus = "idle" | "waiting" | "syncing" | "connected";
@@ -29,7 +30,8 @@ export const initialDataSourceState: DataSourceState = {
   counts: null,
 };
 
-export const serviceName = (provider: Provider | null): string => (provider === "xero" ? "Xero" : "QuickBooks");
+export const serviceName = (provider: Provider | null): string =>
+  (provider === "xero" ? xeroProvider : quickBooksProvider).service;
 
 export type DataSourceAction =
   | { type: "already-connected"; provider: Provider; name: string }
@@ -68,11 +70,6 @@ export function dataSourceReducer(state: DataSourceState, action: DataSourceActi
       return { ...state, counts: action.counts, status: "connected" };
   }
 }
-
-export const authEvents = {
-  xero: { success: "xero-auth-success", error: "xero-auth-error" },
-  quickbooks: { success: "qbo-auth-success", error: "qbo-auth-error" },
-} as const;
 
 export function countsFromSync(provider: Provider, result: XeroSyncResult | QboSyncResult): SyncCounts {
   const contacts = provider === "xero"

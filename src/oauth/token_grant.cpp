@@ -1,0 +1,96 @@
+#include "oauth/token_grant.hpp"
+
+#include "database/connection.hpp"
+#include "net/http_client.hpp"
+#include "oauth/token_rows.hpp"
+#include "records/timestamp.hpp"
+#include "services/clock.hpp"
+#include "services/crypto.hpp"
+
+namespace vantrel::oauth {
+
+namespace {
+
+// How much of a refusal's body is quoted back.
+constexpr std::size_t kMaxQuotedBody = 16u << 10;
+
+}  // namespace
+
+Grant authorization_code_grant(std::string_view code, std::string_view redirect_uri,
+                               std::optional<std::string_view> code_verifier) {
+    Grant grant{"authorization_code", {{"code", std::string(code)}, {"redirect_uri", std::string(redirect_uri)}}};
+    if (code_verifier) grant.fields.emplace_back("code_verifier", std::string(*code_verifier));
+    return grant;
+}
+
+Grant refresh_token_grant(std::string_view refresh_token) {
+    return Grant{"refresh_token", {{"refresh_token", std::string(refresh_token)}}};
+}
+
+std::string grant_form(const TokenEndpoint& endpoint, const Grant& grant) {
+    std::string body = "grant_type=" + grant.type;
+    for (const auto& [key, value] : grant.fields) body += "&" + key + "=" + percent_encode(value);
+    if (endpoint.auth == ClientAuth::form) body += "&client_id=" + endpoint.client_id;
+    return body;
+}
+
+std::expected<std::string, std::string> post_grant(const TokenEndpoint& endpoint, const Grant& grant,
+                                                   const GrantTexts& texts) {
+    auto request = net::HttpRequest::post(endpoint.url);
+    if (endpoint.auth == ClientAuth::basic)
+        request.header("Authorization",
+                       "Basic " + crypto::base64_encode(endpoint.client_id + ":" + endpoint.client_secret));
+    request.header("Content-Type", "application/x-www-form-urlencoded");
+    request.body = grant_form(endpoint, grant);
+    net::HttpOptions options;
+    options.total_timeout = endpoint.timeout;
+    auto response = net::shared_http_client().send(request, options);
+    if (!response) return std::unexpected(fmt::format(fmt::runtime(texts.transport), response.error().message));
+    if (response->status < 200 || response->status > 299) {
+        const std::string& body = response->body;
+        return std::unexpected(fmt::format(fmt::runtime(texts.status), net::http_status_text(response->status),
+                                           body.size() > kMaxQuotedBody ? body.substr(0, kMaxQuotedBody) : body));
+    }
+    return std::move(response->body);
+}
+
+std::string unreadable_answer(const TokenEndpoint& endpoint, const GrantTexts& texts, std::string_view reader_detail) {
+    return fmt::format(fmt::runtime(texts.parse), endpoint.quote_reader_detail ? reader_detail : net::kBodyDecodeError);
+}
+
+std::expected<std::pair<std::string, std::string>, std::string> latest_refresh_row(DatabaseConnection& db,
+                                                                                   const TokenTable& table) {
+    const std::string sql =
+        fmt::format("SELECT business_id, refresh_token FROM {} ORDER BY updated_at DESC LIMIT 1", table.table);
+    return db.with_lock([&](Connection& conn) -> std::expected<std::pair<std::string, std::string>, std::string> {
+        auto row = conn.query_row(sql, [](Row& r) { return std::pair{r.get<std::string>(0), r.get<std::string>(1)}; });
+        if (!row) return std::unexpected(fmt::format(fmt::runtime(table.no_tokens), database_error(row.error())));
+        return std::move(*row);
+    });
+}
+
+std::expected<StoredRefreshToken, std::string> open_refresh_row(std::pair<std::string, std::string> row,
+                                                                const TokenTable& table) {
+    auto& [business_id, stored] = row;
+    const bool sealed = is_sealed_token(stored);
+    TokenKey key = table.key(sealed ? WhenMissing::Fail : WhenMissing::Make);
+    // A key that cannot be made for a token in the clear says so; a sealed token without its key
+    // is as good as none, and says that.
+    if (!key && !sealed) return std::unexpected(std::move(key.error()));
+    auto refresh_token = open_token(key, stored);
+    if (!refresh_token) return std::unexpected(fmt::format(fmt::runtime(table.no_tokens), refresh_token.error()));
+    return StoredRefreshToken{std::move(business_id), std::move(*refresh_token), std::move(key)};
+}
+
+std::expected<void, std::string> store_refreshed(DatabaseConnection& db, const Clock& clock, const TokenTable& table,
+                                                 const StoredRefreshToken& stored, std::string_view access_token,
+                                                 std::string_view refresh_token, std::int64_t expires_in) {
+    const auto now_tp = clock.now();
+    // request_tokens refused any expiry beyond a century, so this always has a value.
+    const auto expires_tp = expiry_after(now_tp, expires_in);
+    if (!expires_tp) return std::unexpected(std::string("expires_in out of range"));
+    return store_refreshed_tokens(db, table.table, stored.key, access_token, refresh_token,
+                                  format_rfc3339_utc(*expires_tp), format_rfc3339_utc(now_tp), stored.business_id);
+}
+
+}  // namespace vantrel::oauth
