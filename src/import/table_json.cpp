@@ -1,20 +1,10 @@
 #include "import/table_json.hpp"
 
-#include <array>
-
-#include "utf8.hpp"
+#include "ipc/reply.hpp"
 
 namespace vantrel::import {
 
 namespace {
-
-constexpr std::array<bool, 256> kNeedsEscape = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 0x20; ++c) t[c] = true;
-    t['"'] = true;
-    t['\\'] = true;
-    return t;
-}();
 
 bool append_array(std::string& out, std::span<const std::string_view> cells) {
     out.push_back('[');
@@ -22,44 +12,14 @@ bool append_array(std::string& out, std::span<const std::string_view> cells) {
     for (std::string_view cell : cells) {
         if (!first) out.push_back(',');
         first = false;
-        if (!append_json_string(out, cell)) return false;
+        // The table is stored exactly as read or not at all: ill-formed text is refused.
+        if (!ipc::append_json_string(out, cell, ipc::IllFormedText::refuse)) return false;
     }
     out.push_back(']');
     return true;
 }
 
 }  // namespace
-
-bool append_json_string(std::string& out, std::string_view text) {
-    if (!is_valid_utf8(text)) return false;
-    out.push_back('"');
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char* run = p;
-        while (p < end && !kNeedsEscape[static_cast<unsigned char>(*p)]) ++p;
-        out.append(run, static_cast<std::size_t>(p - run));
-        if (p == end) break;
-        const unsigned char c = static_cast<unsigned char>(*p++);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            static constexpr char hex[] = "0123456789abcdef";
-            out += "\\u00";
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0xF]);
-        }
-        }
-    }
-    out.push_back('"');
-    return true;
-}
 
 std::string stored_text_limit_error() {
     return "File is too large to import: an import holds at most " + std::to_string(kMaxStoredText) +

@@ -52,9 +52,4 @@ private:
     std::string error_;
 };
 
-// Appends `text` as a JSON string the way the record writer does: quotes, backslashes and
-// control characters escaped (\u00xx in lower case where there is no short form), everything
-// else as it is. False when `text` is not valid UTF-8.
-bool append_json_string(std::string& out, std::string_view text);
-
 }  // namespace vantrel::import
