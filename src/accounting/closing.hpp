@@ -15,10 +15,6 @@ namespace vantrel {
 // reported; a failing UPDATE is dropped, since the figures are recomputed at the next sync.
 std::expected<void, std::string> recompute_customer_aggregates(const DatabaseConnection& db);
 
-// The same figures for one customer (?1 its id), with `updated_at` set to ?2: what an import
-// writes for each customer it touches, so imported and synced customers count alike.
-extern const std::string_view kRecomputeOneCustomerSql;
-
 // Sets `last_synced_at` on every business row to the clock's time (UTC RFC 3339).
 std::expected<void, std::string> mark_business_synced(const DatabaseConnection& db, const Clock& clock);
 

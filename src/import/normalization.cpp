@@ -12,12 +12,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "accounting/closing.hpp"
 #include "database/connection.hpp"
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
 #include "import/stored_import.hpp"
 #include "import/text_rules.hpp"
+#include "records/customer_figures.hpp"
 #include "records/record_queries.hpp"
 #include "records/timestamp.hpp"
 
