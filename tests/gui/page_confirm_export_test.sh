@@ -84,16 +84,17 @@ const kinds = [
   ["vendor", "/know-your-numbers/expenses/vendors", "Vendors", 'Delete vendor "Reece Plumbing"?', "get_vendors", (v) => v.vendor_name, "Reece Plumbing"],
   ["account", "/know-your-numbers/expenses/bank-accounts", "Bank Accounts", 'Delete account "Business Cheque"?', "get_bank_accounts", (a) => a.account_name, "Business Cheque"],
   ["employee", "/know-your-numbers/labor-costs/employees", "Employees", "Delete Liam Nguyen?", "get_employees", (e) => `${e.first_name} ${e.last_name}`, "Liam Nguyen"],
-  ["run", "/know-your-numbers/labor-costs/payroll", "Payroll", "Delete payroll run for 2025-06-16 to 2025-06-29?", "get_payroll_runs", (r) => r.pay_period_start, "2025-06-16"],
+  ["run", "/know-your-numbers/labor-costs/payroll", "Payroll", "Delete payroll run for 16/06/2025 to 29/06/2025?", "get_payroll_runs", (r) => r.pay_period_start, "2025-06-16", "16/06/2025"],
 ];
 const deletes = {};
-for (const [kind, path, title, question, list, nameOf, name] of kinds) {
+// `shown`: how the screen writes the record's name, where that differs from the stored text.
+for (const [kind, path, title, question, list, nameOf, name, shown = name] of kinds) {
   await go(path, title);
   const listed = async () => (await call(list)).map(nameOf).includes(name);
   const rounds = [];
   for (const round of [1, 2, 3]) {
     // The record's own delete button: its row or card is the one that names it.
-    const holder = await until(() => $$("tr, article").find((e) => e.textContent.includes(name)));
+    const holder = await until(() => $$("tr, article").find((e) => e.textContent.includes(shown)));
     holder.querySelector("button[aria-label='Delete']").click();
     const dialog = await until(() => $("[role='alertdialog']"));
     const asked = text(document.getElementById(dialog.getAttribute("aria-labelledby")));
