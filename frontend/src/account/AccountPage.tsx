@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { LogOut, Pencil } from "lucide-react";
 import { useSignOut } from "../layout/useSignOut";
-import { Skeleton } from "../layout/Skeleton";
+import { Skeleton } from "../ui/Skeleton";
 import { saveFullName } from "../layout/NamePrompt";
 import { authClient } from "../session/authClient";
 import { Spinner } from "../ui/Spinner";

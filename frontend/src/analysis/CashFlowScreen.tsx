@@ -4,7 +4,7 @@ import { Link } from "react-router-dom";
 import { Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { cashFlowFigures } from "../figures/analysis";
 import { displayName, formatMoney } from "../figures/figures";
-import { paths } from "../routes/paths";
+import { paths } from "../lib/paths";
 import { loadCashFlow, noRecords } from "./load";
 import {
   CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, legendProps, moneyAxis, useScreenLoad,

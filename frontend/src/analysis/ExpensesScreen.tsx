@@ -5,7 +5,7 @@ import { Link } from "react-router-dom";
 import { Area, AreaChart, Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { expenseFigures } from "../figures/analysis";
 import { changeMarks, formatMoney, formatPercent } from "../figures/figures";
-import { paths } from "../routes/paths";
+import { paths } from "../lib/paths";
 import { loadExpenses, noRecords } from "./load";
 import { CardRow, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, horizontalMoneyAxis, moneyAxis, useScreenLoad } from "./parts";
 

@@ -3,7 +3,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, type Keyboar
 import { useNavigate, useSearchParams } from "react-router-dom";
 import type { UnlistenFn } from "../ipc/core";
 import { listenTo } from "../ipc/events";
-import { SkeletonChat } from "../layout/Skeleton";
+import { SkeletonChat } from "../ui/Skeleton";
 import { call } from "../ipc/commands";
 import { useApiKeyStatus, useAssistantSettings, useDataStatus } from "../session/stores";
 import { keyStoreName } from "../assistants/cloudPrivacy";

@@ -4,7 +4,7 @@ import { Database, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { call } from "../ipc/commands";
-import { SkeletonDashboard } from "../layout/Skeleton";
+import { SkeletonDashboard } from "../ui/Skeleton";
 import { AlertsBanner } from "./AlertsBanner";
 import { CustomizeDashboardDialog } from "./CustomizeDashboardDialog";
 import { DashboardTip } from "./DashboardTip";
@@ -16,7 +16,7 @@ import { ProfitCard } from "./ProfitCard";
 import { usePinnedMetrics } from "./usePinnedMetrics";
 import { useUserName } from "./useUserName";
 import "./dashboard.css";
-import { paths } from "../routes/paths";
+import { paths } from "../lib/paths";
 
 export function DashboardPage() {
   const navigate = useNavigate();

@@ -3,7 +3,7 @@ import { Link } from "react-router-dom";
 import { CardFigure } from "../ui/CardFigure";
 import { ChangeLine } from "./ChangeLine";
 import type { DashboardMetrics } from "./figures";
-import { paths } from "../routes/paths";
+import { paths } from "../lib/paths";
 import {
   findMetric,
   formatMetricValue,

@@ -2,7 +2,7 @@
 // times, alerts and which monthly series a metric's chart draws.
 import { formatMoneyThousands } from "../lib/format";
 import type { DashboardMetrics, MonthlyFigures } from "./figures";
-import { paths } from "../routes/paths";
+import { paths } from "../lib/paths";
 
 export function greeting(country: string | null | undefined, userName: string): string {
   const base = country === "AU" ? "G'day" : country === "NZ" ? "Kia Ora" : "Welcome back";

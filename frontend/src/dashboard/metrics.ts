@@ -2,7 +2,7 @@
 // industry, the stored form of the choice, and the customise dialog's rules.
 import { formatCount } from "../lib/format";
 import { formatMoney, formatPercent, type DashboardMetrics } from "./figures";
-import { paths } from "../routes/paths";
+import { paths } from "../lib/paths";
 
 export type MetricFormat = "currency" | "percent" | "number";
 

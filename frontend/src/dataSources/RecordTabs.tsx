@@ -4,7 +4,7 @@ import { Search } from "lucide-react";
 import { useMemo, useState } from "react";
 import { formatMoney, formatShortDate } from "../lib/format";
 import { fetchAllTransactions } from "../figures/load";
-import { SkeletonDataTable } from "../layout/Skeleton";
+import { SkeletonDataTable } from "../ui/Skeleton";
 import { call } from "../ipc/commands";
 import { useRecordList } from "../records/useRecordList";
 import { CardFigure } from "../ui/CardFigure";

@@ -2,8 +2,8 @@
 // own service's name, records and actions.
 import { AlertTriangle, Check, CheckCircle2, LayoutDashboard, RefreshCw, Unplug, XCircle } from "lucide-react";
 import { useNavigate } from "react-router-dom";
-import { Skeleton } from "../layout/Skeleton";
-import { paths } from "../routes/paths";
+import { Skeleton } from "../ui/Skeleton";
+import { paths } from "../lib/paths";
 import { Spinner } from "../ui/Spinner";
 import { warningsHeading } from "./accountingLink";
 import "./accounting.css";

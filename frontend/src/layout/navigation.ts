@@ -1,7 +1,7 @@
 // Pure rules of the sidebar: entries and their active states, the data-source
 // label, the compliance badge, the restored route and the update banner text.
 import type { ComplianceDashboardStats } from "../ipc/commands.generated";
-import { numbersNav, numbersPrefix, paths, type NavIcon } from "../routes/paths";
+import { numbersNav, numbersPrefix, paths, type NavIcon } from "../lib/paths";
 
 export type { NavIcon };
 

@@ -2,9 +2,9 @@
 // in the heading, and the add / edit dialog and delete.
 import { formatMoney } from "../lib/format";
 import { Plus, Star } from "lucide-react";
-import { SkeletonListPage } from "../layout/Skeleton";
+import { SkeletonListPage } from "../ui/Skeleton";
 import { call } from "../ipc/commands";
-import { paths } from "../routes/paths";
+import { paths } from "../lib/paths";
 import { CardFigure } from "../ui/CardFigure";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";

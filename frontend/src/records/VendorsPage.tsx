@@ -3,9 +3,9 @@
 import { formatMoney } from "../lib/format";
 import { Plus, Search } from "lucide-react";
 import { useState } from "react";
-import { SkeletonListPage } from "../layout/Skeleton";
+import { SkeletonListPage } from "../ui/Skeleton";
 import { call } from "../ipc/commands";
-import { paths } from "../routes/paths";
+import { paths } from "../lib/paths";
 import { EmailText } from "../ui/EmailText";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";

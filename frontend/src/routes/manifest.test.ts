@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { signedInScreens } from "./manifest";
-import { legacyRedirects, numbersNav, paths } from "./paths";
+import { legacyRedirects, numbersNav, paths } from "../lib/paths";
 
 const routed = new Set(signedInScreens.map((s) => `/${s.path}`));
 const signedOutOnly = new Set(["login", "signup", "emailConfirmation", "forgotPassword", "resetPassword", "onboarding"]);

@@ -2,7 +2,7 @@
 // visit, so the sign-in screen carries none of their code; the paths live in
 // ./paths, which is what screens import.
 import type { ComponentType } from "react";
-import { paths } from "./paths";
+import { paths } from "../lib/paths";
 
 export type ScreenLoader = () => Promise<ComponentType>;
 

@@ -1,7 +1,7 @@
 // Pure rules of the root: which route table to show, old paths and where they
 // now lead, and when a sign-up link should open the confirmation screen.
 import type { AuthDeepLink } from "../ipc/commands.generated";
-import { paths, payrollRunPath } from "./paths";
+import { paths, payrollRunPath } from "../lib/paths";
 
 export type RouteTable = "checking" | "signedOut" | "onboarding" | "signedIn";
 
@@ -21,7 +21,7 @@ export function chooseRouteTable(s: RootState): RouteTable {
 /** Onboarding counts as done only for exactly "true". */
 export const isOnboarded = (value: string | null | undefined): boolean => value === "true";
 
-export { legacyRedirects } from "./paths";
+export { legacyRedirects } from "../lib/paths";
 
 /** "/pillars/payroll/abc" → "/know-your-numbers/labor-costs/payroll/abc" (last segment of the path). */
 export function legacyPayrollTarget(pathname: string): string {

@@ -9,7 +9,7 @@ import { ScreenShown } from "../layout/useUpdateCheck";
 import { FullWindowSpinner } from "../ui/Spinner";
 import { legacyPayrollTarget } from "./routing";
 import { signedInScreens, type ScreenLoader } from "./manifest";
-import { legacyRedirects, paths } from "./paths";
+import { legacyRedirects, paths } from "../lib/paths";
 
 /** A screen fetched on first visit; the same component on every later one. */
 const lazyScreen = (load: ScreenLoader) => lazy(async () => ({ default: (await load()) as ComponentType }));

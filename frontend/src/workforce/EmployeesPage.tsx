@@ -2,13 +2,13 @@
 // dialog and delete, and bringing employees in from Xero when it is linked.
 import { Plus, Search } from "lucide-react";
 import { useState } from "react";
-import { SkeletonListPage } from "../layout/Skeleton";
+import { SkeletonListPage } from "../ui/Skeleton";
 import { call } from "../ipc/commands";
 import { RecordDialog, useRecordDialog } from "../records/RecordDialog";
 import { RecordScreenHeader, RecordTable, XeroImportButton, useRecordRemoval, useXeroImport } from "../records/RecordScreen";
 import { EditDeleteActions } from "../records/RowActions";
 import { useRecordList } from "../records/useRecordList";
-import { paths } from "../routes/paths";
+import { paths } from "../lib/paths";
 import { DateInput } from "../ui/DateInput";
 import { EmailText } from "../ui/EmailText";
 import {

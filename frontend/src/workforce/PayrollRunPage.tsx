@@ -3,10 +3,10 @@
 import { ArrowLeft, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link, useParams } from "react-router-dom";
-import { SkeletonAnalysisPage } from "../layout/Skeleton";
+import { SkeletonAnalysisPage } from "../ui/Skeleton";
 import { call } from "../ipc/commands";
 import { formatMoney, formatShortDate } from "../lib/format";
-import { paths } from "../routes/paths";
+import { paths } from "../lib/paths";
 import "../analysis/analysis.css";
 import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";

@@ -2,13 +2,13 @@
 // from three dates, and delete.
 import { Eye, Plus, Trash2 } from "lucide-react";
 import { Link, useNavigate } from "react-router-dom";
-import { SkeletonListPage } from "../layout/Skeleton";
+import { SkeletonListPage } from "../ui/Skeleton";
 import { call } from "../ipc/commands";
 import { RecordDialog, useRecordDialog } from "../records/RecordDialog";
 import { RecordScreenHeader, RecordTable, useRecordRemoval } from "../records/RecordScreen";
 import { formatMoney, formatShortDate } from "../lib/format";
 import { useRecordList } from "../records/useRecordList";
-import { paths, payrollRunPath } from "../routes/paths";
+import { paths, payrollRunPath } from "../lib/paths";
 import { DateInput } from "../ui/DateInput";
 import { missingFields } from "../ui/formCheck";
 import { statusText, type PayrollRunDetail } from "./payroll";
