@@ -5,7 +5,7 @@ import { Skeleton } from "../ui/Skeleton";
 import { saveFullName } from "../layout/NamePrompt";
 import { authClient } from "../session/authClient";
 import { Spinner } from "../ui/Spinner";
-import { cleanName, displayNameOf, initialsOf, metadataName } from "./profile";
+import { cleanName, displayNameOf, initialsOf, metadataName } from "../session/profile";
 import { Modal } from "../ui/Modal";
 
 export function AccountPage() {

@@ -5,7 +5,7 @@ import {
   MessageCircle, MessageSquare, PiggyBank, Settings, Shield, ShieldCheck, Target, TrendingUp, UserCheck, Users, X,
   type LucideProps,
 } from "lucide-react";
-import { initialsOf, metadataName } from "../account/profile";
+import { initialsOf, metadataName } from "../session/profile";
 import { listenTo } from "../ipc/events";
 import { call } from "../ipc/commands";
 import type { QboConnectionInfo, XeroConnectionInfo } from "../ipc/commands.generated";

@@ -1,5 +1,5 @@
 import { useState, type FormEvent } from "react";
-import { cleanName } from "../account/profile";
+import { cleanName } from "../session/profile";
 import { authClient } from "../session/authClient";
 import { Spinner } from "../ui/Spinner";
 import { Modal, ModalTitle } from "../ui/Modal";

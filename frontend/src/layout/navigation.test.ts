@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { cleanName, displayNameOf, initialsOf, metadataName } from "../account/profile";
+import { cleanName, displayNameOf, initialsOf, metadataName } from "../session/profile";
 import {
   complianceBadge, dataSourceLabel, isEntryActive, isNumbersPath, modeLink, numbersEntries, restoreTarget, topEntries,
   updateBannerText,
