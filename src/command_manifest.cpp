@@ -10,6 +10,7 @@
 #include "command_table.hpp"
 #include "event_table.hpp"
 #include "import/import_formats.hpp"
+#include "import/mapping_rules.hpp"
 #include "ipc/shape.hpp"
 #include "permissions.hpp"
 
@@ -79,6 +80,35 @@ std::string object_type(const std::vector<ipc::FieldShape>& fields, std::string_
     return out + std::string(indent) + "}";
 }
 
+ordered_json money_words_json(const import::MoneyWords& names) {
+    ordered_json out = {{"words", ordered_json::array()}, {"pairs", ordered_json::array()}};
+    for (const auto word : names.words) out["words"].push_back(word);
+    for (const auto& [first, second] : names.pairs) out["pairs"].push_back({first, second});
+    return out;
+}
+
+// The import mapping's rules, as normalisation refuses by them: the page checks a mapping with
+// these and says what the command would say.
+ordered_json import_mapping_json() {
+    ordered_json roles = ordered_json::array();
+    for (const auto& choice : import::kRoleChoices) roles.push_back({{"value", choice.value}, {"label", choice.label}});
+    ordered_json required = ordered_json::array();
+    for (const auto& r : import::kRequiredRoles) required.push_back({{"role", r.role}, {"phrase", r.phrase}});
+    return {
+        {"roles", std::move(roles)},
+        {"ignoreRole", import::kIgnoreRole},
+        {"requiredRoles", std::move(required)},
+        {"pairRole", import::kPairRole},
+        {"moneyOut", money_words_json(import::kMoneyOutWords)},
+        {"moneyIn", money_words_json(import::kMoneyInWords)},
+        {"numberedColumnPrefix", import::kNumberedColumnPrefix},
+        {"texts",
+         {{"missingRoles", import::kMissingRolesText},
+          {"severalColumns", import::kSeveralColumnsText},
+          {"severalAmountColumns", import::kSeveralAmountColumnsText}}},
+    };
+}
+
 }  // namespace
 
 std::string command_manifest_json() {
@@ -105,6 +135,7 @@ std::string command_manifest_json() {
     for (const auto name : planned_commands()) out["planned"].push_back(name);
     out["import_extensions"] = ordered_json::array();
     for (const auto& format : import::kImportFormats) out["import_extensions"].push_back(std::string(format.extension));
+    out["import_mapping"] = import_mapping_json();
     return out.dump(2) + "\n";
 }
 
@@ -140,7 +171,15 @@ std::string command_manifest_typescript() {
     out += "/** The extensions `import_file` reads (in lower case; a file's matches in any letter case). */\n"
            "export const IMPORT_EXTENSIONS = [\n";
     for (const auto& format : import::kImportFormats) out += "  " + ts_string(format.extension) + ",\n";
-    out += "] as const;\n\nexport type ImportExtension = (typeof IMPORT_EXTENSIONS)[number];\n";
+    out += "] as const;\n\nexport type ImportExtension = (typeof IMPORT_EXTENSIONS)[number];\n\n";
+
+    out += "/**\n"
+           " * The rules `normalize_import` refuses a mapping by: the roles in the order offered, the words of a\n"
+           " * bank's money-out and money-in headers, the names of numbered columns and the refusal's texts\n"
+           " * (\"{needed}\", \"{role}\" and \"{columns}\" filled in).\n"
+           " */\n"
+           "export const IMPORT_MAPPING_RULES = " +
+           import_mapping_json().dump(2) + " as const;\n";
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "import/cell_values.hpp"
+#include "import/mapping_rules.hpp"
 #include "import/text_rules.hpp"
 
 namespace vantrel::import {
@@ -114,14 +115,13 @@ std::vector<std::string> header_words(std::string_view header) {
     return words;
 }
 
-// Whether the header has one of `single` as a word, or one of `pairs` as two words in a row.
-bool names_any(std::string_view header, std::initializer_list<std::string_view> single,
-               std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+// Whether the header has one of the single words, or one of the pairs as two words in a row.
+bool names_any(std::string_view header, const MoneyWords& names) {
     const auto words = header_words(header);
     for (std::size_t i = 0; i < words.size(); ++i) {
-        if (std::find(single.begin(), single.end(), words[i]) != single.end()) return true;
+        if (std::find(names.words.begin(), names.words.end(), words[i]) != names.words.end()) return true;
         if (i + 1 < words.size())
-            for (const auto& [a, b] : pairs)
+            for (const auto& [a, b] : names.pairs)
                 if (words[i] == a && words[i + 1] == b) return true;
     }
     return false;
@@ -151,13 +151,9 @@ void demote(ColumnProposal& p) {
 
 }  // namespace
 
-bool names_money_out(std::string_view header) {
-    return names_any(header, {"debit", "debits", "withdrawal", "withdrawals"}, {{"money", "out"}, {"paid", "out"}});
-}
+bool names_money_out(std::string_view header) { return names_any(header, kMoneyOutWords); }
 
-bool names_money_in(std::string_view header) {
-    return names_any(header, {"credit", "credits", "deposit", "deposits"}, {{"money", "in"}, {"paid", "in"}});
-}
+bool names_money_in(std::string_view header) { return names_any(header, kMoneyInWords); }
 
 bool names_balance(std::string_view header) { return lower_case(header).find("balance") != std::string::npos; }
 

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "import/cell_values.hpp"
+#include "import/mapping_rules.hpp"
 #include "import/text_rules.hpp"
 
 namespace vantrel::import {
@@ -74,7 +75,9 @@ CellKind cell_kind(std::string_view cell) {
     return classify(cell, amount);
 }
 
-std::string numbered_column_name(std::size_t index) { return "Column " + std::to_string(index + 1); }
+std::string numbered_column_name(std::size_t index) {
+    return std::string(kNumberedColumnPrefix) + std::to_string(index + 1);
+}
 
 std::vector<std::string> unique_column_names(std::span<const std::string_view> headers) {
     // A name the file gives is kept where it first stands; made-up names avoid all of them. Each

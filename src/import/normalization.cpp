@@ -15,6 +15,7 @@
 #include "database/connection.hpp"
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
+#include "import/mapping_rules.hpp"
 #include "import/stored_import.hpp"
 #include "import/text_rules.hpp"
 #include "records/customer_figures.hpp"
@@ -59,12 +60,6 @@ std::expected<void, std::string> refuse_normalised(Connection& conn, const std::
     return {};
 }
 
-// The roles normalisation uses, with the names the mapping step shows for them.
-constexpr std::pair<const char*, const char*> kRoles[] = {
-    {"date", "Date"},         {"customer", "Customer"}, {"service", "Service / Job"},
-    {"amount", "Amount"},     {"category", "Category"}, {"payment_status", "Payment Status"},
-};
-
 std::string quoted_names(const std::vector<std::string>& columns, const std::vector<std::size_t>& indexes) {
     std::string out;
     for (auto i : indexes) {
@@ -74,8 +69,8 @@ std::string quoted_names(const std::vector<std::string>& columns, const std::vec
     return out;
 }
 
-// The columns of each role. Only "amount" may be on several columns (a bank's money out and money
-// in); "ignore" and texts that are no role hold none.
+// The columns of each role, of a mapping `mapping_refusal` accepts: only "amount" may be on
+// several columns (a bank's money out and money in); "ignore" and texts that are no role hold none.
 class RoleColumns {
 public:
     struct AmountColumn {
@@ -99,25 +94,6 @@ public:
         // or "Withdrawals" keeps the signs its cells give.
         if (is_money_pair(amount_headers))
             for (auto& a : amounts_) a.money_out = money_direction(columns[a.index]) == MoneyDirection::out;
-    }
-
-    // Why the mapping cannot be used, before anything is read or written.
-    std::optional<std::string> refusal(const std::vector<std::string>& columns) const {
-        for (const auto& [role, label] : kRoles) {
-            if (std::string_view(role) == "amount") continue;
-            const auto it = columns_of_.find(role);
-            if (it != columns_of_.end() && it->second.size() > 1)
-                return fmt::format("{} is mapped to several columns ({}). Map it to one of them and set the others "
-                                   "to Ignore.",
-                                   label, quoted_names(columns, it->second));
-        }
-        if (!column_of("date"))
-            return std::string("No column is mapped as Date, so nothing was imported. Map the column that holds the "
-                               "dates.");
-        if (amounts_.empty())
-            return std::string("No column is mapped as Amount, so nothing was imported. Map the column that holds "
-                               "the amounts.");
-        return std::nullopt;
     }
 
     std::optional<std::size_t> column_of(const char* role) const {
@@ -429,8 +405,8 @@ std::expected<ImportResult, std::string> normalize_import_rows(const std::string
     if (auto r = refuse_normalised(conn, import_id); !r) return Fail(std::move(r.error()));
     auto stored = read_stored_import(conn, import_id);
     if (!stored) return Fail(std::move(stored.error()));
+    if (auto refused = mapping_refusal(stored->columns, mapping)) return Fail(std::move(*refused));
     const RoleColumns roles(stored->columns, mapping);
-    if (auto refused = roles.refusal(stored->columns)) return Fail(std::move(*refused));
     // The run is one transaction, so a failure later unmarks it.
     if (auto r = mark_normalised(conn, import_id); !r) return Fail(std::move(r.error()));
     LargerCache cache(conn);

@@ -14,7 +14,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  chromiumOnly, inWindow, missing, must, repo, screenshot, signedInPage, startHost, startSuite, targetName,
+  chromiumOnly, inWindow, ipc, missing, must, repo, screenshot, signedInPage, startHost, startSuite, targetName,
 } from "./harness.mjs";
 import { seedRealisticBusiness } from "./realistic_business.mjs";
 
@@ -681,7 +681,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
         "10/03/2026,Reversal Telstra,95.00,95.00,20066.95",
         "11/03/2026,Statement fee waived,,,20066.95",
       ]);
-      await must(page, "import_file", { filePath: path });
+      const imported = await must(page, "import_file", { filePath: path });
       await openDataSources(page, host);
       await page.getByRole("button", { name: "NAB transactions.csv" }).click();
       await page.getByRole("button", { name: "Map Columns" }).click();
@@ -711,6 +711,26 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await errorBanner(page).getByText(problem).waitFor();
       await screenshotsAtBothWidths(page, "imports-debit-credit-refused");
       assert.equal((await must(page, "get_transactions", { limit: 10 })).length, 0);
+      // The command refuses the mapping the page would not send with the same words.
+      const mapping = {
+        Date: "date", Description: "service", "Debit Amount": "amount", "Credit Amount": "amount", Balance: "amount",
+      };
+      assert.equal((await ipc(page, "normalize_import", { importId: imported.id, mapping })).error, problem);
+
+      // Amount on two columns that are no pair is refused alike.
+      const noPair = 'Amount is mapped to several columns ("Credit Amount", "Balance"). Only a bank\'s money out and ' +
+        "money in columns (such as Debit and Credit) may both be Amount: map the column that holds the amounts, or " +
+        "that pair, and set the others to Ignore.";
+      await role("Debit Amount").selectOption("ignore");
+      await errorBanner(page).getByText(noPair, { exact: true }).waitFor();
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      await errorBanner(page).getByText(noPair, { exact: true }).waitFor();
+      await screenshotsAtBothWidths(page, "imports-amount-no-pair-refused");
+      assert.equal((await ipc(page, "normalize_import", {
+        importId: imported.id, mapping: { ...mapping, "Debit Amount": "ignore" },
+      })).error, noPair);
+      await role("Debit Amount").selectOption("amount");
+      await errorBanner(page).getByText(problem, { exact: true }).waitFor();
 
       await role("Balance").selectOption("ignore");
       await roles.getByText(problem).waitFor({ state: "detached" });

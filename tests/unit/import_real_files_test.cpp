@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -24,6 +26,7 @@
 #include "import/column_roles.hpp"
 #include "import/csv_reader.hpp"
 #include "import/header_row.hpp"
+#include "import/mapping_rules.hpp"
 #include "import/table_json.hpp"
 #include "import/workbook_reader.hpp"
 
@@ -604,9 +607,6 @@ TEST_F(RealFiles, MoneyGoesOutByHeaderOnlyInTheOutColumnOfAPair) {
         {{"Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         {{"Debit", "Credit"}, {{"50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         {{"Withdrawals", "Deposits"}, {{"-50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
-        // No pair: one header names both ways, or a third column stands beside them.
-        {{"Debit/Credit", "Credit"}, {{"50", ""}, {"", "100"}}, {"2026-04-01 50.00", "2026-04-02 100.00"}},
-        {{"Debit", "Credit", "Amount"}, {{"50", "", ""}, {"", "100", ""}}, {"2026-04-01 50.00", "2026-04-02 100.00"}},
     };
     int n = 0;
     for (const auto& [amounts, cells, expected] : cases) {
@@ -645,13 +645,7 @@ TEST_F(RealFiles, MappingsThatCannotBeUsedAreRefusedAndWriteNothing) {
         {{{"Date", "date"}, {"Time Zone", "date"}, {"Amount", "amount"}},
          "Date is mapped to several columns (\"Date\", \"Time Zone\"). Map it to one of them and set the others to "
          "Ignore."},
-        {{{"Date", "date"}, {"Amount", "amount"}, {"Client", "customer"}, {"Customer", "customer"}},
-         "Customer is mapped to several columns (\"Client\", \"Customer\"). Map it to one of them and set the others "
-         "to Ignore."},
-        {{{"Amount", "amount"}},
-         "No column is mapped as Date, so nothing was imported. Map the column that holds the dates."},
-        {{{"Date", "date"}, {"Amount", "ignore"}},
-         "No column is mapped as Amount, so nothing was imported. Map the column that holds the amounts."},
+        {{{"Amount", "amount"}}, "Please map a Date column before confirming."},
         {{{"Date", "amount"}, {"Time Zone", "date"}},
          "None of the rows has a date in the column mapped as Date (\"Time Zone\"; it holds \"Australia/Sydney\"), "
          "so nothing was imported. Map the column that holds the dates."},
@@ -664,6 +658,39 @@ TEST_F(RealFiles, MappingsThatCannotBeUsedAreRefusedAndWriteNothing) {
         EXPECT_EQ(h.count("SELECT COUNT(*) FROM transactions") + h.count("SELECT COUNT(*) FROM customers") +
                       h.count("SELECT COUNT(*) FROM normalized_imports") + h.count("SELECT COUNT(*) FROM column_mappings"),
                   0);
+    }
+}
+
+// One table of mappings drives this and the page's own check (frontend/src/dataSources/importRules.test.ts),
+// so the page refuses exactly the mappings the command refuses, with the same words.
+TEST_F(RealFiles, MappingsAreRefusedAsThePageRefusesThem) {
+    std::ifstream in(std::string(VANTREL_TEST_FIXTURES) + "/imports/mapping_refusals.json");
+    ASSERT_TRUE(in);
+    const json table = json::parse(in);
+    ASSERT_FALSE(table.empty());
+    int n = 0;
+    for (const auto& row : table) {
+        const std::string id = "r" + std::to_string(n++);
+        const auto columns = row["columns"].get<std::vector<std::string>>();
+        const auto mapping = row["mapping"].get<std::map<std::string, std::string>>();
+        const auto refusal = row["refusal"].is_null() ? std::optional<std::string>() : row["refusal"].get<std::string>();
+        // One row that imports under an accepted mapping: a date, and an amount in the first amount column only.
+        json cells = json::array();
+        bool amount = false;
+        for (const auto& column : columns) {
+            const auto it = mapping.find(column);
+            const std::string role = it == mapping.end() ? "" : it->second;
+            if (role == "date") cells.push_back("01/04/2026");
+            else if (role == "amount") cells.push_back(std::exchange(amount, true) ? "" : "5");
+            else cells.push_back("x");
+        }
+        insert(id, columns, json::array({cells}));
+
+        EXPECT_EQ(import::mapping_refusal(columns, mapping), refusal) << row["case"];
+        EXPECT_EQ(error("normalize_import", {{"importId", id}, {"mapping", row["mapping"]}}), refusal.value_or(""))
+            << row["case"];
+        EXPECT_EQ(h.count("SELECT COUNT(*) FROM transactions WHERE import_id = '" + id + "'"), refusal ? 0 : 1)
+            << row["case"];
     }
 }
 

@@ -1,10 +1,12 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { Customer, ImportResult, Transaction } from "../ipc/commands.generated";
 import { rejectionText } from "../ipc/rejection";
 import {
   analystNote, columnOfRole, confidenceText, confidenceTone, datePreview, deleteImportQuestion, dropOutcome,
   exampleRowText, hasNumberedColumns, IMPORT_HINT, importDialogOptions, importOutcome, initialsOf, listLimitText,
-  mappingRefusal, matchCustomer, matchTransaction, missingRolesText, moneyDirection, NO_DROP_PATH_TEXT,
+  mappingRefusal, matchCustomer, matchTransaction, moneyDirection, NO_DROP_PATH_TEXT,
   paymentStatusTone, roleColumns, roleLabel, rowsLeftOut, signedAmountText, transactionsOfImport, unsupportedFileText,
 } from "./importRules";
 
@@ -45,19 +47,6 @@ describe("file types", () => {
 });
 
 describe("mapping", () => {
-  // A row is imported only with its date and its amount: both are asked for, by name.
-  it.each([
-    [{ Date: "date", Total: "amount" }, null],
-    [{ Date: "date", Debit: "amount", Credit: "amount", Who: "customer" }, null],
-    [{ Date: "date" }, "Please map an Amount column before confirming."],
-    [{ Total: "amount", Who: "customer" }, "Please map a Date column before confirming."],
-    [{ Who: "customer", What: "service" }, "Please map a Date column and an Amount column before confirming."],
-    [{ Date: "ignore", Total: "category" }, "Please map a Date column and an Amount column before confirming."],
-    [{}, "Please map a Date column and an Amount column before confirming."],
-  ])("%j lacks: %j", (mapping, text) => {
-    expect(missingRolesText(mapping)).toBe(text);
-  });
-
   it.each([
     [1.0, "100%", "green"],
     [0.85, "85%", "green"],
@@ -106,34 +95,12 @@ describe("roles on several columns", () => {
     expect(mappingRefusal(columns, mapping)).toBeNull();
   });
 
-  it.each([
-    // The running balance beside the pair is a third amount.
-    [{ Date: "date", "Debit Amount": "amount", "Credit Amount": "amount", Balance: "amount" },
-      'Amount is mapped to several columns ("Debit Amount", "Credit Amount", "Balance"). Only a bank\'s money out ' +
-      "and money in columns (such as Debit and Credit) may both be Amount: map the column that holds the amounts, " +
-      "or that pair, and set the others to Ignore."],
-    // Two columns of one direction are no pair either.
-    [{ Date: "date", "Debit Amount": "amount", Balance: "amount" },
-      'Amount is mapped to several columns ("Debit Amount", "Balance"). Only a bank\'s money out and money in ' +
-      "columns (such as Debit and Credit) may both be Amount: map the column that holds the amounts, or that pair, " +
-      "and set the others to Ignore."],
-    [{ Date: "date", "Time Zone": "date", Balance: "amount" },
-      'Date is mapped to several columns ("Date", "Time Zone"). Map it to one of them and set the others to Ignore.'],
-    [{ Date: "date", Description: "customer", Balance: "customer", "Credit Amount": "amount" },
-      'Customer is mapped to several columns ("Description", "Balance"). Map it to one of them and set the others ' +
-      "to Ignore."],
-    // Everything that must change is said at once, what is missing first.
-    [{ Description: "service", Balance: "service" },
-      "Please map a Date column and an Amount column before confirming. Service / Job is mapped to several columns " +
-      '("Description", "Balance"). Map it to one of them and set the others to Ignore.'],
-    [{ Date: "date", "Time Zone": "date" },
-      'Please map an Amount column before confirming. Date is mapped to several columns ("Date", "Time Zone"). Map ' +
-      "it to one of them and set the others to Ignore."],
-    // Roles normalisation does not read may be on any number of columns.
-    [{ Date: "date", Description: "ignore", Balance: "ignore", "Time Zone": "notes", "Debit Amount": "notes",
-      "Credit Amount": "amount" }, null],
-  ])("%j is refused with its text", (mapping, text) => {
-    expect(mappingRefusal(columns, mapping)).toBe(text);
+  // The back end's normalisation test reads the same table: the page refuses exactly what the command
+  // refuses, with the same words.
+  const table = JSON.parse(readFileSync(resolve(__dirname, "../../../tests/fixtures/imports/mapping_refusals.json"), "utf8")) as
+    { case: string; columns: string[]; mapping: Record<string, string>; refusal: string | null }[];
+  it.each(table.map((row) => [row.case, row] as const))("%s", (_, row) => {
+    expect(mappingRefusal(row.columns, row.mapping)).toBe(row.refusal);
   });
 
   it("marks each role that is a problem, and only those", () => {

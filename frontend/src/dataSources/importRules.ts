@@ -2,7 +2,7 @@
 // mapping's role choices and its refusal, confidence display, the tabs'
 // filters and figures, the analyst note and the error texts. Pure functions.
 import { formatMoney, formatShortDate } from "../figures/figures";
-import { IMPORT_EXTENSIONS } from "../ipc/commands.generated";
+import { IMPORT_EXTENSIONS, IMPORT_MAPPING_RULES } from "../ipc/commands.generated";
 import type { ColumnDetection, Customer, ImportResult, Transaction } from "../ipc/commands.generated";
 
 /** The native dialog's options for choosing one file to import: the kinds the back end reads. */
@@ -31,56 +31,57 @@ export const NO_DROP_PATH_TEXT =
   "Drag and drop needs the file's location on disk, which only the desktop app can read. Please use the Browse button instead.";
 
 
-export const ROLE_CHOICES: readonly { value: string; label: string }[] = [
-  { value: "date", label: "Date" },
-  { value: "customer", label: "Customer" },
-  { value: "service", label: "Service / Job" },
-  { value: "amount", label: "Amount" },
-  { value: "category", label: "Category" },
-  { value: "payment_status", label: "Payment Status" },
-  { value: "ignore", label: "Ignore" },
-];
+/**
+ * The mapping's rules are the back end's own (`normalize_import` refuses by them), declared once
+ * there and generated here: the page only applies them, so it refuses what the command refuses,
+ * with the command's words, before anything is sent.
+ */
+const RULES = IMPORT_MAPPING_RULES;
+
+export const ROLE_CHOICES: readonly { value: string; label: string }[] = RULES.roles;
 
 /** The label of a mapped role; a role without a label reads "Ignore". */
 export function roleLabel(role: string | undefined): string {
-  return ROLE_CHOICES.find((c) => c.value === role)?.label ?? "Ignore";
+  const label = (value: string | undefined) => ROLE_CHOICES.find((c) => c.value === value)?.label;
+  return label(role) ?? label(RULES.ignoreRole)!;
 }
 
-/**
- * What the mapping still lacks, or null: normalisation reads a row only with both its date and its
- * amount, so both must be mapped.
- */
-export function missingRolesText(mapping: Record<string, string>): string | null {
-  const roles = Object.values(mapping);
-  const date = roles.includes("date");
-  const amount = roles.includes("amount");
-  if (date && amount) return null;
-  const needed = !date && !amount ? "a Date column and an Amount column" : !date ? "a Date column" : "an Amount column";
-  return `Please map ${needed} before confirming.`;
+/** The template with its `{name}` filled in (a function, so "$" in a column name stays as it is). */
+function fill(template: string, name: string, value: string): string {
+  return template.replace(`{${name}}`, () => value);
+}
+
+/** The columns mapped to a role, in column order; entries for names that are not columns count for nothing. */
+function columnsOf(columns: readonly string[], mapping: Record<string, string>, role: string): string[] {
+  return columns.filter((c) => mapping[c] === role);
+}
+
+/** What the mapping still lacks, or null: a row is imported only with its date and its amount. */
+export function missingRolesText(columns: readonly string[], mapping: Record<string, string>): string | null {
+  const missing = RULES.requiredRoles.filter((r) => columnsOf(columns, mapping, r.role).length === 0);
+  if (missing.length === 0) return null;
+  return fill(RULES.texts.missingRoles, "needed", missing.map((r) => r.phrase).join(" and "));
 }
 
 /** Which way money moves in a column whose header names it (Debit, Withdrawals, Money in, ...), or null. */
 export type MoneyDirection = "out" | "in";
 
-const MONEY_OUT = { words: ["debit", "debits", "withdrawal", "withdrawals"], pairs: ["money out", "paid out"] };
-const MONEY_IN = { words: ["credit", "credits", "deposit", "deposits"], pairs: ["money in", "paid in"] };
-
 /** Whether the header has one of the words, or one of the two-word names, among its words. */
-function headerNames(header: string, names: { words: string[]; pairs: string[] }): boolean {
+function headerNames(header: string, names: { readonly words: readonly string[]; readonly pairs: readonly (readonly string[])[] }): boolean {
   // Words are runs of letters and digits (any non-ASCII letter counts), as the back end reads them.
   const words = header.toLowerCase().split(/[^a-z0-9\u0080-\uffff]+/).filter((w) => w !== "");
-  return words.some((w, i) => names.words.includes(w) || names.pairs.includes(`${w} ${words[i + 1]}`));
+  return words.some((w, i) => names.words.includes(w) || names.pairs.some(([a, b]) => w === a && words[i + 1] === b));
 }
 
 /** "out" or "in" when the header names one direction only; banks head their two amount columns so. */
 export function moneyDirection(header: string): MoneyDirection | null {
-  const out = headerNames(header, MONEY_OUT);
-  const into = headerNames(header, MONEY_IN);
+  const out = headerNames(header, RULES.moneyOut);
+  const into = headerNames(header, RULES.moneyIn);
   return out === into ? null : out ? "out" : "in";
 }
 
 /** The roles normalisation reads a column for ("ignore" and unknown texts leave the column out). */
-const USED_ROLES = ROLE_CHOICES.map((c) => c.value).filter((r) => r !== "ignore");
+const USED_ROLES = ROLE_CHOICES.map((c) => c.value).filter((r) => r !== RULES.ignoreRole);
 
 /** One role and the columns it is on, in column order, with a problem text when it may not be there. */
 export interface RoleColumns {
@@ -89,8 +90,6 @@ export interface RoleColumns {
   columns: { name: string; direction: MoneyDirection | null }[];
   problem: string | null;
 }
-
-const listed = (names: readonly string[]) => names.map((n) => `"${n}"`).join(", ");
 
 /** Two amount columns are one amount when one names money going out and the other money coming in. */
 function isMoneyPair(columns: readonly string[]): boolean {
@@ -107,17 +106,14 @@ function isMoneyPair(columns: readonly string[]): boolean {
 export function roleColumns(columns: readonly string[], mapping: Record<string, string>): RoleColumns[] {
   const found: RoleColumns[] = [];
   for (const role of USED_ROLES) {
-    const names = columns.filter((c) => mapping[c] === role);
+    const names = columnsOf(columns, mapping, role);
     if (names.length === 0) continue;
     const label = roleLabel(role);
+    const pair = role === RULES.pairRole && isMoneyPair(names);
     let problem: string | null = null;
-    const pair = role === "amount" && isMoneyPair(names);
     if (names.length > 1 && !pair) {
-      // The back end refuses these with the same words; here the owner sees it before confirming.
-      problem = `${label} is mapped to several columns (${listed(names)}). ` + (role === "amount"
-        ? "Only a bank's money out and money in columns (such as Debit and Credit) may both be Amount: map the " +
-          "column that holds the amounts, or that pair, and set the others to Ignore."
-        : "Map it to one of them and set the others to Ignore.");
+      const text = role === RULES.pairRole ? RULES.texts.severalAmountColumns : RULES.texts.severalColumns;
+      problem = fill(fill(text, "role", label), "columns", names.map((n) => `"${n}"`).join(", "));
     }
     found.push({
       role, label, problem,
@@ -127,9 +123,9 @@ export function roleColumns(columns: readonly string[], mapping: Record<string, 
   return found;
 }
 
-/** Why the mapping cannot be sent yet, everything that must change, or null when it can be sent. */
+/** Why the mapping cannot be sent yet, everything that must change, or null: the command's own refusal. */
 export function mappingRefusal(columns: readonly string[], mapping: Record<string, string>): string | null {
-  const missing = missingRolesText(mapping);
+  const missing = missingRolesText(columns, mapping);
   const problems = roleColumns(columns, mapping).flatMap((r) => (r.problem ? [r.problem] : []));
   const all = missing ? [missing, ...problems] : problems;
   return all.length > 0 ? all.join(" ") : null;
@@ -151,7 +147,7 @@ export function columnOfRole(columns: readonly string[], mapping: Record<string,
 
 /** A file without a header row gets its columns numbered by the back end: Column 1, Column 2, ... */
 export function hasNumberedColumns(columns: readonly string[]): boolean {
-  return columns.length > 0 && columns.every((c, i) => c === `Column ${i + 1}`);
+  return columns.length > 0 && columns.every((c, i) => c === `${RULES.numberedColumnPrefix}${i + 1}`);
 }
 
 export const NUMBERED_COLUMNS_NOTE =

@@ -1368,3 +1368,95 @@ export const IMPORT_EXTENSIONS = [
 ] as const;
 
 export type ImportExtension = (typeof IMPORT_EXTENSIONS)[number];
+
+/**
+ * The rules `normalize_import` refuses a mapping by: the roles in the order offered, the words of a
+ * bank's money-out and money-in headers, the names of numbered columns and the refusal's texts
+ * ("{needed}", "{role}" and "{columns}" filled in).
+ */
+export const IMPORT_MAPPING_RULES = {
+  "roles": [
+    {
+      "value": "date",
+      "label": "Date"
+    },
+    {
+      "value": "customer",
+      "label": "Customer"
+    },
+    {
+      "value": "service",
+      "label": "Service / Job"
+    },
+    {
+      "value": "amount",
+      "label": "Amount"
+    },
+    {
+      "value": "category",
+      "label": "Category"
+    },
+    {
+      "value": "payment_status",
+      "label": "Payment Status"
+    },
+    {
+      "value": "ignore",
+      "label": "Ignore"
+    }
+  ],
+  "ignoreRole": "ignore",
+  "requiredRoles": [
+    {
+      "role": "date",
+      "phrase": "a Date column"
+    },
+    {
+      "role": "amount",
+      "phrase": "an Amount column"
+    }
+  ],
+  "pairRole": "amount",
+  "moneyOut": {
+    "words": [
+      "debit",
+      "debits",
+      "withdrawal",
+      "withdrawals"
+    ],
+    "pairs": [
+      [
+        "money",
+        "out"
+      ],
+      [
+        "paid",
+        "out"
+      ]
+    ]
+  },
+  "moneyIn": {
+    "words": [
+      "credit",
+      "credits",
+      "deposit",
+      "deposits"
+    ],
+    "pairs": [
+      [
+        "money",
+        "in"
+      ],
+      [
+        "paid",
+        "in"
+      ]
+    ]
+  },
+  "numberedColumnPrefix": "Column ",
+  "texts": {
+    "missingRoles": "Please map {needed} before confirming.",
+    "severalColumns": "{role} is mapped to several columns ({columns}). Map it to one of them and set the others to Ignore.",
+    "severalAmountColumns": "{role} is mapped to several columns ({columns}). Only a bank's money out and money in columns (such as Debit and Credit) may both be Amount: map the column that holds the amounts, or that pair, and set the others to Ignore."
+  }
+} as const;

@@ -1,0 +1,91 @@
+#pragma once
+// The rules of a column mapping, declared once: the roles and their labels, the words that name a
+// bank's money-out and money-in columns, the names of numbered columns, and what a mapping must
+// have before it is used. Normalisation refuses by them, detection reads the money words, and the
+// page gets the same declarations through its generated module (the command manifest), so the page
+// and the command refuse the same mappings with the same words.
+//
+// Kept to C++20 library types: the readers' fuzzing build includes it.
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vantrel::import {
+
+struct RoleChoice {
+    std::string_view value;
+    std::string_view label;
+};
+
+// The roles in the order the mapping step offers them; "ignore" reads no column. Any other text is
+// no role and has no effect.
+inline constexpr std::array<RoleChoice, 7> kRoleChoices{{
+    {"date", "Date"},
+    {"customer", "Customer"},
+    {"service", "Service / Job"},
+    {"amount", "Amount"},
+    {"category", "Category"},
+    {"payment_status", "Payment Status"},
+    {"ignore", "Ignore"},
+}};
+
+inline constexpr std::string_view kIgnoreRole = "ignore";
+
+// A row is imported only with its date and its amount, so both roles must be on a column; each is
+// named in the refusal by its phrase.
+struct RequiredRole {
+    std::string_view role;
+    std::string_view phrase;
+};
+inline constexpr std::array<RequiredRole, 2> kRequiredRoles{{
+    {"date", "a Date column"},
+    {"amount", "an Amount column"},
+}};
+
+// The one role a bank's money-out and money-in pair of columns may share.
+inline constexpr std::string_view kPairRole = "amount";
+
+// Words of a header (runs of ASCII letters and digits, any non-ASCII character counting as a
+// letter, compared in lower case) that name one way money moves: one word alone, or two in a row.
+struct MoneyWords {
+    std::array<std::string_view, 4> words;
+    std::array<std::pair<std::string_view, std::string_view>, 2> pairs;
+};
+inline constexpr MoneyWords kMoneyOutWords{
+    {"debit", "debits", "withdrawal", "withdrawals"},
+    {{{"money", "out"}, {"paid", "out"}}},
+};
+inline constexpr MoneyWords kMoneyInWords{
+    {"credit", "credits", "deposit", "deposits"},
+    {{{"money", "in"}, {"paid", "in"}}},
+};
+
+// A file without a header row gets its columns numbered: "Column 1" to "Column N".
+inline constexpr std::string_view kNumberedColumnPrefix = "Column ";
+
+// The refusal's texts. "{needed}" is the phrases of the missing roles joined by " and ";
+// "{role}" a role's label and "{columns}" its columns, each in double quotes, joined by ", ".
+// Everything that must change is said at once: what is missing first, then each role on several
+// columns in the order of `kRoleChoices`, joined by a blank.
+inline constexpr std::string_view kMissingRolesText = "Please map {needed} before confirming.";
+inline constexpr std::string_view kSeveralColumnsText =
+    "{role} is mapped to several columns ({columns}). Map it to one of them and set the others to Ignore.";
+inline constexpr std::string_view kSeveralAmountColumnsText =
+    "{role} is mapped to several columns ({columns}). Only a bank's money out and money in columns (such as Debit "
+    "and Credit) may both be Amount: map the column that holds the amounts, or that pair, and set the others to "
+    "Ignore.";
+
+// The label of a role; "Ignore" for a text that is no role.
+std::string_view role_label(std::string_view role);
+
+// Why a mapping of these columns cannot be used, or none. Entries for names that are not columns
+// count for nothing.
+std::optional<std::string> mapping_refusal(const std::vector<std::string>& columns,
+                                           const std::map<std::string, std::string>& mapping);
+
+}  // namespace vantrel::import
