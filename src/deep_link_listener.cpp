@@ -36,7 +36,7 @@ void on_deep_link_opened(std::string_view payload_json, const DeepLinkEmit& emit
             std::fflush(log);
         }
         std::string payload;
-        ipc::append_json_string(payload, url);
+        append_json_string(payload, url);
         emit(events::kDeepLinkReceived, payload);
     }
 }

@@ -293,7 +293,7 @@ struct HttpHost::Impl {
             // An error text may carry broken UTF-8 (a file's bytes, say): it is
             // replaced, never thrown over.
             res.body() = "{\"error\":";
-            ipc::append_json_string(res.body(), text);
+            append_json_string(res.body(), text);
             res.body() += '}';
         }
         finish(res, req.keep_alive());

@@ -1,6 +1,6 @@
 #include "import/table_json.hpp"
 
-#include "ipc/reply.hpp"
+#include "json_string.hpp"
 
 namespace vantrel::import {
 
@@ -13,7 +13,7 @@ bool append_array(std::string& out, std::span<const std::string_view> cells) {
         if (!first) out.push_back(',');
         first = false;
         // The table is stored exactly as read or not at all: ill-formed text is refused.
-        if (!ipc::append_json_string(out, cell, ipc::IllFormedText::refuse)) return false;
+        if (!append_json_string(out, cell, IllFormedText::refuse)) return false;
     }
     out.push_back(']');
     return true;

@@ -10,27 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "json_string.hpp"
+
 namespace vantrel::ipc {
 
 // Every reply starts from a buffer of this size; short replies never reallocate.
 inline constexpr std::size_t reply_reserve_bytes = 128;
-
-// What append_json_string does with text that is not well-formed UTF-8. The escaping is the same
-// for every caller; this is where they really differ:
-enum class IllFormedText {
-    // Each ill-formed part becomes U+FFFD: replies and events, whose texts may come from files or
-    // old rows, and whose one broken byte would make the page's parser refuse the whole reply.
-    replace,
-    // Nothing is written and the call answers false: an import's stored table, which holds the
-    // file's text exactly as read or not at all.
-    refuse,
-};
-
-// Appends `text` as a JSON string literal (quotes included): '"', '\\' and control characters
-// escaped (the short forms where JSON has one, else \u00xx in lower case), all else as it is.
-// False, with nothing appended, only when IllFormedText::refuse meets ill-formed text.
-bool append_json_string(std::string& out, std::string_view text,
-                        IllFormedText ill_formed = IllFormedText::replace);
 
 // Appends a 64-bit float in the reply form (1500.0, 0.00001, 1e-6, 1e+16, null).
 void append_json_double(std::string& out, double value);

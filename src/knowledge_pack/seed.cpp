@@ -48,11 +48,11 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
 // Two-space indentation, one key per line, keys in the record's order.
 std::string pretty_metadata(const PackMetadata& metadata) {
     std::string out = "{\n  \"worker_id\": ";
-    ipc::append_json_string(out, metadata.worker_id);
+    append_json_string(out, metadata.worker_id);
     out += ",\n  \"version\": ";
-    ipc::append_json_string(out, metadata.version);
+    append_json_string(out, metadata.version);
     out += ",\n  \"last_updated\": ";
-    ipc::append_json_string(out, metadata.last_updated);
+    append_json_string(out, metadata.last_updated);
     out += ",\n  \"packs\": ";
     if (metadata.packs.empty()) {
         out += "[]";
@@ -61,10 +61,10 @@ std::string pretty_metadata(const PackMetadata& metadata) {
         for (std::size_t i = 0; i < metadata.packs.size(); ++i) {
             const auto& pack = metadata.packs[i];
             out += i == 0 ? "\n    {\n      \"name\": " : ",\n    {\n      \"name\": ";
-            ipc::append_json_string(out, pack.name);
+            append_json_string(out, pack.name);
             out += ",\n      \"tokens_estimate\": " + std::to_string(pack.tokens_estimate);
             out += ",\n      \"checksum\": ";
-            ipc::append_json_string(out, pack.checksum);
+            append_json_string(out, pack.checksum);
             out += "\n    }";
         }
         out += "\n  ]";

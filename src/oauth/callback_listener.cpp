@@ -321,7 +321,7 @@ void serve_callback(BoundCallbackPort port, const CallbackSite& site, std::chron
         (void)app.emit(site.success_event, *outcome);
     } else {
         std::string payload;
-        ipc::append_json_string(payload, outcome.error());
+        append_json_string(payload, outcome.error());
         (void)app.emit(site.error_event, payload);
     }
 }

@@ -9,7 +9,7 @@ namespace {
 
 PluginCommand constant_text(std::string_view value) {
     std::string json;
-    ipc::append_json_string(json, value);
+    append_json_string(json, value);
     return [json](const std::string&, PageReply reply) { reply(true, json); };
 }
 

@@ -26,7 +26,7 @@ std::string payload_of(const std::vector<std::string>& links) {
     std::string out = "[";
     for (std::size_t i = 0; i < links.size(); ++i) {
         if (i) out += ',';
-        ipc::append_json_string(out, links[i]);
+        append_json_string(out, links[i]);
     }
     out += ']';
     return out;

@@ -56,7 +56,7 @@ ipc::PluginCommand save_file_command(std::shared_ptr<Dialogs> dialogs) {
                 auto written = write_file_atomically(path, bytes, {.create_mode = 0666, .keep_existing_mode = true});
                 if (!written) return reply(false, "Failed to save " + path + ": " + written.error());
                 std::string answer;
-                ipc::append_json_string(answer, path);
+                append_json_string(answer, path);
                 reply(true, std::move(answer));
             }).detach();
         });

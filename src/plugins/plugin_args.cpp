@@ -183,13 +183,13 @@ std::string file_dialog_result_json(const std::vector<std::string>& paths, bool 
     if (paths.empty()) return "null";
     std::string out;
     if (!multiple) {
-        ipc::append_json_string(out, paths.front());
+        append_json_string(out, paths.front());
         return out;
     }
     out += '[';
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (i) out += ',';
-        ipc::append_json_string(out, paths[i]);
+        append_json_string(out, paths[i]);
     }
     out += ']';
     return out;

@@ -39,14 +39,14 @@ DbResult<void> append_row_json(std::string& out, const Row& row) {
         using T = typename std::remove_cvref_t<decltype(field)>::value_type;
         const int column = static_cast<int>(index);
         if (index != 0) out.push_back(',');
-        ipc::append_json_string(out, field.key);
+        append_json_string(out, field.key);
         out.push_back(':');
         if constexpr (detail::is_text_field<T>) {
             auto value = row.value(column);
             if (!value) {
                 result = std::unexpected(std::move(value.error()));
             } else if (value->type == StorageClass::Text) {
-                ipc::append_json_string(out, value->text);
+                append_json_string(out, value->text);
             } else if (ipc::is_optional_v<T> && value->type == StorageClass::Null) {
                 out.append("null");
             } else {

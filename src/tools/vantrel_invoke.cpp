@@ -56,7 +56,7 @@ class StdoutEvents final : public vantrel::ipc::EventSink {
 public:
     std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) override {
         std::string line = "{\"event\":";
-        vantrel::ipc::append_json_string(line, event);
+        vantrel::append_json_string(line, event);
         line += ",\"payload\":";
         line += payload_json.empty() ? std::string_view("null") : payload_json;
         line += '}';
@@ -67,7 +67,7 @@ public:
 
 std::string error_line(std::string_view text) {
     std::string line = "{\"ok\":false,\"error\":";
-    vantrel::ipc::append_json_string(line, text);
+    vantrel::append_json_string(line, text);
     line += '}';
     return line;
 }

@@ -45,7 +45,7 @@ void expect_answer(const std::expected<std::string, std::string>& answer, const 
     } else {
         // An error text of any bytes still makes a JSON string for the page.
         std::string quoted;
-        ipc::append_json_string(quoted, answer.error());
+        append_json_string(quoted, answer.error());
         EXPECT_TRUE(nlohmann::json::accept(quoted)) << where;
     }
 }
