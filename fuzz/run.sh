@@ -2,7 +2,8 @@
 # Builds the reader fuzz targets with clang (libFuzzer, ASan, UBSan) and runs each for a set time.
 #   fuzz/run.sh [seconds per target, default 120]
 # With 0 seconds each target only runs its seed inputs once (what the test command does, so the
-# targets keep building and the seeds keep passing under the sanitizers).
+# targets keep building and the seeds keep passing under the sanitizers), with no per-input
+# time-out: that bound (10 s) belongs to searching for new inputs.
 # New inputs that reach new code go to build-fuzz/corpus/<target>; crashes to build-fuzz/artifacts.
 # The legacy workbook library runs in a child process per file: crashes inside it are written as
 # artifacts by the child and leave the target running (they are refusals, not faults of ours).
@@ -25,16 +26,18 @@ for target in csv xlsx workbook stored_rows header; do
   seeds="$here/fuzz/corpus/$target"; [ "$target" = xlsx ] && seeds="$here/fuzz/corpus/workbook"
   mkdir -p "$work"
   if [ "$seconds" = 0 ]; then
-    run=(-runs=0)
+    # Replaying known seeds has no per-input time-out: how long a seed takes depends on how busy
+    # the machine is, and the replay checks what the seeds do, not how fast.
+    run=(-runs=0 -timeout=0)
   else
     echo "== fuzz_$target for ${seconds}s"
-    run=(-max_total_time="$seconds" -print_final_stats=1)
+    run=(-max_total_time="$seconds" -print_final_stats=1 -timeout=10)
   fi
   log="$build/fuzz_$target.log"
   target_status=0
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/fuzz/fuzz_$target" "$work" "$seeds" "${run[@]}" \
-      -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=10 -max_len=262144 \
+      -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=262144 \
       -artifact_prefix="$build/artifacts/${target}-" >"$log" 2>&1 || target_status=$?
   if [ "$seconds" = 0 ] && [ "$target_status" -eq 0 ]; then
     # A replay that passed says so in one line: the legacy workbook library's own crash reports

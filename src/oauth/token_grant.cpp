@@ -44,14 +44,30 @@ std::expected<std::string, std::string> post_grant(const TokenEndpoint& endpoint
     request.body = grant_form(endpoint, grant);
     net::HttpOptions options;
     options.total_timeout = endpoint.timeout;
+    options.max_redirects = 0;
+    options.max_body_bytes = kMaxTokenAnswerBytes;
     auto response = net::shared_http_client().send(request, options);
     if (!response) return std::unexpected(fmt::format(fmt::runtime(texts.transport), response.error().message));
+    if (response->status >= 300 && response->status <= 399)
+        return std::unexpected(fmt::format(
+            fmt::runtime(texts.transport),
+            fmt::format("the token endpoint {} answered with a redirect ({}), which is not followed", endpoint.url,
+                        net::http_status_text(response->status))));
     if (response->status < 200 || response->status > 299) {
         const std::string& body = response->body;
         return std::unexpected(fmt::format(fmt::runtime(texts.status), net::http_status_text(response->status),
                                            body.size() > kMaxQuotedBody ? body.substr(0, kMaxQuotedBody) : body));
     }
     return std::move(response->body);
+}
+
+std::optional<std::string> token_answer_fault(std::string_view access_token, std::string_view refresh_token,
+                                              std::int64_t expires_in) {
+    if (access_token.empty()) return "the access token is empty";
+    if (refresh_token.empty()) return "the refresh token is empty";
+    if (expires_in < 1 || expires_in > kMaxTokenLifetime)
+        return fmt::format("expires_in of {} seconds is outside 1 to {}", expires_in, kMaxTokenLifetime);
+    return std::nullopt;
 }
 
 std::string unreadable_answer(const TokenEndpoint& endpoint, const GrantTexts& texts, std::string_view reader_detail) {
@@ -86,7 +102,7 @@ std::expected<void, std::string> store_refreshed(DatabaseConnection& db, const C
                                                  const StoredRefreshToken& stored, std::string_view access_token,
                                                  std::string_view refresh_token, std::int64_t expires_in) {
     const auto now_tp = clock.now();
-    // request_tokens refused any expiry beyond a century, so this always has a value.
+    // request_tokens refused any lifetime beyond a year, so this always has a value.
     const auto expires_tp = expiry_after(now_tp, expires_in);
     if (!expires_tp) return std::unexpected(std::string("expires_in out of range"));
     return store_refreshed_tokens(db, table.table, stored.key, access_token, refresh_token,

@@ -74,15 +74,30 @@ Grant refresh_token_grant(std::string_view refresh_token);
 std::string grant_form(const TokenEndpoint& endpoint, const Grant& grant);
 
 // The body of the endpoint's answer when it took the grant (2xx), else the transport or status
-// text (a refusal's body quoted up to 16 KiB).
+// text (a refusal's body quoted up to 16 KiB). The grant goes to the endpoint itself only: a
+// redirect is not followed (it would carry the code or the refresh token to another address) but
+// refused with a transport text naming the endpoint, and an answer over kMaxTokenAnswerBytes is
+// refused as well.
 std::expected<std::string, std::string> post_grant(const TokenEndpoint& endpoint, const Grant& grant,
                                                    const GrantTexts& texts);
 
 // The parse text for an answer that did not read as tokens.
 std::string unreadable_answer(const TokenEndpoint& endpoint, const GrantTexts& texts, std::string_view reader_detail);
 
-// Posts the grant and reads the answer with `read` (body -> expected<Tokens, detail>). An answer
-// whose expiry lies beyond any date we can store is no token answer either.
+// The longest token answer taken: real ones are a few KiB, and every later call carries the
+// access token in a header.
+inline constexpr std::size_t kMaxTokenAnswerBytes = 64u << 10;
+// The longest an access token may claim to last. Both services grant an hour or less; beyond a
+// year the number is no lifetime at all.
+inline constexpr std::int64_t kMaxTokenLifetime = 366LL * 24 * 3600;
+
+// Why a token answer that read well is still no pair of tokens to store (an empty token, a
+// lifetime of no time or of years), or nothing when it is one. The text names no token.
+std::optional<std::string> token_answer_fault(std::string_view access_token, std::string_view refresh_token,
+                                              std::int64_t expires_in);
+
+// Posts the grant and reads the answer with `read` (body -> expected<Tokens, detail>); an answer
+// that reads but holds no usable pair is refused with the parse text and its reason.
 template <class Tokens, class Read>
 std::expected<Tokens, std::string> request_tokens(const TokenEndpoint& endpoint, const Grant& grant,
                                                   const GrantTexts& texts, Read&& read) {
@@ -90,8 +105,8 @@ std::expected<Tokens, std::string> request_tokens(const TokenEndpoint& endpoint,
     if (!body) return std::unexpected(std::move(body.error()));
     std::expected<Tokens, std::string> tokens = read(std::string_view(*body));
     if (!tokens) return std::unexpected(unreadable_answer(endpoint, texts, tokens.error()));
-    if (!expiry_after(std::chrono::system_clock::now(), tokens->expires_in))
-        return std::unexpected(unreadable_answer(endpoint, texts, "expires_in out of range"));
+    if (auto fault = token_answer_fault(tokens->access_token, tokens->refresh_token, tokens->expires_in))
+        return std::unexpected(fmt::format(fmt::runtime(texts.parse), *fault));
     return tokens;
 }
 

@@ -4,15 +4,13 @@
 
 #include <mutex>
 
-#include "records/record_queries.hpp"
 #include "database/connection.hpp"
 #include "net/http_client.hpp"
 #include "net/json_record_reader.hpp"
+#include "oauth/accounting_link.hpp"
 #include "oauth/oauth.hpp"
 #include "oauth/token_grant.hpp"
 #include "quickbooks/api_client.hpp"
-#include "records/business_row.hpp"
-#include "records/timestamp.hpp"
 #include "services/clock.hpp"
 #include "services/credential_store.hpp"
 #include "oauth/token_seal.hpp"
@@ -111,53 +109,15 @@ std::expected<QboConnectionInfo, std::string> exchange_qbo_code(std::string_view
 
 std::expected<void, std::string> store_qbo_connection(DatabaseConnection& db, CredentialStore& keychain,
                                                       const Clock& clock, const QboConnectionRecord& record) {
-    const auto now_tp = clock.now();
-    const auto expires_tp = oauth::expiry_after(now_tp, record.tokens.expires_in);
-    if (!expires_tp) return std::unexpected(fmt::format(fmt::runtime(kExchangeTexts.parse), "expires_in out of range"));
-    const std::string now = format_rfc3339_utc(now_tp);
-    const std::string expires_at = format_rfc3339_utc(*expires_tp);
     // Sealed before the lock: the key may be a round trip to the credential store.
     const auto key = qbo_token_key(keychain, WhenMissing::Make);
-    auto access_token = seal_token(key, record.tokens.access_token);
-    if (!access_token) return std::unexpected(std::move(access_token.error()));
-    auto refresh_token = seal_token(key, record.tokens.refresh_token);
-    if (!refresh_token) return std::unexpected(std::move(refresh_token.error()));
-
-    auto stored = db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
-        // The connection is stored whole or not at all: the old token row goes only together with
-        // the new one coming in, so a failure half-way leaves the earlier connection as it was.
-        auto tx = conn.transaction();
-        if (!tx) return std::unexpected(database_error(tx.error()));
-        const std::string business_id = business_id_for_link(conn, now);
-        (void)conn.execute("DELETE FROM xero_tokens");
-        (void)conn.execute(
-            "UPDATE business SET xero_tenant_id = NULL, xero_organization_id = NULL, xero_connected_at = NULL "
-            "WHERE id = ?1",
-            business_id);
-        if (auto r = conn.execute("DELETE FROM quickbooks_tokens WHERE business_id = ?1", business_id); !r)
-            return std::unexpected(database_error(r.error()));
-        if (auto r = conn.execute(
-                "INSERT INTO quickbooks_tokens (business_id, realm_id, access_token, refresh_token, expires_at, "
-                "token_type, scope, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-                business_id, record.realm_id, *access_token, *refresh_token, expires_at, record.tokens.token_type,
-                std::string(kQboScope), now, now);
-            !r)
-            return std::unexpected(database_error(r.error()));
-        if (auto r = conn.execute(
-                "UPDATE business SET qb_realm_id = ?1, qb_company_name = ?2, qb_connected_at = ?3 WHERE id = ?4",
-                record.realm_id, record.company_name, now, business_id);
-            !r)
-            return std::unexpected(database_error(r.error()));
-        if (auto c = tx->commit(); !c) return std::unexpected(database_error(c.error()));
-        return {};
-    });
-    if (!stored) return stored;
-    // Kept for the refresh and the next authorisation; a failure here costs only a later re-entry.
-    for (auto [user, value] : {std::pair{kUserQboClientId, &record.app.client_id},
-                               std::pair{kUserQboClientSecret, &record.app.client_secret}}) {
-        if (auto entry = CredentialEntry::open(keychain, kCredentialService, user)) (void)entry->set_password(*value);
-    }
-    return {};
+    return oauth::store_link(db, keychain, clock, oauth::kQboLink, oauth::kXeroLink, key,
+                             {oauth::link_tokens(record.tokens),
+                              kQboScope,
+                              {{"realm_id", record.realm_id}},
+                              record.realm_id,
+                              record.company_name,
+                              {record.app.client_id, record.app.client_secret}});
 }
 
 std::expected<std::string, std::string> refresh_qbo_token(DatabaseConnection& db, CredentialStore& keychain,

@@ -7,6 +7,7 @@
 // A missing entry is its own kind, so that callers can treat it as "nothing stored" while every
 // other failure stays a failure. Descriptions never contain a secret.
 
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <string>
@@ -100,8 +101,13 @@ private:
     std::string user_;
 };
 
+// How long one call waits for the store's answer before it fails as NoStorageAccess. The user being
+// asked (an unlock, a first keyring's password) is not bounded by it.
+inline constexpr std::chrono::milliseconds kCredentialStoreAnswerTimeout{5000};
+
 // The user's Secret Service (GNOME Keyring, KWallet, KeePassXC, ...) over the session bus.
 // Created once at start-up and registered as managed state `CredentialStore`.
-std::shared_ptr<CredentialStore> make_secret_service_credential_store();
+std::shared_ptr<CredentialStore> make_secret_service_credential_store(
+    std::chrono::milliseconds answer_timeout = kCredentialStoreAnswerTimeout);
 
 }  // namespace vantrel

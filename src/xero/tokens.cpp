@@ -9,10 +9,9 @@
 
 #include "database/connection.hpp"
 #include "net/http_client.hpp"
+#include "oauth/accounting_link.hpp"
 #include "oauth/oauth.hpp"
 #include "oauth/token_grant.hpp"
-#include "records/business_row.hpp"
-#include "records/timestamp.hpp"
 #include "services/clock.hpp"
 #include "services/credential_store.hpp"
 #include "utf8.hpp"
@@ -121,52 +120,10 @@ std::expected<XeroConnectionInfo, std::string> exchange_xero_code(std::string_vi
 std::expected<void, std::string> store_xero_connection(DatabaseConnection& db, CredentialStore& keychain,
                                                        const Clock& clock, const XeroTokenResponse& tokens,
                                                        const XeroTenant& tenant) {
-    const auto now_tp = clock.now();
-    const auto expires_tp = oauth::expiry_after(now_tp, tokens.expires_in);
-    if (!expires_tp) return std::unexpected(fmt::format("Failed to parse token response: {}", net::kBodyDecodeError));
-    const std::string now = format_rfc3339_utc(now_tp);
-    const std::string expires_at = format_rfc3339_utc(*expires_tp);
     // Sealed before the lock: the key may be a round trip to the credential store.
     const auto key = xero_token_key(keychain, WhenMissing::Make);
-    auto access_token = seal_token(key, tokens.access_token);
-    if (!access_token) return std::unexpected(std::move(access_token.error()));
-    auto refresh_token = seal_token(key, tokens.refresh_token);
-    if (!refresh_token) return std::unexpected(std::move(refresh_token.error()));
-
-    auto stored = db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
-        // The link is stored whole or not at all: a failure half-way must not leave the QuickBooks
-        // link gone and no Xero link in its place.
-        auto tx = conn.transaction();
-        if (!tx) return std::unexpected(database_error(tx.error()));
-        const std::string business_id = business_id_for_link(conn, now);
-        (void)conn.execute("DELETE FROM quickbooks_tokens");
-        (void)conn.execute(
-            "UPDATE business SET qb_realm_id = NULL, qb_company_name = NULL, qb_connected_at = NULL WHERE id = ?1",
-            business_id);
-        if (auto r = conn.execute("DELETE FROM xero_tokens WHERE business_id = ?1", business_id); !r)
-            return std::unexpected(database_error(r.error()));
-        if (auto r = conn.execute(
-                "INSERT INTO xero_tokens (business_id, access_token, refresh_token, expires_at, token_type, scope, "
-                "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                business_id, *access_token, *refresh_token, expires_at, tokens.token_type,
-                std::string(kXeroScope), now, now);
-            !r)
-            return std::unexpected(database_error(r.error()));
-        if (auto r = conn.execute(
-                "UPDATE business SET xero_tenant_id = ?1, xero_organization_id = ?2, xero_connected_at = ?3 "
-                "WHERE id = ?4",
-                tenant.tenant_id, tenant.id, now, business_id);
-            !r)
-            return std::unexpected(database_error(r.error()));
-        if (auto c = tx->commit(); !c) return std::unexpected(database_error(c.error()));
-        return {};
-    });
-    if (!stored) return stored;
-    // Only once the Xero link stands are the QuickBooks app credentials let go.
-    for (std::string_view user : {kUserQboClientId, kUserQboClientSecret}) {
-        if (auto entry = CredentialEntry::open(keychain, kCredentialService, user)) (void)entry->delete_credential();
-    }
-    return {};
+    return oauth::store_link(db, keychain, clock, oauth::kXeroLink, oauth::kQboLink, key,
+                             {oauth::link_tokens(tokens), kXeroScope, {}, tenant.tenant_id, tenant.id, {}});
 }
 
 std::expected<std::string, std::string> refresh_xero_token(DatabaseConnection& db, CredentialStore& keychain,

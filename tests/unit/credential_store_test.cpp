@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -106,6 +111,40 @@ TEST(SecretServiceStore, WithoutAKeyringCommandsAnswerTheStoreText) {
                 "get_api_key: No API key configured\n"
                 "delete_api_key: Failed to delete API key: " + no_access + "\n"
                 "get_api_key_status: [{]\"configured\":false,\"provider\":null,\"masked_key\":null[}]\n");
+}
+
+// Run in a fresh process whose session bus takes the connection and never answers, as a keyring
+// daemon that has hung looks to its callers: each call gives up at its own time-out with the
+// store's text.
+void run_with_a_silent_bus() {
+    char folder[] = "/tmp/vantrel-silent-bus-XXXXXX";
+    if (!::mkdtemp(folder)) std::exit(2);
+    const std::string path = std::string(folder) + "/bus";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    // Connections wait in the backlog: accepted by nobody, answered by nobody.
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 16) != 0)
+        std::exit(2);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
+    auto store = make_secret_service_credential_store(std::chrono::milliseconds(300));
+    const auto show = [](const char* name, const auto& r) {
+        std::fprintf(stderr, "%s: %s\n", name, r ? "answered" : r.error().text().c_str());
+    };
+    show("get", store->get_secret(kCredentialService, "probe"));
+    show("set", store->set_secret(kCredentialService, "probe", "secret"));
+    show("delete", store->without_prompts().delete_secret(kCredentialService, "probe"));
+    std::fflush(stderr);
+    ::unlink(path.c_str());
+    ::rmdir(folder);
+    std::exit(0);
+}
+
+TEST(SecretServiceStore, AStoreThatNeverAnswersFailsEachCallAtItsTimeOut) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string late = "Couldn't access platform secure storage: the keyring did not answer within 300 ms\n";
+    EXPECT_EXIT(run_with_a_silent_bus(), ::testing::ExitedWithCode(0), "get: " + late + "set: " + late + "delete: " + late);
 }
 
 }  // namespace

@@ -225,10 +225,31 @@ TEST(QuickBooksConnection, ARedirectThatFailsItsChecksTellsBrowserAndPage) {
         {"unreadable answer", {Reply::json(200, R"({"access_token":"a","expires_in":3600,"token_type":"bearer"})")},
          false, "Failed to parse token response: missing field `refresh_token` at line 1 column 60"},
         {"broken connection", {Reply::json(200, "").close()}, false, "Token request failed: "},
+        {"empty access token",
+         {Reply::json(200, R"({"access_token":"","refresh_token":"r","expires_in":3600,"token_type":"bearer"})")}, false,
+         "Failed to parse token response: the access token is empty"},
+        {"expiry in the past",
+         {Reply::json(200, R"({"access_token":"a","refresh_token":"r","expires_in":-1,"token_type":"bearer"})")}, false,
+         "Failed to parse token response: expires_in of -1 seconds is outside 1 to 31622400"},
+        {"oversize answer",
+         {Reply::json(200, R"({"access_token":")" + std::string(64 << 10, 'a') +
+                               R"(","refresh_token":"r","expires_in":3600,"token_type":"bearer"})")},
+         false, "Token request failed: response body larger than 65536 bytes"},
+        {"redirect elsewhere", {Reply::redirect(308, "{url}/elsewhere/token")}, false,
+         "Token request failed: the token endpoint {url}/oauth2/v1/tokens/bearer answered with a redirect (308 "
+         "Permanent Redirect), which is not followed"},
+    };
+    const auto with_url = [](std::string text, const std::string& url) {
+        for (auto at = text.find("{url}"); at != std::string::npos; at = text.find("{url}", at + url.size()))
+            text.replace(at, 5, url);
+        return text;
     };
     for (const auto& c : cases) {
         Session s;
-        s.intuit.token_failures(c.token_failures);
+        std::vector<Reply> failures = c.token_failures;
+        for (auto& reply : failures)
+            for (auto& [name, value] : reply.headers) value = with_url(value, s.intuit.base_url());
+        s.intuit.token_failures(failures);
         const std::string state = s.start_state();
         const std::string answer = s.get("/callback?code=consent-code&realmId=9130355&state=" +
                                          (c.wrong_state ? "x" + state : state));
@@ -236,10 +257,12 @@ TEST(QuickBooksConnection, ARedirectThatFailsItsChecksTellsBrowserAndPage) {
         EXPECT_NE(answer.find("Could not connect to QuickBooks"), std::string::npos) << c.name;
         const json event = s.next_event();
         EXPECT_EQ(event["event"], "qbo-auth-error") << c.name;
-        EXPECT_TRUE(event["payload"].get<std::string>().starts_with(c.error)) << c.name << event;
+        EXPECT_TRUE(event["payload"].get<std::string>().starts_with(with_url(c.error, s.intuit.base_url())))
+            << c.name << event;
         if (c.wrong_state) {
             EXPECT_TRUE(s.intuit.requests_to(kToken).empty());
         }
+        EXPECT_TRUE(s.intuit.requests_to("/elsewhere/token").empty()) << c.name;
         EXPECT_TRUE(s.intuit.company_requests().empty()) << c.name;
         EXPECT_TRUE(s.column("SELECT id FROM business").empty()) << c.name;
         EXPECT_TRUE(s.host.ok("get_qbo_connection_status").is_null()) << c.name;
@@ -367,7 +390,12 @@ TEST(QuickBooksConnection, RefreshRotatesTheStoredTokensOrLeavesThemAsTheyWere) 
     EXPECT_TRUE(s.host.error("refresh_qbo_token").starts_with("Token refresh request failed: "));
     EXPECT_EQ(s.column(both_tokens), connected);
 
-    s.intuit.expires_in(-60);
+    s.intuit.token_failures({Reply::json(200, R"({"access_token":"a","refresh_token":"r","expires_in":-60,"token_type":"b"})")});
+    EXPECT_EQ(s.host.error("refresh_qbo_token"),
+              "Failed to parse refresh response: expires_in of -60 seconds is outside 1 to 31622400");
+    EXPECT_EQ(s.column(both_tokens), connected);
+
+    s.intuit.expires_in(600);
     EXPECT_TRUE(s.host.ok("refresh_qbo_token").is_null());
     const auto refresh = s.intuit.requests_to(kToken).back();
     EXPECT_EQ(refresh.header("Authorization"), "Basic dGVzdC1jbGllbnQ6dGVzdC1zZWNyZXQ=");
@@ -376,7 +404,7 @@ TEST(QuickBooksConnection, RefreshRotatesTheStoredTokensOrLeavesThemAsTheyWere) 
     EXPECT_NE(refreshed, connected);
     EXPECT_TRUE(refreshed.at(0).starts_with("enc:v1:")) << refreshed[0];
     EXPECT_EQ(s.column("SELECT expires_at || '|' || token_type FROM quickbooks_tokens"),
-              std::vector<std::string>{"2025-03-01T09:59:00+00:00|bearer"});
+              std::vector<std::string>{"2025-03-01T10:10:00+00:00|bearer"});
     // The next refresh spends the token the last one stored.
     EXPECT_TRUE(s.host.ok("refresh_qbo_token").is_null());
     EXPECT_EQ(s.intuit.requests_to(kToken).back().body, "grant_type=refresh_token&refresh_token=refresh-2");

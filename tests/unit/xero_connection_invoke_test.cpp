@@ -222,6 +222,19 @@ TEST(XeroConnection, ARefusedExchangeStoresNothingAndTellsBrowserAndPage) {
     EXPECT_TRUE(s.column("SELECT access_token FROM xero_tokens").empty());
 }
 
+// A token endpoint's answer granting these tokens.
+Reply token_answer(const std::string& access, const std::string& refresh, const std::string& expires_in) {
+    return Reply::json(200, R"({"access_token":")" + access + R"(","refresh_token":")" + refresh +
+                                R"(","expires_in":)" + expires_in + R"(,"token_type":"Bearer"})");
+}
+
+// `text` with every "{url}" replaced by the fake's address.
+std::string with_url(std::string text, const std::string& url) {
+    for (auto at = text.find("{url}"); at != std::string::npos; at = text.find("{url}", at + url.size()))
+        text.replace(at, 5, url);
+    return text;
+}
+
 TEST(XeroConnection, ExchangeFailuresReachThePageAsTheirTexts) {
     struct Case {
         const char* name;
@@ -235,7 +248,21 @@ TEST(XeroConnection, ExchangeFailuresReachThePageAsTheirTexts) {
         {"expiry beyond any date",
          {Reply::json(200, R"({"access_token":"a","refresh_token":"r","expires_in":9223372036854775807,"token_type":"Bearer"})")},
          {Reply::json(200, R"([{"tenantId":"t","tenantName":"n"}])")},
-         "Failed to parse token response: error decoding response body"},
+         "Failed to parse token response: expires_in of 9223372036854775807 seconds is outside 1 to 31622400"},
+        {"expiry in the past", {token_answer("a", "r", "-1")}, {Reply::json(200, R"([{"tenantId":"t","tenantName":"n"}])")},
+         "Failed to parse token response: expires_in of -1 seconds is outside 1 to 31622400"},
+        {"empty access token", {token_answer("", "r", "1800")}, {Reply::json(200, R"([{"tenantId":"t","tenantName":"n"}])")},
+         "Failed to parse token response: the access token is empty"},
+        {"empty refresh token", {token_answer("a", "", "1800")}, {Reply::json(200, R"([{"tenantId":"t","tenantName":"n"}])")},
+         "Failed to parse token response: the refresh token is empty"},
+        {"oversize answer", {token_answer(std::string(64 << 10, 'a'), "r", "1800")}, {},
+         "Token request failed: response body larger than 65536 bytes"},
+        {"redirect elsewhere", {Reply::redirect(307, "{url}/elsewhere/token")}, {},
+         "Token request failed: the token endpoint {url}/connect/token answered with a redirect (307 Temporary "
+         "Redirect), which is not followed"},
+        {"permanent redirect", {Reply::redirect(308, "{url}/elsewhere/token")}, {},
+         "Token request failed: the token endpoint {url}/connect/token answered with a redirect (308 Permanent "
+         "Redirect), which is not followed"},
         {"no organisations", {}, {Reply::json(200, "[]")}, "No Xero organisations connected to this account"},
         {"refused connections", {}, {Reply::text(403, "forbidden")}, "Xero connections request failed (403 Forbidden): forbidden"},
         {"unreadable connections", {}, {Reply::json(200, R"([{"tenantName":"x"}])")},
@@ -243,12 +270,16 @@ TEST(XeroConnection, ExchangeFailuresReachThePageAsTheirTexts) {
     };
     for (const auto& c : cases) {
         Session s;
-        if (!c.tokens.empty()) s.xero.token_replies(c.tokens);
+        std::vector<Reply> tokens = c.tokens;
+        for (auto& reply : tokens)
+            for (auto& [name, value] : reply.headers) value = with_url(value, s.xero.base_url());
+        if (!tokens.empty()) s.xero.token_replies(tokens);
         s.xero.connections_replies(c.connections);
         const std::string state = s.start_state();
         (void)s.get("/callback?code=c&state=" + state);
-        EXPECT_EQ(s.next_event()["payload"], c.error) << c.name;
+        EXPECT_EQ(s.next_event()["payload"], with_url(c.error, s.xero.base_url())) << c.name;
         EXPECT_TRUE(s.column("SELECT access_token FROM xero_tokens").empty()) << c.name;
+        EXPECT_TRUE(s.xero.requests_to("/elsewhere/token").empty()) << c.name;
     }
 }
 
@@ -331,6 +362,14 @@ TEST(XeroConnection, RefreshRewritesTheTokensOrLeavesThemAsTheyWere) {
 
     s.xero.token_replies({Reply::text(400, "nope")});
     EXPECT_EQ(s.host.error("refresh_xero_token"), "Xero token refresh failed (400 Bad Request): nope");
+    EXPECT_EQ(s.column(both), connected);
+    s.xero.token_replies({token_answer("access-8", "", "600")});
+    EXPECT_EQ(s.host.error("refresh_xero_token"), "Failed to parse refresh response: the refresh token is empty");
+    s.xero.token_replies({Reply::redirect(307, s.xero.base_url() + "/elsewhere/token")});
+    EXPECT_EQ(s.host.error("refresh_xero_token"),
+              "Token refresh request failed: the token endpoint " + s.xero.base_url() +
+                  "/connect/token answered with a redirect (307 Temporary Redirect), which is not followed");
+    EXPECT_TRUE(s.xero.requests_to("/elsewhere/token").empty());
     EXPECT_EQ(s.column(both), connected);
 
     s.xero.tokens("access-9", "refresh-9", 600);
