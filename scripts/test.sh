@@ -13,7 +13,7 @@ export VANTREL_WERROR=ON
 # The page the tests drive signs in at the loopback stand-in, whatever hosted project frontend/.env*
 # or the caller's environment name: Vite lets the environment win over its files, and blank counts
 # as unset. The build notices the change and rebuilds a page made for a hosted project.
-export VITE_SUPABASE_URL= VITE_SUPABASE_ANON_KEY=
+export VITE_SUPABASE_URL='' VITE_SUPABASE_ANON_KEY=''
 
 "$here/scripts/install-deps.sh"
 . "$here/scripts/node-env.sh"
