@@ -476,7 +476,13 @@ def check_build(build: Path, src: Path) -> list[str]:
 
 def main(argv: list[str]) -> int:
     if len(argv) == 3 and argv[0] == "--build":
-        problems = check_build(Path(argv[1]).resolve(), Path(argv[2]).resolve())
+        build = Path(argv[1]).resolve()
+        missing = [n for n in ("build.ninja", "compile_commands.json") if not (build / n).is_file()]
+        if missing:
+            print(f"{build} is no Ninja build folder with its compile commands (no {', '.join(missing)})",
+                  file=sys.stderr)
+            return 2
+        problems = check_build(build, Path(argv[2]).resolve())
     elif len(argv) == 1:
         problems = check_tree(Path(argv[0]).resolve())
     else:
