@@ -3,15 +3,17 @@
 // and the environment above them all. The build and scripts/run.sh both ask here, so neither can
 // read the files differently from the build.
 //
-//   node scripts/page-settings.mjs --write FILE   writes the settings to FILE (JSON), leaving the
-//                                                 file untouched when they are unchanged, so the
-//                                                 page is rebuilt exactly when they change
+//   node scripts/page-settings.mjs --write FILE   writes the settings' names and a digest of each
+//                                                 value to FILE (JSON), leaving the file untouched
+//                                                 when they are unchanged, so the page is rebuilt
+//                                                 exactly when they change
 //   node scripts/page-settings.mjs --hosted       exits 0 when they name a hosted sign-in project
 //                                                 (VITE_SUPABASE_URL set and not the placeholder
 //                                                 of frontend/.env.example), 1 when the page signs
 //                                                 in at the stand-in
 // --env-dir DIR reads the files from DIR instead of frontend/; --mode MODE is Vite's mode
 // ("production", as `vite build` has it, unless told).
+import { createHash } from "node:crypto";
 import { readFileSync, renameSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
@@ -47,7 +49,10 @@ if (options.hosted) {
   process.exit(url.trim() !== "" && !/your-project/i.test(url) ? 0 : 1);
 }
 
-const sorted = Object.fromEntries(Object.keys(env).sort().map((key) => [key, env[key]]));
+// Only a digest of each value: the file tells a change, and keeps no value a caller's environment
+// may hold that the page never uses.
+const digest = (value) => createHash("sha256").update(value).digest("hex");
+const sorted = Object.fromEntries(Object.keys(env).sort().map((key) => [key, digest(env[key])]));
 const text = `${JSON.stringify({ mode: options.mode, env: sorted }, null, 2)}\n`;
 let before = null;
 try {

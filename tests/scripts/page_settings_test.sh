@@ -47,12 +47,14 @@ TABLE
 out="$tmp/page-settings.json"
 dir="$tmp/hosted_local"
 settings --write "$out" --env-dir "$dir"
-grep -q 'abcd.supabase.co' "$out" || fail "the settings file lacks the address: $(cat "$out")"
+grep -q '"VITE_SUPABASE_URL"' "$out" || fail "the settings file lacks the address: $(cat "$out")"
+! grep -q 'abcd' "$out" || fail "the settings file holds a value in the clear: $(cat "$out")"
+first=$(cat "$out")
 touch -d '2001-01-01' "$out"
 settings --write "$out" --env-dir "$dir"
 [ "$(stat -c %Y "$out")" = "$(date -d 2001-01-01 +%s)" ] || fail "unchanged settings rewrote the file"
 settings VITE_SUPABASE_URL=https://efgh.supabase.co --write "$out" --env-dir "$dir"
-grep -q 'efgh.supabase.co' "$out" || fail "a changed address left the file as it was: $(cat "$out")"
+[ "$(cat "$out")" != "$first" ] || fail "a changed address left the file as it was: $(cat "$out")"
 
 if [ $# -ge 1 ]; then
   build=$1
