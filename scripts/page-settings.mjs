@@ -52,7 +52,10 @@ if (options.hosted) {
 // Only a digest of each value: the file tells a change, and keeps no value a caller's environment
 // may hold that the page never uses.
 const digest = (value) => createHash("sha256").update(value).digest("hex");
-const sorted = Object.fromEntries(Object.keys(env).sort().map((key) => [key, digest(env[key])]));
+// A blank value counts as unset, as it does for the page (the test command blanks the sign-in
+// settings), so switching between a plain build and the test command's build does not rebuild it.
+const names = Object.keys(env).filter((key) => env[key].trim() !== "").sort();
+const sorted = Object.fromEntries(names.map((key) => [key, digest(env[key])]));
 const text = `${JSON.stringify({ mode: options.mode, env: sorted }, null, 2)}\n`;
 let before = null;
 try {

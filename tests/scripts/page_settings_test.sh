@@ -55,6 +55,11 @@ settings --write "$out" --env-dir "$dir"
 [ "$(stat -c %Y "$out")" = "$(date -d 2001-01-01 +%s)" ] || fail "unchanged settings rewrote the file"
 settings VITE_SUPABASE_URL=https://efgh.supabase.co --write "$out" --env-dir "$dir"
 [ "$(cat "$out")" != "$first" ] || fail "a changed address left the file as it was: $(cat "$out")"
+# Blank is unset for the page, so the test command's blank settings are no change from none.
+settings --write "$out" --env-dir "$tmp/other_mode_ignored"
+touch -d '2001-01-01' "$out"
+settings VITE_SUPABASE_URL= VITE_SUPABASE_ANON_KEY= --write "$out" --env-dir "$tmp/other_mode_ignored"
+[ "$(stat -c %Y "$out")" = "$(date -d 2001-01-01 +%s)" ] || fail "blank settings rewrote the file of unset ones"
 
 if [ $# -ge 1 ]; then
   build=$1
