@@ -12,28 +12,18 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$here/scripts/install-deps.sh"
 . "$here/scripts/node-env.sh"
 
-# Vite reads these files when it builds the page, the later ones winning; the environment wins over
-# them all. A value still holding the example's placeholder (frontend/.env.example, "YOUR-PROJECT")
-# counts as unset, as it does for the page itself.
-sign_in_url() {
-  if [ -n "${VITE_SUPABASE_URL+set}" ]; then
-    printf '%s' "$VITE_SUPABASE_URL"
-    return
-  fi
-  local f value=
-  for f in .env .env.local .env.production .env.production.local; do
-    [ -f "$here/frontend/$f" ] || continue
-    value=$(sed -n 's/^[[:space:]]*VITE_SUPABASE_URL[[:space:]]*=[[:space:]]*//p' "$here/frontend/$f" | tail -n 1)
-  done
-  value=${value%%[[:space:]]#*}
-  value=${value%"${value##*[![:space:]]}"}
-  value=${value#[\"\']}
-  printf '%s' "${value%[\"\']}"
-}
+# A hosted project configured for the page, read as the page's build reads its settings (Vite's
+# .env, .env.local, .env.production, .env.production.local in frontend/, the environment above
+# them all); a value still holding the example's placeholder counts as unset, as it does for the
+# page itself.
 sign_in_configured() {
-  local url
-  url=$(sign_in_url)
-  [ -n "$url" ] && ! grep -qi 'your-project' <<<"$url"
+  local status=0
+  node "$here/scripts/page-settings.mjs" --hosted || status=$?
+  if [ $status -gt 1 ]; then
+    echo "Could not read the page's settings in $here/frontend" >&2
+    exit 1
+  fi
+  return $status
 }
 
 standin_pid=
@@ -62,10 +52,11 @@ else
   offline=yes
 fi
 app="$build/vantrel"
-# vantrel:// links (the confirmation e-mails) open the program started here.
-"$here/scripts/install-desktop-entry.sh" "$app" || echo "Warning: could not register the vantrel:// link handler" >&2
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  # vantrel:// links (the confirmation e-mails) open the program started here. A run without a
+  # display only takes a picture, so it leaves the desktop's handler as it was.
+  "$here/scripts/install-desktop-entry.sh" "$app" || echo "Warning: could not register the vantrel:// link handler" >&2
   if [ -n "$offline" ]; then
     cat <<EOF
 No sign-in service is configured (VITE_SUPABASE_URL), so Vantrel signs in offline against the

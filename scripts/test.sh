@@ -10,6 +10,10 @@ build="${VANTREL_BUILD_DIR:-$here/build}"
 export VANTREL_BUILD_DIR="$build"
 # A warning in our own sources fails the build here (also the fuzz build), so none can land.
 export VANTREL_WERROR=ON
+# The page the tests drive signs in at the loopback stand-in, whatever hosted project frontend/.env*
+# or the caller's environment name: Vite lets the environment win over its files, and blank counts
+# as unset. The build notices the change and rebuilds a page made for a hosted project.
+export VITE_SUPABASE_URL='' VITE_SUPABASE_ANON_KEY=''
 
 "$here/scripts/install-deps.sh"
 . "$here/scripts/node-env.sh"

@@ -1,25 +1,41 @@
 #!/usr/bin/env python3
-"""Fails when an include points up the layers or closes a cycle.
+"""Fails when an include points up the layers or closes a cycle, when the sources reach the
+tests, or when a release program links a test-only endpoint.
 
-The sources stand in layers, lowest first (LAYERS). A file may include files of
-its own folder and of any layer below its own, never one above: however the
-include is spelled ("x.hpp" beside the file, "../commands/x.hpp",
-<commands/x.hpp>), it is judged by the file it names. A root file stands in the
-layer named for it, or else in the shell on top, so a low module cannot reach
-the command table through a root file either. A folder or root file in no layer
-is an error of its own: a new one is placed before it is used. Within the
-sources, a unit (a header with its source file) never reaches itself again
-through its includes.
+The sources stand in layers, lowest first (LAYERS). A file may include files of its own folder and
+of any layer below its own, never one above: however the include is spelled ("x.hpp" beside the
+file, "../commands/x.hpp", <commands/x.hpp>, a macro, a digraph, a continued line), it is judged
+by the file the compiler opens for it. A root file stands in the layer named for it, or else in
+the shell on top, so a low module cannot reach the command table through a root file either. A
+folder or root file in no layer is an error of its own: a new one is placed before it is used.
+Within the sources, a unit (a header with its source file) never reaches itself again through its
+includes. Nothing under the sources includes the tests or the test framework (ALLOWED_TEST_CODE
+names the one exception), and no program of the release (an executable at the top of the build
+folder) links an object built with a test-only endpoint (TEST_ENDPOINTS).
 
-    check_layers.py SRC_DIR
+The includes are the compiler's own: every translation unit is preprocessed with -H, which lists
+each file it opens with its depth, so an include in a comment, in a branch the preprocessor drops
+or inside a string is no include, and one that a macro names is. Every file of the sources is
+also preprocessed on its own, so that an include skipped in a translation unit (the file was
+already there) is still seen from the file that writes it.
+
+    check_layers.py --build BUILD_DIR SRC_DIR   the build's own compile commands (after the build)
+    check_layers.py SRC_DIR                     a small tree with no build: each file on its own,
+                                                with SRC_DIR as the include folder
 """
+import json
+import os
 import re
+import shlex
+import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
+from dataclasses import dataclass, field
 from pathlib import Path
 
-# Lowest first. "name/" is a folder with everything under it; a bare name is a
-# root file (its .hpp and .cpp); "." is every root file not named elsewhere. One
-# layer holds one entry, or a group whose members may include one another.
+# Lowest first. "name/" is a folder with everything under it; a bare name is a root file (its
+# .hpp and .cpp); "." is every root file not named elsewhere. One layer holds one entry, or a
+# group whose members may include one another.
 LAYERS = [
     ["utf8", "json_string", "hex", "app_config", "web_url"],  # text, JSON string and URL helpers and the build's settings
     "ipc/",             # argument decoding, replies, records' JSON forms, the router, the page bridge
@@ -49,8 +65,21 @@ LAYERS = [
     [".", "tools/"],    # the shell: start-up, the command table, permissions, and the headless tools
 ]
 
-INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(["<])([^">]+)[">]', re.M)
-SOURCES = (".hpp", ".cpp", ".h", ".hh", ".cc", ".ipp", ".inc")
+# The one reach from the sources into the tests: the headless host with its clock pinned keeps
+# its secrets in the tests' in-memory credential store. It holds for that program's build of the
+# file only, which is no release program.
+ALLOWED_TEST_CODE = {("tools/vantrel_invoke.cpp", "tests/unit/credential_test_support.hpp", "vantrel-invoke-fixed-clock")}
+# The test framework's headers, wherever they are installed.
+TEST_FRAMEWORK = ("gtest", "gmock")
+# What aims a program at loopback fakes: the headers that read the test endpoints from the
+# environment, and the definitions that switch them (or a pinned clock, or a test update feed) on.
+TEST_ENDPOINTS = ("tools/test_endpoints.hpp", "tools/accounting_test_endpoints.hpp")
+TEST_DEFINITIONS = ("VANTREL_TEST_ENDPOINTS", "VANTREL_TEST_CLOCK", "VANTREL_UPDATER_TEST_FEED")
+
+SOURCES = (".hpp", ".cpp", ".h", ".hh", ".cc", ".cxx", ".hxx", ".ipp", ".inc", ".inl", ".tpp")
+UNITS = (".cpp", ".cc", ".cxx")
+# Only to show how an include was written, next to the compiler's verdict on what it opened.
+WRITTEN = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(["<])([^">]+)[">]', re.M)
 
 
 def layer_map() -> tuple[dict[str, int], dict[str, int]]:
@@ -75,44 +104,165 @@ def place(rel: Path) -> tuple[str, int | None]:
     return ".", ROOTS.get(".")
 
 
-def resolve(src: Path, including: Path, spelled: str, quoted: bool) -> Path | None:
-    """The file under src an include names, as the compiler would find it: a quoted name beside
-    the including file first, then from the source root (the only include folder of ours)."""
-    candidates = ([including.parent / spelled] if quoted else []) + [src / spelled]
-    for candidate in candidates:
-        candidate = candidate.resolve()
-        if candidate.is_file() and candidate.is_relative_to(src):
-            return candidate.relative_to(src)
-    return None  # a system or generated header
+@dataclass
+class Unit:
+    """One run of the preprocessor: a translation unit of the build, or a file on its own."""
+    file: Path
+    argv: list[str]
+    cwd: Path
+    target: str | None = None          # the build target whose object this is
+    obj: Path | None = None
+    edges: list[tuple[Path, Path]] = field(default_factory=list)
+    reached: set[Path] = field(default_factory=set)
+    error: str = ""
 
 
-def main(src: Path) -> int:
-    src = src.resolve()
-    files = sorted(p for p in src.rglob("*") if p.is_file() and p.suffix in SOURCES)
-    units: dict[str, set[str]] = {}
-    problems = []
+def preprocessor_argv(argv: list[str], source: str, alone: Path | None = None) -> list[str]:
+    """The compile command turned into a run that only lists includes: no object, no dependency
+    file, a missing (generated) header taken as empty, and optionally another file in place of
+    the source, read as C++."""
+    out: list[str] = []
+    skip = 0
+    for arg in argv:
+        if skip:
+            skip -= 1
+            continue
+        if arg in ("-o", "-MF", "-MT", "-MQ"):
+            skip = 1
+            continue
+        if arg in ("-c", "-MD", "-MMD") or arg.startswith(("-o", "-MF", "-MT", "-MQ")) and len(arg) > 3:
+            continue
+        if arg == source:
+            out += ["-x", "c++", str(alone)] if alone else [arg]
+            continue
+        out.append(arg)
+    return out + ["-M", "-MG", "-H", "-fdirectives-only"]
+
+
+def project_only(argv: list[str], roots: tuple[Path, ...]) -> list[str]:
+    """A compile command cut down to the project's own headers: its definitions and language
+    standard, and only the include folders under roots; no system folders."""
+    out = [argv[0], "-nostdinc", "-nostdinc++"]
+    i = 1
+    while i < len(argv):
+        arg = argv[i]
+        flag = next((f for f in ("-I", "-iquote", "-isystem") if arg.startswith(f)), None)
+        if flag:
+            folder = arg[len(flag):] or (argv[i + 1] if i + 1 < len(argv) else "")
+            i += 1 if arg != flag else 2
+            if any(Path(os.path.realpath(folder)).is_relative_to(r) for r in roots):
+                out += [flag, folder]
+            continue
+        if arg.startswith(("-D", "-U", "-std=")):
+            out.append(arg)
+        i += 1
+    return out
+
+
+def preprocess(unit: Unit, argv: list[str]) -> None:
+    run = subprocess.run(argv, cwd=unit.cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                         text=True, errors="replace")
+    stack = [unit.file]
+    for line in run.stderr.splitlines():
+        m = re.match(r"^(\.+) (.*)$", line)
+        if not m:
+            continue
+        depth = len(m.group(1))
+        path = Path(os.path.realpath(unit.cwd / m.group(2)))
+        del stack[depth:]
+        unit.edges.append((stack[-1], path))
+        unit.reached.add(path)
+        stack.append(path)
+    if run.returncode != 0:
+        unit.error = next((l for l in run.stderr.splitlines() if "error" in l), run.stderr.strip())
+
+
+class Sources:
+    def __init__(self, src: Path):
+        self.src = src
+        self.tests = src.parent / "tests"
+        self.files = sorted(p.resolve() for p in src.rglob("*") if p.is_file() and p.suffix in SOURCES)
+
+    def rel(self, path: Path) -> Path | None:
+        return path.relative_to(self.src) if path.is_relative_to(self.src) else None
+
+    def shown(self, path: Path) -> str:
+        """A file as a reader finds it: under the sources, the tests, or the framework's folder."""
+        if path.is_relative_to(self.src):
+            return str(path.relative_to(self.src))
+        if path.is_relative_to(self.tests):
+            return str(Path("tests") / path.relative_to(self.tests))
+        parts = path.parts
+        for i, part in enumerate(parts):
+            if part in TEST_FRAMEWORK:
+                return "<" + "/".join(parts[i:]) + ">"
+        return str(path)
+
+    def written(self, including: Path, target: Path) -> str | None:
+        """How the including file spells the include that opened target, where it spells it
+        plainly; None when only the preprocessor can tell (a macro, a continued line)."""
+        text = including.read_text(encoding="utf-8-sig", errors="replace")
+        for quote, spelled in WRITTEN.findall(text):
+            candidates = ([including.parent / spelled] if quote == '"' else []) + [self.src / spelled]
+            for candidate in candidates:
+                if candidate.is_file():
+                    if candidate.resolve() == target:
+                        return f"<{spelled}>" if quote == "<" else f'"{spelled}"'
+                    break
+        return None
+
+
+def is_test_framework(path: Path) -> bool:
+    return any(part in TEST_FRAMEWORK for part in path.parts)
+
+
+def judge(sources: Sources, units: list[Unit]) -> list[str]:
+    problems: list[str] = []
     unplaced = set()
-    for path in files:
-        rel = path.relative_to(src)
-        here, rank = place(rel)
+    for path in sources.files:
+        here, rank = place(sources.rel(path))
         if rank is None and here not in unplaced:
             unplaced.add(here)
             problems.append(f"{here} is in no layer: place it in LAYERS of {Path(__file__).name}")
-        unit = str(rel.with_suffix(""))
-        deps = units.setdefault(unit, set())
-        for quote, spelled in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
-            target = resolve(src, path, spelled, quote == '"')
-            if target is None:
-                continue
-            there, target_rank = place(target)
-            upward = rank is not None and target_rank is not None and target_rank > rank
-            if upward:
-                as_written = f"<{spelled}>" if quote == "<" else f'"{spelled}"'
-                named = str(target) if as_written == f'"{target}"' else f"{target} (as {as_written})"
-                problems.append(f"{rel} includes {named}, which is above it")
-            target_unit = str(target.with_suffix(""))
-            if target_unit != unit:
-                deps.add(target_unit)
+
+    for unit in units:
+        if unit.error and unit.target is not None:
+            problems.append(f"{sources.shown(unit.file)} does not preprocess ({unit.target}): {unit.error}")
+
+    # Each include once, in the order the compiler first met it.
+    edges: dict[tuple[Path, Path], set[str | None]] = {}
+    for unit in units:
+        for edge in unit.edges:
+            edges.setdefault(edge, set()).add(unit.target)
+
+    deps: dict[str, set[str]] = {}
+    upward: list[str] = []
+    test_code: list[str] = []
+    for (including, included), targets in sorted(edges.items(), key=lambda e: str(e[0][0])):
+        rel = sources.rel(including)
+        if rel is None:
+            continue  # only what the sources write is judged here
+        unit_name = str(rel.with_suffix(""))
+        deps.setdefault(unit_name, set())
+        target_rel = sources.rel(included)
+        if target_rel is None:
+            if included.is_relative_to(sources.tests) or is_test_framework(included):
+                shown = sources.shown(included)
+                if all((str(rel), shown, t) in ALLOWED_TEST_CODE for t in targets):
+                    continue
+                what = "the test framework" if is_test_framework(included) else "test code"
+                test_code.append(f"{rel} includes {shown}, which is {what}")
+            continue
+        _, rank = place(rel)
+        _, target_rank = place(target_rel)
+        if rank is not None and target_rank is not None and target_rank > rank:
+            spelled = sources.written(including, included)
+            named = str(target_rel) if spelled in (None, f'"{target_rel}"') else f"{target_rel} (as {spelled})"
+            upward.append(f"{rel} includes {named}, which is above it")
+        target_unit = str(target_rel.with_suffix(""))
+        if target_unit != unit_name:
+            deps[unit_name].add(target_unit)
+    problems += list(dict.fromkeys(upward)) + list(dict.fromkeys(test_code))
 
     # Cycles between units, each reported once.
     state: dict[str, int] = {}
@@ -122,7 +272,7 @@ def main(src: Path) -> int:
     def visit(unit: str) -> None:
         state[unit] = 1
         stack.append(unit)
-        for dep in sorted(units.get(unit, ())):
+        for dep in sorted(deps.get(unit, ())):
             if state.get(dep) == 1:
                 cycle = stack[stack.index(dep):]
                 key = frozenset(cycle)
@@ -135,14 +285,213 @@ def main(src: Path) -> int:
         state[unit] = 2
 
     sys.setrecursionlimit(10000)
-    for unit in sorted(units):
+    for unit in sorted(deps):
         if unit not in state:
             visit(unit)
+    return problems
 
+
+def run_all(jobs: list[tuple[Unit, list[str]]]) -> None:
+    workers = int(os.environ.get("VANTREL_BUILD_JOBS") or 0) or os.cpu_count() or 1
+    with ThreadPoolExecutor(workers) as pool:
+        list(pool.map(lambda job: preprocess(*job), jobs))
+
+
+def alone_jobs(sources: Sources, done: list[Unit], command_for) -> list[tuple[Unit, list[str]]]:
+    """Every file of the sources that is not a translation unit already, on its own."""
+    compiled = {u.file for u in done}
+    jobs = []
+    for path in sources.files:
+        if path in compiled:
+            continue
+        argv, source, cwd = command_for(path)
+        if source not in argv:
+            argv = argv + [source]
+        jobs.append((Unit(path, [], cwd), preprocessor_argv(argv, source, alone=path)))
+    return jobs
+
+
+def check_tree(src: Path) -> list[str]:
+    sources = Sources(src)
+    compiler = os.environ.get("CXX", "c++")
+    units: list[Unit] = []
+
+    def command_for(path: Path):
+        return [compiler, "-std=c++23", f"-I{src}", str(path)], str(path), src
+
+    jobs = []
+    for path in sources.files:
+        if path.suffix in UNITS:
+            argv, source, cwd = command_for(path)
+            jobs.append((Unit(path, argv, cwd), preprocessor_argv(argv, source)))
+    jobs += alone_jobs(sources, [j[0] for j in jobs], command_for)
+    run_all(jobs)
+    units = [j[0] for j in jobs]
+    return judge(sources, units)
+
+
+def ninja(build: Path, *args: str) -> str:
+    return subprocess.run(["ninja", "-C", str(build), *args], capture_output=True, text=True, check=True).stdout
+
+
+def linked_objects(build: Path, program: str) -> list[str]:
+    """The objects a program's link takes: its own, and those of the static libraries it links."""
+    objects: list[str] = []
+    pending, seen = [program], set()
+    while pending:
+        output = pending.pop()
+        if output in seen:
+            continue
+        seen.add(output)
+        for line in ninja(build, "-t", "query", output).splitlines():
+            line = line.strip()
+            if line.startswith("||") or line.endswith(":"):
+                continue
+            path = line.removeprefix("| ")
+            if path.endswith(".o"):
+                objects.append(path)
+            elif path.endswith(".a") and not os.path.isabs(path):
+                pending.append(path)
+    return objects
+
+
+def release_programs(build: Path) -> list[str]:
+    """The executables the build puts at the top of its folder; the tests' and benchmarks' own
+    programs live in folders of their own."""
+    programs = []
+    for line in ninja(build, "-t", "targets", "all").splitlines():
+        name, _, rule = line.partition(": ")
+        if "_EXECUTABLE_LINKER__" in rule and "/" not in name:
+            programs.append(name)
+    return sorted(set(programs))
+
+
+def recorded_deps(build: Path) -> dict[Path, set[Path]]:
+    """Every file each object's compilation read, as the compiler reported it to the build (the
+    objects whose record is current only)."""
+    deps: dict[Path, set[Path]] = {}
+    current: set[Path] | None = None
+    for line in ninja(build, "-t", "deps").splitlines():
+        if line.startswith("    "):
+            if current is not None:
+                current.add(Path(os.path.realpath(build / line.strip())))
+        elif line.strip():
+            obj, _, state = line.partition(": #deps")
+            current = set() if state.rstrip().endswith("(VALID)") else None
+            if current is not None:
+                deps[Path(os.path.normpath(build / obj))] = current
+    return deps
+
+
+def check_build(build: Path, src: Path) -> list[str]:
+    sources = Sources(src)
+    entries = json.loads((build / "compile_commands.json").read_text(encoding="utf-8"))
+    by_object: dict[Path, Unit] = {}
+    jobs = []
+    for entry in entries:
+        argv = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+        cwd = Path(entry["directory"])
+        file = Path(os.path.realpath(cwd / entry["file"]))
+        obj = Path(os.path.normpath(cwd / argv[argv.index("-o") + 1])) if "-o" in argv else None
+        target = None
+        if obj is not None and (m := re.search(r"CMakeFiles/([^/]+)\.dir/", str(obj))):
+            target = m.group(1)
+        unit = Unit(file, argv, cwd, target, obj)
+        if obj is not None:
+            by_object[obj] = unit
+        if sources.rel(file) is not None:
+            jobs.append((unit, preprocessor_argv(argv, entry["file"]), entry["file"]))
+
+    programs = {p: [Path(os.path.normpath(build / o)) for o in linked_objects(build, p)]
+                for p in release_programs(build)}
+    in_jobs = {id(j[0]) for j in jobs}
+    for objects in programs.values():
+        for obj in objects:
+            unit = by_object.get(obj)
+            if unit is not None and id(unit) not in in_jobs and unit.file.suffix in UNITS:
+                in_jobs.add(id(unit))
+                source = next(a for a in unit.argv if os.path.realpath(unit.cwd / a) == str(unit.file))
+                jobs.append((unit, preprocessor_argv(unit.argv, source), source))
+    # A translation unit is first read with the project's own headers only, which is quick; when
+    # that fails, or the files it opens are not exactly the project's files its compilation read in
+    # the build (a system header decided otherwise), or that compilation read the test framework,
+    # it is read again with its whole command.
+    roots = (src.parent, build)
+    recorded = recorded_deps(build)
+
+    def in_project(path: Path) -> bool:
+        return any(path.is_relative_to(r) for r in roots)
+
+    run_all([(unit, preprocessor_argv(project_only(unit.argv, roots) + [source], source))
+             for unit, _, source in jobs if unit.obj in recorded])
+    again = []
+    for unit, argv, _ in jobs:
+        read = recorded.get(unit.obj)
+        if read is not None and not unit.error and not any(is_test_framework(p) for p in read) \
+                and {p for p in read if in_project(p)} == unit.reached | {unit.file}:
+            unit.reached = read
+        else:
+            unit.edges, unit.reached, unit.error = [], set(), ""
+            again.append((unit, argv))
+    run_all(again)
+    units = [j[0] for j in jobs]
+
+    # The files no translation unit opens first, each with the command of a unit that reaches it,
+    # or else of the first unit of the sources.
+    first_reacher: dict[Path, Unit] = {}
+    for unit in sorted(units, key=lambda u: str(u.obj)):
+        for path in unit.reached:
+            first_reacher.setdefault(path, unit)
+    fallback = next(u for u in sorted(units, key=lambda u: str(u.obj)) if sources.rel(u.file) is not None)
+
+    # A file that a translation unit opened was read there with every system header; on its own
+    # it needs only the project's headers to show its includes. A file no unit opens is read with
+    # the whole command of the first unit.
+    def command_for(path: Path):
+        unit = first_reacher.get(path, fallback)
+        source = next(a for a in unit.argv if os.path.realpath(unit.cwd / a) == str(unit.file))
+        argv = project_only(unit.argv, roots) if path in first_reacher else unit.argv
+        return argv, source, unit.cwd
+
+    alone = alone_jobs(sources, units, command_for)
+    run_all(alone)
+    problems = judge(sources, units + [j[0] for j in alone])
+
+    for program, objects in programs.items():
+        for obj in objects:
+            unit = by_object.get(obj)
+            if unit is None:
+                continue
+            shown = f"{obj.relative_to(build)}"
+            defined = [d for d in TEST_DEFINITIONS for a in unit.argv if a == f"-D{d}" or a.startswith(f"-D{d}=")]
+            for d in dict.fromkeys(defined):
+                problems.append(f"release program {program} links {shown}, built with {d}")
+            for path in sorted(unit.reached):
+                rel = sources.rel(path)
+                if (rel is not None and str(rel) in TEST_ENDPOINTS) or path.is_relative_to(sources.tests) \
+                        or is_test_framework(path):
+                    problems.append(f"release program {program} links {shown}, which includes {sources.shown(path)}")
+    return problems
+
+
+def main(argv: list[str]) -> int:
+    if len(argv) == 3 and argv[0] == "--build":
+        build = Path(argv[1]).resolve()
+        missing = [n for n in ("build.ninja", "compile_commands.json") if not (build / n).is_file()]
+        if missing:
+            print(f"{build} is no Ninja build folder with its compile commands (no {', '.join(missing)})",
+                  file=sys.stderr)
+            return 2
+        problems = check_build(build, Path(argv[2]).resolve())
+    elif len(argv) == 1:
+        problems = check_tree(Path(argv[0]).resolve())
+    else:
+        print(__doc__, file=sys.stderr)
+        return 2
     for p in problems:
         print(p)
     return 1 if problems else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(Path(sys.argv[1])))
+    sys.exit(main(sys.argv[1:]))

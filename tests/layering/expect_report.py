@@ -2,6 +2,11 @@
 """Runs the layering check on a small tree and passes when it reports exactly the
 lines of the tree's expected.txt (none: the tree is sound and the check passes).
 
+The check reads a tree through the compiler, so no two headers of a tree may be the
+same bytes: GCC takes two files with the same contents and times for one under
+#pragma once and opens the second not at all. A header with nothing else in it
+carries a comment naming it.
+
     expect_report.py TREE
 """
 import subprocess

@@ -1,0 +1,3 @@
+#pragma once
+// A command body: above every other folder here.
+inline int customers_listed() { return 1; }

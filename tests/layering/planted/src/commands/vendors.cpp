@@ -1,0 +1,3 @@
+#include "commands/customers.hpp"
+#include "records/ledger.hpp"
+int vendors() { return ledger_rows(); }

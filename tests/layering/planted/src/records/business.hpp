@@ -1,0 +1,3 @@
+#pragma once
+// A record, above the database.
+struct Business { int id; };

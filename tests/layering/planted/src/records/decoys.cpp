@@ -1,0 +1,12 @@
+// Text that looks like an include and is none; the check must let all of it pass.
+/*
+#include "commands/customers.hpp"
+*/
+#if 0
+#include "commands/customers.hpp"
+#endif
+const char* decoy_text = R"text(
+#include "commands/customers.hpp"
+)text";
+#include "records/business.hpp"
+int decoys() { return Business{}.id; }

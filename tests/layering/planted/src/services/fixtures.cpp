@@ -1,0 +1,3 @@
+// A service that borrows a test's stand-in.
+#include "../../tests/support/fake_store.hpp"
+int fixtures() { return fake_rows(); }

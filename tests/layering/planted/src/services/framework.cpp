@@ -1,0 +1,3 @@
+// A service that borrows the test framework's assertions.
+#include <gtest/gtest.h>
+int framework() { return 3; }

@@ -1,0 +1,3 @@
+#pragma once
+// A test's stand-in for the store.
+inline int fake_rows() { return 2; }

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The page's build settings are read as Vite reads them (.env, .env.local, .env.production,
+# .env.production.local in turn, the environment above all), by scripts/run.sh as by the build;
+# the test command's environment aims the page at the stand-in whatever the files say; and the
+# settings file the page's build depends on changes exactly when the settings do.
+#   page_settings_test.sh [BUILD_DIR]   with a build folder, also checks that its page depends on it
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+. "$here/scripts/node-env.sh"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# settings [NAME=VALUE...] ARGS: the settings script in an environment holding only the names given.
+settings() {
+  local names=()
+  while [[ ${1:-} == VITE_*=* ]]; do names+=("$1"); shift; done
+  env -u VITE_SUPABASE_URL -u VITE_SUPABASE_ANON_KEY "${names[@]}" node "$here/scripts/page-settings.mjs" "$@"
+}
+
+hosted='VITE_SUPABASE_URL=https://abcd.supabase.co'
+placeholder='VITE_SUPABASE_URL=https://YOUR-PROJECT.supabase.co'
+# name | expected | environment (blank: none) | FILE=LINE pairs apart by ";", one line per file
+while IFS='|' read -r name want environment files; do
+  dir="$tmp/$name"
+  mkdir -p "$dir"
+  IFS=';' read -r -a pairs <<<"$files"
+  for pair in "${pairs[@]}"; do
+    printf '%s\n' "${pair#*=}" >>"$dir/${pair%%=*}"
+  done
+  got=standin
+  # shellcheck disable=SC2086
+  if settings $environment --hosted --env-dir "$dir"; then got=hosted; fi
+  [ "$got" = "$want" ] || fail "$name: the page would sign in at the $got, not the $want"
+done <<TABLE
+hosted_local|hosted||.env.local=$hosted
+test_command_env|standin|VITE_SUPABASE_URL= VITE_SUPABASE_ANON_KEY=|.env.local=$hosted
+later_file_without_address|hosted||.env=$hosted;.env.local=VITE_SUPABASE_ANON_KEY=key
+mode_local_wins|standin||.env.local=$hosted;.env.production.local=$placeholder
+other_mode_ignored|standin||.env.development=$hosted
+quoted_with_comment|hosted||.env=VITE_SUPABASE_URL="https://abcd.supabase.co" # the project
+environment_wins|hosted|VITE_SUPABASE_URL=https://efgh.supabase.co|.env.local=$placeholder
+TABLE
+
+# The file the page's build depends on: written once, left alone while nothing changes, rewritten
+# when a setting changes.
+out="$tmp/page-settings.json"
+dir="$tmp/hosted_local"
+settings --write "$out" --env-dir "$dir"
+grep -q '"VITE_SUPABASE_URL"' "$out" || fail "the settings file lacks the address: $(cat "$out")"
+! grep -q 'abcd' "$out" || fail "the settings file holds a value in the clear: $(cat "$out")"
+first=$(cat "$out")
+touch -d '2001-01-01' "$out"
+settings --write "$out" --env-dir "$dir"
+[ "$(stat -c %Y "$out")" = "$(date -d 2001-01-01 +%s)" ] || fail "unchanged settings rewrote the file"
+settings VITE_SUPABASE_URL=https://efgh.supabase.co --write "$out" --env-dir "$dir"
+[ "$(cat "$out")" != "$first" ] || fail "a changed address left the file as it was: $(cat "$out")"
+# Blank is unset for the page, so the test command's blank settings are no change from none.
+settings --write "$out" --env-dir "$tmp/other_mode_ignored"
+touch -d '2001-01-01' "$out"
+settings VITE_SUPABASE_URL= VITE_SUPABASE_ANON_KEY= --write "$out" --env-dir "$tmp/other_mode_ignored"
+[ "$(stat -c %Y "$out")" = "$(date -d 2001-01-01 +%s)" ] || fail "blank settings rewrote the file of unset ones"
+
+if [ $# -ge 1 ]; then
+  build=$1
+  stamp_inputs=$(ninja -C "$build" -t query frontend-dist/.stamp)
+  grep -q 'page-settings.json$' <<<"$stamp_inputs" || fail "the page is not rebuilt on its settings: $stamp_inputs"
+  # Written by the page-settings target, which runs at every build.
+  producer=$(ninja -C "$build" -t query page-settings.json)
+  grep -qx '    page-settings' <<<"$producer" || fail "nothing reads the settings at each build: $producer"
+fi
+
+[ $failures -eq 0 ] || exit 1
+echo "page settings: ok"
