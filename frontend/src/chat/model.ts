@@ -178,7 +178,7 @@ export function informedBy(words: ContextWords | null, packsInstalled = true): s
     ? [words.transactions, words.customers, words.totals].filter(Boolean).join(", ")
     : "no business records yet";
   if (!packsInstalled) {
-    return `Analysis informed by: ${records} only; the analysis frameworks are not installed yet`;
+    return `Analysis informed by: ${words ? `${records} only` : records}; the analysis frameworks are not installed yet`;
   }
   return `Analysis informed by: Financial Intelligence Framework, Industry Benchmarks, ${records}`;
 }
