@@ -341,6 +341,7 @@ describe(`dashboard and onboarding in ${targetName}`, { skip: missing ?? false }
       await runtimeNote.getByRole("button", { name: "Get Ollama" }).waitFor();
       for (const width of [1280, 1024]) {
         await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+        await runtimeNote.evaluate((el) => el.scrollIntoView({ block: "center" }));
         await screenshot(page, `onboarding-private-no-runtime-${width}`);
       }
       await page.setViewportSize({ width: 1280, height: 900 });
