@@ -29,6 +29,7 @@
 #include "commands/imports.hpp"
 #include "database/connection.hpp"
 #include "commands/api_key.hpp"
+#include "ai/business_context.hpp"
 #include "commands/chat.hpp"
 #include "commands/conversations.hpp"
 #include "commands/dorro.hpp"
@@ -97,6 +98,7 @@ const std::vector<ipc::CommandEntry>& table() {
         // Analyst chat: answers stream as events; the history is stored per worker
         command("chat_with_kavel", chat_with_kavel, arg<std::vector<ChatMessage>>("messages"), state<DatabaseConnection>("db"), state<ApiKeyCache>("keyCache"), state<CredentialStore>("keychain"), state<KnowledgePackPlaces>("knowledgePacks"), app_handle),
         command("chat_with_kavel_local", chat_with_kavel_local, arg<std::vector<ChatMessage>>("messages"), state<DatabaseConnection>("db"), state<CredentialStore>("keychain"), state<KnowledgePackPlaces>("knowledgePacks"), app_handle),
+        command("get_business_context_coverage", get_business_context_coverage, state<DatabaseConnection>("db")),
         command("get_pack_metadata", get_pack_metadata_command, arg<std::string>("workerId"), state<KnowledgePackPlaces>("knowledgePacks")),
         command("load_knowledge_pack", load_knowledge_pack_command, arg<std::string>("workerId"), arg<std::string>("packName"), state<CredentialStore>("keychain"), state<KnowledgePackPlaces>("knowledgePacks")),
         command("debug_context_plan", debug_context_plan, arg<std::string>("query"), arg<std::string>("mode"), arg<std::optional<std::string>>("industry")),

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "database/connection.hpp"
@@ -28,7 +29,7 @@ std::expected<T, std::string> or_text(DbResult<T> result) {
 std::expected<std::vector<ContextTransactionRow>, std::string> query_context_transactions(const Connection& conn) {
     return or_text(conn.query_map(
         "SELECT date, type, amount, description, category, payment_status FROM transactions ORDER BY date DESC "
-        "LIMIT 500",
+        "LIMIT 200",
         record_from_row<ContextTransactionRow>));
 }
 
@@ -51,6 +52,25 @@ std::expected<std::vector<ContextBankAccountRow>, std::string> query_context_ban
         record_from_row<ContextBankAccountRow>));
 }
 
+static_assert(kContextTransactionsListed == 200 && kContextCustomersListed == 100,
+              "the listing queries' limits");
+
+std::expected<ContextTransactionTotals, std::string> query_context_transaction_totals(const Connection& conn) {
+    return or_text(conn.query_row(
+        "SELECT COUNT(*), "
+        "COALESCE(SUM(CASE WHEN type IN ('income', 'revenue') THEN ABS(amount) END), 0), "
+        "COUNT(CASE WHEN type IN ('income', 'revenue') THEN 1 END), "
+        "COALESCE(SUM(CASE WHEN type IN ('income', 'revenue') THEN 0 ELSE ABS(amount) END), 0), "
+        "COUNT(CASE WHEN type IN ('income', 'revenue') THEN NULL ELSE 1 END), "
+        "MIN(date), MAX(date) FROM transactions",
+        record_from_row<ContextTransactionTotals>));
+}
+
+std::expected<ContextCustomerTotals, std::string> query_context_customer_totals(const Connection& conn) {
+    return or_text(conn.query_row("SELECT COUNT(*), COALESCE(SUM(lifetime_value), 0) FROM customers",
+                                  record_from_row<ContextCustomerTotals>));
+}
+
 std::vector<ContextBankAccountRow> active_bank_accounts(const std::vector<ContextBankAccountRow>& accounts) {
     std::vector<ContextBankAccountRow> active;
     std::copy_if(accounts.begin(), accounts.end(), std::back_inserter(active),
@@ -59,7 +79,9 @@ std::vector<ContextBankAccountRow> active_bank_accounts(const std::vector<Contex
 }
 
 std::string format_business_context(const std::vector<ContextTransactionRow>& transactions,
+                                    const ContextTransactionTotals& transaction_totals,
                                     const std::vector<ContextCustomerRow>& customers,
+                                    const ContextCustomerTotals& customer_totals,
                                     const std::optional<ContextBusinessRow>& business,
                                     const std::vector<ContextBankAccountRow>& bank_accounts) {
     std::string out;
@@ -90,51 +112,50 @@ std::string format_business_context(const std::vector<ContextTransactionRow>& tr
         line("");
     }
 
-    double revenue = 0, expenses = 0;
-    std::size_t revenue_count = 0, expense_count = 0;
-    for (const auto& t : transactions) {
-        if (t.type == "income") revenue += t.amount, ++revenue_count;
-        else if (t.type == "expense") expenses += t.amount, ++expense_count;
-    }
-    line(fmt::format("=== TRANSACTIONS ({} total) ===", transactions.size()));
-    line(fmt::format("Revenue: {} from {} transactions", money(revenue), revenue_count));
-    line(fmt::format("Expenses: {} from {} transactions", money(expenses), expense_count));
-    line(fmt::format("Net: {}", money(revenue - expenses)));
+    const auto& tt = transaction_totals;
+    if (std::cmp_greater(tt.count, transactions.size()))
+        line(fmt::format("=== TRANSACTIONS ({} total; the {} most recent listed below) ===", tt.count,
+                         transactions.size()));
+    else
+        line(fmt::format("=== TRANSACTIONS ({} total) ===", tt.count));
+    line(fmt::format("Revenue: {} from {} transactions", money(tt.revenue), tt.revenue_count));
+    line(fmt::format("Expenses: {} from {} transactions", money(tt.expenses), tt.expense_count));
+    line(fmt::format("Net: {}", money(tt.revenue - tt.expenses)));
     line("");
-    if (!transactions.empty()) {
-        line(fmt::format("Date range: {} to {}", transactions.back().date, transactions.front().date));
+    if (tt.first_date && tt.last_date) {
+        line(fmt::format("Date range: {} to {}", *tt.first_date, *tt.last_date));
         line("");
     }
     line("Date | Type | Amount | Description | Category | Status");
     line("---|---|---|---|---|---");
-    const std::size_t listed = std::min<std::size_t>(transactions.size(), 200);
-    for (std::size_t i = 0; i < listed; ++i) {
-        const auto& t = transactions[i];
+    for (const auto& t : transactions)
         line(fmt::format("{} | {} | {} | {} | {} | {}", t.date, t.type, money(t.amount), or_dash(t.description),
                          or_dash(t.category), or_dash(t.payment_status)));
-    }
 
+    const auto& ct = customer_totals;
     line("");
-    line(fmt::format("=== CUSTOMERS ({} total) ===", customers.size()));
+    if (std::cmp_greater(ct.count, customers.size()))
+        line(fmt::format("=== CUSTOMERS ({} total; the {} of highest lifetime value listed below) ===", ct.count,
+                         customers.size()));
+    else
+        line(fmt::format("=== CUSTOMERS ({} total) ===", ct.count));
     line("Name | Transactions | Lifetime Value | First Seen | Last Seen");
     line("---|---|---|---|---");
     for (const auto& c : customers)
         line(fmt::format("{} | {} | {} | {} | {}", c.name, c.transaction_count, money(c.lifetime_value),
                          or_dash(c.first_transaction_date), or_dash(c.last_transaction_date)));
 
-    if (!customers.empty()) {
-        double total = 0, top_three = 0;
-        for (std::size_t i = 0; i < customers.size(); ++i) {
-            total += customers[i].lifetime_value;
-            if (i < 3) top_three += customers[i].lifetime_value;
-        }
-        const double concentration = total > 0 ? top_three / total * 100 : 0;
+    if (!customers.empty() && ct.count > 0) {
+        double top_three = 0;
+        for (std::size_t i = 0; i < customers.size() && i < 3; ++i) top_three += customers[i].lifetime_value;
+        const double concentration = ct.lifetime_value > 0 ? top_three / ct.lifetime_value * 100 : 0;
         line("");
         line("=== KEY METRICS ===");
         line(fmt::format("Top customer: {} ({})", customers.front().name, money(customers.front().lifetime_value)));
         line(fmt::format("Customer concentration (top 3): {:.0f}% of revenue", concentration));
-        line(fmt::format("Average customer value: {}", money(total / static_cast<double>(customers.size()))));
-    } else if (transactions.empty()) {
+        line(fmt::format("Average customer value: {}",
+                         money(ct.lifetime_value / static_cast<double>(ct.count))));
+    } else if (tt.count == 0) {
         line("");
         line("[No business data imported yet. Ask the user to import their data from the Data Sources page.]");
     }
@@ -145,16 +166,41 @@ std::expected<BusinessContext, std::string> build_business_context(DatabaseConne
     return db.with_lock([](Connection& conn) -> std::expected<BusinessContext, std::string> {
         auto transactions = query_context_transactions(conn);
         if (!transactions) return std::unexpected(transactions.error());
+        auto transaction_totals = query_context_transaction_totals(conn);
+        if (!transaction_totals) return std::unexpected(transaction_totals.error());
         auto customers = query_context_customers(conn);
         if (!customers) return std::unexpected(customers.error());
+        auto customer_totals = query_context_customer_totals(conn);
+        if (!customer_totals) return std::unexpected(customer_totals.error());
         auto business = query_context_business(conn);
         if (!business) return std::unexpected(business.error());
         auto accounts = query_context_bank_accounts(conn);
         if (!accounts) return std::unexpected(accounts.error());
         BusinessContext context;
-        context.text = format_business_context(*transactions, *customers, *business, *accounts);
+        context.text = format_business_context(*transactions, *transaction_totals, *customers, *customer_totals,
+                                               *business, *accounts);
         if (*business) context.industry = (*business)->industry;
         return context;
+    });
+}
+
+std::expected<ContextCoverage, std::string> get_business_context_coverage(DatabaseConnection& db) {
+    return db.with_lock([](Connection& conn) -> std::expected<ContextCoverage, std::string> {
+        auto transactions = query_context_transaction_totals(conn);
+        if (!transactions) return std::unexpected(transactions.error());
+        auto customers = query_context_customer_totals(conn);
+        if (!customers) return std::unexpected(customers.error());
+        const auto count = [](std::int64_t n) {
+            return static_cast<std::int32_t>(std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
+        };
+        ContextCoverage coverage;
+        coverage.transactions_total = count(transactions->count);
+        coverage.transactions_listed = std::min(coverage.transactions_total, kContextTransactionsListed);
+        coverage.customers_total = count(customers->count);
+        coverage.customers_listed = std::min(coverage.customers_total, kContextCustomersListed);
+        coverage.first_date = transactions->first_date;
+        coverage.last_date = transactions->last_date;
+        return coverage;
     });
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 // The plain-text summary of the business's own numbers that goes to the analyst's model with
-// every request: profile, active bank accounts, newest transactions with totals, customers by
-// lifetime value and a few key metrics. Built fresh per request; never shown or stored.
+// every request: profile, active bank accounts, totals over every transaction and customer, the
+// newest transactions and the customers of highest lifetime value, and a few key metrics. Built
+// fresh per request; never shown or stored.
+//
+// The totals are the screens' own: revenue is every transaction typed "income" or "revenue",
+// expenses every other one, each counted by its size; so the analyst and the screens never
+// disagree about the same business.
 
 #include <cstdint>
 #include <expected>
@@ -59,23 +64,73 @@ VANTREL_RECORD(ContextBankAccountRow, VANTREL_FIELD(account_name), VANTREL_FIELD
                VANTREL_FIELD(currency), VANTREL_FIELD(current_balance), VANTREL_FIELD(is_primary),
                VANTREL_FIELD(is_active));
 
+// Totals over every transaction, not only the listed ones.
+struct ContextTransactionTotals {
+    std::int64_t count = 0;
+    double revenue = 0;
+    std::int64_t revenue_count = 0;
+    double expenses = 0;
+    std::int64_t expense_count = 0;
+    std::optional<std::string> first_date;
+    std::optional<std::string> last_date;
+};
+VANTREL_RECORD(ContextTransactionTotals, VANTREL_FIELD(count), VANTREL_FIELD(revenue), VANTREL_FIELD(revenue_count),
+               VANTREL_FIELD(expenses), VANTREL_FIELD(expense_count), VANTREL_FIELD(first_date),
+               VANTREL_FIELD(last_date));
+
+// Totals over every customer.
+struct ContextCustomerTotals {
+    std::int64_t count = 0;
+    double lifetime_value = 0;
+};
+VANTREL_RECORD(ContextCustomerTotals, VANTREL_FIELD(count), VANTREL_FIELD(lifetime_value));
+
+// What the context of the next question holds, as the chat screen says it: how many transactions
+// and customers there are, how many of each are listed row by row, and the dates the
+// transactions span.
+struct ContextCoverage {
+    std::int32_t transactions_total = 0;
+    std::int32_t transactions_listed = 0;
+    std::int32_t customers_total = 0;
+    std::int32_t customers_listed = 0;
+    std::optional<std::string> first_date;
+    std::optional<std::string> last_date;
+};
+VANTREL_RECORD(ContextCoverage, VANTREL_FIELD(transactions_total), VANTREL_FIELD(transactions_listed),
+               VANTREL_FIELD(customers_total), VANTREL_FIELD(customers_listed), VANTREL_FIELD(first_date),
+               VANTREL_FIELD(last_date));
+
+// Rows listed one by one; the totals cover every row whatever these are.
+inline constexpr std::int32_t kContextTransactionsListed = 200;
+inline constexpr std::int32_t kContextCustomersListed = 100;
+
 struct BusinessContext {
     std::string text;
     std::optional<std::string> industry;
 };
 
+// The newest `kContextTransactionsListed` transactions, newest first.
 std::expected<std::vector<ContextTransactionRow>, std::string> query_context_transactions(const Connection& conn);
+// The `kContextCustomersListed` customers of highest lifetime value.
 std::expected<std::vector<ContextCustomerRow>, std::string> query_context_customers(const Connection& conn);
 std::expected<std::optional<ContextBusinessRow>, std::string> query_context_business(const Connection& conn);
 std::expected<std::vector<ContextBankAccountRow>, std::string> query_context_bank_accounts(const Connection& conn);
+std::expected<ContextTransactionTotals, std::string> query_context_transaction_totals(const Connection& conn);
+std::expected<ContextCustomerTotals, std::string> query_context_customer_totals(const Connection& conn);
 
 std::vector<ContextBankAccountRow> active_bank_accounts(const std::vector<ContextBankAccountRow>& accounts);
 
+// `transactions` and `customers` are the listed rows; the totals cover every row.
 std::string format_business_context(const std::vector<ContextTransactionRow>& transactions,
+                                    const ContextTransactionTotals& transaction_totals,
                                     const std::vector<ContextCustomerRow>& customers,
+                                    const ContextCustomerTotals& customer_totals,
                                     const std::optional<ContextBusinessRow>& business,
                                     const std::vector<ContextBankAccountRow>& bank_accounts);
 
 std::expected<BusinessContext, std::string> build_business_context(DatabaseConnection& db);
+
+// What `build_business_context` would send now, without building it.
+std::expected<ContextCoverage, std::string> get_business_context_coverage(DatabaseConnection& db);
 
 }  // namespace vantrel

@@ -43,7 +43,7 @@ std::expected<std::string, std::string> dorro_chat_with(net::HttpClient& http, c
     options.total_timeout = 120s;
     auto reply = http.send(request, options);
     if (!reply) {
-        if (reply.error().is_connect()) return std::unexpected(std::string("Ollama is not running. Please restart the app."));
+        if (reply.error().is_connect()) return std::unexpected(std::string("Ollama is not running. Start it from Settings or run 'ollama serve' in your terminal."));
         return std::unexpected(fmt::format("Network error: {}", reply.error().message));
     }
     if (reply->status < 200 || reply->status > 299)

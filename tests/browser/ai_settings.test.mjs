@@ -99,12 +99,15 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
     if (scratch) rmSync(scratch, { recursive: true, force: true });
   });
 
-  it("no mode saved, then Private Mode without the runtime installed changes nothing", async (t) => {
+  it("no mode saved asks to choose; Private Mode without the runtime says so, offers it and changes nothing", async (t) => {
     await withSettings(t, { installed: false, need: runtimeCommands }, async (page) => {
       await page.getByText("Choose how Kavel processes your data").waitFor();
       assert.equal(await page.getByTestId("local-panel").count(), 0);
       assert.equal(await page.getByTestId("cloud-panel").count(), 0);
       assert.match(await advanced(page).textContent(), /Your API key powers Kavel's thinking/);
+      const note = page.getByTestId("readiness-note");
+      await note.getByText("No AI mode is chosen yet. Choose Private Mode or Cloud Mode in Settings, under AI & Analysis.", { exact: true })
+        .waitFor({ timeout: 15000 });
       await shot(page, "settings-no-mode");
 
       const sent = await recordCommands(page);
@@ -115,8 +118,15 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
       assert.equal(await tile(page, "Private Mode").getAttribute("aria-pressed"), "false");
       assert.equal(await setting(page, "ai_mode"), null);
       assert.equal(await page.getByTestId("local-panel").count(), 0);
-      assert.equal(await page.getByRole("alert").count(), 0);
-      await shot(page, "settings-not-installed");
+      await note.getByText(
+        "Local AI (Ollama) is not installed on this computer. Install Ollama, then start it here, or choose Cloud Mode in Settings, under AI & Analysis.",
+        { exact: true },
+      ).waitFor({ timeout: 15000 });
+      await note.getByRole("button", { name: "Get Ollama" }).waitFor();
+      for (const width of [1280, 1024]) {
+        await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+        await shot(page, `settings-not-installed-${width}`);
+      }
     });
   });
 
@@ -308,8 +318,8 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
         const input = dialog.getByPlaceholder("Type a message...");
         await input.fill("How do I add a vendor?");
         await input.press("Enter");
-        await dialog.getByText("Sorry, I ran into an issue: Ollama is not running. Please restart the app. Could you try again?", { exact: true })
-          .waitFor({ timeout: 15000 });
+        // The failed turn names the state the note names, not a fix that does nothing.
+        await dialog.locator(".dorro__bubble--assistant").last().getByText(stopped, { exact: true }).waitFor({ timeout: 15000 });
         await screenshot(page, `help-no-server-${width}`);
         await page.keyboard.press("Escape");
         await dialog.waitFor({ state: "detached" });
@@ -365,25 +375,45 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
       assert.ok(await input.evaluate((el) => el === document.activeElement));
       await input.fill("How do I connect Xero?");
       await input.press("Enter");
-      const failed = "Sorry, I ran into an issue: Ollama is not running. Please restart the app. Could you try again?";
-      await dialog.getByText(failed).waitFor({ timeout: 15000 });
+      const failed = "Local AI (Ollama) is not installed on this computer. Install Ollama, then start it here.";
+      await dialog.locator(".dorro__bubble--assistant").last().getByText(failed, { exact: true }).waitFor({ timeout: 15000 });
       await screenshot(page, "help-failed");
 
       await server.listen();
-      server.state.reply = () => "Open Data Sources and choose Connect Xero. [CONFIGURE_AI:type=local]";
+      server.state.reply = () => "Open **Connect Data** in the sidebar and choose Xero. [CONFIGURE_AI:type=local]";
       await input.fill("Thanks, and now?");
       await dialog.getByRole("button", { name: "Send" }).click();
-      await dialog.getByText("Open Data Sources and choose Connect Xero.", { exact: true }).waitFor({ timeout: 15000 });
+      // Rendered as the analyst's answers are: no raw Markdown.
+      const reply = dialog.locator(".dorro__bubble--assistant").last();
+      await reply.locator("strong", { hasText: "Connect Data" }).waitFor({ timeout: 15000 });
+      assert.equal((await reply.innerText()).trim(), "Open Connect Data in the sidebar and choose Xero.");
       const sent = server.state.chats[0];
       assert.equal(sent.model, "llama3.2:3b");
       assert.equal(sent.messages[0].role, "system");
-      assert.deepEqual(sent.messages.slice(1), [
+      for (const absent of ["Team", "Roster", "Open Compliance", "Chat screen", "Import File", "business profile"])
+        assert.ok(!sent.messages[0].content.includes(absent), absent);
+      // The screens, as the sidebar names them, go with every question.
+      assert.equal(sent.messages[1].role, "system");
+      assert.equal(sent.messages[1].content, [
+        "The screens of this application, as its sidebar names them (there are no others):",
+        "- Dashboard",
+        "- Kavel (the business analyst's chat)",
+        "- Know Your Numbers: Revenue & Sales, Expenses & Costs, Labor Costs, Profitability, Cash Flow, Customers, Key Metrics",
+        "- Connect Data (data sources: importing files and connecting Xero or QuickBooks)",
+        "- Wardel (compliance documents)",
+        "- Settings",
+      ].join("\n"));
+      assert.deepEqual(sent.messages.slice(2), [
         { role: "assistant", content: greeting },
         { role: "user", content: "How do I connect Xero?" },
         { role: "assistant", content: failed },
         { role: "user", content: "Thanks, and now?" },
       ]);
-      await screenshot(page, "help-reply");
+      for (const width of [1280, 1024]) {
+        await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+        await screenshot(page, `help-reply-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 800 });
 
       await page.keyboard.press("Escape");
       await dialog.waitFor({ state: "detached" });

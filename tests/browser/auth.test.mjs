@@ -14,7 +14,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  chromiumOnly, missing, must, needCommands, pathOf, recordCommands, startHost, startSuite, targetName, waitForPath,
+  chromiumOnly, missing, must, screenshot, needCommands, pathOf, recordCommands, startHost, startSuite, targetName, waitForPath,
 } from "./harness.mjs";
 
 let suite;
@@ -114,7 +114,12 @@ describe(`sign-in, sign-up and password reset in ${targetName}`, { skip: missing
   });
 
   for (const { label, organization, landing } of [
-    { label: "onboarded organisation", organization: { name: "Ann's Bakery", onboarding_completed: true }, landing: "/dashboard" },
+    // Signing in again (here, or on a new computer) keeps the assistant's mode and name chosen at onboarding.
+    {
+      label: "onboarded organisation",
+      organization: { name: "Ann's Bakery", onboarding_completed: true, ai_mode: "local", ai_name: "Maya" },
+      landing: "/dashboard",
+    },
     { label: "organisation still onboarding", organization: { name: "Bo's Garage", onboarding_completed: false }, landing: "/onboarding" },
     { label: "no organisation", organization: undefined, landing: "/onboarding" },
   ]) {
@@ -130,13 +135,23 @@ describe(`sign-in, sign-up and password reset in ${targetName}`, { skip: missing
         await page.getByLabel("Password", { exact: true }).fill("password123");
         await page.getByRole("button", { name: "Sign In" }).click();
         await waitForPath(page, landing);
-        const expected = organization ? signInSequence : signInSequence.filter((c) => c !== "create_business_with_org");
+        let expected = organization ? signInSequence : signInSequence.filter((c) => c !== "create_business_with_org");
+        if (organization?.ai_mode) expected = [...expected, "save_setting", "save_setting"];
         assert.deepEqual((await sent.commands()).filter((cmd) => !cmd.startsWith("plugin:")), expected);
         assert.equal(await must(page, "get_setting", { key: "marker" }), null, "earlier data is gone");
         assert.equal(await must(page, "get_setting", { key: "onboarding_completed" }),
           organization?.onboarding_completed ? "true" : "");
         const business = await must(page, "get_business");
         assert.equal(business?.name ?? null, organization?.name ?? null);
+        if (organization?.ai_mode) {
+          assert.equal(await must(page, "get_setting", { key: "ai_mode" }), "local");
+          assert.equal(await must(page, "get_setting", { key: "ai_name" }), "Maya");
+          await page.locator(".sidebar").getByText("Private Mode", { exact: true }).waitFor({ timeout: 15000 });
+          for (const [width, height] of [[1280, 800], [1024, 700]]) {
+            await page.setViewportSize({ width, height });
+            await screenshot(page, `signed-in-again-keeps-mode-${width}`);
+          }
+        }
         const stored = await must(page, "get_auth_tokens");
         const user = await fetch(`${suite.standin.url}/auth/v1/user`, {
           headers: { apikey: suite.standin.anonKey, Authorization: `Bearer ${stored.access_token}` },

@@ -13,6 +13,8 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { eventually, missing, must, screenshot, signedInPage, startHost, startSuite, targetName } from "./harness.mjs";
+import { fakeRuntimeProgram } from "./fake_model_server.mjs";
+import { seedRealisticBusiness } from "./realistic_business.mjs";
 
 let suite;
 
@@ -25,7 +27,15 @@ async function startModelServer() {
   const requests = [];
   const handlers = [];
   const arrivals = [];
+  const state = { models: ["llama3:8b"] };
   const server = createServer(async (req, res) => {
+    // The runtime's status check: the analyst's model is there.
+    if (req.method === "GET" && req.url === "/api/tags") {
+      req.resume();
+      res.writeHead(200, { "Content-Type": "application/json" });
+      res.end(JSON.stringify({ models: state.models.map((name) => ({ name })) }));
+      return;
+    }
     let body = "";
     for await (const chunk of req) body += chunk;
     requests.push({ path: req.url, body: JSON.parse(body || "null") });
@@ -38,6 +48,7 @@ async function startModelServer() {
   return {
     url: `http://127.0.0.1:${server.address().port}`,
     requests,
+    state,
     /** Queues the answer to the next request. */
     answer: (handler) => handlers.push(handler),
     /** Answers with these pieces, then the end. */
@@ -60,11 +71,20 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
   let model;
   let host;
   let packs;
+  let runtimeDir;
 
-  /** A signed-in page of a back end of its own that talks to the fake model server. */
-  async function freshPage(packsHome = packs) {
+  /**
+   * A signed-in page of a back end of its own that talks to the fake model
+   * server, with the stand-in runtime program on its search path unless the
+   * runtime is to be missing.
+   */
+  async function freshPage(packsHome = packs, { installed = true } = {}) {
     await suite.hook("reset", {});
-    host = await startHost({ VANTREL_TEST_MODEL_URL: model.url, VANTREL_TEST_KNOWLEDGE_PACKS_HOME: packsHome });
+    host = await startHost({
+      VANTREL_TEST_MODEL_URL: model.url,
+      VANTREL_TEST_KNOWLEDGE_PACKS_HOME: packsHome,
+      PATH: installed ? `${runtimeDir}:${process.env.PATH}` : process.env.PATH,
+    });
     const { page, context } = await signedInPage(suite, host);
     return {
       page,
@@ -79,6 +99,7 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
     suite = await startSuite();
     model = await startModelServer();
     packs = mkdtempSync(join(tmpdir(), "vantrel-packs-"));
+    runtimeDir = fakeRuntimeProgram(join(packs, "bin")).dir;
   });
   after(async () => {
     await model?.close();
@@ -207,7 +228,7 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByText(
         "Kavel's analysis frameworks are not installed yet, so answers draw on your business data alone. Vantrel installs them the next time it starts with your desktop's keyring unlocked.",
       ).waitFor();
-      await page.getByText("Analysis informed by: your business data only; the analysis frameworks are not installed yet").waitFor();
+      await page.getByText("Analysis informed by: no business records yet; the analysis frameworks are not installed yet").waitFor();
       assert.equal(await page.getByText("Financial Intelligence Framework", { exact: false }).count(), 0);
       await screenshot(page, "chat-packs-missing");
     } finally {
@@ -264,7 +285,10 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
       await page.locator(".chat__mode-badge", { hasText: "Cloud Mode" }).waitFor();
       await input.fill("Anyone there?");
       await input.press("Enter");
-      await page.getByText("No API key configured. Go to Settings to add your API key.").waitFor();
+      // The answer names the state the note above names, and its one fix.
+      const noKey = "No API key is saved for Cloud Mode. Add one in Settings, under AI & Analysis.";
+      await page.getByRole("alert").last().getByText(noKey, { exact: true }).waitFor();
+      assert.equal((await page.getByTestId("readiness-note").textContent()).trim(), noKey);
       assert.equal(model.requests.length, sent);
     } finally {
       await close();
@@ -285,6 +309,118 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
       assert.equal(await answer.innerText(), `Look: ${raw}`);
       assert.equal(await answer.locator("img, script").count(), 0);
       assert.equal(await page.evaluate(() => window.owned), undefined);
+    } finally {
+      await close();
+    }
+  });
+
+  /** A figure as the screens write it ("$1,234.50", "-$5.00") or as the context does ("$1234.50", "$-5.00"). */
+  const amount = (text) => Number(text.replace(/[$,\s]/g, ""));
+  const sizes = [[1280, 800], [1024, 700]];
+
+  it("sends totals over every record, equal to the screens' figures, and says what it sent", async () => {
+    const { page, close } = await freshPage();
+    try {
+      await freshConversation(page, "local");
+      const seeded = await seedRealisticBusiness(host.invoke, { today: new Date() });
+      const coverage = await must(page, "get_business_context_coverage");
+      assert.equal(coverage.transactions_total, seeded.transactions);
+      assert.ok(coverage.transactions_total > 200, "more transactions than are listed");
+      const count = coverage.transactions_total.toLocaleString("en-AU");
+      const sentWords = `the 200 most recent of ${count} transactions`;
+
+      await page.setViewportSize({ width: 1280, height: 800 });
+      await openChat(page);
+      const line = page.getByTestId("context-line");
+      await line.waitFor({ timeout: 15000 });
+      assert.match(await line.textContent(),
+        new RegExp(`^Sent with each question: ${sentWords} \\| ${seeded.customers.length} customers \\| totals over \\d+ months$`));
+
+      model.answerWith("Revenue is steady.");
+      await page.getByRole("button", { name: "How is my cash flow looking" }).click();
+      await page.getByText("Revenue is steady.").waitFor({ timeout: 30000 });
+      const note = page.locator(".chat__informed").last();
+      await note.waitFor();
+      assert.match(await note.textContent(), new RegExp(`${sentWords}, ${seeded.customers.length} customers, totals over \\d+ months$`));
+      for (const [width, height] of sizes) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `chat-context-${width}`);
+      }
+
+      // What the model was told, against what the screens show.
+      const context = model.requests.at(-1).body.messages[0].content;
+      assert.match(context, new RegExp(`=== TRANSACTIONS \\(${coverage.transactions_total} total; the 200 most recent listed below\\) ===`));
+      const listed = context.split("\n").filter((l) => /^\d{4}-\d{2}-\d{2} \| /.test(l));
+      assert.equal(listed.length, 200);
+      const revenue = amount(/\nRevenue: (\S+) from/.exec(context)[1]);
+      const net = amount(/\nNet: (\S+)\n/.exec(context)[1]);
+      await page.goto(`${host.origin}/know-your-numbers/profitability`);
+      const gross = page.getByTestId("gross-profit").locator(".stat-card__value");
+      await gross.waitFor({ timeout: 15000 });
+      await eventually(page, async () => amount(await gross.textContent()) !== 0, { what: "the profit figure" });
+      assert.equal(amount(await gross.textContent()), net);
+      const margin = await page.getByTestId("gross-margin").locator(".stat-card__value").textContent();
+      assert.equal(margin.trim(), `${((net / revenue) * 100).toFixed(1)}%`);
+    } finally {
+      await close();
+    }
+  });
+
+  it("names one state and its fix in the note, the failed answer and Settings, and keeps the failed answer", async () => {
+    const { page, close } = await freshPage(packs, { installed: false });
+    try {
+      await freshConversation(page, "local");
+      await openChat(page);
+      const note = page.getByTestId("readiness-note");
+      const notInstalled =
+        "Local AI (Ollama) is not installed on this computer. Install Ollama, then start it here, or choose Cloud Mode in Settings, under AI & Analysis.";
+      await note.getByText(notInstalled, { exact: true }).waitFor({ timeout: 15000 });
+      await note.getByRole("button", { name: "Get Ollama" }).waitFor();
+      // No records yet: the analyst does not claim to have them.
+      await page.getByText("I don't have any of your business data yet.", { exact: false }).waitFor();
+      assert.equal(await page.getByText("I have access to your business data", { exact: false }).count(), 0);
+
+      // The connection drops, as it does with no server: the answer names the same state.
+      model.answer((res) => res.destroy());
+      const input = page.getByPlaceholder("Ask about your numbers...");
+      await input.fill("What are my biggest expenses?");
+      await input.press("Enter");
+      const failed = page.getByRole("alert").last();
+      await failed.getByText(notInstalled, { exact: true }).waitFor({ timeout: 30000 });
+      for (const [width, height] of sizes) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `chat-not-installed-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 800 });
+
+      // Settings says the same, and the failed answer is still there on return.
+      await page.locator('[data-nav="settings"]').click();
+      await page.getByRole("heading", { name: "AI & Analysis" }).waitFor({ timeout: 15000 });
+      await page.getByTestId("readiness-note").getByText(notInstalled, { exact: true }).waitFor({ timeout: 15000 });
+      for (const [width, height] of sizes) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `settings-not-installed-note-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 800 });
+      await page.locator('[data-nav="chat"]').click();
+      await page.getByRole("alert").last().getByText(notInstalled, { exact: true }).waitFor({ timeout: 15000 });
+      assert.equal(await page.getByText("What are my biggest expenses?", { exact: true }).count(), 1);
+
+      // No mode chosen: nothing is called Cloud Mode, nothing is sent, and the owner is asked to choose.
+      await must(page, "save_setting", { key: "ai_mode", value: "" });
+      await page.reload();
+      const choose = "No AI mode is chosen yet. Choose Private Mode or Cloud Mode in Settings, under AI & Analysis.";
+      await page.getByTestId("readiness-note").getByText(choose, { exact: true }).waitFor({ timeout: 30000 });
+      assert.equal(await page.locator(".chat__mode-badge").count(), 0);
+      const sent = model.requests.length;
+      await input.fill("Anyone there?");
+      await input.press("Enter");
+      await page.getByRole("alert").last().getByText(choose, { exact: true }).waitFor({ timeout: 15000 });
+      assert.equal(model.requests.length, sent);
+      for (const [width, height] of sizes) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `chat-no-mode-${width}`);
+      }
     } finally {
       await close();
     }

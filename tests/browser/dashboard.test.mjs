@@ -335,9 +335,20 @@ describe(`dashboard and onboarding in ${targetName}`, { skip: missing ?? false }
       const modeNote = page.getByTestId("mode-note");
       assert.equal(await modeNote.textContent(),
         "All AI processing happens locally on your device. Your data never leaves this machine. You can switch anytime in Settings.");
+      // Private without the runtime on this computer: says so and offers it, as Settings does.
+      const runtimeNote = page.getByTestId("readiness-note");
+      await runtimeNote.getByText("Local AI (Ollama) is not installed on this computer.", { exact: false }).waitFor({ timeout: 15000 });
+      await runtimeNote.getByRole("button", { name: "Get Ollama" }).waitFor();
+      for (const width of [1280, 1024]) {
+        await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+        await runtimeNote.evaluate((el) => el.scrollIntoView({ block: "center" }));
+        await screenshot(page, `onboarding-private-no-runtime-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 900 });
       await nameField.fill("Ada");
       await page.getByRole("radio", { name: /Cloud/ }).click();
       assert.equal(await modeNote.textContent(), `${sends("Ada")} You can switch anytime in Settings.`);
+      assert.equal(await runtimeNote.count(), 0);
       await page.getByRole("button", { name: "Compare both" }).click();
       const comparison = page.getByRole("dialog", { name: "Private vs Cloud" });
       await comparison.getByText("~$0.01–0.05 per query").waitFor();

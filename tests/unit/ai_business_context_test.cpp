@@ -1,6 +1,7 @@
 // The analyst's view of the business (golden texts from a fixture database), the assembled system
 // prompt, and the chat commands from the page's call to the request the model service receives.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -70,32 +71,85 @@ TEST_F(AnalystTest, BusinessContextGoldenTexts) {
 }
 
 TEST(BusinessContextFormat, EdgeCases) {
+    const ContextTransactionTotals no_sales{};
     const ContextCustomerRow one{"Solo", 2, 500, std::nullopt, std::nullopt};
-    const std::string single = format_business_context({}, {one}, std::nullopt, {});
+    const std::string single = format_business_context({}, no_sales, {one}, {1, 500}, std::nullopt, {});
     EXPECT_NE(single.find("Top customer: Solo ($500.00)\nCustomer concentration (top 3): 100% of revenue\n"
                           "Average customer value: $500.00\n"),
               std::string::npos);
     EXPECT_EQ(single.find("[No business data"), std::string::npos);
 
     const ContextCustomerRow zero{"Zero", 0, 0, std::nullopt, std::nullopt};
-    EXPECT_NE(format_business_context({}, {zero, zero}, std::nullopt, {}).find("(top 3): 0% of revenue\nAverage customer value: $0.00\n"),
+    EXPECT_NE(format_business_context({}, no_sales, {zero, zero}, {2, 0}, std::nullopt, {})
+                  .find("(top 3): 0% of revenue\nAverage customer value: $0.00\n"),
               std::string::npos);
 
     const ContextTransactionRow sale{"2024-01-01", "income", 10, std::nullopt, std::nullopt, std::nullopt};
-    const std::string sales_only = format_business_context({sale}, {}, std::nullopt, {});
+    const ContextTransactionTotals one_sale{1, 10, 1, 0, 0, "2024-01-01", "2024-01-01"};
+    const std::string sales_only = format_business_context({sale}, one_sale, {}, {}, std::nullopt, {});
     EXPECT_EQ(sales_only.find("KEY METRICS"), std::string::npos);
     EXPECT_EQ(sales_only.find("[No business data"), std::string::npos);
 
-    const std::string bare = format_business_context({}, {}, ContextBusinessRow{"Bare", {}, {}, {}}, {});
+    const std::string bare = format_business_context({}, no_sales, {}, {}, ContextBusinessRow{"Bare", {}, {}, {}}, {});
     EXPECT_TRUE(bare.starts_with("=== BUSINESS: Bare ===\n\n=== TRANSACTIONS (0 total) ===\n")) << bare;
+}
 
-    std::vector<ContextTransactionRow> many(350, sale);
-    const std::string big = format_business_context(many, {}, std::nullopt, {});
-    EXPECT_NE(big.find("=== TRANSACTIONS (350 total) ===\nRevenue: $3500.00 from 350 transactions\n"), std::string::npos);
-    std::size_t listed = 0;
-    for (std::size_t at = big.find("2024-01-01 | income"); at != std::string::npos; at = big.find("2024-01-01 | income", at + 1))
-        ++listed;
-    EXPECT_EQ(listed, 200u);
+// The context's figures cover every record, as the screens' figures do, while only the newest
+// transactions and the most valuable customers are listed row by row; the headings say both.
+TEST_F(AnalystTest, TotalsCoverEveryRecordWhileTheListsStayShort) {
+    struct Case {
+        int transactions;
+        int customers;
+        std::vector<std::string> holds;
+        std::size_t listed_transactions;
+        std::size_t listed_customers;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, {"=== TRANSACTIONS (0 total) ===\nRevenue: $0.00 from 0 transactions\n", "[No business data"}, 0, 0},
+        {3, 2,
+         {"=== TRANSACTIONS (3 total) ===\nRevenue: $200.00 from 2 transactions\nExpenses: $50.00 from 1 transactions\n"
+          "Net: $150.00\n\nDate range: 2024-01-01 to 2024-01-03\n",
+          "=== CUSTOMERS (2 total) ===\n"},
+         3, 2},
+        // 602 rows over a year: every second an income of 100 (one typed "revenue"), every other an
+        // expense of -40 (counted by its size); 150 customers worth 10 each.
+        {602, 150,
+         {"=== TRANSACTIONS (602 total; the 200 most recent listed below) ===\n"
+          "Revenue: $30100.00 from 301 transactions\nExpenses: $12040.00 from 301 transactions\nNet: $18060.00\n",
+          "=== CUSTOMERS (150 total; the 100 of highest lifetime value listed below) ===\n",
+          "Customer concentration (top 3): 2% of revenue\nAverage customer value: $10.00\n"},
+         200, 100},
+    };
+    for (const auto& c : cases) {
+        h.exec("DELETE FROM transactions; DELETE FROM customers;");
+        for (int i = 0; i < c.transactions; ++i) {
+            const bool income = i % 2 == 0;
+            const std::string date = c.transactions == 3 ? fmt::format("2024-01-0{}", i + 1)
+                                                         : fmt::format("2024-{:02}-{:02}", 1 + i * 12 / c.transactions, 1 + i % 28);
+            h.exec(fmt::format("INSERT INTO transactions (id, date, type, amount, created_at) VALUES ('t{}', '{}', '{}', {}, 'x')",
+                               i, date, i == 2 ? "revenue" : income ? "income" : "expense",
+                               income ? 100 : c.transactions == 3 ? 50 : -40));
+        }
+        for (int i = 0; i < c.customers; ++i)
+            h.exec(fmt::format("INSERT INTO customers (id, name, lifetime_value, created_at, updated_at) VALUES "
+                               "('c{}', 'Customer {}', 10, 'x', 'x')", i, i));
+        const std::string text = context();
+        for (const auto& expected : c.holds) EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        std::size_t transaction_lines = 0, customer_lines = 0;
+        std::istringstream lines(text);
+        for (std::string l; std::getline(lines, l);) {
+            if (l.starts_with("2024-")) ++transaction_lines;
+            if (l.starts_with("Customer ") && l.find(" | ") != std::string::npos) ++customer_lines;
+        }
+        EXPECT_EQ(transaction_lines, c.listed_transactions);
+        EXPECT_EQ(customer_lines, c.listed_customers);
+        const auto coverage = get_business_context_coverage(*h.db);
+        ASSERT_TRUE(coverage);
+        EXPECT_EQ(coverage->transactions_total, c.transactions);
+        EXPECT_EQ(static_cast<std::size_t>(coverage->transactions_listed), c.listed_transactions);
+        EXPECT_EQ(coverage->customers_total, c.customers);
+        EXPECT_EQ(static_cast<std::size_t>(coverage->customers_listed), c.listed_customers);
+    }
 }
 
 TEST_F(AnalystTest, RequiredColumnHoldingNullFailsTheRequest) {

@@ -43,7 +43,10 @@ bool only_crlf_line_ends(const std::string& text) {
 TEST(DorroPrompts, SizesLineEndsSectionsAndMarkers) {
     const std::string& help = local_model::dorro_help_prompt();
     const std::string& onboarding = local_model::dorro_onboarding_prompt();
-    EXPECT_EQ(help.size(), 7087u);
+    // The help names only what the window has: its screens come from the page, with each question.
+    for (const char* absent : {"Team", "Roster", "Compliance,", "Open Compliance", "Chat screen", "Import File",
+                               "business profile"})
+        EXPECT_EQ(help.find(absent), std::string::npos) << absent;
     EXPECT_EQ(onboarding.size(), 6717u);
     EXPECT_TRUE(only_crlf_line_ends(help));
     EXPECT_TRUE(only_crlf_line_ends(onboarding));
@@ -140,7 +143,7 @@ TEST(DorroChat, AStoppedServerIsReportedAtOnce) {
     }
     auto r = dorro_chat_with(net::shared_http_client(), url, {{"user", "hi"}}, "help");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Ollama is not running. Please restart the app.");
+    EXPECT_EQ(r.error(), "Ollama is not running. Start it from Settings or run 'ollama serve' in your terminal.");
 }
 
 struct DorroHistoryTest : ::testing::Test {

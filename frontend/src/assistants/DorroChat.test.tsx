@@ -9,6 +9,7 @@ import { DorroChat } from "./DorroChat";
 
 let sent: { messages: { role: string; content: string }[]; mode: string }[];
 let replies: ((n: number) => Promise<string>) | null;
+let runtime: { installed: boolean; running: boolean; models: string[] };
 let shown: Rendered | null = null;
 
 beforeEach(() => {
@@ -16,7 +17,9 @@ beforeEach(() => {
   Element.prototype.scrollIntoView = () => Promise.resolve() as unknown as void;
   sent = [];
   replies = null;
+  runtime = { installed: true, running: true, models: ["llama3.2:3b"] };
   setTransportForTests(async (cmd, args) => {
+    if (cmd === "get_ollama_status") return runtime;
     if (cmd !== "dorro_chat") throw `unexpected ${cmd}`;
     sent.push(JSON.parse(JSON.stringify(args)));
     return replies!(sent.length);
@@ -31,7 +34,7 @@ afterEach(() => {
 });
 
 const input = () => document.querySelector<HTMLTextAreaElement>("textarea[aria-label='Message Dorro']")!;
-const bubbles = () => [...document.querySelectorAll(".dorro__bubble:not(.dorro__bubble--thinking)")].map((b) => b.textContent);
+const bubbles = () => [...document.querySelectorAll(".dorro__bubble:not(.dorro__bubble--thinking)")].map((b) => b.textContent?.trim());
 
 async function typeAndPress(value: string, shiftKey = false) {
   await act(async () => {
@@ -48,8 +51,8 @@ const greeting = "Hi! I'm Dorro, your Vantrel assistant. How can I help you toda
 
 describe("help conversation", () => {
   it("sends the whole conversation in help mode and keeps a failed turn in it", async () => {
-    replies = (n) => (n === 1 ? Promise.reject("Ollama is not running. Please restart the app.") : Promise.resolve("Open Settings. [CONFIGURE_AI:type=local]"));
-    shown = await render(<HelpPanel onClose={() => {}} />);
+    replies = (n) => (n === 1 ? Promise.reject("Dorro chat error (500 Internal Server Error): busy") : Promise.resolve("Open **Settings**. [CONFIGURE_AI:type=local]"));
+    shown = await render(<HelpPanel screens="SCREENS" onClose={() => {}} />);
     expect(bubbles()).toEqual([greeting]);
     expect(document.activeElement).toBe(input());
 
@@ -58,17 +61,33 @@ describe("help conversation", () => {
     expect(sent).toHaveLength(0);
 
     await typeAndPress("  How do I connect Xero?  ");
-    const failed = "Sorry, I ran into an issue: Ollama is not running. Please restart the app. Could you try again?";
+    const failed = "Sorry, I ran into an issue: Dorro chat error (500 Internal Server Error): busy. Could you try again?";
     expect(bubbles()).toEqual([greeting, "How do I connect Xero?", failed]);
     expect(sent[0]).toEqual({
       mode: "help",
-      messages: [{ role: "assistant", content: greeting }, { role: "user", content: "How do I connect Xero?" }],
+      messages: [
+        { role: "system", content: "SCREENS" },
+        { role: "assistant", content: greeting },
+        { role: "user", content: "How do I connect Xero?" },
+      ],
     });
     expect(input().value).toBe("");
 
     await typeAndPress("And local AI?");
-    expect(sent[1].messages.map((m) => m.content)).toEqual([greeting, "How do I connect Xero?", failed, "And local AI?"]);
+    expect(sent[1].messages.map((m) => m.content)).toEqual(["SCREENS", greeting, "How do I connect Xero?", failed, "And local AI?"]);
     expect(bubbles().at(-1)).toBe("Open Settings.");
+    // Rendered as the analyst's answers are, not as raw Markdown.
+    expect([...document.querySelectorAll(".dorro__bubble strong")].map((b) => b.textContent)).toEqual(["Settings"]);
+  });
+
+  it("answers a failure with the runtime's state and its fix when Dorro cannot answer", async () => {
+    replies = () => Promise.reject("Ollama is not running. Start it from Settings or run 'ollama serve' in your terminal.");
+    shown = await render(<HelpPanel screens="SCREENS" onClose={() => {}} />);
+    runtime = { installed: false, running: false, models: [] };
+    await typeAndPress("Hello?");
+    const text = "Local AI (Ollama) is not installed on this computer. Install Ollama, then start it here.";
+    expect(bubbles().at(-1)).toBe(text);
+    expect(document.querySelector("[data-testid=readiness-note]")?.textContent).toContain(text);
   });
 
   it("takes no second message while a reply is pending", async () => {

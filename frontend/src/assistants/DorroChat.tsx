@@ -6,6 +6,9 @@ import { Send } from "lucide-react";
 import { call } from "../ipc/commands";
 import type { ChatMessage } from "../ipc/commands.generated";
 import { Spinner } from "../ui/Spinner";
+import { AnswerText } from "../chat/AnswerText";
+import "../chat/chat.css";
+import { readinessText, type Readiness } from "./readiness";
 import {
   dorroGreetings, failedReplyText, onboardingCompleteMarker, rejectionText, visibleText, type DorroMode,
 } from "./dorroText";
@@ -15,12 +18,17 @@ export type { DorroMode } from "./dorroText";
 /** How long the last reply stays readable before the completion hook runs. */
 const completionDelayMs = 1000;
 
-export function DorroChat({ mode, onComplete, initialMessage, onFailure }: {
+export function DorroChat({ mode, onComplete, initialMessage, onFailure, screens }: {
   mode: DorroMode;
   onComplete?: () => void;
   initialMessage?: string;
-  /** A reply failed: the caller may look again at whether Dorro can answer. */
-  onFailure?: () => void;
+  /**
+   * A reply failed: the caller looks again at whether Dorro can answer; when it
+   * cannot, the reply names that state and its fix instead of the failure.
+   */
+  onFailure?: () => Promise<Readiness | undefined>;
+  /** The application's screens as the window names them, sent ahead of the conversation. */
+  screens?: string;
 }) {
   const [messages, setMessages] = useState<ChatMessage[]>([{ role: "assistant", content: dorroGreetings[mode] }]);
   const [draft, setDraft] = useState(initialMessage ?? "");
@@ -49,15 +57,18 @@ export function DorroChat({ mode, onComplete, initialMessage, onFailure }: {
     setDraft("");
     setBusy(true);
     try {
-      const reply = await call("dorro_chat", { messages: next.map(({ role, content }) => ({ role, content })), mode });
+      const conversation = next.map(({ role, content }) => ({ role, content }));
+      const messages = screens ? [{ role: "system", content: screens }, ...conversation] : conversation;
+      const reply = await call("dorro_chat", { messages, mode });
       const text = typeof reply === "string" ? reply : "";
       setMessages([...next, { role: "assistant", content: text }]);
       if (onComplete && text.includes(onboardingCompleteMarker)) {
         completion.current = setTimeout(onComplete, completionDelayMs);
       }
     } catch (reason) {
-      setMessages([...next, { role: "assistant", content: failedReplyText(rejectionText(reason)) }]);
-      onFailure?.();
+      const readiness = await onFailure?.().catch(() => undefined);
+      const state = readiness ? readinessText(readiness) : null;
+      setMessages([...next, { role: "assistant", content: state ?? failedReplyText(rejectionText(reason)) }]);
     } finally {
       setBusy(false);
     }
@@ -79,7 +90,7 @@ export function DorroChat({ mode, onComplete, initialMessage, onFailure }: {
             className={`dorro__bubble dorro__bubble--${m.role === "user" ? "user" : "assistant"}`}
             data-role={m.role}
           >
-            {visibleText(m.content)}
+            {m.role === "user" ? visibleText(m.content) : <AnswerText text={visibleText(m.content)} />}
           </div>
         ))}
         {busy && (

@@ -1,13 +1,14 @@
 // How an assistant shows whether it can answer: a green "Active" only when it
-// can; otherwise a neutral state with the reason, what puts it right and, for
-// a local runtime that is installed but stopped, the button that starts it.
+// can; otherwise a neutral state with the reason, what puts it right and the
+// button that does it (start a stopped runtime, fetch a missing one).
 import { useCallback, useEffect } from "react";
 import { create } from "zustand";
 import type { OllamaStatus } from "../ipc/commands.generated";
 import { call } from "../ipc/commands";
 import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { answeringModel, modelDisplayName } from "../settings/aiSettings";
-import { analystReadiness, type Readiness } from "./readiness";
+import { Spinner } from "../ui/Spinner";
+import { analystReadiness, runtimeDownloadUrl, type Readiness } from "./readiness";
 import "./readiness.css";
 
 interface LocalRuntimeState {
@@ -19,7 +20,7 @@ interface LocalRuntimeState {
 }
 
 /** The local runtime's status, one for the page: what one view starts, every view shows. */
-const useLocalRuntimeStore = create<LocalRuntimeState>()((set, get) => ({
+export const useLocalRuntimeStore = create<LocalRuntimeState>()((set, get) => ({
   runtime: undefined,
   starting: false,
   refresh: () => call("get_ollama_status").then((runtime) => set({ runtime }), () => set({ runtime: null })),
@@ -42,25 +43,53 @@ export function useLocalRuntime(enabled: boolean) {
   return state;
 }
 
-/** Whether the analyst can answer now, for its chat screen and its place in the menu. */
+/** The analyst's readiness from the page's stores as they are now. */
+export function currentAnalystReadiness(): Readiness {
+  const settings = useAssistantSettings.getState();
+  const key = useApiKeyStatus.getState();
+  const runtime = useLocalRuntimeStore.getState();
+  const model = answeringModel(settings.localModel);
+  return analystReadiness({
+    mode: settings.mode,
+    settingsLoaded: settings.loaded,
+    keyLoaded: key.loaded,
+    keyConfigured: key.configured,
+    runtime: runtime.runtime,
+    starting: runtime.starting,
+    model,
+    modelName: modelDisplayName(model),
+  });
+}
+
+/** Whether the analyst can answer now, for its chat screen, its place in the menu and the settings card. */
 export function useAnalystReadiness() {
-  const { mode, localModel, loaded } = useAssistantSettings();
+  const settings = useAssistantSettings();
   const keyConfigured = useApiKeyStatus((s) => s.configured);
   const keyLoaded = useApiKeyStatus((s) => s.loaded);
   const refreshKey = useApiKeyStatus((s) => s.refresh);
-  const local = mode === "local";
-  const runtime = useLocalRuntime(loaded && local);
+  const local = settings.mode === "local";
+  const runtime = useLocalRuntime(settings.loaded && local);
   useEffect(() => {
     if (!useApiKeyStatus.getState().loaded) void refreshKey();
   }, [refreshKey]);
-  const model = answeringModel(localModel);
+  const model = answeringModel(settings.localModel);
   const readiness = analystReadiness({
-    local, keyLoaded, keyConfigured, runtime: runtime.runtime, model, modelName: modelDisplayName(model),
+    mode: settings.mode, settingsLoaded: settings.loaded, keyLoaded, keyConfigured,
+    runtime: runtime.runtime, starting: runtime.starting, model, modelName: modelDisplayName(model),
   });
-  // After a failed answer: the key or the runtime may have gone away.
+  // After a failed answer: the key or the runtime may have gone away. Resolves
+  // with the state read afresh, which the failed answer then names.
   const runtimeRefresh = runtime.refresh;
-  const recheck = useCallback(() => void (local ? runtimeRefresh() : refreshKey()), [local, runtimeRefresh, refreshKey]);
+  const recheck = useCallback(async (): Promise<Readiness> => {
+    await (local ? runtimeRefresh() : refreshKey());
+    return currentAnalystReadiness();
+  }, [local, runtimeRefresh, refreshKey]);
   return { readiness, starting: runtime.starting, start: runtime.start, recheck };
+}
+
+/** Opens the runtime's download page in the owner's browser. */
+export function openRuntimeDownload() {
+  void call("plugin:opener|open_url", { url: runtimeDownloadUrl }).catch(() => {});
 }
 
 export function ReadinessBadge({ readiness }: { readiness: Readiness }) {
@@ -82,13 +111,26 @@ export function ReadinessNote({ readiness, starting, onStart }: {
 }) {
   if (readiness.state !== "unavailable") return null;
   return (
-    <div className="readiness-note" role="status" data-testid="readiness-note">
+    <div className="readiness-note" role="status" data-testid="readiness-note" data-kind={readiness.kind}>
+      {readiness.kind === "starting" && <Spinner size={14} />}
       <span>{readiness.reason} {readiness.fix}</span>
-      {readiness.canStart && (
+      {readiness.action === "start" && (
         <button type="button" className="btn btn--secondary btn--small" disabled={starting} onClick={onStart}>
           {starting ? "Starting..." : "Start Local AI"}
+        </button>
+      )}
+      {readiness.action === "install" && (
+        <button type="button" className="btn btn--secondary btn--small" onClick={openRuntimeDownload}>
+          Get Ollama
         </button>
       )}
     </div>
   );
 }
+
+/** The one readiness note for the analyst, wherever it shows. */
+export function AnalystReadinessNote() {
+  const { readiness, starting, start } = useAnalystReadiness();
+  return <ReadinessNote readiness={readiness} starting={starting} onStart={() => void start()} />;
+}
+

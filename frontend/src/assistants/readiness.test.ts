@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { analystReadiness, dorroReadiness, holdsModel } from "./readiness";
+import { analystReadiness, dorroReadiness, failedAnswerText, holdsModel, readinessText } from "./readiness";
 
 const status = (installed: boolean, running: boolean, models: string[] = []) => ({ installed, running, models });
 
@@ -15,31 +15,43 @@ describe("holdsModel", () => {
 });
 
 describe("the analyst's readiness", () => {
-  const base = { keyLoaded: true, keyConfigured: false, runtime: undefined, model: "llama3:8b", modelName: "Standard AI Model" };
+  const base = {
+    mode: "cloud" as string | null, settingsLoaded: true, keyLoaded: true, keyConfigured: false, runtime: undefined as never,
+    starting: false, model: "llama3:8b", modelName: "Standard AI Model",
+  };
   it.each([
-    ["cloud, key store not read yet", { ...base, local: false, keyLoaded: false }, "checking", undefined],
-    ["cloud, a key saved", { ...base, local: false, keyConfigured: true }, "ready", undefined],
-    ["cloud, no key", { ...base, local: false }, "unavailable", "No API key is saved for Cloud Mode."],
-    ["local, status not read yet", { ...base, local: true }, "checking", undefined],
-    ["local, status unreadable", { ...base, local: true, runtime: null }, "unavailable", "Local AI (Ollama) is not installed on this computer."],
-    ["local, not installed", { ...base, local: true, runtime: status(false, false) }, "unavailable", "Local AI (Ollama) is not installed on this computer."],
-    ["local, stopped", { ...base, local: true, runtime: status(true, false) }, "unavailable", "Local AI is not running."],
-    ["local, model missing", { ...base, local: true, runtime: status(true, true, ["phi3:mini"]) }, "unavailable", "The model Standard AI Model is not downloaded."],
-    ["local, model there", { ...base, local: true, runtime: status(true, true, ["llama3:8b"]) }, "ready", undefined],
-  ])("%s", (_, input, state, reason) => {
+    ["settings not read yet", { ...base, settingsLoaded: false }, "checking", null],
+    ["no mode chosen, even with a key", { ...base, mode: null, keyConfigured: true }, "no-mode", null],
+    ["cloud, key store not read yet", { ...base, keyLoaded: false }, "checking", null],
+    ["cloud, a key saved", { ...base, keyConfigured: true }, "ready", null],
+    ["cloud, no key", base, "no-key", null],
+    ["local, status not read yet", { ...base, mode: "local" }, "checking", null],
+    ["local, status unreadable", { ...base, mode: "local", runtime: null }, "not-installed", "install"],
+    ["local, not installed", { ...base, mode: "local", runtime: status(false, false) }, "not-installed", "install"],
+    ["local, stopped", { ...base, mode: "local", runtime: status(true, false) }, "stopped", "start"],
+    ["local, starting", { ...base, mode: "local", runtime: status(true, false), starting: true }, "starting", null],
+    ["local, model missing", { ...base, mode: "local", runtime: status(true, true, ["phi3:mini"]) }, "no-model", null],
+    ["local, model there", { ...base, mode: "local", runtime: status(true, true, ["llama3:8b"]) }, "ready", null],
+  ])("%s", (_, input, kind, action) => {
     const readiness = analystReadiness(input);
-    expect(readiness.state).toBe(state);
+    const seen = readiness.state === "unavailable" ? readiness.kind : readiness.state;
+    expect(seen).toBe(kind);
     if (readiness.state === "unavailable") {
-      expect(readiness.reason).toBe(reason);
+      expect(readiness.action).toBe(action);
       expect(readiness.fix).not.toBe("");
     }
   });
 
-  it("offers to start only a runtime that is installed and stopped", () => {
-    const stopped = analystReadiness({ ...base, local: true, runtime: status(true, false) });
-    const absent = analystReadiness({ ...base, local: true, runtime: status(false, false) });
-    expect(stopped.state === "unavailable" && stopped.canStart).toBe(true);
-    expect(absent.state === "unavailable" && absent.canStart).toBe(false);
+  it("names one state and one fix, in a note and in a failed answer alike", () => {
+    const absent = analystReadiness({ ...base, mode: "local", runtime: status(false, false) });
+    const text = "Local AI (Ollama) is not installed on this computer. Install Ollama, then start it here, or choose Cloud Mode in Settings, under AI & Analysis.";
+    expect(readinessText(absent)).toBe(text);
+    expect(failedAnswerText(absent, "Ollama is not running. Start it from Settings or run 'ollama serve' in your terminal.")).toBe(text);
+    const noMode = analystReadiness({ ...base, mode: null });
+    expect(readinessText(noMode)).toBe("No AI mode is chosen yet. Choose Private Mode or Cloud Mode in Settings, under AI & Analysis.");
+    // A ready assistant's failure is the failure's own text.
+    const ok = analystReadiness({ ...base, keyConfigured: true });
+    expect(failedAnswerText(ok, "Invalid API key. Check Settings.")).toBe("Invalid API key. Check Settings.");
   });
 });
 

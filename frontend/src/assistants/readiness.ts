@@ -1,20 +1,32 @@
-// Whether an assistant can answer now, and if not, why and where to put it
-// right. Worked out from the key store and the local runtime's status, apart
-// from the views that show it.
+// Whether an assistant can answer now, and if not, why and the one thing that
+// puts it right. Worked out from the chosen mode, the key store and the local
+// runtime's status, apart from the views that show it: the chat's note, the
+// help dialog's note, the settings card and the text of a failed answer all
+// read this one state.
 import type { OllamaStatus } from "../ipc/commands.generated";
 
 /** The help assistant's model on the local model server. */
 export const dorroModel = "llama3.2:3b";
 
+/** Where the runtime is fetched from: the vendor's own download page, opened in the browser. */
+export const runtimeDownloadUrl = "https://ollama.com/download";
+
+export type UnavailableKind = "no-mode" | "no-key" | "not-installed" | "stopped" | "starting" | "no-model";
+
+/** What the note offers: start the runtime, fetch it, or nothing beyond its text. */
+export type ReadinessAction = "start" | "install" | null;
+
 export type Readiness =
   | { state: "checking" }
   | { state: "ready" }
-  | { state: "unavailable"; reason: string; fix: string; canStart: boolean };
+  | { state: "unavailable"; kind: UnavailableKind; reason: string; fix: string; action: ReadinessAction };
 
 const ready: Readiness = { state: "ready" };
 const checking: Readiness = { state: "checking" };
-const unavailable = (reason: string, fix: string, canStart = false): Readiness =>
-  ({ state: "unavailable", reason, fix, canStart });
+const unavailable = (kind: UnavailableKind, reason: string, fix: string, action: ReadinessAction = null): Readiness =>
+  ({ state: "unavailable", kind, reason, fix, action });
+
+const settingsPlace = "Settings, under AI & Analysis";
 
 /** The server holds `model` under that name, or under that name and a tag ("llama3.2:3b:q4"). */
 export function holdsModel(models: readonly string[], model: string): boolean {
@@ -24,46 +36,89 @@ export function holdsModel(models: readonly string[], model: string): boolean {
 /**
  * The local runtime as an assistant needs it: installed, answering, with the
  * model. `runtime` is undefined while the status is being asked for and null
- * when asking failed.
+ * when asking failed (which reads as not installed: nothing answers the check).
  */
-export function localReadiness(
-  runtime: OllamaStatus | null | undefined,
-  model: string,
-  modelName: string,
-  where: { runtime: string; model: string },
-): Readiness {
+export function localReadiness(input: {
+  runtime: OllamaStatus | null | undefined;
+  starting: boolean;
+  model: string;
+  modelName: string;
+  /** What else works when the runtime is missing, if anything. */
+  otherwise: string;
+  /** Where the model is fetched. */
+  modelFix: string;
+}): Readiness {
+  if (input.starting) return unavailable("starting", "Local AI is starting.", "This takes up to 15 seconds.");
+  const { runtime } = input;
   if (runtime === undefined) return checking;
-  if (!runtime?.installed) return unavailable("Local AI (Ollama) is not installed on this computer.", where.runtime);
-  if (!runtime.running) return unavailable("Local AI is not running.", "Start it to get answers.", true);
-  if (!holdsModel(runtime.models, model)) return unavailable(`The model ${modelName} is not downloaded.`, where.model);
+  if (!runtime?.installed) {
+    return unavailable(
+      "not-installed",
+      "Local AI (Ollama) is not installed on this computer.",
+      `Install Ollama, then start it here${input.otherwise}.`,
+      "install",
+    );
+  }
+  if (!runtime.running) return unavailable("stopped", "Local AI is not running.", "Start it to get answers.", "start");
+  if (!holdsModel(runtime.models, input.model)) {
+    return unavailable("no-model", `The model ${input.modelName} is not downloaded.`, input.modelFix);
+  }
   return ready;
 }
 
-/** The analyst: in Cloud Mode a saved key; in Private Mode the runtime with the chosen model. */
+/** The analyst: a chosen mode; in Cloud Mode a saved key; in Private Mode the runtime with the chosen model. */
 export function analystReadiness(input: {
-  local: boolean;
+  mode: string | null;
+  settingsLoaded: boolean;
   keyLoaded: boolean;
   keyConfigured: boolean;
   runtime: OllamaStatus | null | undefined;
+  starting: boolean;
   model: string;
   modelName: string;
 }): Readiness {
-  if (!input.local) {
+  if (!input.settingsLoaded) return checking;
+  if (input.mode !== "local" && input.mode !== "cloud") {
+    return unavailable("no-mode", "No AI mode is chosen yet.", `Choose Private Mode or Cloud Mode in ${settingsPlace}.`);
+  }
+  if (input.mode === "cloud") {
     if (!input.keyLoaded) return checking;
     return input.keyConfigured
       ? ready
-      : unavailable("No API key is saved for Cloud Mode.", "Add one in Settings, under AI & Analysis.");
+      : unavailable("no-key", "No API key is saved for Cloud Mode.", `Add one in ${settingsPlace}.`);
   }
-  return localReadiness(input.runtime, input.model, input.modelName, {
-    runtime: "Install Ollama, or choose Cloud Mode in Settings, under AI & Analysis.",
-    model: "Download it in Settings, under AI & Analysis (Change Model).",
+  return localReadiness({
+    runtime: input.runtime,
+    starting: input.starting,
+    model: input.model,
+    modelName: input.modelName,
+    otherwise: `, or choose Cloud Mode in ${settingsPlace}`,
+    modelFix: `Download it in ${settingsPlace} (Change Model).`,
   });
 }
 
 /** The help assistant always runs on the local runtime, whatever the analyst's mode. */
-export function dorroReadiness(runtime: OllamaStatus | null | undefined): Readiness {
-  return localReadiness(runtime, dorroModel, dorroModel, {
-    runtime: "Install Ollama to use Dorro.",
-    model: `Download it with Ollama (ollama pull ${dorroModel}).`,
+export function dorroReadiness(runtime: OllamaStatus | null | undefined, starting = false): Readiness {
+  return localReadiness({
+    runtime,
+    starting,
+    model: dorroModel,
+    modelName: dorroModel,
+    otherwise: "",
+    modelFix: `Download it with Ollama (ollama pull ${dorroModel}).`,
   });
+}
+
+/** The state and its fix as one text, for a note or a failed answer. */
+export function readinessText(readiness: Readiness): string | null {
+  return readiness.state === "unavailable" ? `${readiness.reason} ${readiness.fix}` : null;
+}
+
+/**
+ * The text of a failed answer: when the assistant is not ready, that state and
+ * its fix (whatever the transport said, which names a cause the owner cannot
+ * act on); otherwise the failure's own text.
+ */
+export function failedAnswerText(readiness: Readiness, failure: string): string {
+  return readinessText(readiness) ?? failure;
 }

@@ -79,6 +79,19 @@ describe("signIn", () => {
     expect(tokens.refreshToken).toBeTruthy();
   });
 
+  it.each([
+    [{ ai_mode: "local", ai_name: "Maya" }, [{ key: "ai_mode", value: "local" }, { key: "ai_name", value: "Maya" }]],
+    [{ ai_mode: "cloud", ai_name: null }, [{ key: "ai_mode", value: "cloud" }]],
+    [{ ai_mode: "Local", ai_name: "" }, []],
+  ])("keeps the organisation's assistant choices %j", async (choices, written) => {
+    await hook("users", {
+      email: "ann@example.com", password: "password123",
+      organization: { name: "Ann's Bakery", onboarding_completed: true, ...choices },
+    });
+    await signIn("ann@example.com", "password123", client);
+    expect(argsOf("save_setting")).toEqual([{ key: "onboarding_completed", value: "true" }, ...written]);
+  });
+
   it("without an organisation makes no business row and leaves onboarding open", async () => {
     await hook("users", { email: "ann@example.com", password: "password123" });
     await signIn("ann@example.com", "password123", client);

@@ -14,6 +14,8 @@ interface Organization {
   id: string;
   name: string;
   onboarding_completed: boolean | null;
+  ai_name?: string | null;
+  ai_mode?: string | null;
 }
 
 const storeTokens = (session: Pick<Session, "access_token" | "refresh_token">) =>
@@ -32,7 +34,7 @@ export async function findOrganization(userId: string, client: Client = authClie
   try {
     const { data, error } = await client
       .from("organization_members")
-      .select("organization_id, role, organizations(id, name, onboarding_completed)")
+      .select("organization_id, role, organizations(id, name, onboarding_completed, ai_name, ai_mode)")
       .eq("user_id", userId);
     if (!error && data && data.length > 0) {
       const org = asOrganization((data[0] as { organizations?: unknown }).organizations);
@@ -42,7 +44,7 @@ export async function findOrganization(userId: string, client: Client = authClie
     // counts as no organisation
   }
   try {
-    const { data, error } = await client.from("organizations").select("id, name, onboarding_completed").limit(1).single();
+    const { data, error } = await client.from("organizations").select("id, name, onboarding_completed, ai_name, ai_mode").limit(1).single();
     if (!error) return asOrganization(data);
   } catch {
     // counts as no organisation
@@ -53,7 +55,8 @@ export async function findOrganization(userId: string, client: Client = authClie
 /**
  * Password sign-in, then the local store becomes the user's: tokens stored,
  * local tables emptied, the business row made from the hosted organisation,
- * and the onboarding flag set from it. The caller reloads the page.
+ * and the onboarding flag and the assistant's mode and name set from it. The
+ * caller reloads the page.
  */
 export async function signIn(email: string, password: string, client: Client = authClient): Promise<void> {
   const { data, error } = await client.auth.signInWithPassword({ email, password });
@@ -76,6 +79,10 @@ export async function signIn(email: string, password: string, client: Client = a
     });
   }
   await call("save_setting", { key: "onboarding_completed", value: org?.onboarding_completed === true ? "true" : "" });
+  // The organisation's assistant choices, which onboarding wrote there: an owner
+  // who signs in again (or on a new computer) keeps the mode and the name.
+  if (org?.ai_mode === "local" || org?.ai_mode === "cloud") await call("save_setting", { key: "ai_mode", value: org.ai_mode });
+  if (org?.ai_name) await call("save_setting", { key: "ai_name", value: org.ai_name });
 }
 
 /**

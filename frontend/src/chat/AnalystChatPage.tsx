@@ -5,15 +5,17 @@ import type { UnlistenFn } from "../ipc/core";
 import { listenTo } from "../ipc/events";
 import { SkeletonChat } from "../ui/Skeleton";
 import { call } from "../ipc/commands";
-import { useApiKeyStatus, useAssistantSettings, useDataStatus } from "../session/stores";
+import type { ContextCoverage } from "../ipc/commands.generated";
+import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { keyStoreName } from "../assistants/cloudPrivacy";
 import { ReadinessBadge, ReadinessNote, useAnalystReadiness } from "../assistants/Readiness";
+import { failedAnswerText } from "../assistants/readiness";
 import { Spinner } from "../ui/Spinner";
 import { AnswerText } from "./AnswerText";
 import {
-  KEYCHAIN_DISMISSED_KEY, LOAD_OLDER_WITHIN_PX, PAGE_SIZE, SUGGESTIONS, WORKER_ID, avatarLetter, fromStored,
-  historyWindow, informedBy, isLocal, keychainNotice, modeLine, packsMissingNote, rejectionText, separatorBefore,
-  type DisplayedMessage,
+  ERROR_ROLE, KEYCHAIN_DISMISSED_KEY, LOAD_OLDER_WITHIN_PX, PAGE_SIZE, SUGGESTIONS, WORKER_ID, avatarLetter,
+  contextLine, contextWords, emptyGreeting, fromStored, historyWindow, informedBy, isLocal, keychainNotice, modeLine,
+  packsMissingNote, rejectionText, separatorBefore, type ContextWords, type DisplayedMessage,
 } from "./model";
 import "./chat.css";
 
@@ -26,7 +28,12 @@ export function AnalystChatPage() {
   const provider = useApiKeyStatus((s) => s.provider);
   const refreshKeyStatus = useApiKeyStatus((s) => s.refresh);
   const { readiness, starting, start, recheck } = useAnalystReadiness();
-  const summary = useDataStatus();
+  // What each question sends of the records; read on opening and again with every question.
+  const [coverage, setCoverage] = useState<ContextCoverage | null>(null);
+  const readCoverage = useCallback(
+    () => call("get_business_context_coverage").then(setCoverage, () => {}),
+    [],
+  );
 
   const [messages, setMessages] = useState<DisplayedMessage[]>([]);
   const [input, setInput] = useState("");
@@ -61,7 +68,7 @@ export function AnalystChatPage() {
 
   // Opening: the conversation, then its newest page.
   useEffect(() => {
-    if (!summary.loaded) void summary.refresh();
+    void readCoverage();
     // The provider named in the mode line.
     void refreshKeyStatus();
     let live = true;
@@ -168,6 +175,22 @@ export function AnalystChatPage() {
         setSending(false);
       };
 
+      // A failed answer stays with the conversation, as an error, for when the owner comes back.
+      const fail = async (failure: string) => {
+        const shown = failedAnswerText(await recheck(), failure);
+        place((m) => ({ ...m, streaming: false, error: true, content: shown, createdAt: new Date().toISOString() }));
+        finish();
+        const id = conversationRef.current;
+        if (id) {
+          call("save_message", { conversationId: id, role: ERROR_ROLE, content: shown }).then(
+            () => {
+              loadedCount.current += 1;
+            },
+            () => {},
+          );
+        }
+      };
+
       const conversation = conversationRef.current;
       if (conversation) {
         try {
@@ -213,29 +236,28 @@ export function AnalystChatPage() {
         listenTo("kavel-stream-error", (event) => {
           if (ended) return;
           ended = true;
-          place((m) => ({ ...m, streaming: false, error: true, content: event.payload || STREAM_ERROR_FALLBACK }));
-          finish();
           unsubscribe();
-          recheck();
+          void fail(event.payload || STREAM_ERROR_FALLBACK);
         }),
       ]);
       if (ended) unsubscribe();
 
+      void readCoverage();
       try {
+        // Nothing leaves the device until the owner has chosen where it goes.
+        if (mode !== "local" && mode !== "cloud") throw new Error("No AI mode is chosen yet.");
         if (isLocal(mode)) await call("chat_with_kavel_local", { messages: history });
         else await call("chat_with_kavel", { messages: history });
       } catch (error) {
         if (!ended) {
           ended = true;
-          place((m) => ({ ...m, streaming: false, error: true, content: rejectionText(error, aiName) }));
-          finish();
           unsubscribe();
-          recheck();
+          await fail(rejectionText(error, aiName));
         }
       }
       inputRef.current?.focus();
     },
-    [mode, aiName, show, recheck],
+    [mode, aiName, show, recheck, readCoverage],
   );
 
   // A question handed over in the address is asked once, after loading (and once the mode is
@@ -287,7 +309,9 @@ export function AnalystChatPage() {
   };
 
   const letter = avatarLetter(aiName);
-  const line = modeLine(mode, provider, summary, keyStoreName(navigator.userAgent));
+  const line = modeLine(mode, provider, keyStoreName(navigator.userAgent));
+  const words = contextWords(coverage);
+  const sent = contextLine(words);
 
   const empty = !initialLoading && messages.length === 0;
 
@@ -314,14 +338,20 @@ export function AnalystChatPage() {
       </header>
 
       <ReadinessNote readiness={readiness} starting={starting} onStart={() => void start()} />
-      <div className="chat__mode">
-        <span className={`chat__mode-badge ${isLocal(mode) ? "chat__mode-badge--local" : ""}`}>
-          {isLocal(mode) ? <Lock size={12} /> : <Cloud size={12} />}
-          {line.badge}
-        </span>
-        <span>{line.text}</span>
-        {line.counts && <span className="chat__counts">{line.counts}</span>}
-      </div>
+      {(line || sent) && (
+        <div className="chat__mode">
+          {line && (
+            <>
+              <span className={`chat__mode-badge ${isLocal(mode) ? "chat__mode-badge--local" : ""}`}>
+                {isLocal(mode) ? <Lock size={12} /> : <Cloud size={12} />}
+                {line.badge}
+              </span>
+              <span>{line.text}</span>
+            </>
+          )}
+          {sent && <span className="chat__counts" data-testid="context-line">Sent with each question: {sent}</span>}
+        </div>
+      )}
       {!packsInstalled && (
         <div className="readiness-note" role="status" data-testid="packs-missing">
           <span>{packsMissingNote(aiName, keyStoreName(navigator.userAgent))}</span>
@@ -342,7 +372,7 @@ export function AnalystChatPage() {
             {empty && (
               <div className="chat__empty">
                 <span className="avatar avatar--large" aria-hidden="true">K</span>
-                <p>I have access to your business data. Ask me about revenue, expenses, customers, or anything else in your numbers.</p>
+                <p>{emptyGreeting(words)}</p>
                 <div className="chat__suggestions">
                   {SUGGESTIONS.map((s) => (
                     <button type="button" key={s} className="btn btn--secondary btn--small" disabled={sending} onClick={() => void send(s)}>
@@ -352,7 +382,7 @@ export function AnalystChatPage() {
                 </div>
               </div>
             )}
-            {empty && !isLocal(mode) && !keychainDismissed && (
+            {empty && mode === "cloud" && !keychainDismissed && (
               <KeychainNotice aiName={aiName} onClose={dismissKeychain} />
             )}
             {messages.map((m, i) => (
@@ -362,7 +392,7 @@ export function AnalystChatPage() {
                 separator={separatorBefore(messages[i - 1], m)}
                 letter="K"
                 aiName={aiName}
-                monthSpan={summary.monthSpan}
+                words={words}
                 packsInstalled={packsInstalled}
               />
             ))}
@@ -396,12 +426,12 @@ export function AnalystChatPage() {
   );
 }
 
-function MessageRow({ message, separator, letter, aiName, monthSpan, packsInstalled }: {
+function MessageRow({ message, separator, letter, aiName, words, packsInstalled }: {
   message: DisplayedMessage;
   separator: string | null;
   letter: string;
   aiName: string;
-  monthSpan: number;
+  words: ContextWords | null;
   packsInstalled: boolean;
 }) {
   return (
@@ -436,7 +466,7 @@ function MessageRow({ message, separator, letter, aiName, monthSpan, packsInstal
               </div>
             )}
             {!message.streaming && !message.error && message.content && (
-              <div className="chat__informed">{informedBy(monthSpan, packsInstalled)}</div>
+              <div className="chat__informed">{informedBy(words, packsInstalled)}</div>
             )}
           </div>
         </div>

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
-  historyWindow, informedBy, keychainNotice, modeLine, packsMissingNote, rejectionText, separatorBefore, separatorText,
+  ERROR_ROLE, contextLine, contextWords, emptyGreeting, fromStored, historyWindow, informedBy, keychainNotice, modeLine,
+  packsMissingNote, rejectionText, separatorBefore, separatorText,
   type DisplayedMessage,
 } from "./model";
 
@@ -67,35 +68,56 @@ describe("separators", () => {
 });
 
 describe("mode line", () => {
-  const none = { transactionCount: 0, customerCount: 0, monthSpan: 0 };
   const sent = (provider: string) =>
     `Your questions, the recent conversation and a summary of your records go to ${provider} (not used for training). Your API key is kept in your desktop's keyring.`;
   it.each([
-    ["local", null, none, "Private Mode", "All processing on this device", ""],
-    [null, "anthropic", none, "Cloud Mode", sent("Anthropic"), ""],
-    ["cloud", null, none, "Cloud Mode", sent("OpenAI"), ""],
-    ["cloud", "openai", { transactionCount: 12345, customerCount: 7, monthSpan: 1 }, "Cloud Mode",
-      sent("OpenAI"), "|12,345 transactions | 7 customers | 1 month"],
-    ["local", null, { transactionCount: 3, customerCount: 0, monthSpan: 14 }, "Private Mode",
-      "All processing on this device", "|3 transactions | 14 months"],
-    ["local", null, { transactionCount: 0, customerCount: 5, monthSpan: 3 }, "Private Mode",
-      "All processing on this device", ""],
-  ])("mode %s, provider %s", (mode, provider, summary, badge, text, counts) => {
-    expect(modeLine(mode, provider, summary, "your desktop's keyring")).toEqual({ badge, text, counts });
+    ["local", null, { badge: "Private Mode", text: "All processing on this device" }],
+    ["cloud", "anthropic", { badge: "Cloud Mode", text: sent("Anthropic") }],
+    ["cloud", null, { badge: "Cloud Mode", text: sent("OpenAI") }],
+    // Never chosen: nothing is called Cloud Mode, since nothing is sent anywhere.
+    [null, "anthropic", null],
+  ])("mode %s, provider %s", (mode, provider, line) => {
+    expect(modeLine(mode, provider, "your desktop's keyring")).toEqual(line);
   });
 
-  it("names the months of history under an answer", () => {
-    expect(informedBy(0)).toBe("Analysis informed by: Financial Intelligence Framework, Industry Benchmarks");
-    expect(informedBy(1)).toMatch(/Benchmarks, 1 month of your transaction history$/);
-    expect(informedBy(9)).toMatch(/Benchmarks, 9 months of your transaction history$/);
+  const coverage = (tx: number, txListed: number, cu: number, cuListed: number, first: string | null, last: string | null) => ({
+    transactions_total: tx, transactions_listed: txListed, customers_total: cu, customers_listed: cuListed,
+    first_date: first, last_date: last,
   });
-
   it.each([
-    [0, "Analysis informed by: your business data only; the analysis frameworks are not installed yet"],
-    [1, "Analysis informed by: 1 month of your transaction history only; the analysis frameworks are not installed yet"],
-    [9, "Analysis informed by: 9 months of your transaction history only; the analysis frameworks are not installed yet"],
-  ])("claims no framework while the packs are missing (%i months)", (monthSpan, text) => {
-    expect(informedBy(monthSpan, false)).toBe(text);
+    ["nothing", coverage(0, 0, 0, 0, null, null), "", "Analysis informed by: Financial Intelligence Framework, Industry Benchmarks, no business records yet"],
+    ["a year, more than listed", coverage(602, 200, 20, 20, "2025-01-02", "2025-12-28"),
+      "the 200 most recent of 602 transactions | 20 customers | totals over 12 months",
+      "Analysis informed by: Financial Intelligence Framework, Industry Benchmarks, the 200 most recent of 602 transactions, 20 customers, totals over 12 months"],
+    ["all listed", coverage(1, 1, 150, 100, "2025-03-01", "2025-03-01"),
+      "1 transaction | the 100 largest of 150 customers | totals over 1 month",
+      "Analysis informed by: Financial Intelligence Framework, Industry Benchmarks, 1 transaction, the 100 largest of 150 customers, totals over 1 month"],
+    ["customers only", coverage(0, 0, 3, 3, null, null), "no transactions | 3 customers",
+      "Analysis informed by: Financial Intelligence Framework, Industry Benchmarks, no transactions, 3 customers"],
+    ["thousands", coverage(12345, 200, 1, 1, "2024-01-01", "2024-02-01"),
+      "the 200 most recent of 12,345 transactions | 1 customer | totals over 1 month",
+      "Analysis informed by: Financial Intelligence Framework, Industry Benchmarks, the 200 most recent of 12,345 transactions, 1 customer, totals over 1 month"],
+  ])("says what goes with a question: %s", (_, c, line, note) => {
+    const words = contextWords(c);
+    expect(contextLine(words)).toBe(line);
+    expect(informedBy(words)).toBe(note);
+  });
+
+  it("claims no framework while the packs are missing", () => {
+    expect(informedBy(contextWords(coverage(3, 3, 0, 0, "2025-01-01", "2025-03-01")), false)).toBe(
+      "Analysis informed by: 3 transactions, no customers, totals over 2 months only; the analysis frameworks are not installed yet",
+    );
+  });
+
+  it("tells an owner without records where they come from, not that it has them", () => {
+    expect(emptyGreeting(null)).not.toMatch(/I have access/);
+    expect(emptyGreeting(contextWords(coverage(1, 1, 0, 0, null, null)))).toMatch(/^I have access to your business data/);
+  });
+
+  it("shows a stored failed answer as an error", () => {
+    const stored = { id: "m", conversation_id: "c", role: ERROR_ROLE, content: "Local AI is not running.", created_at: "2025-01-01T00:00:00Z" };
+    expect(fromStored(stored)).toMatchObject({ role: "assistant", error: true });
+    expect(historyWindow([fromStored(stored)], "cloud")).toEqual([]);
   });
 
   it("says what is missing and when it comes", () => {

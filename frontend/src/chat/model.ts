@@ -2,7 +2,8 @@
 // with a question, date separators and the mode line's texts.
 import { formatCount } from "../lib/format";
 import { isMac, providerName } from "../assistants/cloudPrivacy";
-import type { Message } from "../ipc/commands.generated";
+import type { ContextCoverage, Message } from "../ipc/commands.generated";
+import { monthSpanOf } from "../lib/dates";
 import { rejectionText as textOfRejection } from "../ipc/rejection";
 
 export const PAGE_SIZE = 50;
@@ -30,12 +31,21 @@ export interface DisplayedMessage {
   error?: boolean;
 }
 
+/**
+ * The stored role of a failed answer: kept with the conversation so that it is
+ * still there when the owner comes back, shown as an error, never sent to the
+ * model with later questions.
+ */
+export const ERROR_ROLE = "error";
+
 export function fromStored(message: Message): DisplayedMessage {
+  const failed = message.role === ERROR_ROLE;
   return {
     id: message.id,
     role: message.role === "user" ? "user" : "assistant",
     content: message.content,
     createdAt: message.created_at,
+    ...(failed ? { error: true } : {}),
   };
 }
 
@@ -108,38 +118,76 @@ export function separatorText(date: Date): string {
 
 const months = (span: number) => `${span} ${span === 1 ? "month" : "months"}`;
 
-/** The privacy line under the header. */
+/** The privacy line under the header; none while no mode is chosen (nothing is sent then). */
 export function modeLine(
   mode: string | null | undefined,
   provider: string | null | undefined,
-  summary: { transactionCount: number; customerCount: number; monthSpan: number },
   keyStore: string,
-): { badge: string; text: string; counts: string } {
+): { badge: string; text: string } | null {
+  if (mode !== "local" && mode !== "cloud") return null;
   const local = isLocal(mode);
   // Cloud Mode says what leaves the device, to whom, and where the key stays.
   const text = local
     ? "All processing on this device"
     : `Your questions, the recent conversation and a summary of your records go to ${providerName(provider)} (not used for training). Your API key is kept in ${keyStore}.`;
-  let counts = "";
-  if (summary.transactionCount > 0) {
-    counts = `|${formatCount(summary.transactionCount)} transactions`;
-    if (summary.customerCount > 0) counts += ` | ${summary.customerCount} customers`;
-    if (summary.monthSpan !== 0) counts += ` | ${months(summary.monthSpan)}`;
-  }
-  return { badge: local ? "Private Mode" : "Cloud Mode", text, counts };
+  return { badge: local ? "Private Mode" : "Cloud Mode", text };
+}
+
+/** What each question sends of the business's records, in words. */
+export interface ContextWords {
+  /** "the 200 most recent of 602 transactions", or "150 transactions" when all are listed. */
+  transactions: string;
+  /** "the 100 largest of 120 customers", or "20 customers". */
+  customers: string;
+  /** "totals over 12 months", empty without dated transactions. */
+  totals: string;
+}
+
+/** The words for a context's coverage; null when there is no record to send. */
+export function contextWords(coverage: ContextCoverage | null): ContextWords | null {
+  if (!coverage || (coverage.transactions_total === 0 && coverage.customers_total === 0)) return null;
+  const tx = coverage.transactions_total;
+  const transactions = tx === 0
+    ? "no transactions"
+    : coverage.transactions_listed < tx
+      ? `the ${formatCount(coverage.transactions_listed)} most recent of ${formatCount(tx)} transactions`
+      : `${formatCount(tx)} ${tx === 1 ? "transaction" : "transactions"}`;
+  const cu = coverage.customers_total;
+  const customers = cu === 0
+    ? "no customers"
+    : coverage.customers_listed < cu
+      ? `the ${formatCount(coverage.customers_listed)} largest of ${formatCount(cu)} customers`
+      : `${formatCount(cu)} ${cu === 1 ? "customer" : "customers"}`;
+  const dates = [coverage.first_date, coverage.last_date].filter((d): d is string => !!d);
+  const span = monthSpanOf(dates);
+  return { transactions, customers, totals: span !== 0 ? `totals over ${months(span)}` : "" };
+}
+
+/** The header's line of what goes with each question: "the 200 most recent of 602 transactions | 20 customers | totals over 12 months". */
+export function contextLine(words: ContextWords | null): string {
+  if (!words) return "";
+  return [words.transactions, words.customers, words.totals].filter(Boolean).join(" | ");
 }
 
 /**
- * The note under a finished answer. Without the knowledge packs (not written
- * yet) it claims no framework the answer did not have.
+ * The note under a finished answer: the frameworks it drew on (none while the
+ * knowledge packs are not written yet) and the records that went with it.
  */
-export function informedBy(monthSpan: number, packsInstalled = true): string {
+export function informedBy(words: ContextWords | null, packsInstalled = true): string {
+  const records = words
+    ? [words.transactions, words.customers, words.totals].filter(Boolean).join(", ")
+    : "no business records yet";
   if (!packsInstalled) {
-    const data = monthSpan !== 0 ? `${months(monthSpan)} of your transaction history` : "your business data";
-    return `Analysis informed by: ${data} only; the analysis frameworks are not installed yet`;
+    return `Analysis informed by: ${words ? `${records} only` : records}; the analysis frameworks are not installed yet`;
   }
-  const base = "Analysis informed by: Financial Intelligence Framework, Industry Benchmarks";
-  return monthSpan !== 0 ? `${base}, ${months(monthSpan)} of your transaction history` : base;
+  return `Analysis informed by: Financial Intelligence Framework, Industry Benchmarks, ${records}`;
+}
+
+/** The empty conversation's greeting: with records, what it can answer; without, where they come from. */
+export function emptyGreeting(words: ContextWords | null): string {
+  return words
+    ? "I have access to your business data. Ask me about revenue, expenses, customers, or anything else in your numbers."
+    : "I don't have any of your business data yet. Import your records or connect your accounting software in Data Sources, then ask me about revenue, expenses, customers, or anything else in your numbers.";
 }
 
 /**

@@ -19,6 +19,15 @@ export interface ChatMessage {
   content: string;
 }
 
+export interface ContextCoverage {
+  transactions_total: number;
+  transactions_listed: number;
+  customers_total: number;
+  customers_listed: number;
+  first_date?: string | null;
+  last_date?: string | null;
+}
+
 export interface PackMetadata {
   worker_id: string;
   version: string;
@@ -660,6 +669,7 @@ export interface CommandArgs {
   "chat_with_kavel_local": {
     messages: ChatMessage[];
   };
+  "get_business_context_coverage": Record<string, never>;
   "get_pack_metadata": {
     workerId: string;
   };
@@ -1045,6 +1055,7 @@ export interface CommandReplies {
   "verify_api_key": string;
   "chat_with_kavel": null;
   "chat_with_kavel_local": null;
+  "get_business_context_coverage": ContextCoverage;
   "get_pack_metadata": PackMetadata;
   "load_knowledge_pack": string;
   "debug_context_plan": ContextPlan;

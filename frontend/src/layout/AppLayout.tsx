@@ -14,7 +14,7 @@ import { useAssistantSettings, useComplianceStats } from "../session/stores";
 import { HelpPanel } from "./HelpPanel";
 import { NamePrompt } from "./NamePrompt";
 import {
-  complianceBadge, dataSourceLabel, isEntryActive, isNumbersPath, modeLink, numbersEntries, numbersPrefix, restoreTarget,
+  complianceBadge, dataSourceLabel, helpScreensText, isEntryActive, numbersGroupLabel, isNumbersPath, modeLink, numbersEntries, numbersPrefix, restoreTarget,
   topEntries, updateBannerText, type NavEntry, type NavIcon,
 } from "./navigation";
 import { lastRouteKey } from "./signOut";
@@ -173,7 +173,7 @@ export function AppLayout() {
             data-nav="numbers"
           >
             <BarChart3 size={18} strokeWidth={numbersActive ? 2.4 : 1.8} />
-            <span className="nav-item__label">Know Your Numbers</span>
+            <span className="nav-item__label">{numbersGroupLabel}</span>
             {numbersOpen ? <ChevronDown size={16} /> : <ChevronRight size={16} />}
           </button>
           {numbersOpen && (
@@ -266,7 +266,7 @@ export function AppLayout() {
       <button type="button" className="help-fab" aria-label="Open Dorro help assistant" onClick={() => setHelpOpen(true)}>
         <MessageCircle size={22} />
       </button>
-      {helpOpen && <HelpPanel onClose={closeHelp} />}
+      {helpOpen && <HelpPanel screens={helpScreensText(entries)} onClose={closeHelp} />}
       {namePromptShown && <NamePrompt onComplete={() => void onNameSaved()} />}
       {signOutQuestion}
     </div>

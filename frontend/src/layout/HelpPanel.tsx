@@ -1,15 +1,15 @@
 import { X } from "lucide-react";
 import { DorroChat } from "../assistants/DorroChat";
 import { dorroReadiness } from "../assistants/readiness";
-import { ReadinessNote, useLocalRuntime } from "../assistants/Readiness";
+import { ReadinessNote, useLocalRuntime, useLocalRuntimeStore } from "../assistants/Readiness";
 import { Modal } from "../ui/Modal";
 
 /** The help assistant's dialog; mounted only while open, so each opening starts afresh. */
-export function HelpPanel({ onClose }: { onClose: () => void }) {
+export function HelpPanel({ screens, onClose }: { screens: string; onClose: () => void }) {
   // Green only once the local runtime answers with Dorro's model; until then a
   // neutral dot and, when it cannot answer, why.
   const runtime = useLocalRuntime(true);
-  const readiness = dorroReadiness(runtime.runtime);
+  const readiness = dorroReadiness(runtime.runtime, runtime.starting);
   const ready = readiness.state === "ready";
   // Escape, the backdrop and the close button close it.
   return (
@@ -28,7 +28,14 @@ export function HelpPanel({ onClose }: { onClose: () => void }) {
       </header>
       <ReadinessNote readiness={readiness} starting={runtime.starting} onStart={() => void runtime.start()} />
       <div className="help-panel__body">
-        <DorroChat mode="help" onFailure={() => void runtime.refresh()} />
+        <DorroChat
+          mode="help"
+          screens={screens}
+          onFailure={async () => {
+            await useLocalRuntimeStore.getState().refresh();
+            return dorroReadiness(useLocalRuntimeStore.getState().runtime);
+          }}
+        />
       </div>
     </Modal>
   );

@@ -69,3 +69,24 @@ export function modeLink(mode: string | null): { label: string; color: string; l
     ? { label: "Private Mode", color: "#6B8F71", local: true }
     : { label: "Cloud Mode", color: "#7BA3C9", local: false };
 }
+
+/** The sidebar's group of analysis screens, as it is headed there. */
+export const numbersGroupLabel = "Know Your Numbers";
+
+/**
+ * The screens as the sidebar names them, for the help assistant: it names
+ * these and no others. Built from the sidebar's entries, so that a renamed or
+ * added screen reaches the assistant without a second list to keep.
+ */
+export function helpScreensText(entries: ReturnType<typeof topEntries>): string {
+  const lines = [
+    "The screens of this application, as its sidebar names them (there are no others):",
+    `- ${entries.dashboard.label}`,
+    `- ${entries.chat.label} (the business analyst's chat)`,
+    `- ${numbersGroupLabel}: ${numbersEntries.map((e) => e.label).join(", ")}`,
+    `- ${entries.data.label} (data sources: importing files and connecting Xero or QuickBooks)`,
+    `- ${entries.wardel.label} (compliance documents)`,
+    `- ${entries.settings.label}`,
+  ];
+  return lines.join("\n");
+}

@@ -1,6 +1,9 @@
 import { BarChart3, Cloud, Info, Lightbulb, ShieldCheck, Target } from "lucide-react";
 import { useState } from "react";
 import { ProviderPolicies } from "../assistants/ProviderPolicies";
+import { ReadinessNote, useLocalRuntime } from "../assistants/Readiness";
+import { analystReadiness } from "../assistants/readiness";
+import { answeringModel, modelDisplayName } from "../settings/aiSettings";
 import { analystFeatures, comparisonNote, modeColors, modeComparisonRows, modeNote, type OnboardingData } from "./steps";
 import { Modal } from "../ui/Modal";
 
@@ -13,6 +16,13 @@ export function MeetStep({ data, onChange, onNext, onBack }: {
   onBack: () => void;
 }) {
   const [comparing, setComparing] = useState(false);
+  // Private needs the local runtime on this computer: say so when it is missing, and where to get it.
+  const runtime = useLocalRuntime(data.aiMode === "local");
+  const readiness = analystReadiness({
+    mode: "local", settingsLoaded: true, keyLoaded: true, keyConfigured: false, runtime: runtime.runtime,
+    starting: false, model: answeringModel(null), modelName: modelDisplayName(null),
+  });
+  const runtimeMissing = data.aiMode === "local" && readiness.state === "unavailable" && readiness.kind === "not-installed";
   const note = comparisonNote(data.aiName);
   const modes = [
     { value: "local", label: "Private", note: "Free, runs on your computer", color: modeColors.local, Icon: ShieldCheck },
@@ -67,6 +77,7 @@ export function MeetStep({ data, onChange, onNext, onBack }: {
           })}
         </div>
         <p className="field__hint" data-testid="mode-note">{modeNote(data.aiMode, data.aiName)}</p>
+        {runtimeMissing && <ReadinessNote readiness={readiness} starting={false} onStart={() => {}} />}
         <button type="button" className="link-button link-button--start" onClick={() => setComparing(true)}>Compare both</button>
       </div>
       <div className="wizard-panel__buttons">

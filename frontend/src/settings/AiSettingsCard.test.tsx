@@ -108,14 +108,20 @@ describe("mode tiles", () => {
     expect(shown!.container.querySelector("[data-testid=cloud-panel]")).toBeNull();
     expect(button("Private Mode").disabled).toBe(false);
     expect(button("Cloud Mode").disabled).toBe(false);
+    expect(shown!.container.querySelector("[data-testid=readiness-note]")?.textContent).toContain(
+      "No AI mode is chosen yet.",
+    );
   });
 
-  it("leaves the mode alone and says nothing when the runtime is not installed", async () => {
+  it("leaves the mode alone, says why and offers the runtime when it is not installed", async () => {
     backend.runtime = { installed: false, running: false, models: [] };
     await open();
     await click("Private Mode");
     expect(backend.calls.filter((c) => c.startsWith("save_setting") || c === "start_ollama")).toEqual([]);
     expect(shown!.container.querySelector("[data-testid=local-panel]")).toBeNull();
+    const note = shown!.container.querySelector("[data-testid=readiness-note]");
+    expect(note?.textContent).toContain("Local AI (Ollama) is not installed on this computer.");
+    expect(note?.textContent).toContain("Get Ollama");
   });
 
   it.each([

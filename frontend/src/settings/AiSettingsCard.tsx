@@ -7,7 +7,8 @@ import { listenTo } from "../ipc/events";
 import { call } from "../ipc/commands";
 import { cloudKeyText, cloudSendsText, keyStoreName } from "../assistants/cloudPrivacy";
 import { ProviderPolicies } from "../assistants/ProviderPolicies";
-import { holdsModel } from "../assistants/readiness";
+import { analystReadiness, holdsModel } from "../assistants/readiness";
+import { AnalystReadinessNote, ReadinessNote, useLocalRuntimeStore } from "../assistants/Readiness";
 import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
 import {
@@ -32,7 +33,11 @@ export function AiSettingsCard() {
 
   const [switching, setSwitching] = useState(false);
   const [systemInfo, setSystemInfo] = useState<SystemInfo | null>(null);
-  const [runtime, setRuntime] = useState<OllamaStatus | null>(null);
+  // The page's one view of the runtime, which the chat and the help dialog read too.
+  const runtime = useLocalRuntimeStore((s) => s.runtime) ?? null;
+  const setRuntime = (status: OllamaStatus | null) => useLocalRuntimeStore.setState({ runtime: status });
+  // Private Mode was asked for on a computer without the runtime: say so, and where to get it.
+  const [privateRefused, setPrivateRefused] = useState(false);
 
   const localShown = mode === "local" || switching;
 
@@ -42,7 +47,7 @@ export function AiSettingsCard() {
 
   const loadLocalInfo = useCallback(() => {
     call("get_system_info").then(setSystemInfo, () => {});
-    call("get_ollama_status").then(setRuntime, () => setRuntime(null));
+    void useLocalRuntimeStore.getState().refresh();
   }, []);
 
   useEffect(() => {
@@ -52,10 +57,14 @@ export function AiSettingsCard() {
   async function choosePrivate() {
     if (mode === "local" || switching) return;
     setSwitching(true);
+    setPrivateRefused(false);
     try {
       const status = await call("get_ollama_status");
       setRuntime(status);
-      if (!status.installed) return;
+      if (!status.installed) {
+        setPrivateRefused(true);
+        return;
+      }
       if (!status.running) await call("start_ollama").catch(() => {});
       await call("save_setting", { key: "ai_mode", value: "local" });
       if (!localModel) {
@@ -72,6 +81,7 @@ export function AiSettingsCard() {
   }
 
   async function chooseCloud() {
+    setPrivateRefused(false);
     if (mode === "cloud") return;
     try {
       await call("save_setting", { key: "ai_mode", value: "cloud" });
@@ -112,6 +122,19 @@ export function AiSettingsCard() {
         </button>
       </div>
 
+      {privateRefused && mode !== "local" ? (
+        <ReadinessNote
+          readiness={analystReadiness({
+            mode: "local", settingsLoaded: true, keyLoaded: true, keyConfigured: false, runtime, starting: false,
+            model: answeringModel(localModel), modelName: modelDisplayName(localModel),
+          })}
+          starting={false}
+          onStart={() => {}}
+        />
+      ) : (
+        <AnalystReadinessNote />
+      )}
+
       {mode === "local" && (
         <LocalPanel
           localModel={localModel}
@@ -119,11 +142,7 @@ export function AiSettingsCard() {
           runtime={runtime}
           onModelSaved={async () => {
             await refreshSettings();
-            call("get_ollama_status").then(setRuntime, () => setRuntime(null));
-          }}
-          onStart={async () => {
-            await call("start_ollama").catch(() => {});
-            await call("get_ollama_status").then(setRuntime, () => setRuntime(null));
+            await useLocalRuntimeStore.getState().refresh();
           }}
         />
       )}
@@ -132,15 +151,13 @@ export function AiSettingsCard() {
   );
 }
 
-function LocalPanel({ localModel, systemInfo, runtime, onModelSaved, onStart }: {
+function LocalPanel({ localModel, systemInfo, runtime, onModelSaved }: {
   localModel: string | null;
   systemInfo: SystemInfo | null;
   runtime: OllamaStatus | null;
   onModelSaved: () => Promise<void>;
-  onStart: () => Promise<void>;
 }) {
   const [menuOpen, setMenuOpen] = useState(false);
-  const [starting, setStarting] = useState(false);
   // The model that answers is on the server: only then is choosing it again a no-op.
   const answering = answeringModel(localModel);
   const missing = runtime?.running === true && !holdsModel(runtime.models, answering);
@@ -252,22 +269,6 @@ function LocalPanel({ localModel, systemInfo, runtime, onModelSaved, onStart }: 
         {runtime?.running && (
           <span className="machine-line__running">
             <span className="dot dot--green" /> Local AI running
-          </span>
-        )}
-        {runtime?.installed && !runtime.running && (
-          <span className="machine-line__stopped">
-            Local AI is not running
-            <button
-              type="button"
-              className="btn btn--secondary btn--small"
-              disabled={starting}
-              onClick={() => {
-                setStarting(true);
-                void onStart().finally(() => setStarting(false));
-              }}
-            >
-              {starting ? "Starting..." : "Start Local AI"}
-            </button>
           </span>
         )}
       </div>
