@@ -400,12 +400,13 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       const headings = sample.locator("thead th");
       assert.equal(await headings.nth(0).textContent(), "DateDate");
       assert.equal(await headings.nth(4).textContent(), "AmountAmount");
-      // Each date as it will be stored, the file's text beneath; the balance line has none.
+      // Each date as it will be stored, in the short form every screen writes (the file's own text
+      // beneath only where it differs); the balance line has none.
       const dateCell = (r) => sample.locator("tbody tr").nth(r).locator("td").first();
       assert.equal(await dateCell(0).textContent(), "Not a date");
-      assert.equal(await dateCell(1).textContent(), "2025-01-0101/01/2025");
-      assert.equal(await dateCell(2).textContent(), "2025-01-0101/01/2025");
-      assert.equal(await dateCell(3).textContent(), "2025-01-0202/01/2025");
+      assert.equal(await dateCell(1).textContent(), "01/01/2025");
+      assert.equal(await dateCell(2).textContent(), "01/01/2025");
+      assert.equal(await dateCell(3).textContent(), "02/01/2025");
       await page.getByText("Rows whose Date cell holds no date are not imported.").waitFor();
       await screenshotsAtBothWidths(page, "imports-ledger-mapping");
 
