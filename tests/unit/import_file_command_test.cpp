@@ -305,6 +305,7 @@ TEST_F(Imports, AWorkbooksDateColumnsAreKeptWithIt) {
     const std::vector<std::pair<std::string, json>> cases = {
         {"hand_kept_months.xlsx", {0}},
         {"headerless_dates.xlsx", {0}},
+        {"ledger.xls", {0}},  // a legacy workbook's date cell
         {"serial_dates.xlsx", json::array()},  // no cell formats: no cell is known to be a date
         {"basic.csv", json::array()},
     };
