@@ -222,6 +222,13 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {"2026-01-05 450.00", "2026-01-12 1230.00", "2026-02-06 780.00"}, 5, {"January 2026", "", "February 2026"},
          {"Morning tea", "Staff lunch", "Platter"},
          {"Bondi Dental 1230.00 2", "Smith Plumbing 1230.00 1"}},
+        // A report exported with its details above the table, each a name and its value.
+        {"business/report_with_details.csv",
+         {"Date", "Contact", "Description", "Amount"},
+         {{"Date", "date"}, {"Contact", "customer"}, {"Description", "service"}, {"Amount", "amount"}},
+         {"2026-04-02 880.00", "2026-04-09 -214.50", "2026-04-16 330.00"}, 0, {},
+         {"Hot water service", "Copper fittings", "Blocked drain"},
+         {"Bondi Dental 1210.00 2", "Reece Plumbing 0.00 1"}},
         // An accounting tool's invoice list: invoice and due dates, totals beside tax and amounts paid.
         {"business/invoice_list.csv",
          {"Invoice Number", "Contact", "Invoice Date", "Due Date", "Reference", "Total", "Tax", "Amount Paid",
