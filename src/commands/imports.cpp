@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include "database/connection.hpp"
@@ -13,6 +14,7 @@
 #include "import/stored_import.hpp"
 #include "import/table_json.hpp"
 #include "import/workbook_reader.hpp"
+#include "records/customer_figures.hpp"
 #include "records/record_queries.hpp"
 #include "records/timestamp.hpp"
 
@@ -21,8 +23,11 @@ namespace vantrel {
 std::expected<void, std::string> insert_import(DatabaseConnection& db, const std::string& id,
                                                const std::string& filename, const std::string& time,
                                                std::int32_t row_count, const std::string& columns_json,
-                                               const std::string& rows_json) {
+                                               const std::string& rows_json,
+                                               const std::vector<std::int32_t>& date_columns) {
     return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+        auto tx = conn.transaction();
+        if (!tx) return std::unexpected(with_context("Failed to store import", tx.error()));
         auto st = conn.prepare(
             "INSERT INTO imports (id, filename, upload_date, row_count, column_names, raw_data, created_at)\n"
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
@@ -37,6 +42,13 @@ std::expected<void, std::string> insert_import(DatabaseConnection& db, const std
             return std::unexpected("Failed to store import: " + std::string(sqlite3_errstr(rc)));
         auto inserted = st->execute_bound();
         if (!inserted) return std::unexpected(with_context("Failed to store import", inserted.error()));
+        if (!date_columns.empty()) {
+            if (auto r = conn.execute("INSERT INTO import_date_columns (import_id, columns) VALUES (?1, ?2)", id,
+                                      nlohmann::json(date_columns).dump());
+                !r)
+                return std::unexpected(with_context("Failed to store import", r.error()));
+        }
+        if (auto r = tx->commit(); !r) return std::unexpected(with_context("Failed to store import", r.error()));
         return {};
     });
 }
@@ -62,7 +74,9 @@ std::expected<ImportPreview, std::string> import_file(std::string file_path, Dat
     const std::string id = new_record_id();
     const auto row_count = static_cast<std::int32_t>(table.row_count());
     const std::string rows_json = table.take_rows_json();
-    if (auto stored = insert_import(db, id, filename, time, row_count, table.columns_json(), rows_json); !stored)
+    const auto date_columns = workbook ? header.date_columns() : std::vector<std::int32_t>{};
+    if (auto stored = insert_import(db, id, filename, time, row_count, table.columns_json(), rows_json, date_columns);
+        !stored)
         return std::unexpected(std::move(stored.error()));
 
     return ImportPreview{
@@ -73,6 +87,7 @@ std::expected<ImportPreview, std::string> import_file(std::string file_path, Dat
         .column_names = table.headers(),
         .sample_rows = table.sample(),
         .normalized = false,
+        .date_columns = date_columns,
     };
 }
 
@@ -101,7 +116,7 @@ std::expected<ImportPreview, std::string> get_import_preview(std::string import_
         auto st = conn.prepare(
             "SELECT id, filename, upload_date, row_count, column_names, "
             "CASE WHEN EXISTS (SELECT 1 FROM normalized_imports WHERE import_id = imports.id) THEN 1 ELSE normalized END, "
-            "rowid FROM imports WHERE id = ?1");
+            "rowid, (SELECT columns FROM import_date_columns WHERE import_id = imports.id) FROM imports WHERE id = ?1");
         if (!st) return std::unexpected(prepare_error(st.error()));
         std::int64_t rowid = 0;
         auto preview = st->query_row(
@@ -116,6 +131,13 @@ std::expected<ImportPreview, std::string> get_import_preview(std::string import_
                 p.upload_date = r.get<std::string>(2);
                 p.row_count = r.get<std::int32_t>(3);
                 rowid = r.get<std::int64_t>(6);
+                // Date columns that do not read as a list of indexes are none: the cells show as stored.
+                if (const auto dates = r.try_get<std::optional<std::string>>(7); dates && *dates) {
+                    const auto parsed = nlohmann::json::parse(**dates, nullptr, false);
+                    if (parsed.is_array())
+                        for (const auto& c : parsed)
+                            if (c.is_number_integer()) p.date_columns.push_back(c.get<std::int32_t>());
+                }
                 return p;
             },
             import_id);
@@ -127,10 +149,28 @@ std::expected<ImportPreview, std::string> get_import_preview(std::string import_
 
 std::expected<void, std::string> delete_import(std::string import_id, DatabaseConnection& db) {
     return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+        // The import, its transactions and the figures of the customers they counted for stand or
+        // fall together, so the Customers tab never shows money from transactions that are gone.
+        auto tx = conn.transaction();
+        if (!tx) return std::unexpected("Failed to delete transactions: " + tx.error().text());
+        auto customers = conn.query_map(
+            "SELECT DISTINCT customer_id FROM transactions WHERE import_id = ?1 AND customer_id IS NOT NULL",
+            [](Row& r) { return r.get<std::string>(0); }, import_id);
+        if (!customers) return std::unexpected("Failed to delete transactions: " + customers.error().text());
         if (auto r = conn.execute("DELETE FROM transactions WHERE import_id = ?1", import_id); !r)
             return std::unexpected("Failed to delete transactions: " + r.error().text());
         if (auto r = conn.execute("DELETE FROM imports WHERE id = ?1", import_id); !r)
             return std::unexpected("Failed to delete import: " + r.error().text());
+        if (!customers->empty()) {
+            // Recounted as a normalisation counts them: income only, count and dates over what is left.
+            auto recount = conn.prepare(kRecomputeOneCustomerSql);
+            if (!recount) return std::unexpected("Failed to update customer: " + recount.error().text());
+            const std::string now = utc_now_rfc3339();
+            for (const auto& id : *customers)
+                if (auto r = recount->execute(id, now); !r)
+                    return std::unexpected("Failed to update customer: " + r.error().text());
+        }
+        if (auto r = tx->commit(); !r) return std::unexpected("Failed to delete import: " + r.error().text());
         return {};
     });
 }

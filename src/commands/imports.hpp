@@ -22,11 +22,13 @@ class DatabaseConnection;
 // cannot be read stores nothing.
 std::expected<ImportPreview, std::string> import_file(std::string file_path, DatabaseConnection& db);
 
-// The one INSERT of a stored import; `time` is both its upload and creation time.
+// The one INSERT of a stored import; `time` is both its upload and creation time. A workbook's
+// date columns (column indexes), when it has any, are stored with it in the same transaction.
 std::expected<void, std::string> insert_import(DatabaseConnection& db, const std::string& id,
                                                const std::string& filename, const std::string& time,
                                                std::int32_t row_count, const std::string& columns_json,
-                                               const std::string& rows_json);
+                                               const std::string& rows_json,
+                                               const std::vector<std::int32_t>& date_columns = {});
 
 // The stored imports, newest first, without their rows.
 std::expected<std::vector<ImportRecord>, std::string> get_imports(DatabaseConnection& db);

@@ -185,6 +185,13 @@ constexpr std::string_view kCreate_normalized_imports = R"sql(CREATE TABLE IF NO
     import_id TEXT PRIMARY KEY REFERENCES imports(id) ON DELETE CASCADE
 ))sql";
 
+// Which columns of a workbook import hold date cells (a JSON array of column indexes). The stored
+// text of such a cell is its serial day number; the page shows it as the date the sheet shows.
+constexpr std::string_view kCreate_import_date_columns = R"sql(CREATE TABLE IF NOT EXISTS import_date_columns (
+    import_id TEXT PRIMARY KEY REFERENCES imports(id) ON DELETE CASCADE,
+    columns TEXT NOT NULL
+))sql";
+
 constexpr std::string_view kCreate_column_mappings = R"sql(CREATE TABLE IF NOT EXISTS column_mappings (
     id TEXT PRIMARY KEY,
     column_hash TEXT NOT NULL UNIQUE,
@@ -725,6 +732,7 @@ constexpr auto kSteps = std::to_array<SchemaStep>({
     create(kIndex_vendors_qb),
 
     create(kCreate_normalized_imports),
+    create(kCreate_import_date_columns),
 });
 
 // What the list must hold for the steps and the up-to-date check to read it right: every CREATE

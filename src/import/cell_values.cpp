@@ -125,16 +125,37 @@ bool time_of_day(std::string_view t) {
         t.remove_prefix(1);
         if (!take_digits(t, 2, 2)) return false;
         if (t.starts_with(':')) t.remove_prefix(1);
-        if (!t.empty() && !take_digits(t, 2, 2)) return false;
+        if (!t.empty() && !t.starts_with(' ') && !take_digits(t, 2, 2)) return false;
+        skip_blanks(t);
     }
+    // A zone by its capital letters: "AEDT", "AEST", "NZST".
+    std::size_t letters = 0;
+    while (letters < t.size() && t[letters] >= 'A' && t[letters] <= 'Z') ++letters;
+    if (letters >= 3 && letters <= 5 && letters == t.size()) return true;
     return t.empty();
+}
+
+// A weekday in brackets at the end of the text ("(Tue)", "(Tuesday)"), taken off with the blanks
+// before it.
+std::string_view without_weekday(std::string_view t) {
+    if (!t.ends_with(')')) return t;
+    const std::size_t open = t.rfind('(');
+    if (open == t.npos) return t;
+    std::string word;
+    for (char c : t.substr(open + 1, t.size() - open - 2)) word.push_back(static_cast<char>(c | 0x20));
+    static constexpr std::string_view days[] = {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"};
+    const bool weekday = std::any_of(std::begin(days), std::end(days), [&](std::string_view d) {
+        return word.size() >= 3 && d.starts_with(word);
+    });
+    return weekday ? trim_unicode(t.substr(0, open)) : t;
 }
 
 // What follows the ten bytes of an ISO date: nothing, or a time of day after "T" or a blank.
 bool iso_date_end(std::string_view rest) {
     if (rest.empty()) return true;
     if (rest[0] == 'T' || rest[0] == 't') return time_of_day(rest.substr(1));
-    if (rest[0] != ' ') return false;
+    if (rest[0] == ',') rest.remove_prefix(1);
+    if (rest.empty() || rest[0] != ' ') return false;
     skip_blanks(rest);
     return time_of_day(rest);
 }
@@ -146,8 +167,13 @@ std::string_view without_time(std::string_view t) {
     for (std::size_t at = 0; at < t.size();) {
         const std::size_t end = std::min(t.find(' ', at), t.size());
         const std::string_view word = t.substr(at, end - at);
-        if (at > 0 && !word.empty() && word[0] >= '0' && word[0] <= '9' && word.find(':') != word.npos)
-            return time_of_day(t.substr(at)) ? trim_unicode(t.substr(0, at)) : t;
+        if (at > 0 && !word.empty() && word[0] >= '0' && word[0] <= '9' && word.find(':') != word.npos) {
+            if (!time_of_day(t.substr(at))) return t;
+            // "29/12/24, 13:56": the comma before the time goes with it.
+            std::string_view date = trim_unicode(t.substr(0, at));
+            if (date.ends_with(',')) date = trim_unicode(date.substr(0, date.size() - 1));
+            return date;
+        }
         at = end + 1;
     }
     return t;
@@ -193,7 +219,7 @@ std::optional<std::string> named_month_date(std::string_view t) {
 }  // namespace
 
 std::optional<std::string> normalize_date(std::string_view cell, DateOrder order) {
-    std::string_view t = trim_unicode(cell);
+    std::string_view t = without_weekday(trim_unicode(cell));
     if (iso_form(t)) {
         // The date part of 2024-03-05T10:00:00.
         auto y = digits(t.substr(0, 4), 4, 4), m = digits(t.substr(5, 2), 2, 2), d = digits(t.substr(8, 2), 2, 2);
@@ -214,7 +240,7 @@ bool date_order_matters(std::string_view cell) {
 }
 
 void DateOrderEvidence::observe(std::string_view cell) {
-    const std::string_view t = trim_unicode(cell);
+    const std::string_view t = without_weekday(trim_unicode(cell));
     if (iso_form(t)) return;
     const auto parts = date_parts(without_time(t));
     // Only what reads as a date in one order or the other says anything about the order.
@@ -286,30 +312,71 @@ std::optional<std::string> without_thousands_separators(std::string_view number)
     return plain;
 }
 
-std::optional<double> parse_amount(std::string_view cell) {
-    const std::string_view trimmed = trim_unicode(cell);
-    std::string text;
-    text.reserve(trimmed.size());
-    for (std::size_t i = 0; i < trimmed.size(); ++i) {
-        const std::string_view rest = trimmed.substr(i);
-        if (rest.starts_with("\xC2\xA3")) {
-            i += 1;
-        } else if (rest.starts_with("\xE2\x82\xAC")) {
-            i += 2;
-        } else if (trimmed[i] != '$') {
-            text.push_back(trimmed[i]);
+namespace {
+
+// Takes one currency sign ($, £ or €) off the front of `t`, or off its end when `at_end`.
+bool take_currency(std::string_view& t, bool at_end) {
+    for (std::string_view sign : {std::string_view("$"), std::string_view("\xC2\xA3"), std::string_view("\xE2\x82\xAC")}) {
+        if (at_end ? t.ends_with(sign) : t.starts_with(sign)) {
+            at_end ? t.remove_suffix(sign.size()) : t.remove_prefix(sign.size());
+            t = trim_unicode(t);
+            return true;
         }
     }
-    std::string_view t = trim_unicode(text);
-    // Accounting parentheses stand around the whole amount; one without the other is no amount.
+    return false;
+}
+
+// Takes a bank's DR or CR mark (any letter case) off the end of `t`: -1 for money out (debit),
+// 1 for money in (credit), 0 for none.
+int take_debit_credit(std::string_view& t) {
+    if (t.size() < 3) return 0;
+    const std::string_view end = t.substr(t.size() - 2);
+    const char a = static_cast<char>(end[0] | 0x20), b = static_cast<char>(end[1] | 0x20);
+    if (b != 'r' || (a != 'd' && a != 'c')) return 0;
+    const char before = t[t.size() - 3];
+    // "5.00DR", "5.00 DR", "$5 CR": the mark follows the figure or a blank, never a letter.
+    if (!(before == ' ' || before == '$' || (before >= '0' && before <= '9') || before == '.')) return 0;
+    t = trim_unicode(t.substr(0, t.size() - 2));
+    return a == 'd' ? -1 : 1;
+}
+
+}  // namespace
+
+std::optional<double> parse_amount(std::string_view cell) {
+    std::string_view t = trim_unicode(cell);
+    // The parts of an amount, in the order they may stand: a currency sign, accounting brackets
+    // around the rest, a sign (a blank may follow it), a currency sign, the figure, a currency
+    // sign, a DR or CR mark. A currency sign stands once, before or after the figure, never
+    // inside it: "1$2" is no amount.
+    const int mark = take_debit_credit(t);
+    bool currency = take_currency(t, false);
     const bool bracketed = t.size() >= 2 && t.front() == '(' && t.back() == ')';
-    if (bracketed) t = trim_unicode(t.substr(1, t.size() - 2));
-    if (t.find_first_of("()") != t.npos) return std::nullopt;
+    if (bracketed) {
+        t = trim_unicode(t.substr(1, t.size() - 2));
+        if (!currency) currency = take_currency(t, false);
+    }
+    bool negative = bracketed;
+    bool signed_figure = false;
+    if (t.starts_with('+') || t.starts_with('-')) {
+        // A sign inside brackets says the direction twice.
+        if (bracketed) return std::nullopt;
+        negative = t.front() == '-';
+        signed_figure = true;
+        t = trim_unicode(t.substr(1));
+        if (!currency) currency = take_currency(t, false);
+    }
+    if (!currency) currency = take_currency(t, true);
+    // A DR or CR mark is the direction; a sign or brackets beside it would say it again.
+    if (mark != 0 && (bracketed || signed_figure)) return std::nullopt;
+    if (t.empty() || t.front() == '+' || t.front() == '-') return std::nullopt;
+    if (t.find_first_of("()$") != t.npos || t.find("\xC2\xA3") != t.npos || t.find("\xE2\x82\xAC") != t.npos)
+        return std::nullopt;
     auto plain = without_thousands_separators(t);
     if (!plain) return std::nullopt;
-    const auto value = parse_float(bracketed ? "-" + *plain : *plain);
+    auto value = parse_float(*plain);
     // Infinity, not-a-number and amounts beyond any business's books would poison every total.
     if (!value || !std::isfinite(*value) || std::fabs(*value) > kMaxAmount) return std::nullopt;
+    if (negative || mark < 0) *value = -*value;
     return value;
 }
 

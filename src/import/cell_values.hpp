@@ -19,7 +19,9 @@ enum class DateOrder { day_first, month_first };
 // two digits is 20xx up to 69, 19xx from 70); a year-last date that is impossible in `order`
 // (15/04/2024 month first) is read the other way. An English month name or its three-letter form
 // may stand day first or month first ("10 Apr 26", "5-Mar-2024", "Apr 10, 2026"). A time of day
-// after the date is left out; any other text after it makes the cell no date ("2026-04-10xyz").
+// after the date (a comma may stand before it; a zone such as "+10:00", "Z", "UTC" or "AEDT" may
+// follow it) and a weekday in brackets are left out; any other text after it makes the cell no
+// date ("2026-04-10xyz").
 // Every reading must be a day of the calendar.
 std::optional<std::string> normalize_date(std::string_view cell, DateOrder order);
 
@@ -65,10 +67,11 @@ std::optional<std::string> serial_day_date(std::string_view cell);
 // make a total infinite.
 inline constexpr double kMaxAmount = 1e12;
 
-// A money amount with currency signs, thousands separators and accounting parentheses around the
-// whole of it; nothing when the text is not an amount, a comma is no thousands separator
-// ("1,2,3", "1.000,50"), a parenthesis stands alone ("5)") or the value is beyond `kMaxAmount`
-// in size.
+// A money amount with a currency sign before or after the figure, thousands separators, a sign
+// that a blank may follow ("- 8.00"), accounting parentheses around the whole of it, or a bank's
+// DR (money out) or CR (money in) mark after it; nothing when the text is not an amount, a
+// currency sign stands inside the figure ("1$2"), a comma is no thousands separator ("1,2,3",
+// "1.000,50"), a parenthesis stands alone ("5)") or the value is beyond `kMaxAmount` in size.
 std::optional<double> parse_amount(std::string_view cell);
 
 // The number without its thousands separators, or nothing when a comma stands anywhere but

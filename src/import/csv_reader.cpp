@@ -123,7 +123,7 @@ bool CsvParser::end_record() {
                                       static_cast<unsigned long long>(records_),
                                       static_cast<unsigned long long>(record_line_),
                                       static_cast<unsigned long long>(record_byte_), fields, width_);
-    // Below lines of at most one filled field a wider record may start the table (the lines were
+    // Below lines of at most two filled fields a wider record may start the table (the lines were
     // titles); the sink decides, and fails the read with `ragged` when it was a ragged row.
     const bool wider = !ragged.empty() && fields > width_ && only_titles_ && sink_.takes_wider_rows();
     if (!ragged.empty() && !wider) {
@@ -156,8 +156,9 @@ bool CsvParser::end_record() {
         width_ = fields;
         header_record_ = records_;
     }
+    // A title line, or a name and its value ("Entity Name,Acme Pty Ltd"), fills at most two fields.
     if (only_titles_)
-        only_titles_ = std::count_if(views_.begin(), views_.end(), [](std::string_view f) { return !trim_unicode(f).empty(); }) <= 1;
+        only_titles_ = std::count_if(views_.begin(), views_.end(), [](std::string_view f) { return !trim_unicode(f).empty(); }) <= 2;
     ++records_;
     // A record far longer than most (a first line as wide as a sheet) does not keep its buffer.
     if (buf_.capacity() > (std::size_t{1} << 20)) std::string().swap(buf_);
@@ -316,8 +317,32 @@ bool CsvParser::finish() {
     return true;
 }
 
-ReadStatus finish_table(CsvParser& parser) {
-    if (!parser.finish()) return ReadStatus::failure(parser.error());
+// What a file that is not UTF-8 text is, by its first bytes, and how to save it so that it reads.
+std::string not_utf8_advice(std::string_view head) {
+    std::string what;
+    if (head.starts_with("PK\x03\x04"))
+        what = "This file is an Excel workbook (.xlsx) with a .csv name: import it under its own .xlsx name";
+    else if (head.starts_with("\xD0\xCF\x11\xE0"))
+        what = "This file is an older Excel workbook (.xls) with a .csv name: import it under its own .xls name";
+    else if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
+        what = "This file is saved as UTF-16 text (\"Unicode Text\"), not UTF-8";
+    else
+        what = "This file is saved in an older character set (such as Windows-1252, which plain \"CSV\" in Excel "
+               "uses), not UTF-8";
+    return ". " + what +
+           ". Open it in your spreadsheet, choose File > Save As (or Download), pick \"CSV UTF-8\" as the file type, "
+           "and import the new file.";
+}
+
+// The parser's error, with the advice above where the file is not UTF-8.
+std::string read_error(const CsvParser& parser, std::string_view head) {
+    std::string error = parser.error();
+    if (error.find("invalid utf-8: invalid UTF-8") != error.npos) error += not_utf8_advice(head);
+    return error;
+}
+
+ReadStatus finish_table(CsvParser& parser, std::string_view head) {
+    if (!parser.finish()) return ReadStatus::failure(read_error(parser, head));
     if (!parser.saw_header()) return ReadStatus::failure("CSV file has no columns");
     if (parser.data_records() == 0) return ReadStatus::failure("CSV file has no data rows");
     return ReadStatus::success();
@@ -330,9 +355,9 @@ ReadStatus read_csv_bytes(std::string_view bytes, TableSink& sink, std::size_t b
     block = std::max<std::size_t>(block, 1);
     for (std::size_t at = 0; at < bytes.size(); at += block) {
         const std::size_t n = std::min(block, bytes.size() - at);
-        if (!parser.feed(bytes.data() + at, n)) return ReadStatus::failure(parser.error());
+        if (!parser.feed(bytes.data() + at, n)) return ReadStatus::failure(read_error(parser, bytes.substr(0, 4)));
     }
-    return finish_table(parser);
+    return finish_table(parser, bytes.substr(0, 4));
 }
 
 ReadStatus read_csv_file(const std::string& path, TableSink& sink) {
@@ -343,6 +368,8 @@ ReadStatus read_csv_file(const std::string& path, TableSink& sink) {
     if (file.size() > kMaxStoredText) return ReadStatus::failure(stored_text_limit_error());
     CsvParser parser(sink);
     std::vector<char> block(std::size_t{1} << 20);
+    // The file's first bytes say what it is, should it turn out not to be UTF-8 text.
+    std::string head;
     for (;;) {
         const ssize_t n = ::read(file.fd(), block.data(), block.size());
         if (n < 0) {
@@ -350,9 +377,10 @@ ReadStatus read_csv_file(const std::string& path, TableSink& sink) {
             return ReadStatus::failure("Failed to read CSV row: " + std::string(std::strerror(errno)));
         }
         if (n == 0) break;
-        if (!parser.feed(block.data(), static_cast<std::size_t>(n))) return ReadStatus::failure(parser.error());
+        if (head.size() < 4) head.append(block.data(), std::min<std::size_t>(4 - head.size(), static_cast<std::size_t>(n)));
+        if (!parser.feed(block.data(), static_cast<std::size_t>(n))) return ReadStatus::failure(read_error(parser, head));
     }
-    return finish_table(parser);
+    return finish_table(parser, head);
 }
 
 }  // namespace vantrel::import

@@ -130,24 +130,27 @@ bool reads_as_transaction(std::span<const std::string_view> row) {
 
 namespace {
 
-// The first row is data when it reads as a transaction, or has the shape of the row under it: a
-// date wherever that row has one (and it has one), a figure or nothing wherever it has a figure.
-// A header has names there; its amount need not read for a row to be data.
+// The first row is data when it reads as a transaction, or when the row under it holds dates and
+// the first row is no header over them: it has a date wherever it has something over one of
+// those dates, and either a date of its own (its amount may be text: "10/04/2026,Coffee,n/a") or
+// no name over a figure (",Coffee," and ",,-5.00" are rows with cells missing). A header has names
+// where the rows have dates, or, without dates of its own, where they have figures.
 template <class Row>
 bool first_row_is_data(const Row& first, const Row* next) {
     if (first.transaction) return true;
-    if (!next) return false;
-    bool dates = false;
+    if (!next || first.filled == 0) return false;
+    bool below_dates = false, dates = false, name_over_figure = false;
     for (std::size_t c = 0; c < first.kinds.size(); ++c) {
         const CellKind mine = first.kinds[c], below = next->kinds[c];
         if (below == CellKind::date) {
-            if (mine != CellKind::date) return false;
-            dates = true;
+            if (mine != CellKind::date && mine != CellKind::blank) return false;
+            below_dates = true;
+            dates = dates || mine == CellKind::date;
         } else if (below == CellKind::figure && mine == CellKind::text) {
-            return false;
+            name_over_figure = true;
         }
     }
-    return dates;
+    return below_dates && (dates || !name_over_figure);
 }
 
 // A header names the columns where the row under it holds dates and figures.
@@ -172,19 +175,25 @@ bool HeaderFinder::hold(std::span<const std::string_view> cells, std::vector<Hel
     }
     row.kinds.reserve(cells.size());
     bool date = false, amount = false;
+    std::sort(row_dates_.begin(), row_dates_.end());
     for (std::size_t c = 0; c < cells.size(); ++c) {
         bool is_amount = false;
-        const CellKind kind = classify(cells[c], is_amount);
+        CellKind kind = classify(cells[c], is_amount);
+        if (kind != CellKind::blank && std::binary_search(row_dates_.begin(), row_dates_.end(), c)) {
+            kind = CellKind::date;
+            is_amount = false;
+        }
         row.kinds.push_back(kind);
         date = date || kind == CellKind::date;
         amount = amount || is_amount;
         if (kind != CellKind::blank) {
-            ++row.filled;
+            if (row.filled++ == 0) row.first_filled = c;
             row.last_filled = c;
         }
         held_bytes_ += cells[c].size();
     }
     row.transaction = date && amount;
+    row_dates_.clear();
     into.push_back(std::move(row));
     return true;
 }
@@ -200,6 +209,21 @@ std::vector<std::string_view> HeaderFinder::HeldRow::cells() const {
     return views;
 }
 
+void HeaderFinder::next_row_dates(std::span<const std::size_t> columns) {
+    row_dates_.assign(columns.begin(), columns.end());
+    for (std::size_t c : columns) {
+        if (c >= date_columns_.size()) date_columns_.resize(c + 1);
+        date_columns_[c] = true;
+    }
+}
+
+std::vector<std::int32_t> HeaderFinder::date_columns() const {
+    std::vector<std::int32_t> columns;
+    for (std::size_t c = 0; c < date_columns_.size(); ++c)
+        if (date_columns_[c]) columns.push_back(static_cast<std::int32_t>(c));
+    return columns;
+}
+
 bool HeaderFinder::on_headers(std::span<const std::string_view> headers) {
     // The reader hands over its first row; whether that is the header is decided here.
     held_.clear();
@@ -208,6 +232,9 @@ bool HeaderFinder::on_headers(std::span<const std::string_view> headers) {
     error_.clear();
     held_bytes_ = 0;
     width_ = headers.size();
+    // A sheet read again from its start marks its date cells again, from this first row on.
+    date_columns_.assign(date_columns_.size(), false);
+    for (std::size_t c : row_dates_) date_columns_[c] = true;
     seeking_ = true;
     ended_ = false;
     return on_row(headers);
@@ -220,9 +247,10 @@ bool HeaderFinder::on_row(std::span<const std::string_view> cells) {
 }
 
 bool HeaderFinder::on_wider_row(std::span<const std::string_view> cells, const std::string& ragged) {
-    // Only lines of at most one filled cell can be titles above a wider table.
-    const bool all_sparse = std::all_of(held_.begin(), held_.end(), [](const HeldRow& r) { return r.sparse(); });
-    if (!seeking_ || !all_sparse) {
+    // Only lines of at most two filled cells (a title, a name and its value) can be titles above a
+    // wider table.
+    const bool all_short = std::all_of(held_.begin(), held_.end(), [](const HeldRow& r) { return r.filled <= 2; });
+    if (!seeking_ || !all_short) {
         error_ = ragged;
         return false;
     }
@@ -240,12 +268,6 @@ bool HeaderFinder::on_end() {
     return settle(true);
 }
 
-const HeaderFinder::HeldRow* HeaderFinder::next_filled(std::size_t after) const {
-    for (std::size_t r = after + 1; r < held_.size(); ++r)
-        if (held_[r].filled > 0) return &held_[r];
-    return nullptr;
-}
-
 bool HeaderFinder::titles_above(std::size_t header, const HeldRow* below) const {
     // The lines above the first wide row, of this width and of an earlier, narrower one.
     std::vector<const HeldRow*> lines;
@@ -253,41 +275,71 @@ bool HeaderFinder::titles_above(std::size_t header, const HeldRow* below) const 
     for (std::size_t r = 0; r < header; ++r) lines.push_back(&held_[r]);
     if (lines.empty() || lines.size() > kMaxTitleLines) return false;
     const HeldRow& wide = held_[header];
+    // A wide row alone is no table under titles: the lines above it are its first rows.
+    if (!below) return false;
+    bool pairs = false;
     for (const HeldRow* line : lines) {
         if (line->filled == 0) continue;
+        // A title starts where the table does: a line whose cell stands further right is a row of
+        // the table with its first cells empty (",Coffee," over a bank's lines).
+        if (line->first_filled != wide.first_filled) return false;
         // The table must reach further right than any title: a name above the last column (",Amount")
         // heads that column.
         if (line->last_filled >= wide.last_filled) return false;
         // A date or figure where the wide row has one too is a row of the table with the rest of
         // it empty ("100," over "400,x"), not a title.
-        const CellKind kind = line->kinds[line->last_filled];
-        if (typed(kind) && wide.kinds[line->last_filled] == kind) return false;
+        for (std::size_t c = line->first_filled; c <= line->last_filled; ++c) {
+            const CellKind kind = line->kinds[c];
+            if (typed(kind) && wide.kinds[c] == kind) return false;
+        }
+        pairs = pairs || line->filled > 1;
     }
-    // A wide row alone is no table under titles: the lines above it are its first rows.
-    if (!below) return false;
-    // Rows that go back to the lines' sparse shape are the same list as the lines.
-    if (below->filled == 1 && std::any_of(lines.begin(), lines.end(), [&](const HeldRow* line) {
-            return line->filled == 1 && line->last_filled == below->last_filled;
-        }))
-        return false;
+    // Lines of a name and its value ("Entity Name,Acme Pty Ltd") stand only above a header of names.
+    if (pairs) return names_columns_of(wide, *below);
     // Over a header of names, or over data without a header.
     return names_columns_of(wide, *below) || first_row_is_data(wide, below);
 }
 
+const HeaderFinder::HeldRow* HeaderFinder::next_wide(std::size_t after) const {
+    for (std::size_t r = after + 1; r < held_.size(); ++r)
+        if (!held_[r].sparse()) return &held_[r];
+    return nullptr;
+}
+
+std::size_t HeaderFinder::first_filled_over(std::size_t cells) const {
+    if (width_ <= 1) return held_.size();
+    const auto it = std::find_if(held_.begin(), held_.end(), [&](const HeldRow& r) { return r.filled > cells; });
+    return static_cast<std::size_t>(it - held_.begin());
+}
+
 bool HeaderFinder::settle(bool at_end) {
     if (!seeking_) return true;
-    const auto wide =
-        std::find_if(held_.begin(), held_.end(), [&](const HeldRow& r) { return width_ > 1 && !r.sparse(); });
-    const std::size_t header = static_cast<std::size_t>(wide - held_.begin());
+    // The header is the first row as wide as the rows that follow it: the first of more than one
+    // filled cell under lines of one, or the first of more than two under lines that name a value.
+    // The rows that follow it are those of more than one filled cell; a month's heading or a note
+    // between them is no part of the shape.
+    const std::size_t header = first_filled_over(1);
+    // Under lines of two cells a CSV line may yet be wider: until enough rows are held, a table two
+    // cells wide waits for one.
+    const std::size_t pair_header = first_filled_over(2);
     const std::size_t lines = narrow_.size() + header;
     const bool enough = at_end || held_.size() > kMaxHeldRows || held_bytes_ > kMaxHeldBytes || lines > kMaxTitleLines;
-    if (wide != held_.end()) {
-        const HeldRow* below = next_filled(header);
-        if (!below && !enough) return true;  // the row under the wide one tells what that one is
-        if (titles_above(header, below)) return start_table(header);
-    } else if (!enough) {
-        return true;
+    bool waiting = false;
+    for (const bool pairs : {true, false}) {
+        const std::size_t candidate = pairs ? pair_header : header;
+        if (pairs && candidate == header) continue;  // no lines naming a value: the header row decides
+        if (candidate >= held_.size()) {
+            waiting = waiting || !enough;
+            continue;
+        }
+        const HeldRow* below = next_wide(candidate);
+        if (!below && !enough) {
+            waiting = true;  // the rows under the wide one tell what that one is
+            continue;
+        }
+        if (!waiting && titles_above(candidate, below)) return start_table(candidate);
     }
+    if (waiting) return true;
     // No titles: the first row read heads the table, and a wider row under it is a ragged row.
     if (!narrow_.empty()) {
         error_ = ragged_;

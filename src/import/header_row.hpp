@@ -9,6 +9,7 @@
 // so a first row as wide as a sheet is read in linear time.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,14 +36,18 @@ enum class CellKind { blank, date, figure, text };
 CellKind cell_kind(std::string_view cell);
 
 // Holds the first rows until they show what heads the table:
-// - The first row is data (the columns get numbered names) when it reads as a transaction, or has
-//   the shape of the row under it: a date wherever that row has one, a figure or nothing wherever
-//   it has a figure. Otherwise it is the header.
-// - Lines of at most one filled cell above a wider row are titles, and left out, only when the wide
-//   row reaches further right than any of them, none of them holds a date or figure where the wide
-//   row has one, and the row under the wide one does not go back to their shape and shows the wide
-//   row to be a header (names where it has dates or figures) or data. Otherwise the first line is
-//   the header, and a CSV line wider than the lines above it is a ragged row.
+// - The first row is data (the columns get numbered names) when it reads as a transaction, or
+//   when the row under it holds dates and the first row is no header over them: a date or nothing
+//   wherever that row has a date, and a date of its own or no name where that row has a figure.
+//   Otherwise it is the header.
+// - Title lines are those above the first row as wide as the rows that follow it: lines of one
+//   filled cell, or of a name and its value ("Entity Name,Acme Pty Ltd") above a header of
+//   names. They are left out only when they start in the table's first column, the table reaches
+//   further right than any of them, none of them holds a date or figure where the wide row has
+//   one, and the next wide row under it shows the wide row to be a header (names where it has
+//   dates or figures) or data. Rows of one cell under the header (a month's heading) do not count
+//   against it. Otherwise the first line is the header, and a CSV line wider than the lines above
+//   it is a ragged row.
 class HeaderFinder final : public TableSink {
 public:
     // A table has at most this many title lines above its header; beyond that the first row is
@@ -60,6 +65,11 @@ public:
     bool takes_wider_rows() const override { return true; }
     bool on_wider_row(std::span<const std::string_view> cells, const std::string& ragged) override;
     bool on_end() override;
+    // A workbook's date cells count as dates, whatever number their text is.
+    bool wants_date_cells() const override { return true; }
+    void next_row_dates(std::span<const std::size_t> columns) override;
+    // The columns that held a date cell in any row, in order.
+    std::vector<std::int32_t> date_columns() const;
     std::string error() const override { return error_.empty() ? out_.error() : error_; }
 
     // The same as `on_end`, for callers that feed rows themselves; the readers call `on_end`.
@@ -74,8 +84,8 @@ private:
         std::vector<std::string_view> cells() const;
         std::vector<CellKind> kinds;
         std::size_t filled = 0;
-        // The rightmost filled column, when any is filled.
-        std::size_t last_filled = 0;
+        // The leftmost and rightmost filled columns, when any is filled.
+        std::size_t first_filled = 0, last_filled = 0;
         // A date in one cell and an amount normalisation reads in another.
         bool transaction = false;
         bool sparse() const { return filled <= 1; }
@@ -85,11 +95,17 @@ private:
     // Settles the header once the held rows show it, or `at_end`; true while all is well.
     bool settle(bool at_end);
     bool titles_above(std::size_t header, const HeldRow* below) const;
-    const HeldRow* next_filled(std::size_t after) const;
+    // The next row of more than one filled cell.
+    const HeldRow* next_wide(std::size_t after) const;
+    // The first held row of more than `cells` filled cells; the held count when there is none.
+    std::size_t first_filled_over(std::size_t cells) const;
     bool start_table(std::size_t first);
 
     TableSink& out_;
     bool seeking_ = false, ended_ = false;
+    // The date cells of the row about to come, as the workbook reader gives them.
+    std::vector<std::size_t> row_dates_;
+    std::vector<bool> date_columns_;
     std::size_t width_ = 0, held_bytes_ = 0;
     // Rows of the current width, from the first one read.
     std::vector<HeldRow> held_;

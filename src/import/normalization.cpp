@@ -284,7 +284,10 @@ public:
     // its stored transactions by the rule the accounting syncs follow: its lifetime value is its
     // income, so a supplier paid or a refund adds nothing; its count and first and last dates
     // cover every row.
-    std::expected<ImportResult, std::string> finish() {
+    std::expected<ImportResult, std::string> finish(const std::vector<std::string>& columns, const RoleColumns& roles) {
+        // Transactions of no money at all are no success: the owner is told which column held only zeros.
+        if (result_.transactions_created > 0 && !any_money_)
+            for (auto index : roles.amount_indexes()) result_.zero_amount_columns.push_back(columns[index]);
         if (touched_.empty()) return result_;
         auto totals = conn_.prepare(kRecomputeOneCustomerSql);
         if (!totals) return Fail("Failed to update customer: " + totals.error().text());
@@ -304,7 +307,11 @@ private:
         auto customer_id = customer_of(row.customer);
         if (!customer_id) return Fail(std::move(customer_id.error()));
         const std::string id = new_record_id();
-        const std::string* description = row.service ? row.service : row.category;
+        // A blank service cell says nothing: the row's category describes it, as it does where there
+        // is no service column.
+        const std::string* description = row.service && !blank(*row.service) ? row.service
+                                         : row.category                       ? row.category
+                                                                              : row.service;
         const char* type = amount >= 0 ? "income" : "expense";
         const double stored_amount = std::fabs(amount);
         auto text = [](const std::string* s) { return s ? std::optional<std::string_view>(*s) : std::nullopt; };
@@ -315,6 +322,7 @@ private:
             return Fail("Failed to create transaction: " + r.error().text());
         if (*customer_id) touched_.insert(**customer_id);
         ++result_.transactions_created;
+        any_money_ = any_money_ || stored_amount != 0.0;
         return {};
     }
 
@@ -339,6 +347,8 @@ private:
     Statement insert_customer_, insert_transaction_;
     // Customers given a transaction by this run.
     std::unordered_set<std::string> touched_;
+    // Whether any transaction written has an amount other than 0.
+    bool any_money_ = false;
     ImportResult result_;
 };
 
@@ -426,7 +436,7 @@ std::expected<ImportResult, std::string> normalize_import_rows(const std::string
             if (auto r = writer->take(read_row(row, roles, pass->dates)); !r) return Fail(std::move(r.error()));
         if (auto failure = rows.read_failure()) return Fail("Import not found: " + *failure);
     }
-    auto result = writer->finish();
+    auto result = writer->finish(stored->columns, roles);
     if (!result) return result;
     if (auto refused = nothing_imported(*result, pass->rows, stored->columns, roles)) return Fail(std::move(*refused));
 

@@ -16,7 +16,7 @@ std::string too_long_row_text(std::uint32_t row) {
     return "row " + std::to_string(row + 1) + " holds more than " + std::to_string(kMaxRowBytes) + " bytes";
 }
 
-bool SheetCells::add(std::uint32_t row, std::uint32_t column, std::string_view text) {
+bool SheetCells::add(std::uint32_t row, std::uint32_t column, std::string_view text, bool date) {
     if (row >= kMaxSheetRows || column >= kMaxSheetColumns) {
         problem_ = "cell position out of range";
         return false;
@@ -43,7 +43,7 @@ bool SheetCells::add(std::uint32_t row, std::uint32_t column, std::string_view t
         return false;
     }
     cells_.push_back(Cell{row, column, static_cast<std::uint32_t>(text_.size()),
-                          static_cast<std::uint32_t>(text.size())});
+                          static_cast<std::uint32_t>(text.size()), date ? 1u : 0u});
     text_.append(text);
     min_column_ = std::min(min_column_, column);
     max_column_ = std::max(max_column_, column);
@@ -58,15 +58,20 @@ ReadStatus SheetCells::emit(TableSink& sink) const {
     std::size_t i = 0;
     bool first = true;
     bool any_data = false;
+    const bool dates_wanted = sink.wants_date_cells();
+    std::vector<std::size_t> dates;
     while (i < cells_.size()) {
         const std::uint32_t r = cells_[i].row;
         std::fill(row.begin(), row.end(), std::string_view{});
+        dates.clear();
         bool all_empty = true;
         for (; i < cells_.size() && cells_[i].row == r; ++i) {
             const Cell& c = cells_[i];
             row[c.column - min_column_] = std::string_view(text_).substr(c.offset, c.length);
             if (c.length > 0) all_empty = false;
+            if (c.date) dates.push_back(c.column - min_column_);
         }
+        if (dates_wanted && !all_empty) sink.next_row_dates(dates);
         if (first) {
             // The range starts at the first row holding a cell: that row gives the headers.
             if (all_empty) return ReadStatus::failure("Excel file has no column headers");
@@ -83,7 +88,7 @@ ReadStatus SheetCells::emit(TableSink& sink) const {
     return ReadStatus::success();
 }
 
-bool SheetRows::add(std::uint32_t row, std::uint32_t column, std::string_view text) {
+bool SheetRows::add(std::uint32_t row, std::uint32_t column, std::string_view text, bool date) {
     if (row >= kMaxSheetRows || column >= kMaxSheetColumns) {
         problem_ = "cell position out of range";
         return false;
@@ -111,7 +116,8 @@ bool SheetRows::add(std::uint32_t row, std::uint32_t column, std::string_view te
     row_ = row;
     ++held_cells_;
     held_text_ += text.size();
-    row_cells_.push_back(Cell{column, static_cast<std::uint32_t>(row_text_.size()), static_cast<std::uint32_t>(text.size())});
+    row_cells_.push_back(Cell{column, static_cast<std::uint32_t>(row_text_.size()), static_cast<std::uint32_t>(text.size()),
+                              date ? 1u : 0u});
     row_text_.append(text);
     return true;
 }
@@ -136,8 +142,12 @@ bool SheetRows::flush_row() {
         return false;
     }
     std::fill(out_.begin(), out_.end(), std::string_view{});
-    for (const Cell& c : row_cells_)
+    dates_.clear();
+    for (const Cell& c : row_cells_) {
         out_[c.column - min_column_] = std::string_view(row_text_).substr(c.offset, c.length);
+        if (c.date) dates_.push_back(c.column - min_column_);
+    }
+    if (!all_empty && sink_.wants_date_cells()) sink_.next_row_dates(dates_);
     bool accepted = true;
     if (!have_headers_) {
         have_headers_ = true;

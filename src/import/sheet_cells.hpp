@@ -26,10 +26,10 @@ public:
     // Offsets are 32-bit, so the budget never exceeds 4 GiB.
     explicit SheetCells(std::size_t max_bytes) : max_bytes_(std::min<std::size_t>(max_bytes, UINT32_MAX)) {}
 
-    // Adds one stored cell (0-based position). Cells come in reading order: rows top to bottom,
-    // columns left to right within a row. False when the cell breaks that order or the sheet
-    // outgrows its budget; `problem()` says which.
-    bool add(std::uint32_t row, std::uint32_t column, std::string_view text);
+    // Adds one stored cell (0-based position); `date` when it is a number with a date format.
+    // Cells come in reading order: rows top to bottom, columns left to right within a row. False
+    // when the cell breaks that order or the sheet outgrows its budget; `problem()` says which.
+    bool add(std::uint32_t row, std::uint32_t column, std::string_view text, bool date = false);
     const std::string& problem() const { return problem_; }
     bool empty() const { return cells_.empty(); }
 
@@ -41,7 +41,8 @@ private:
         std::uint32_t row;
         std::uint32_t column;
         std::uint32_t offset;
-        std::uint32_t length;
+        std::uint32_t length : 31;
+        std::uint32_t date : 1;
     };
     std::vector<Cell> cells_;
     std::string text_;
@@ -62,7 +63,7 @@ public:
         : sink_(sink), max_bytes_(std::min<std::size_t>(max_bytes, UINT32_MAX)) {}
 
     // As `SheetCells::add`; false also when the sink refuses a row or the sheet widens.
-    bool add(std::uint32_t row, std::uint32_t column, std::string_view text);
+    bool add(std::uint32_t row, std::uint32_t column, std::string_view text, bool date = false);
     // After the last cell: the reader's answer, whole.
     ReadStatus finish();
     const std::string& problem() const { return problem_; }
@@ -75,7 +76,8 @@ private:
     struct Cell {
         std::uint32_t column;
         std::uint32_t offset;
-        std::uint32_t length;
+        std::uint32_t length : 31;
+        std::uint32_t date : 1;
     };
     bool flush_row();
     bool refused();
@@ -87,6 +89,7 @@ private:
     std::vector<Cell> row_cells_;
     std::string row_text_;
     std::vector<std::string_view> out_;
+    std::vector<std::size_t> dates_;
     std::uint32_t row_ = 0, min_column_ = 0, max_column_ = 0;
     bool any_cell_ = false, have_headers_ = false, any_data_ = false;
     bool whole_answer_ = false, widened_ = false;

@@ -35,6 +35,12 @@ public:
     }
     // After the last row of a table read whole; false (with `error()`) fails the read.
     virtual bool on_end() { return true; }
+
+    // A workbook stores dates as numbers with a date format, so their text is a serial day
+    // number. A sink that asks for them is told, just before each row (headers included), which
+    // of its columns hold such date cells.
+    virtual bool wants_date_cells() const { return false; }
+    virtual void next_row_dates(std::span<const std::size_t> /*columns*/) {}
 };
 
 // A whole table held in memory (tests, small callers).

@@ -192,11 +192,12 @@ public:
         // Where a kind is listed twice, the last one counts.
         if (ends_with(type, "/officeDocument")) office_document.assign(target);
         if (ends_with(type, "/sharedStrings")) shared_strings.assign(target);
+        if (ends_with(type, "/styles")) styles.assign(target);
         if (!sheet_id_.empty() && sheet_id_ == id && ends_with(type, "/worksheet")) worksheet.assign(target);
     }
     void end(std::string_view) override {}
 
-    std::string office_document, shared_strings, worksheet;
+    std::string office_document, shared_strings, styles, worksheet;
 
 private:
     std::string sheet_id_;
@@ -329,6 +330,80 @@ private:
     int phonetic_depth_ = 0;
 };
 
+// Whether a number format shows a date: the built-in date and date-time formats, or a format
+// code with a day, month or year part outside quoted text, escapes and [colour] or [$-locale]
+// brackets. A code of only hours, minutes and seconds is a time of day, not a date.
+bool date_format_id(std::uint64_t id) { return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58); }
+
+bool date_format_code(std::string_view code) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (quoted) {
+            quoted = c != '"';
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;  // the next character is shown as it is (or is padding)
+        } else if (c == '[') {
+            const auto close = code.find(']', i);
+            if (close == code.npos) return false;
+            i = close;
+        } else if (c == ';') {
+            return false;  // only the first section (positive numbers) says what a date cell shows
+        } else {
+            const char lower = static_cast<char>(c | 0x20);
+            if (lower == 'd' || lower == 'y') return true;
+            // "m" is a month unless it stands between hours and seconds; with a d or y it is
+            // settled above, and alone (m/s without h) it is taken for minutes.
+            if (lower == 'm' && code.find_first_of("hHsS") == code.npos) return true;
+        }
+    }
+    return false;
+}
+
+// Which cell formats (the `s` index of a cell, into cellXfs) show a date.
+class StylesHandler final : public XmlHandler {
+public:
+    explicit StylesHandler(std::size_t max_entries) : max_entries_(max_entries) {}
+
+    void start(std::string_view name, const XML_Char** attrs) override {
+        if (name == "numFmt") {
+            const char* id = attribute(attrs, "numFmtId");
+            const char* code = attribute(attrs, "formatCode");
+            std::uint64_t n = 0;
+            if (id && code && parse(id, n) && date_format_code(code)) custom_dates_.push_back(n);
+        } else if (name == "cellXfs") {
+            in_cell_formats_ = true;
+        } else if (name == "xf" && in_cell_formats_) {
+            if (++count_ > max_entries_) {
+                failure = too_many_entries(max_entries_, "cell formats");
+                return;
+            }
+            const char* id = attribute(attrs, "numFmtId");
+            std::uint64_t n = 0;
+            const bool date = id && parse(id, n) &&
+                              (date_format_id(n) || std::find(custom_dates_.begin(), custom_dates_.end(), n) != custom_dates_.end());
+            date_formats.push_back(date);
+        }
+    }
+    void end(std::string_view name) override {
+        if (name == "cellXfs") in_cell_formats_ = false;
+    }
+
+    // By cell format index: whether a number in that format is a date.
+    std::vector<bool> date_formats;
+
+private:
+    static bool parse(std::string_view s, std::uint64_t& out) {
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+        return r.ec == std::errc{} && r.ptr == s.data() + s.size() && !s.empty();
+    }
+    std::vector<std::uint64_t> custom_dates_;
+    std::size_t max_entries_, count_ = 0;
+    bool in_cell_formats_ = false;
+};
+
 // Parses "BC12" into 0-based column and row; false for anything else.
 bool parse_cell_reference(std::string_view ref, std::uint32_t& row, std::uint32_t& column) {
     std::size_t i = 0;
@@ -355,7 +430,8 @@ bool parse_uint(std::string_view s, std::uint64_t& out) {
 template <class Cells>
 class SheetHandler final : public XmlHandler {
 public:
-    SheetHandler(const SharedStringsHandler& strings, Cells& cells) : strings_(strings), cells_(cells) {}
+    SheetHandler(const SharedStringsHandler& strings, const std::vector<bool>& date_formats, Cells& cells)
+        : strings_(strings), date_formats_(date_formats), cells_(cells) {}
 
     void start(std::string_view name, const XML_Char** attrs) override {
         if (name == "c") {
@@ -363,6 +439,9 @@ public:
             has_value_ = false;
             value_.clear();
             type_.assign(attribute(attrs, "t") ? attribute(attrs, "t") : "n");
+            std::uint64_t format = 0;
+            const char* style = attribute(attrs, "s");
+            date_style_ = style && parse_uint(style, format) && format < date_formats_.size() && date_formats_[format];
             const char* ref = attribute(attrs, "r");
             if (ref) {
                 if (!parse_cell_reference(ref, cell_row_, cell_column_)) {
@@ -447,7 +526,7 @@ private:
         } else {
             if (value_.empty()) return;  // a number cell with no number stores nothing
             if (is_number_text(value_)) {
-                store(value_);
+                store(value_, date_style_);
                 return;
             }
             double number = 0.0;
@@ -457,17 +536,20 @@ private:
                 return;
             }
             owned = number_text(number);
-            text = owned;
+            store(owned, date_style_);
+            return;
         }
         store(text);
     }
 
-    void store(std::string_view text) {
-        if (!cells_.add(cell_row_, cell_column_, text)) failure = cells_.problem();
+    void store(std::string_view text, bool date = false) {
+        if (!cells_.add(cell_row_, cell_column_, text, date)) failure = cells_.problem();
     }
 
     const SharedStringsHandler& strings_;
+    const std::vector<bool>& date_formats_;
     Cells& cells_;
+    bool date_style_ = false;
     std::string type_, value_;
     std::uint32_t row_ = 0, next_column_ = 0, cell_row_ = 0, cell_column_ = 0;
     bool seen_row_ = false, in_cell_ = false, in_value_ = false, in_inline_ = false, has_value_ = false;
@@ -528,8 +610,15 @@ ReadStatus read_xlsx(int fd, TableSink& sink, const WorkbookLimits& limits, Open
         if (auto e = archive.parse(strings_part, strings, limits.max_member_bytes); !e.empty())
             return ReadStatus::failure(sheet_error(first_name, e));
     }
+    // The cell formats tell date cells from numbers; a workbook without them has no date cells.
+    StylesHandler styles(limits.max_listed_entries);
+    const std::string styles_part = rels.styles.empty() ? std::string() : resolve_part(folder, rels.styles);
+    if (!styles_part.empty() && archive.has(styles_part)) {
+        if (auto e = archive.parse(styles_part, styles, limits.max_member_bytes); !e.empty())
+            return ReadStatus::failure(sheet_error(first_name, e));
+    }
     SheetRows rows(sink, limits.max_sheet_bytes);
-    SheetHandler streamed(strings, rows);
+    SheetHandler streamed(strings, styles.date_formats, rows);
     const std::string e = archive.parse(sheet_part, streamed, limits.max_member_bytes);
     if (!rows.widened()) {
         if (e.empty()) {
@@ -542,7 +631,7 @@ ReadStatus read_xlsx(int fd, TableSink& sink, const WorkbookLimits& limits, Open
 
     // Rare: a cell lies outside the header row's columns, so the sheet is read again whole.
     SheetCells cells(limits.max_sheet_bytes);
-    SheetHandler held(strings, cells);
+    SheetHandler held(strings, styles.date_formats, cells);
     if (auto again = archive.parse(sheet_part, held, limits.max_member_bytes); !again.empty())
         return ReadStatus::failure(sheet_error(first_name, again));
     return cells.emit(sink);
@@ -612,7 +701,7 @@ std::string serial_from_date_text(std::string_view text, bool origin_1904) {
 // crash there is a refused file, not a crashed application.
 //
 // The child's messages: 'O' open code; 'Z' no sheets; 'S' sheet name; 'X' sheet error text;
-// 'C' row, column, text; 'D' done. Numbers are 32-bit, texts are length-prefixed.
+// 'C' row, column, text ('E' for a date cell); 'D' done. Numbers are 32-bit, texts are length-prefixed.
 class MessageWriter {
 public:
     explicit MessageWriter(int fd) : fd_(fd) {}
@@ -673,6 +762,7 @@ private:
                     FreeXL_CellValue value;
                     if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK) continue;
                     std::string text;
+                    bool date = false;
                     switch (value.type) {
                     case FREEXL_CELL_INT: text = cell_to_text(std::int64_t{value.value.int_value}); break;
                     case FREEXL_CELL_DOUBLE: text = cell_to_text(value.value.double_value); break;
@@ -680,13 +770,15 @@ private:
                     case FREEXL_CELL_SST_TEXT: text = value.value.text_value ? value.value.text_value : ""; break;
                     case FREEXL_CELL_DATE:
                     case FREEXL_CELL_DATETIME:
+                        date = true;
+                        [[fallthrough]];
                     case FREEXL_CELL_TIME:
                         text = serial_from_date_text(value.value.text_value ? value.value.text_value : "",
                                                      date_mode == FREEXL_BIFF_DATEMODE_1904);
                         break;
                     default: continue;  // no value stored
                     }
-                    out.tag('C');
+                    out.tag(date ? 'E' : 'C');
                     out.number(r);
                     out.number(c);
                     out.text(text);
@@ -793,8 +885,10 @@ ReadStatus read_xls(int file, TableSink& sink, const WorkbookLimits& limits, Ope
             if (!in.text(text)) break;
             return ReadStatus::failure(sheet_error(sheet, text));
         case 'C':
+        case 'E':
             if (!in.number(row) || !in.number(column) || !in.text(text)) break;
-            if (!cells.add(row, column, text)) return ReadStatus::failure(sheet_error(sheet, cells.problem()));
+            if (!cells.add(row, column, text, tag == 'E'))
+                return ReadStatus::failure(sheet_error(sheet, cells.problem()));
             continue;
         case 'D':
             if (finished) return cells.emit(sink);

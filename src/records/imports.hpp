@@ -31,10 +31,13 @@ struct ImportPreview {
     std::vector<std::string> column_names;
     std::vector<std::vector<std::string>> sample_rows;
     bool normalized = false;
+    // The columns (from 0) of a workbook that hold date cells: their text is a serial day number,
+    // which the page shows as the date the sheet shows.
+    std::vector<std::int32_t> date_columns;
 };
 VANTREL_RECORD(ImportPreview, VANTREL_FIELD(id), VANTREL_FIELD(filename), VANTREL_FIELD(upload_date),
                VANTREL_FIELD(row_count), VANTREL_FIELD(column_names), VANTREL_FIELD(sample_rows),
-               VANTREL_FIELD(normalized));
+               VANTREL_FIELD(normalized), VANTREL_FIELD(date_columns));
 
 // What a normalisation made, and what it left out and why.
 struct ImportResult {
@@ -60,12 +63,16 @@ struct ImportResult {
     std::vector<std::vector<std::string>> undated_example_rows;
     std::vector<std::vector<std::string>> no_amount_example_rows;
     std::vector<std::vector<std::string>> multiple_amount_example_rows;
+    // The columns mapped as the amount when every transaction stored has an amount of 0 (a column
+    // of zeros, or the wrong column mapped); empty otherwise.
+    std::vector<std::string> zero_amount_columns;
 };
 VANTREL_RECORD(ImportResult, VANTREL_FIELD(transactions_created), VANTREL_FIELD(customers_created),
                VANTREL_FIELD(import_id), VANTREL_FIELD(undated_rows), VANTREL_FIELD(duplicate_rows),
                VANTREL_FIELD(undated_examples), VANTREL_FIELD(no_amount_rows), VANTREL_FIELD(no_amount_examples),
                VANTREL_FIELD(multiple_amount_rows), VANTREL_FIELD(undated_example_rows),
-               VANTREL_FIELD(no_amount_example_rows), VANTREL_FIELD(multiple_amount_example_rows));
+               VANTREL_FIELD(no_amount_example_rows), VANTREL_FIELD(multiple_amount_example_rows),
+               VANTREL_FIELD(zero_amount_columns));
 
 // The guessed role of one column of an import; confidence 1.0 for a remembered mapping.
 struct ColumnDetection {

@@ -400,12 +400,13 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       const headings = sample.locator("thead th");
       assert.equal(await headings.nth(0).textContent(), "DateDate");
       assert.equal(await headings.nth(4).textContent(), "AmountAmount");
-      // Each date as it will be stored, the file's text beneath; the balance line has none.
+      // Each date as it will be stored, in the short form every screen writes (the file's own text
+      // beneath only where it differs); the balance line has none.
       const dateCell = (r) => sample.locator("tbody tr").nth(r).locator("td").first();
       assert.equal(await dateCell(0).textContent(), "Not a date");
-      assert.equal(await dateCell(1).textContent(), "2025-01-0101/01/2025");
-      assert.equal(await dateCell(2).textContent(), "2025-01-0101/01/2025");
-      assert.equal(await dateCell(3).textContent(), "2025-01-0202/01/2025");
+      assert.equal(await dateCell(1).textContent(), "01/01/2025");
+      assert.equal(await dateCell(2).textContent(), "01/01/2025");
+      assert.equal(await dateCell(3).textContent(), "02/01/2025");
       await page.getByText("Rows whose Date cell holds no date are not imported.").waitFor();
       await screenshotsAtBothWidths(page, "imports-ledger-mapping");
 
@@ -748,9 +749,10 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
         "1 row was not imported because the Date column holds no date there (for example “Pending · Card purchase " +
           "Officeworks · 45.00”). That is right for totals, balances and notes. If it is a transaction, check which " +
           "column is mapped to Date, or add its date in the file and import it again.",
-        "1 row was not imported because it has no amount (for example “11/03/2026 · Statement fee waived · " +
-          "20066.95”). That is right for headings, totals and notes. If it is a transaction, check which column is " +
-          "mapped to Amount, or fill in its amount in the file and import it again.",
+        "1 row was not imported because the columns mapped as Amount (\"Debit Amount\", \"Credit Amount\") hold no " +
+          "amount on it (for example “11/03/2026 · Statement fee waived · 20066.95”). That is right for headings, " +
+          "totals and notes. If it is a transaction, check that the columns mapped as Amount (\"Debit Amount\", " +
+          "\"Credit Amount\") are the ones holding the amounts, or fill in its amount in the file and import it again.",
         "1 row was not imported because more than one of its Amount columns is filled in, so its amount is unclear " +
           "(for example “10/03/2026 · Reversal Telstra · 95.00 · 95.00 · 20066.95”). That is right for a totals row " +
           "that fills both columns. If it is a transaction, keep one amount on it in the file and import it again.",
@@ -818,6 +820,78 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByRole("tab", { name: "Customers" }).click();
       await page.getByText("No customers yet. Import a CSV file and map a Customer column to populate this tab.").waitFor();
       assert.deepEqual(await must(page, "get_customers"), []);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("a workbook kept by hand: its dates read as in the sheet, its headings and subtotals are counted; zeros and a file not in UTF-8 say what to do", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      await seedRealisticBusiness(host.invoke, { today: new Date() });
+      const latin1 = join(scratch, "Cafe sales.csv");
+      writeFileSync(latin1, Buffer.from("Date,Item,Amount\n01/04/2026,Caf\xe9 latte,4.50\n", "latin1"));
+      await answerOpenDialogs(page, [{ path: fixtureAs("hand_kept_months.xlsx", "Harbour Catering 2026.xlsx") }, { path: latin1 }]);
+      await openDataSources(page, host);
+      await page.getByRole("button", { name: "browse" }).click();
+      await page.getByRole("heading", { name: "Import Successful" }).waitFor();
+
+      // The title and the note above the header are left out; a date cell reads as the sheet shows it.
+      assert.deepEqual(await page.locator(".import-chip").allTextContents(), ["Date", "Customer", "Job", "Amount"]);
+      const sample = page.getByRole("table", { name: "Sample data" });
+      const cells = (r) => sample.locator("tbody tr").nth(r).locator("td").allTextContents();
+      assert.deepEqual(await cells(0), ["January 2026", "—", "—", "—"]);
+      assert.deepEqual(await cells(1), ["05/01/2026", "Bondi Dental", "Morning tea", "450"]);
+      await screenshotsAtBothWidths(page, "imports-workbook-preview");
+
+      await page.getByRole("button", { name: "Map Columns" }).click();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+      const role = (column) => page.getByRole("combobox", { name: `Role of ${column}` });
+      assert.equal(await role("Date").inputValue(), "date");
+      assert.equal(await role("Amount").inputValue(), "amount");
+      const chips = page.getByRole("table", { name: "Column roles" }).locator("tbody tr").first().locator(".import-chip");
+      assert.deepEqual(await chips.allTextContents(), ["January 2026", "05/01/2026", "12/01/2026"]);
+      // The date it will store, in the short form, with nothing beneath where the sheet shows the same.
+      assert.equal(await sample.locator("tbody tr").nth(1).locator("td").first().textContent(), "05/01/2026");
+      await screenshotsAtBothWidths(page, "imports-workbook-mapping");
+
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      await page.getByRole("heading", { name: "Data Normalized — Some Rows Not Imported" }).waitFor();
+      const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await figure("Transactions created"), "3");
+      assert.equal(await figure("Rows not imported"), "5");
+      assert.match((await page.locator(".import-summary__notes li").allTextContents())[0],
+        /^5 rows were not imported because the Date column holds no date there \(for example “January 2026”, “Subtotal · 1680”, “February 2026”\)/);
+      await screenshotsAtBothWidths(page, "imports-workbook-summary");
+
+      // A column of zeros mapped as the amount is no success: the summary names it.
+      const zeros = csvFile("Stocktake.csv", ["Date,Item,Amount", "01/04/2026,Flat White,0.00", "02/04/2026,Banana Bread,0"]);
+      await must(page, "import_file", { filePath: zeros });
+      await openDataSources(page, host);
+      await page.getByRole("button", { name: "Stocktake.csv" }).click();
+      await page.getByRole("button", { name: "Map Columns" }).click();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+      assert.equal(await role("Amount").inputValue(), "amount");
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      await page.getByRole("heading", { name: "Data Normalized — Every Amount Is 0" }).waitFor();
+      assert.deepEqual(await page.locator(".import-summary__notes li").allTextContents(), [
+        "Every amount stored is 0: the column mapped as Amount (\"Amount\") holds only zeros. If that is not where the " +
+          "amounts are, delete this import from Uploaded files, import the file again and map the column that holds " +
+          "the amounts.",
+      ]);
+      assert.equal(await page.getByText("Data Normalized Successfully").count(), 0);
+      await screenshotsAtBothWidths(page, "imports-zero-amounts");
+
+      // A file saved in an older character set is refused with how to save it as UTF-8.
+      await page.getByRole("button", { name: "Back to Data Sources" }).click();
+      await page.getByRole("button", { name: "browse" }).click();
+      const banner = errorBanner(page);
+      await banner.getByText(/pick "CSV UTF-8" as the file type, and import the new file\.$/).waitFor();
+      assert.match(await banner.textContent(), /^Failed to read CSV row: .*invalid UTF-8.* This file is saved in an older character set/);
+      await screenshotsAtBothWidths(page, "imports-not-utf8");
     } finally {
       await context.close();
       await host.stop();

@@ -63,7 +63,7 @@ TEST_F(Imports, CsvIsStoredWholeAndAnsweredWithItsPreview) {
     EXPECT_EQ(preview["sample_rows"], json::parse(R"([["0","0"],["1","1"],["2","4"],["3","9"],["4","16"]])"));
     EXPECT_EQ(preview["normalized"], false);
     const std::string tail = R"(,"row_count":250,"column_names":["n","square"],"sample_rows":[["0","0"],["1","1"],)"
-                             R"(["2","4"],["3","9"],["4","16"]],"normalized":false})";
+                             R"(["2","4"],["3","9"],["4","16"]],"normalized":false,"date_columns":[]})";
     EXPECT_TRUE(reply->ends_with(tail)) << *reply;
 
     // The stored row: both JSON columns compact, the same time twice, normalized left at 0.
@@ -297,6 +297,29 @@ TEST_F(Imports, SameFileTwiceMakesTwoImports) {
     ASSERT_TRUE(first && second);
     EXPECT_NE(json::parse(*first)["id"], json::parse(*second)["id"]);
     EXPECT_EQ(stored(), 2);
+}
+
+// A workbook's date cells are kept as their serial day numbers; which columns hold them is kept
+// beside the import, answered with its preview and gone with it.
+TEST_F(Imports, AWorkbooksDateColumnsAreKeptWithIt) {
+    const std::vector<std::pair<std::string, json>> cases = {
+        {"hand_kept_months.xlsx", {0}},
+        {"headerless_dates.xlsx", {0}},
+        {"ledger.xls", {0}},  // a legacy workbook's date cell
+        {"serial_dates.xlsx", json::array()},  // no cell formats: no cell is known to be a date
+        {"basic.csv", json::array()},
+    };
+    for (const auto& [file, columns] : cases) {
+        const auto reply = h.call("import_file", path_arg(fixture(file)));
+        ASSERT_TRUE(reply) << file << ": " << reply.error();
+        const json preview = json::parse(*reply);
+        EXPECT_EQ(preview["date_columns"], columns) << file;
+        const auto again = h.call("get_import_preview", json{{"importId", preview["id"]}}.dump());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(json::parse(*again)["date_columns"], columns) << file;
+        ASSERT_TRUE(h.call("delete_import", json{{"importId", preview["id"]}}.dump()));
+    }
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM import_date_columns"), 0);
 }
 
 TEST_F(Imports, DatabaseRefusalIsReportedWithItsContext) {

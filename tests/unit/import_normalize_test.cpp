@@ -111,6 +111,20 @@ TEST(ImportCellValues, NormalizeDate) {
         {"2026-04-10 10:15:00 +1000", "2026-04-10", "2026-04-10"},
         {"2026-04-10 10:15:00 UTC", "2026-04-10", "2026-04-10"},
         {"10/04/2026 10:15:00 am", "2026-04-10", "2026-10-04"},
+        {"2024-03-05 10:15:00 AEDT", "2024-03-05", "2024-03-05"},
+        {"2024-03-05 10:15:00 +10:00", "2024-03-05", "2024-03-05"},
+        {"2024-03-05 10:15:00 Z", "2024-03-05", "2024-03-05"},
+        {"05/03/2024 10:15 UTC", "2024-03-05", "2024-05-03"},
+        {"2024-03-05 10:15:00 +10:00 AEDT", "2024-03-05", "2024-03-05"},
+        {"2024-03-05 10:15:00 Eastern", std::nullopt, std::nullopt},
+        {"2024-03-05 (Tue)", "2024-03-05", "2024-03-05"},
+        {"05/03/2024 (Tuesday)", "2024-03-05", "2024-05-03"},
+        {"05/03/2024 10:15 (Thurs)", "2024-03-05", "2024-05-03"},
+        {"05/03/2024 (later)", std::nullopt, std::nullopt},
+        {"29.12.24, 13:56", "2024-12-29", "2024-12-29"},
+        {"29/12/24, 13:56", "2024-12-29", "2024-12-29"},
+        {"2024-12-29, 13:56", "2024-12-29", "2024-12-29"},
+        {"29/12/24,, 13:56", std::nullopt, std::nullopt},
         {"2024-03-0\xC3\xA9", std::nullopt, std::nullopt},
         {"0000-01-01", std::nullopt, std::nullopt},
         // Two-digit years (00 to 69 this century), a time after the date, months in words.
@@ -229,6 +243,23 @@ TEST(ImportCellValues, ParseAmount) {
         {"5.", 5.0},
         {"1e3", 1000.0},
         {"1e-999", 0.0},
+        // A sign apart from its figure, a bank's DR and CR marks, a currency sign after the figure.
+        {"+ \xC2\xA3" "1,100.00", 1100.0},
+        {"- 8.00", -8.0},
+        {"-$5", -5.0},
+        {"$-5", -5.0},
+        {"12.50 $", 12.5},
+        {"5.00 DR", -5.0},
+        {"5.00 CR", 5.0},
+        {"$1,250.00dr", -1250.0},
+        {"-5.00 CR", std::nullopt},
+        {"(5.00) DR", std::nullopt},
+        {"DR", std::nullopt},
+        // A currency sign inside the figure would get round the thousands rule.
+        {"1$2", std::nullopt},
+        {"1,2$34", std::nullopt},
+        {"$5$", std::nullopt},
+        {"- -5", std::nullopt},
         {"N/A", std::nullopt},
         {"", std::nullopt},
         {"12abc", std::nullopt},
@@ -686,7 +717,7 @@ TEST_F(ImportsFixture, RowsWithoutADateAreLeftOutAndCounted) {
                              {{"(995.50)", "Birch", "200", "Parts"}, {"", "Birch", "300", "Parts"},
                               {"31/02/2026", "Birch", "400", "Parts"}}},
                             {"no_amount_example_rows", json::array()},
-                            {"multiple_amount_example_rows", json::array()}}));
+                            {"multiple_amount_example_rows", json::array()}, {"zero_amount_columns", json::array()}}));
     auto guard = h.db->lock();
     auto stored = (*guard)->query_map("SELECT date || ' ' || type || ' ' || amount FROM transactions ORDER BY date",
                                       [](Row& r) { return r.get<std::string>(0); });
@@ -763,18 +794,31 @@ TEST_F(ImportsFixture, ListPreviewDeleteAndClear) {
     h.exec("UPDATE imports SET normalized = 'yes' WHERE id = 'odd'");
     EXPECT_EQ(call("get_import_preview", {{"importId", "odd"}})["normalized"], false);
 
-    // Deleting a normalised import takes exactly its own transactions; customers keep their totals.
+    // Deleting a normalised import takes exactly its own transactions, and its customers are
+    // recounted over what is left: one kept by a transaction of its own, the others back to none.
     normalize(newer, {{"Date", "date"}, {"Client", "customer"}, {"Amount", "amount"}, {"Service", "service"}});
     const std::string other = import("cells.csv");
     normalize(other, {{"Date", "date"}, {"Amount", "amount"}, {"Service", "service"}});
-    h.exec("INSERT INTO transactions (id, date, type, amount, created_at) VALUES ('hand', '2024-01-01', 'income', 5, 't')");
+    h.exec("INSERT INTO transactions (id, date, type, amount, customer_id, created_at) SELECT 'hand', '2023-06-01', "
+           "'income', 5, id, 't' FROM customers ORDER BY name LIMIT 1");
+    h.exec("INSERT INTO transactions (id, date, type, amount, customer_id, created_at) SELECT 'paid out', '2023-07-01', "
+           "'expense', 7, id, 't' FROM customers ORDER BY name LIMIT 1");
     h.exec("INSERT INTO vendors (id, vendor_name) VALUES ('v', 'Vendor')");
-    const auto customers_before = h.count("SELECT SUM(transaction_count) FROM customers");
+    ASSERT_GT(h.count("SELECT COUNT(*) FROM customers"), 1);
     const auto others = h.count("SELECT COUNT(*) FROM transactions") - 39;
     EXPECT_EQ(call("delete_import", {{"importId", newer}}), nullptr);
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM transactions"), others);
-    EXPECT_EQ(h.count(fmt::format("SELECT COUNT(*) FROM transactions WHERE import_id = '{}'", other)), others - 1);
-    EXPECT_EQ(h.count("SELECT SUM(transaction_count) FROM customers"), customers_before);
+    EXPECT_EQ(h.count(fmt::format("SELECT COUNT(*) FROM transactions WHERE import_id = '{}'", other)), others - 2);
+    {
+        auto guard = h.db->lock();
+        auto figures = (*guard)->query_map(
+            "SELECT transaction_count || ' ' || lifetime_value || ' ' || COALESCE(first_transaction_date, '-') || ' ' "
+            "|| COALESCE(last_transaction_date, '-') FROM customers ORDER BY name",
+            [](Row& r) { return r.get<std::string>(0); });
+        ASSERT_TRUE(figures);
+        EXPECT_EQ(figures->front(), "2 5.0 2023-06-01 2023-07-01");
+        for (std::size_t i = 1; i < figures->size(); ++i) EXPECT_EQ((*figures)[i], "0 0.0 - -");
+    }
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM column_mappings"), 2);
     const std::string before = dump();
     EXPECT_EQ(call("delete_import", {{"importId", "nope"}}), nullptr);
@@ -889,7 +933,7 @@ TEST(ImportsInvoke, AYearOfBookkeeping) {
                                     {"no_amount_rows", 0}, {"no_amount_examples", json::array()},
                                     {"multiple_amount_rows", 0}, {"undated_example_rows", json::array()},
                                     {"no_amount_example_rows", json::array()},
-                                    {"multiple_amount_example_rows", json::array()}}));
+                                    {"multiple_amount_example_rows", json::array()}, {"zero_amount_columns", json::array()}}));
 
     auto db = tool.database();
     auto guard = db.lock();

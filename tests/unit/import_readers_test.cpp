@@ -74,11 +74,34 @@ INSTANTIATE_TEST_SUITE_P(
              "previous record has 2 fields"},
         Case{"latin1.csv", {}, {},
              "Failed to read CSV row: CSV parse error: record 1 (line 2, field: 0, byte: 10): invalid utf-8: invalid "
-             "UTF-8 in field 0 near byte index 3"},
+             "UTF-8 in field 0 near byte index 3. This file is saved in an older character set (such as "
+             "Windows-1252, which plain \"CSV\" in Excel uses), not UTF-8. Open it in your spreadsheet, choose File > "
+             "Save As (or Download), pick \"CSV UTF-8\" as the file type, and import the new file."},
         Case{"latin1_header.csv", {}, {},
              "Failed to read CSV headers: CSV parse error: record 0 (line 1, field: 0, byte: 0): invalid utf-8: "
-             "invalid UTF-8 in field 0 near byte index 2"},
+             "invalid UTF-8 in field 0 near byte index 2. This file is saved in an older character set (such as "
+             "Windows-1252, which plain \"CSV\" in Excel uses), not UTF-8. Open it in your spreadsheet, choose File > "
+             "Save As (or Download), pick \"CSV UTF-8\" as the file type, and import the new file."},
         Case{"no_such_file.csv", {}, {}, "Failed to read CSV file: No such file or directory"}));
+
+// A file that is not UTF-8 text is refused with what it is, by its first bytes, and the way to save it.
+TEST(CsvReaderBlocks, TextThatIsNotUtf8SaysWhatTheFileIs) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {std::string("\xFF\xFE" "D\0a\0t\0e\0\n\0", 12), "saved as UTF-16 text (\"Unicode Text\")"},
+        {std::string("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0\xE1\x8B\n", 19), "an Excel workbook (.xlsx)"},
+        {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\n"), "an older Excel workbook (.xls)"},
+        {"Date,Caf\xE9\n1,2\n", "an older character set"},
+    };
+    for (const auto& [bytes, what] : cases) {
+        for (std::size_t block : {std::size_t{1}, bytes.size()}) {
+            TableCollector sink;
+            const auto error = read_csv_bytes(bytes, sink, block).error;
+            EXPECT_NE(error.find("invalid UTF-8"), error.npos) << error;
+            EXPECT_NE(error.find(what), error.npos) << error;
+            EXPECT_TRUE(error.ends_with("pick \"CSV UTF-8\" as the file type, and import the new file.")) << error;
+        }
+    }
+}
 
 // The reader is fed in blocks; every split of a tricky file must read the same as the whole.
 TEST(CsvReaderBlocks, AnySplitReadsTheSame) {

@@ -117,8 +117,9 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {"2026-03-03 -45.00", "2026-03-03 -45.00", "2026-03-05 1200.00", "2026-03-09 -1850.00"}, 0, {},
          {"BP CONNECT PARRAMATTA", "BP CONNECT PARRAMATTA", "SALARY ACME PTY LTD", "RENT 14 GEORGE ST"},
          {}},
-        // The first line's amount does not read (a Unicode minus, a DR mark): still a transaction's
-        // line by its shape, so it is a row, left out at normalisation and counted, not the header.
+        // The first line's amount does not read (a Unicode minus): still a transaction's line by its
+        // shape, so it is a row, left out at normalisation and counted, not the header. A bank's DR
+        // mark reads as money out.
         {"banks/headerless_unicode_minus.csv",
          {"Column 1", "Column 2", "Column 3"},
          {{"Column 1", "date"}, {"Column 2", "amount"}, {"Column 3", "service"}},
@@ -130,9 +131,20 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
         {"banks/headerless_marked_first.csv",
          {"Column 1", "Column 2", "Column 3"},
          {{"Column 1", "date"}, {"Column 2", "amount"}, {"Column 3", "service"}},
-         {"2026-03-03 -45.00", "2026-03-05 1200.00", "2026-03-09 -1850.00", "2026-03-10 -12.00", "2026-03-11 -30.00"},
+         {"2026-03-03 -45.00", "2026-03-03 -45.00", "2026-03-05 1200.00", "2026-03-09 -1850.00", "2026-03-10 -12.00",
+          "2026-03-11 -30.00"},
          0, {},
-         {"BP CONNECT PARRAMATTA", "SALARY ACME PTY LTD", "RENT 14 GEORGE ST", "BAKERS DELIGHT", "ALDI STORES"},
+         {"BP CONNECT PARRAMATTA", "BP CONNECT PARRAMATTA", "SALARY ACME PTY LTD", "RENT 14 GEORGE ST",
+          "BAKERS DELIGHT", "ALDI STORES"},
+         {}},
+        // The first line's amount is a word (a pending card payment): a row, counted, not the header.
+        {"banks/headerless_pending_first.csv",
+         {"Column 1", "Column 2", "Column 3"},
+         {{"Column 1", "date"}, {"Column 2", "amount"}, {"Column 3", "service"}},
+         {"2026-04-10 -12.50", "2026-04-10 2500.00", "2026-04-09 -89.95", "2026-04-08 -4.50", "2026-04-08 -61.20"},
+         0, {},
+         {"WOOLWORTHS 1234 SYDNEY AU", "TRANSFER FROM ACME PTY LTD", "TELSTRA BPAY 0291", "HARBOUR CAFE",
+          "AMPOL MARRICKVILLE"},
          {}, 1},
         // Money out and money in in two columns, a running balance beside them; the account's
         // number on every row is no customer.
@@ -206,6 +218,20 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {"Staff lunch", "Staff lunch", "Morning tea", "Refund (cancelled platter)"},
          // A refund takes nothing off the customer's income, and adds nothing to it.
          {"Bondi Dental 1230.00 2", "Smith Plumbing 900.00 2"}},
+        // The same kept as a workbook, months under their own headings, subtotals under each.
+        {"hand_kept_months.xlsx",
+         {"Date", "Customer", "Job", "Amount"},
+         {{"Date", "date"}, {"Customer", "customer"}, {"Job", "service"}, {"Amount", "amount"}},
+         {"2026-01-05 450.00", "2026-01-12 1230.00", "2026-02-06 780.00"}, 5, {"January 2026", "", "February 2026"},
+         {"Morning tea", "Staff lunch", "Platter"},
+         {"Bondi Dental 1230.00 2", "Smith Plumbing 1230.00 1"}},
+        // A report exported with its details above the table, each a name and its value.
+        {"business/report_with_details.csv",
+         {"Date", "Contact", "Description", "Amount"},
+         {{"Date", "date"}, {"Contact", "customer"}, {"Description", "service"}, {"Amount", "amount"}},
+         {"2026-04-02 880.00", "2026-04-09 -214.50", "2026-04-16 330.00"}, 0, {},
+         {"Hot water service", "Copper fittings", "Blocked drain"},
+         {"Bondi Dental 1210.00 2", "Reece Plumbing 0.00 1"}},
         // An accounting tool's invoice list: invoice and due dates, totals beside tax and amounts paid.
         {"business/invoice_list.csv",
          {"Invoice Number", "Contact", "Invoice Date", "Due Date", "Reference", "Total", "Tax", "Amount Paid",
@@ -330,7 +356,36 @@ TEST(ImportHeaderRow, TheHeaderIsTheFirstRowOfTheTable) {
          {{"10/04/2026", "12.50", ""}, {"11/04/2026", "", "2500.00"}}},
         // A name where the line under it has a date or a figure: a header.
         {"Date,5.00 DR\n11/04/2026,2500.00\n", {"Date", "5.00 DR"}, {{"11/04/2026", "2500.00"}}},
-        {"10/04/2026,Amount\n11/04/2026,2500.00\n", {"10/04/2026", "Amount"}, {{"11/04/2026", "2500.00"}}},
+        // A date over the date below it: a row whose amount is text, not a header.
+        {"10/04/2026,Amount\n11/04/2026,2500.00\n", {"Column 1", "Column 2"},
+         {{"10/04/2026", "Amount"}, {"11/04/2026", "2500.00"}}},
+        {"10/04/2026,Coffee,n/a\n11/04/2026,Tea,-4.00\n", {"Column 1", "Column 2", "Column 3"},
+         {{"10/04/2026", "Coffee", "n/a"}, {"11/04/2026", "Tea", "-4.00"}}},
+        // Rows of a bank's export with cells missing are rows, counted where they are left out.
+        {",,-5.00\n10/04/2026,Coffee,-4.00\n", {"Column 1", "Column 2", "Column 3"},
+         {{"", "", "-5.00"}, {"10/04/2026", "Coffee", "-4.00"}}},
+        {",Coffee,\n10/04/2026,Coffee,-5.00\n11/04/2026,Tea,-4.00\n", {"Column 1", "Column 2", "Column 3"},
+         {{"", "Coffee", ""}, {"10/04/2026", "Coffee", "-5.00"}, {"11/04/2026", "Tea", "-4.00"}}},
+        // A sheet kept by hand: a title, a note and a blank row above the header, then a month's
+        // heading and subtotals among the rows.
+        {"Sales 2026,,,\nPrepared by Jo,,,\n,,,\nDate,Customer,Job,Amount\nJanuary 2026,,,\n"
+         "05/01/2026,Acme,Tea,5\n,,Subtotal,5\nFebruary 2026,,,\n03/02/2026,Birch,Lunch,7\n",
+         {"Date", "Customer", "Job", "Amount"},
+         {{"January 2026", "", "", ""}, {"05/01/2026", "Acme", "Tea", "5"}, {"", "", "Subtotal", "5"},
+          {"February 2026", "", "", ""}, {"03/02/2026", "Birch", "Lunch", "7"}}},
+        // Lines of a name and its value above the header, of its width or their own.
+        {"Entity Name,Acme Pty Ltd,\nABN,12 345 678 901,\nDate,Description,Amount\n01/02/2026,Tea,5\n"
+         "02/02/2026,Lunch,7\n",
+         {"Date", "Description", "Amount"}, {{"01/02/2026", "Tea", "5"}, {"02/02/2026", "Lunch", "7"}}},
+        {"Profit and Loss\nEntity Name,Acme Pty Ltd\nPeriod start,01/01/2026\nPeriod end,31/03/2026\n"
+         "Date,Description,Amount\n01/02/2026,Tea,5\n02/02/2026,Lunch,7\n",
+         {"Date", "Description", "Amount"}, {{"01/02/2026", "Tea", "5"}, {"02/02/2026", "Lunch", "7"}}},
+        {"Period start,01/01/2026,\nPeriod end,31/03/2026,\nDate,Description,Amount\n01/02/2026,Tea,5\n"
+         "02/02/2026,Lunch,7\n",
+         {"Date", "Description", "Amount"}, {{"01/02/2026", "Tea", "5"}, {"02/02/2026", "Lunch", "7"}}},
+        // Two filled cells over a table of data are its first row, not a name and its value.
+        {"Date,Amount,\n01/02/2026,5,\n03/02/2026,6,note\n04/02/2026,7,x\n", {"Date", "Amount", "Column 3"},
+         {{"01/02/2026", "5", ""}, {"03/02/2026", "6", "note"}, {"04/02/2026", "7", "x"}}},
         {"Acme,5\nBirch,6\n", {"Acme", "5"}, {{"Birch", "6"}}},
         // A header with one name is no title: its rows are all read.
         {",Amount\nAcme,5\nBirch,6\n", {"Column 1", "Amount"}, {{"Acme", "5"}, {"Birch", "6"}}},
@@ -405,6 +460,15 @@ TEST(ImportHeaderRow, TheHeaderOfASheetIsFoundAsInACsvFile) {
     const std::vector<std::tuple<std::string, std::vector<std::string>, Rows>> cases = {
         {"one_filled_header.xlsx", {"Amount", "Column 2"}, {{"5", "note"}}},
         {"one_column_list.xlsx", {"Customer", "Column 2"}, {{"Acme", ""}, {"Beta", ""}, {"Delta", "Ltd"}, {"Echo", ""}}},
+        // Date cells count as dates: the first row of a bank's export is a transaction.
+        {"headerless_dates.xlsx", {"Column 1", "Column 2", "Column 3"},
+         {{"46027", "EFTPOS HARBOUR CAFE", "-5.5"}, {"46028", "SALARY ACME PTY LTD", "2500"},
+          {"46030", "TELSTRA BPAY", "-89.95"}}},
+        {"hand_kept_months.xlsx", {"Date", "Customer", "Job", "Amount"},
+         {{"January 2026", "", "", ""}, {"46027", "Bondi Dental", "Morning tea", "450"},
+          {"46034", "Smith Plumbing", "Staff lunch", "1230"}, {"", "", "Subtotal", "1680"},
+          {"February 2026", "", "", ""}, {"46059", "Bondi Dental", "Platter", "780"}, {"", "", "Subtotal", "780"},
+          {"", "", "TOTAL", "2460"}}},
         {"kinds.xlsx", {"name", "amount", "kind", "flag", "err"},
          {{"42", "42", "0.1", "true", "NA"},
           {"-12", "45292", "45292.5", "false", "Div0"},
@@ -596,6 +660,34 @@ TEST_F(RealFiles, RowsWithoutAnAmountOrWithTwoAreLeftOutAndCounted) {
     EXPECT_EQ(result["multiple_amount_example_rows"], json({{"04/04/2026", "5.00", "7.00", "both"}}));
     EXPECT_EQ(result["undated_example_rows"], json::array());
     EXPECT_EQ(result["transactions_created"], 5);
+}
+
+// A blank service cell leaves the row's category to describe it; amounts that are all 0 are named.
+TEST_F(RealFiles, BlankServicesAndAmountsOfNothingSayWhatTheyAre) {
+    insert("s", {"Date", "Amount", "Category", "Service"},
+           {{"01/04/2026", "10", "Catering", "Platter"}, {"02/04/2026", "20", "Catering", " "},
+            {"03/04/2026", "30", "", ""}, {"04/04/2026", "40", "Catering", ""}});
+    const json result = call("normalize_import", {{"importId", "s"}, {"mapping", {{"Date", "date"}, {"Amount", "amount"},
+                                                                                  {"Category", "category"},
+                                                                                  {"Service", "service"}}}});
+    EXPECT_EQ(descriptions("s"), (std::vector<std::string>{"Platter", "Catering", "", "Catering"}));
+    EXPECT_EQ(result["zero_amount_columns"], json::array());
+    // amount cells of a run, then the columns named as holding only zeros
+    using Cells = std::vector<std::string>;
+    const std::vector<std::tuple<Cells, json>> zeros = {
+        {{"0.00", "0", "$0.00"}, {"Qty"}},
+        {{"0.00", "5.00", "0"}, json::array()},
+        {{"0.00", "n/a"}, {"Qty"}},
+    };
+    int n = 0;
+    for (const auto& [cells, named] : zeros) {
+        const std::string id = "z" + std::to_string(n++);
+        json rows = json::array();
+        for (std::size_t r = 0; r < cells.size(); ++r) rows.push_back({fmt::format("0{}/04/2026", r + 1), cells[r]});
+        insert(id, {"Date", "Qty"}, rows);
+        const json zero = call("normalize_import", {{"importId", id}, {"mapping", {{"Date", "date"}, {"Qty", "amount"}}}});
+        EXPECT_EQ(zero["zero_amount_columns"], named) << json(cells).dump();
+    }
 }
 
 TEST_F(RealFiles, MoneyGoesOutByHeaderOnlyInTheOutColumnOfAPair) {

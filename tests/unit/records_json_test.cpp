@@ -220,11 +220,12 @@ TEST(RecordJson, ImportComplianceConversationAndConnectionRecordsWithNothingSet)
          R"({"id":"","filename":"","upload_date":"","row_count":0,"column_names":[]})"},
         {"ImportPreview", write_reply(ImportPreview{}),
          R"({"id":"","filename":"","upload_date":"","row_count":0,"column_names":[],"sample_rows":[],)"
-         R"("normalized":false})"},
+         R"("normalized":false,"date_columns":[]})"},
         {"ImportResult", write_reply(ImportResult{}),
          R"({"transactions_created":0,"customers_created":0,"import_id":"","undated_rows":0,"duplicate_rows":0,)"
          R"("undated_examples":[],"no_amount_rows":0,"no_amount_examples":[],"multiple_amount_rows":0,)"
-         R"("undated_example_rows":[],"no_amount_example_rows":[],"multiple_amount_example_rows":[]})"},
+         R"("undated_example_rows":[],"no_amount_example_rows":[],"multiple_amount_example_rows":[],)"
+         R"("zero_amount_columns":[]})"},
         {"ColumnDetection", write_reply(ColumnDetection{}),
          R"({"column_name":"","detected_role":"","confidence":0.0,"sample_values":[],"sample_dates":[]})"},
         {"ComplianceDocument", write_reply(ComplianceDocument{}),
@@ -261,18 +262,19 @@ TEST(RecordJson, ImportComplianceConversationAndConnectionRecordsFull) {
              R"(","row_count":250,"column_names":["Date","Amount"]})"},
         {"ImportPreview",
          write_reply(ImportPreview{"i1", "sales.csv", kT, 3, {"Date", "Amount"},
-                                   {{"2024-01-01", "10"}, {"2024-01-02", ""}, {"x", "1,5"}}, true}),
+                                   {{"2024-01-01", "10"}, {"2024-01-02", ""}, {"x", "1,5"}}, true, {0}}),
          R"({"id":"i1","filename":"sales.csv","upload_date":")" + kT +
              R"(","row_count":3,"column_names":["Date","Amount"],)"
-             R"("sample_rows":[["2024-01-01","10"],["2024-01-02",""],["x","1,5"]],"normalized":true})"},
+             R"("sample_rows":[["2024-01-01","10"],["2024-01-02",""],["x","1,5"]],"normalized":true,)"
+             R"("date_columns":[0]})"},
         {"ImportResult",
          write_reply(ImportResult{120, 14, "i1", 72, 3, {"n/a", ""}, 4, {"N/A"}, 2, {{"n/a", "TOTAL", "9"}},
-                                  {{"2024-01-02", "x", ""}}, {{"2024-01-03", "5", "7"}, {"", "1", "2"}}}),
+                                  {{"2024-01-02", "x", ""}}, {{"2024-01-03", "5", "7"}, {"", "1", "2"}}, {"Total"}}),
          R"({"transactions_created":120,"customers_created":14,"import_id":"i1","undated_rows":72,)"
          R"("duplicate_rows":3,"undated_examples":["n/a",""],"no_amount_rows":4,"no_amount_examples":["N/A"],)"
          R"("multiple_amount_rows":2,"undated_example_rows":[["n/a","TOTAL","9"]],)"
          R"("no_amount_example_rows":[["2024-01-02","x",""]],)"
-         R"("multiple_amount_example_rows":[["2024-01-03","5","7"],["","1","2"]]})"},
+         R"("multiple_amount_example_rows":[["2024-01-03","5","7"],["","1","2"]],"zero_amount_columns":["Total"]})"},
         {"ColumnDetection",
          write_reply(ColumnDetection{"Amount", "amount", 1.0, {"10", "12.5"}, {std::nullopt, "2024-03-05"}}),
          R"({"column_name":"Amount","detected_role":"amount","confidence":1.0,"sample_values":["10","12.5"],)"

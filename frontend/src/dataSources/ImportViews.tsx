@@ -6,9 +6,9 @@ import { CardFigure } from "../ui/CardFigure";
 import { Spinner } from "../ui/Spinner";
 import { baseName, useWindowFileDrop } from "../ui/useWindowFileDrop";
 import {
-  columnOfRole, confidenceText, confidenceTone, datePreview, formatCount, hasNumberedColumns, IMPORT_HINT, importOutcome,
-  NO_DATE_NOTE, NO_DATE_TEXT, NUMBERED_COLUMNS_NOTE, roleColumns, roleLabel, ROLE_CHOICES, rowsLeftOut,
-  uploadDateText, type RoleColumns,
+  columnOfRole, confidenceText, confidenceTone, datePreview, datePreviewText, formatCount, hasNumberedColumns,
+  IMPORT_HINT, importOutcome, NO_DATE_NOTE, NO_DATE_TEXT, NUMBERED_COLUMNS_NOTE, roleColumns, roleLabel, ROLE_CHOICES,
+  rowsLeftOut, sheetCellText, uploadDateText, type RoleColumns,
 } from "./importRules";
 import type { ImportFlow } from "./useImportFlow";
 
@@ -125,9 +125,11 @@ function Figure({ label, value }: { label: string; value: string }) {
 
 const cell = (text: string | undefined) => (text === undefined || text === "" ? "—" : text);
 
-function SampleTable({ columns, rows, heading, greyed, render, note }: {
+function SampleTable({ columns, rows, dateColumns, heading, greyed, render, note }: {
   columns: string[];
   rows: string[][];
+  /** A workbook's date columns: their cells show as the sheet shows them. */
+  dateColumns: readonly number[];
   heading: (column: string) => React.ReactNode;
   greyed?: (column: string) => boolean;
   /** A cell shown otherwise than as its text (null: as its text). */
@@ -147,7 +149,7 @@ function SampleTable({ columns, rows, heading, greyed, render, note }: {
               <tr key={r}>
                 {columns.map((c, i) => (
                   <td key={i} className={greyed?.(c) ? "import-table__greyed" : undefined}>
-                    {render?.(i, r, row[i]) ?? cell(row[i])}
+                    {render?.(i, r, row[i]) ?? cell(row[i] === undefined ? undefined : sheetCellText(row[i]!, i, dateColumns))}
                   </td>
                 ))}
               </tr>
@@ -161,18 +163,20 @@ function SampleTable({ columns, rows, heading, greyed, render, note }: {
 }
 
 /** A cell of the date column as it will be stored, with the file's own text beneath when that differs. */
-function DateCell({ detection, row, text }: {
+function DateCell({ detection, column, row, text, dateColumns }: {
   detection: Parameters<typeof datePreview>[0];
+  column: number;
   row: number;
   text: string | undefined;
+  dateColumns: readonly number[];
 }) {
-  const preview = datePreview(detection, row, text);
+  const shown = datePreviewText(datePreview(detection, row, text), column, dateColumns);
   return (
     <span className="import-date">
-      {preview.kind === "date"
-        ? <span className="import-date__stored">{preview.stored}</span>
+      {shown.stored !== null
+        ? <span className="import-date__stored">{shown.stored}</span>
         : <span className="import-date__none">{NO_DATE_TEXT}</span>}
-      {preview.from !== null && <span className="import-date__from">{preview.from}</span>}
+      {shown.from !== null && <span className="import-date__from">{shown.from}</span>}
     </span>
   );
 }
@@ -206,7 +210,8 @@ export function PreviewView({ flow }: { flow: ImportFlow }) {
           {current.column_names.map((c, i) => <span key={i} className="import-chip">{c}</span>)}
         </div>
         {hasNumberedColumns(current.column_names) && <p className="import-sample__note">{NUMBERED_COLUMNS_NOTE}</p>}
-        <SampleTable columns={current.column_names} rows={current.sample_rows} heading={(c) => c} />
+        <SampleTable columns={current.column_names} rows={current.sample_rows} dateColumns={current.date_columns}
+          heading={(c) => c} />
       </section>
     </div>
   );
@@ -262,7 +267,7 @@ export function MappingView({ flow }: { flow: ImportFlow }) {
               <tr>{["Column", "Assigned Role", "Confidence", "Sample Values"].map((h) => <th key={h} scope="col">{h}</th>)}</tr>
             </thead>
             <tbody>
-              {flow.detections.map((d) => (
+              {flow.detections.map((d, column) => (
                 <tr key={d.column_name}>
                   <td className="import-mapping__column">{d.column_name}</td>
                   <td>
@@ -283,7 +288,9 @@ export function MappingView({ flow }: { flow: ImportFlow }) {
                   </td>
                   <td>
                     <div className="import-chips">
-                      {d.sample_values.slice(0, 3).map((v, i) => <span key={i} className="import-chip import-chip--small">{v}</span>)}
+                      {d.sample_values.slice(0, 3).map((v, i) => (
+                        <span key={i} className="import-chip import-chip--small">{sheetCellText(v, column, current.date_columns)}</span>
+                      ))}
                     </div>
                   </td>
                 </tr>
@@ -294,6 +301,7 @@ export function MappingView({ flow }: { flow: ImportFlow }) {
         <SampleTable
           columns={current.column_names}
           rows={current.sample_rows}
+          dateColumns={current.date_columns}
           heading={(c) => (
             <span className="import-table__mapped">
               <span>{c}</span>
@@ -302,7 +310,9 @@ export function MappingView({ flow }: { flow: ImportFlow }) {
           )}
           greyed={(c) => roleOf(c) === "ignore"}
           render={(column, row, text) =>
-            column === dateColumn ? <DateCell detection={dateDetection} row={row} text={text} /> : null}
+            column === dateColumn
+              ? <DateCell detection={dateDetection} column={column} row={row} text={text} dateColumns={current.date_columns} />
+              : null}
           note={anyUndated ? NO_DATE_NOTE : null}
         />
         <RoleSummary roles={roles} />
@@ -318,7 +328,11 @@ export function MappingView({ flow }: { flow: ImportFlow }) {
 
 export function SummaryView({ flow }: { flow: ImportFlow }) {
   const result = flow.result!;
-  const outcome = importOutcome(result);
+  const outcome = importOutcome(result, {
+    columns: flow.current?.column_names ?? [],
+    mapping: flow.mapping,
+    dateColumns: flow.current?.date_columns ?? [],
+  });
   return (
     <div className="import-view">
       <BackButton label="Back to Data Sources" onClick={flow.reset} />

@@ -5,7 +5,7 @@ import type { Customer, ImportResult, Transaction } from "../ipc/commands.genera
 import { rejectionText } from "../ipc/rejection";
 import {
   analystNote, columnOfRole, confidenceText, confidenceTone, datePreview, deleteImportQuestion, dropOutcome,
-  exampleRowText, hasNumberedColumns, IMPORT_HINT, importDialogOptions, importOutcome, initialsOf, listLimitText,
+  datePreviewText, exampleRowText, hasNumberedColumns, sheetCellText, IMPORT_HINT, importDialogOptions, importOutcome, initialsOf, listLimitText,
   mappingRefusal, matchCustomer, matchTransaction, moneyDirection, NO_DROP_PATH_TEXT,
   paymentStatusTone, roleColumns, roleLabel, rowsLeftOut, signedAmountText, transactionsOfImport, unsupportedFileText,
 } from "./importRules";
@@ -151,8 +151,10 @@ describe("import summary", () => {
   const result = (over: Partial<ImportResult>): ImportResult => ({
     transactions_created: 528, customers_created: 20, import_id: "i", undated_rows: 0, duplicate_rows: 0,
     undated_examples: [], no_amount_rows: 0, no_amount_examples: [], multiple_amount_rows: 0,
-    undated_example_rows: [], no_amount_example_rows: [], multiple_amount_example_rows: [], ...over,
+    undated_example_rows: [], no_amount_example_rows: [], multiple_amount_example_rows: [], zero_amount_columns: [],
+    ...over,
   });
+  const sheet = { columns: ["Date", "Description", "Debit", "Credit", "Balance"], mapping: { Debit: "amount", Credit: "amount" } };
   it("is a success only when no row was left out", () => {
     expect(importOutcome(result({}))).toEqual({
       complete: true,
@@ -173,15 +175,16 @@ describe("import summary", () => {
       multiple_amount_rows: 1234,
       multiple_amount_example_rows: [["", "Totals", "5,000.00", "9,000.00"], ["02/04/2026", "Reversal", "95", "95"]],
     });
-    const outcome = importOutcome(left);
+    const outcome = importOutcome(left, sheet);
     expect(outcome.complete).toBe(false);
     expect(outcome.title).toBe("Data Normalized — Some Rows Not Imported");
     expect(outcome.notes).toEqual([
       "72 rows were not imported because the Date column holds no date there (for example “Subtotal March · " +
         "1,200.00”, “TOTAL · 14,400.00”). That is right for totals, balances and notes. If some are transactions, " +
         "check which column is mapped to Date, or add their dates in the file and import it again.",
-      "3 rows were not imported because they have no amount (for example “01/04/2026 · April”). That is right for " +
-        "headings, totals and notes. If some are transactions, check which column is mapped to Amount, or fill in " +
+      "3 rows were not imported because the columns mapped as Amount (\"Debit\", \"Credit\") hold no amount on them " +
+        "(for example “01/04/2026 · April”). That is right for headings, totals and notes. If some are transactions, " +
+        "check that the columns mapped as Amount (\"Debit\", \"Credit\") are the ones holding the amounts, or fill in " +
         "their amounts in the file and import it again.",
       "1,234 rows were not imported because more than one of their Amount columns is filled in, so their amounts " +
         "are unclear (for example “Totals · 5,000.00 · 9,000.00”, “02/04/2026 · Reversal · 95 · 95”). That is right " +
@@ -197,15 +200,66 @@ describe("import summary", () => {
       "Officeworks · 45.00”). That is right for totals, balances and notes. If it is a transaction, check which " +
       "column is mapped to Date, or add its date in the file and import it again."],
     [{ no_amount_rows: 1, no_amount_example_rows: [["11/03/2026", "Statement fee waived", "", "", "20066.95"]] },
-      "1 row was not imported because it has no amount (for example “11/03/2026 · Statement fee waived · " +
-      "20066.95”). That is right for headings, totals and notes. If it is a transaction, check which column is " +
-      "mapped to Amount, or fill in its amount in the file and import it again."],
+      "1 row was not imported because the columns mapped as Amount (\"Debit\", \"Credit\") hold no amount on it (for " +
+      "example “11/03/2026 · Statement fee waived · 20066.95”). That is right for headings, totals and notes. If it " +
+      "is a transaction, check that the columns mapped as Amount (\"Debit\", \"Credit\") are the ones holding the " +
+      "amounts, or fill in its amount in the file and import it again."],
     [{ multiple_amount_rows: 1, multiple_amount_example_rows: [["10/03/2026", "Reversal Telstra", "95.00", "95.00"]] },
       "1 row was not imported because more than one of its Amount columns is filled in, so its amount is unclear " +
       "(for example “10/03/2026 · Reversal Telstra · 95.00 · 95.00”). That is right for a totals row that fills " +
       "both columns. If it is a transaction, keep one amount on it in the file and import it again."],
   ])("one row left out (%j) reads singular", (over, note) => {
-    expect(importOutcome(result(over)).notes).toEqual([note]);
+    expect(importOutcome(result(over), sheet).notes).toEqual([note]);
+  });
+
+  it("names the one Amount column, and shows a wide row's figures and amount cells before its other cells", () => {
+    const wide = ["Catering", "Mon", "Tue", "Wed", "Thu", "Fri", "n/a", "1,230.00"];
+    const outcome = importOutcome(result({ no_amount_rows: 1, no_amount_example_rows: [wide] }), {
+      columns: ["Job", "A", "B", "C", "D", "E", "Total", "Balance"], mapping: { Total: "amount" },
+    });
+    expect(outcome.notes[0]).toMatch(/^1 row was not imported because the column mapped as Amount \("Total"\) holds no amount on it \(for example “Catering · Mon · Tue · n\/a · 1,230.00 · …”\)/);
+  });
+
+  it.each([
+    [{ zero_amount_columns: ["Qty"] }, false, "Data Normalized — Every Amount Is 0",
+      "Every amount stored is 0: the column mapped as Amount (\"Qty\") holds only zeros. If that is not where the " +
+      "amounts are, delete this import from Uploaded files, import the file again and map the column that holds " +
+      "the amounts.", /^Your data has been mapped/],
+    [{ zero_amount_columns: ["Debit", "Credit"], undated_rows: 2 }, false, "Data Normalized — Some Rows Not Imported",
+      "Every amount stored is 0: the columns mapped as Amount (\"Debit\", \"Credit\") hold only zeros. If that is not " +
+      "where the amounts are, delete this import from Uploaded files, import the file again and map the column that " +
+      "holds the amounts.", /^The other rows/],
+  ])("amounts that are all 0 (%j) are no success", (over, complete, title, note, closing) => {
+    const outcome = importOutcome(result(over), sheet);
+    expect(outcome.complete).toBe(complete);
+    expect(outcome.title).toBe(title);
+    expect(outcome.notes.at(-1)).toBe(note);
+    expect(outcome.closing).toMatch(closing);
+  });
+
+  it.each([
+    // A workbook's date cells show as the sheet shows them, wherever a cell of the file is shown.
+    ["46027", [0], "05/01/2026"],
+    ["46027.75", [0], "05/01/2026"],
+    ["45292", [0], "01/01/2024"],
+    ["59", [0], "28/02/1900"],
+    ["61", [0], "01/03/1900"],
+    ["60", [0], "60"],
+    ["46027", [1], "46027"],
+    ["46027", [], "46027"],
+    ["January 2026", [0], "January 2026"],
+    ["-5", [0], "-5"],
+  ])("sheet cell %s in date columns %j reads %s", (text, dateColumns, shown) => {
+    expect(sheetCellText(text, 0, dateColumns)).toBe(shown);
+  });
+
+  it("shows the dates the preview will store in the short form, and the sheet's own text where it differs", () => {
+    expect(datePreviewText({ kind: "date", stored: "2026-01-05", from: "46027" }, 0, [0])).toEqual({ stored: "05/01/2026", from: null });
+    expect(datePreviewText({ kind: "date", stored: "2026-01-05", from: "2026-01-05 10:15 AEDT" }, 0, [])).toEqual(
+      { stored: "05/01/2026", from: "2026-01-05 10:15 AEDT" });
+    expect(datePreviewText({ kind: "date", stored: "2026-01-05", from: "05/01/2026" }, 0, [])).toEqual({ stored: "05/01/2026", from: null });
+    expect(datePreviewText({ kind: "none", from: "TOTAL" }, 0, [0])).toEqual({ stored: null, from: "TOTAL" });
+    expect(exampleRowText(["46027", "Tea", ""], { dateColumns: [0] })).toBe("“05/01/2026 · Tea”");
   });
 
   it.each([

@@ -2,6 +2,7 @@
 // mapping's role choices and its refusal, confidence display, the tabs'
 // filters and figures, the analyst note and the error texts. Pure functions.
 import { formatMoney, formatShortDate } from "../figures/figures";
+import { shortDateOf } from "../lib/format";
 import { IMPORT_EXTENSIONS, IMPORT_MAPPING_RULES } from "../ipc/commands.generated";
 import type { ColumnDetection, Customer, ImportResult, Transaction } from "../ipc/commands.generated";
 
@@ -168,6 +169,38 @@ export function datePreview(detection: Pick<ColumnDetection, "sample_dates"> | u
   return { kind: "date", stored, from: text === stored ? null : text };
 }
 
+/**
+ * The calendar day of a workbook's serial day number ("46027" is 5 January 2026; a fraction is the
+ * time of day), or null when the text is no such number.
+ */
+export function serialDayDate(text: string): Date | null {
+  const t = text.trim();
+  if (!/^\d{1,7}(\.\d+)?$/.test(t)) return null;
+  const days = Math.floor(Number(t));
+  // The spreadsheet counts a 29 February 1900 that never was; from day 61 on it counts from 30 December 1899.
+  if (days < 1 || days > 2958465 || days === 60) return null;
+  const day = new Date(Date.UTC(1899, 11, days < 60 ? 31 : 30) + days * 86_400_000);
+  return new Date(day.getUTCFullYear(), day.getUTCMonth(), day.getUTCDate());
+}
+
+/**
+ * A cell of the file as the owner sees it in the sheet: a workbook's date cell (its column among
+ * `dateColumns`) in the short form every screen writes ("05/01/2026"), not its serial number.
+ */
+export function sheetCellText(text: string, column: number, dateColumns: readonly number[] = []): string {
+  if (!dateColumns.includes(column)) return text;
+  const day = serialDayDate(text);
+  return day ? shortDateOf(day) : text;
+}
+
+/** A date cell of the mapping preview as shown: the date stored, in the short form, and the sheet's text when that differs. */
+export function datePreviewText(preview: DatePreview, column: number, dateColumns: readonly number[] = []):
+  { stored: string | null; from: string | null } {
+  const stored = preview.kind === "date" ? formatShortDate(preview.stored) : null;
+  const from = preview.from === null ? null : sheetCellText(preview.from, column, dateColumns);
+  return { stored, from: from === stored ? null : from };
+}
+
 export const NO_DATE_TEXT = "Not a date";
 export const NO_DATE_NOTE = "Rows whose Date cell holds no date are not imported.";
 
@@ -194,18 +227,39 @@ const rows = (n: number) => `${formatCount(n)} row${n === 1 ? "" : "s"}`;
 const EXAMPLE_CELLS = 5;
 const EXAMPLE_CELL_LENGTH = 40;
 
+/** A cell that holds a figure: an amount however banks write it. */
+const FIGURE = /^[-+(]?\s*[$£€]?\s*[-+]?\d[\d,]*(\.\d+)?\s*[$£€]?\)?(\s*(dr|cr))?$/i;
+
+/** How the cells of an example row are read: the columns that matter to its reason, the workbook's date columns. */
+export interface ExampleColumns {
+  /** Columns always shown when filled (those mapped as Amount, for a row without an amount). */
+  keep?: readonly number[];
+  dateColumns?: readonly number[];
+}
+
 /**
  * A row left out, as the owner would find it in the file: its filled cells, trimmed, in column
- * order, joined by " · "; long cells and wide rows are cut short with "…".
+ * order, joined by " · "; long cells are cut short with "…". A wide row shows its first cell,
+ * the cells of the columns that matter and its figures before its other cells, and "…" for the
+ * cells left out.
  */
-export function exampleRowText(cells: readonly string[]): string {
-  const filled = cells.map((c) => c.trim()).filter((c) => c !== "");
+export function exampleRowText(cells: readonly string[], columns: ExampleColumns = {}): string {
+  const filled = cells
+    .map((c, i) => ({ i, text: sheetCellText(c.trim(), i, columns.dateColumns) }))
+    .filter((c) => c.text !== "");
   if (filled.length === 0) return "an empty row";
   const cut = (c: string) => {
     const chars = Array.from(c);
     return chars.length > EXAMPLE_CELL_LENGTH ? `${chars.slice(0, EXAMPLE_CELL_LENGTH - 1).join("")}…` : c;
   };
-  const shown = filled.slice(0, EXAMPLE_CELLS).map(cut);
+  const rank = (c: { i: number; text: string }, at: number) =>
+    at === 0 || columns.keep?.includes(c.i) ? 0 : FIGURE.test(c.text) ? 1 : 2;
+  const chosen = filled
+    .map((c, at) => ({ ...c, rank: rank(c, at), at }))
+    .sort((a, b) => a.rank - b.rank || a.at - b.at)
+    .slice(0, EXAMPLE_CELLS)
+    .sort((a, b) => a.at - b.at);
+  const shown = chosen.map((c) => cut(c.text));
   if (filled.length > EXAMPLE_CELLS) shown.push("…");
   return `“${shown.join(" · ")}”`;
 }
@@ -215,16 +269,37 @@ export function rowsLeftOut(result: Pick<ImportResult, "undated_rows" | "no_amou
   return result.undated_rows + result.no_amount_rows + result.multiple_amount_rows;
 }
 
+/** What the summary knows of the import beside the result: its columns, the mapping sent and its workbook date columns. */
+export interface OutcomeContext {
+  columns: readonly string[];
+  mapping: Record<string, string>;
+  dateColumns?: readonly number[];
+}
+
+/** "the column mapped as Amount (“Total”)", or the columns, in column order. */
+function amountColumnsText(names: readonly string[]): string {
+  if (names.length === 0) return "the Amount column";
+  return names.length === 1
+    ? `the column mapped as Amount (${listed(names)})`
+    : `the columns mapped as Amount (${listed(names)})`;
+}
+
 /**
- * The summary after normalising: a success only when no row was left out, and each reason said
- * with example rows. Rows left out are often meant to be (a workbook's subtotals and TOTAL, a
- * bank's balance lines, notes), so the advice is for the rows that are transactions.
+ * The summary after normalising: a success only when no row was left out and some amount is not
+ * 0, and each reason said with example rows. Rows left out are often meant to be (a workbook's
+ * subtotals and TOTAL, a bank's balance lines, notes), so the advice is for the rows that are
+ * transactions.
  */
-export function importOutcome(result: ImportResult): { complete: boolean; title: string; notes: string[]; closing: string } {
+export function importOutcome(result: ImportResult, context: OutcomeContext = { columns: [], mapping: {} }):
+  { complete: boolean; title: string; notes: string[]; closing: string } {
   const notes: string[] = [];
   const was = (n: number) => `${rows(n)} ${n === 1 ? "was" : "were"} not imported`;
-  const examples = (list: readonly (readonly string[])[]) =>
-    list.length > 0 ? ` (for example ${list.map(exampleRowText).join(", ")})` : "";
+  const amountIndexes = context.columns.flatMap((c, i) => (context.mapping[c] === "amount" ? [i] : []));
+  const amountNames = amountIndexes.map((i) => context.columns[i]!);
+  const examples = (list: readonly (readonly string[])[], keep: readonly number[] = []) =>
+    list.length > 0
+      ? ` (for example ${list.map((r) => exampleRowText(r, { keep, dateColumns: context.dateColumns })).join(", ")})`
+      : "";
   const ifTransactions = (n: number) => (n === 1 ? "If it is a transaction" : "If some are transactions");
   if (result.undated_rows > 0) {
     const n = result.undated_rows;
@@ -234,9 +309,11 @@ export function importOutcome(result: ImportResult): { complete: boolean; title:
   }
   if (result.no_amount_rows > 0) {
     const n = result.no_amount_rows;
-    notes.push(`${was(n)} because ${n === 1 ? "it has" : "they have"} no amount` +
-      `${examples(result.no_amount_example_rows)}. That is right for headings, totals and notes. ` +
-      `${ifTransactions(n)}, check which column is mapped to Amount, or fill in ` +
+    const amounts = amountColumnsText(amountNames);
+    notes.push(`${was(n)} because ${amounts} ${amountNames.length > 1 ? "hold" : "holds"} no amount ` +
+      `${n === 1 ? "on it" : "on them"}${examples(result.no_amount_example_rows, amountIndexes)}. That is right ` +
+      `for headings, totals and notes. ${ifTransactions(n)}, check that ${amounts} ` +
+      `${amountNames.length > 1 ? "are the ones" : "is the one"} holding the amounts, or fill in ` +
       `${n === 1 ? "its amount" : "their amounts"} in the file and import it again.`);
   }
   if (result.multiple_amount_rows > 0) {
@@ -247,12 +324,20 @@ export function importOutcome(result: ImportResult): { complete: boolean; title:
       `That is right for ${one ? "a totals row that fills" : "totals rows that fill"} both columns. ` +
       `${ifTransactions(n)}, keep one amount on ${one ? "it" : "each"} in the file and import it again.`);
   }
+  const zeros = result.zero_amount_columns;
+  if (zeros.length > 0) {
+    notes.push(`Every amount stored is 0: ${amountColumnsText(zeros)} ${zeros.length > 1 ? "hold" : "holds"} only ` +
+      "zeros. If that is not where the amounts are, delete this import from Uploaded files, import the file again " +
+      "and map the column that holds the amounts.");
+  }
   const complete = notes.length === 0;
+  const leftOut = rowsLeftOut(result) > 0;
   return {
     complete,
-    title: complete ? "Data Normalized Successfully" : "Data Normalized — Some Rows Not Imported",
+    title: complete ? "Data Normalized Successfully"
+      : leftOut ? "Data Normalized — Some Rows Not Imported" : "Data Normalized — Every Amount Is 0",
     notes,
-    closing: complete
+    closing: !leftOut
       ? "Your data has been mapped and stored. Switch to the Transactions or Customers tab to view it. The column mapping has been saved for future uploads."
       : "The other rows have been mapped and stored. Switch to the Transactions or Customers tab to view them. The column mapping has been saved for future uploads.",
   };

@@ -447,6 +447,7 @@ export interface ImportPreview {
   column_names: string[];
   sample_rows: string[][];
   normalized: boolean;
+  date_columns: number[];
 }
 
 export interface ImportRecord {
@@ -478,6 +479,7 @@ export interface ImportResult {
   undated_example_rows: string[][];
   no_amount_example_rows: string[][];
   multiple_amount_example_rows: string[][];
+  zero_amount_columns: string[];
 }
 
 export interface CreateComplianceDocumentInput {
