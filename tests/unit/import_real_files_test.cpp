@@ -210,7 +210,7 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {{"Contact", "customer"}, {"Invoice Date", "date"}, {"Due Date", "ignore"}, {"Total", "amount"},
           {"Tax", "ignore"}, {"Amount Paid", "ignore"}, {"Amount Due", "ignore"}, {"Status", "payment_status"}},
          {"2026-04-10 1100.00", "2026-04-10 550.00", "2026-04-12 -110.00", "2026-05-01 880.00"}, 0, {},
-         {"", "", "", ""},
+         {"Catering", "Catering", "Credit note", "Catering"},
          {"Bondi Dental 550.00 2", "Harbour Realty 880.00 1", "Smith Plumbing 1100.00 1"}},
         // A payment service's charges: the customer's id names no one; its description does.
         {"business/payments.csv",
@@ -491,9 +491,11 @@ TEST(ImportColumnRoles, EachRoleIsProposedForOneColumn) {
          {"ignore", "ignore", "customer"}},
         {{proposal("Account", words), proposal("Buyer", words)}, {"ignore", "customer"}},
         {{proposal("Customer", {}), proposal("Contact", words)}, {"ignore", "customer"}},
-        // A column of one value makes no customers: the next one does.
-        {{one_value("Customer Name", {"Counter iPad", "Counter iPad"}), proposal("Contact", words)},
-         {"ignore", "customer"}},
+        // A column of one value makes no customers: the next one does. A header saying customer
+        // is the customer even of one value.
+        {{one_value("Name", {"Counter iPad", "Counter iPad"}), proposal("Contact", words)}, {"ignore", "customer"}},
+        {{one_value("Customer Name", {"Jo Citizen", "Jo Citizen"}), proposal("Contact", words)},
+         {"customer", "ignore"}},
         {{one_value("Account Name", {"Harbour Cafe", "Harbour Cafe"})}, {"ignore"}},
     };
     for (auto [proposals, roles] : cases) {
