@@ -419,7 +419,7 @@ bool values_allow(std::string_view role, const ColumnEvidence& e) {
     if (role == "service") return flags <= 0.5 && e.share(e.text) > 0.5;
     if (role == "payment_status") return e.share(e.payment_words) > 0.5;
     if (role == "category") {
-        if (e.only_placeholders() || flags > 0.5 || e.share(e.dates) > 0.5) return false;
+        if (e.only_placeholders() || e.one_value() || flags > 0.5 || e.share(e.dates) > 0.5) return false;
         // Values that repeat: a category is one of a few.
         // Values that repeat: a category is one of a few, and one value on every row sorts nothing.
         return e.filled < 4 || (e.distinct() >= 2 && e.distinct() < e.filled &&

@@ -5,7 +5,8 @@ import {
   analystNote, columnOfRole, confidenceText, confidenceTone, datePreview, deleteImportQuestion, dropOutcome,
   exampleRowText, hasNumberedColumns, IMPORT_HINT, importDialogOptions, importOutcome, initialsOf, listLimitText,
   mappingRefusal, matchCustomer, matchTransaction, missingRolesText, moneyDirection, NO_DROP_PATH_TEXT,
-  paymentStatusTone, proposalText, proposalTone, roleColumns, roleLabel, rowsLeftOut, signedAmountText, transactionsOfImport, unsupportedFileText,
+  paymentStatusTone, proposalText, proposalTone, roleColumns, roleLabel, rowsLeftOut, signedAmountText,
+  transactionsOfImport, unsupportedFileText,
 } from "./importRules";
 
 describe("file types", () => {
