@@ -230,6 +230,35 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {"2026-04-10 48.50", "2026-04-10 32.00", "2026-04-11 -48.50"}, 0, {},
          {"", "", ""},
          {"Jo Citizen 48.50 2", "Sam Lee 32.00 1"}},
+        // An online shop's orders, a line per item: the buyer is the billing name, the item its
+        // line's name, the order's total the amount (not its subtotal, shipping, taxes or a discount
+        // of zeros), the date when it was created (it was paid on fewer rows). Flags, province codes
+        // and the shop's own vendor name on every row are nothing. The second line of an order
+        // carries no total: left out and counted.
+        {"business/shop_orders_lineitems.csv",
+         {"Name", "Email", "Financial Status", "Paid at", "Fulfillment Status", "Fulfilled at", "Accepts Marketing",
+          "Currency", "Subtotal", "Shipping", "Taxes", "Total", "Discount Code", "Discount Amount", "Shipping Method",
+          "Created at", "Lineitem quantity", "Lineitem name", "Lineitem price", "Lineitem sku",
+          "Lineitem requires shipping", "Lineitem taxable", "Lineitem fulfillment status", "Billing Name",
+          "Billing City", "Billing Province", "Billing Phone", "Shipping Name", "Shipping Province", "Notes",
+          "Payment Method", "Refunded Amount", "Vendor", "Id", "Tags", "Source"},
+         {{"Financial Status", "payment_status"}, {"Paid at", "ignore"}, {"Fulfilled at", "ignore"},
+          {"Subtotal", "ignore"}, {"Total", "amount"}, {"Discount Amount", "ignore"}, {"Created at", "date"},
+          {"Lineitem name", "service"}, {"Lineitem requires shipping", "ignore"}, {"Lineitem taxable", "ignore"},
+          {"Lineitem fulfillment status", "ignore"}, {"Billing Name", "customer"}, {"Billing Province", "ignore"},
+          {"Shipping Name", "ignore"}, {"Vendor", "ignore"}, {"Id", "ignore"}},
+         {"2026-04-10 54.95", "2026-04-10 61.95", "2026-04-12 90.00", "2026-04-13 31.95"}, 0, {},
+         {"Linen Apron", "Tea Towel Set", "Linen Apron", "Beeswax Wraps"},
+         {"Ana Ruiz 31.95 1", "Jo Citizen 144.95 2", "Sam Lee 61.95 1"}, 1},
+        // A sole trader's own book: one client on every row is the customer; joined words are read
+        // as words; a placeholder category, a sync flag and a column of zeros are nothing.
+        {"business/jobs_book.csv",
+         {"DocumentDate", "LastUpdated", "Client", "Item Title", "Category", "Synced", "ShipAmount", "TotalAmount"},
+         {{"DocumentDate", "date"}, {"LastUpdated", "ignore"}, {"Client", "customer"}, {"Item Title", "service"},
+          {"Category", "ignore"}, {"Synced", "ignore"}, {"ShipAmount", "ignore"}, {"TotalAmount", "amount"}},
+         {"2026-03-02 594.00", "2026-03-16 297.00", "2026-04-01 198.00"}, 0, {},
+         {"March bookkeeping", "Quarterly BAS lodgement", "Payroll set-up"},
+         {"Harbour Realty 1089.00 3"}},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
