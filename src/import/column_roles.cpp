@@ -28,14 +28,6 @@ bool any_word(const std::vector<std::string>& words, Words wanted) {
     return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return is_one_of(w, wanted); });
 }
 
-// True when more than `threshold` of the samples pass; never with no samples.
-template <class Test>
-bool share_above(const std::vector<std::string>& samples, double threshold, Test test) {
-    if (samples.empty()) return false;
-    const auto passing = std::count_if(samples.begin(), samples.end(), [&](const std::string& s) { return test(s); });
-    return static_cast<double>(passing) / static_cast<double>(samples.size()) > threshold;
-}
-
 void strip_leading_run(std::string_view& text, std::string_view sign) {
     while (text.starts_with(sign)) text.remove_prefix(sign.size());
 }
@@ -723,8 +715,7 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workb
     }
 }
 
-void propose_description(std::vector<ColumnProposal>& proposals, bool workbook) {
-    (void)workbook;
+void propose_description(std::vector<ColumnProposal>& proposals, bool /*workbook*/) {
     if (std::any_of(proposals.begin(), proposals.end(), [](const ColumnProposal& p) { return p.role == "service"; }))
         return;
     ColumnProposal* best = nullptr;
