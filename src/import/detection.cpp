@@ -176,7 +176,9 @@ std::expected<std::vector<ColumnDetection>, std::string> detect_stored_columns(c
     auto dates = preview_dates(columns.size(), rows, evidence, stored->workbook);
 
     keep_one_column_per_role(proposals, stored->workbook);
-    if (stored->headerless) propose_description(proposals, stored->workbook);
+    // Where no header names a description (none does in a file without a header row), the
+    // text column whose values vary most is proposed.
+    propose_description(proposals, stored->workbook);
 
     std::vector<ColumnDetection> detections;
     detections.reserve(columns.size());

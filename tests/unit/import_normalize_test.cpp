@@ -573,7 +573,8 @@ TEST_F(ImportsFixture, AnImportStoredWithRepeatedNamesReadsAsANewImportOfItsFile
     const json detected = call("detect_columns", {{"importId", "old"}});
     json mapping = json::object();
     for (const auto& d : detected) mapping[d["column_name"].get<std::string>()] = d["detected_role"];
-    EXPECT_EQ(mapping, json({{"Date", "date"}, {"Amount", "amount"}, {"Date (2)", "ignore"}, {"Column 4", "ignore"}}));
+    // No header names a description: the text column that varies is proposed as one.
+    EXPECT_EQ(mapping, json({{"Date", "date"}, {"Amount", "amount"}, {"Date (2)", "ignore"}, {"Column 4", "service"}}));
     EXPECT_EQ(normalize("old", mapping)["transactions_created"], 2);
     {
         auto guard = h.db->lock();
@@ -587,7 +588,7 @@ TEST_F(ImportsFixture, AnImportStoredWithRepeatedNamesReadsAsANewImportOfItsFile
     EXPECT_EQ(call("get_import_preview", {{"importId", fresh}})["column_names"], names);
     const std::map<std::string, std::pair<std::string, double>> remembered = {
         {"Date", {"date", 1.0}}, {"Amount", {"amount", 1.0}}, {"Date (2)", {"ignore", 1.0}},
-        {"Column 4", {"ignore", 1.0}}};
+        {"Column 4", {"service", 1.0}}};
     EXPECT_EQ(roles_of(call("detect_columns", {{"importId", fresh}})), remembered);
     // Names already unique read as stored.
     EXPECT_EQ(import::parse_column_names(R"j(["Amount","Amount (2)","Column 1"])j"),

@@ -536,6 +536,13 @@ TEST_F(RealFiles, ExportLayoutsGetTheProposalsAnOwnerShould) {
            "AUD", "796.00", "", "24.00", "80.00", "820.00", ""}},
          // Details is mostly blank, but no other text column varies.
          {{"Date", "date"}, {"Type", "category"}, {"Guest", "customer"}, {"Amount", "amount"}, {"Details", "service"}}},
+        {"market stall's takings, no header naming the description",
+         {"Date", "Sold", "Takings", "Paid by"},
+         {{"04/04/2026", "Honey 500g", "12.00", "Card"},
+          {"04/04/2026", "Beeswax candle", "18.50", "Cash"},
+          {"11/04/2026", "Honey 1kg", "22.00", "Card"},
+          {"11/04/2026", "Honey 500g", "12.00", "Card"}},
+         {{"Date", "date"}, {"Sold", "service"}, {"Takings", "amount"}}},
         {"shop's payment transactions",
          {"Transaction Date", "Type", "Order", "Card Brand", "Card Source", "Payout Status", "Payout Date",
           "Payout ID", "Available On", "Amount", "Fee", "Net", "Checkout", "Payment Method Name", "Presentment Amount",
