@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -14,28 +15,297 @@ namespace vantrel::import {
 
 namespace {
 
-bool contains_any(std::string_view text, std::initializer_list<std::string_view> words) {
+using Words = std::initializer_list<std::string_view>;
+
+bool contains_any(std::string_view text, Words words) {
     return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return text.find(w) != text.npos; });
 }
 
-// True when more than `threshold` of the samples pass; never with no samples.
-template <class Test>
-bool share_above(const std::vector<std::string>& samples, double threshold, Test test) {
-    if (samples.empty()) return false;
-    const auto passing = std::count_if(samples.begin(), samples.end(), [&](const std::string& s) { return test(s); });
-    return static_cast<double>(passing) / static_cast<double>(samples.size()) > threshold;
+bool is_one_of(std::string_view word, Words words) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+bool any_word(const std::vector<std::string>& words, Words wanted) {
+    return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return is_one_of(w, wanted); });
 }
 
 void strip_leading_run(std::string_view& text, std::string_view sign) {
     while (text.starts_with(sign)) text.remove_prefix(sign.size());
 }
 
-// A header that says plainly whose money it is, over one that only says "name" or "account".
-bool names_customer_plainly(const std::string& lower_header) {
-    return contains_any(lower_header, {"customer", "client", "buyer"});
+// ----- The words headers are made of -------------------------------------------------------
+
+const Words kDateWords = {"date", "dates", "time", "datetime", "timestamp", "day", "when", "period",
+                              "created", "issued", "updated", "modified", "due", "posted", "dated"};
+// A date of the transaction itself, over one of its bookkeeping.
+const Words kMainDateWords = {"transaction", "txn", "trans", "invoice", "order", "document", "doc",
+                                  "payment", "posting", "posted", "value", "sale", "sales", "sold", "purchase",
+                                  "receipt", "booking", "entry", "issue", "issued", "effective", "charge", "job"};
+const Words kSideDateWords = {"last", "updated", "update", "modified", "due", "ship", "shipped", "shipping",
+                                  "delivery", "delivered", "dispatch", "dispatched", "expiry", "expiration",
+                                  "expires", "expire", "birth", "available", "arrival", "fulfilled", "fulfillment",
+                                  "cancelled", "canceled", "closed", "refunded", "refund", "start", "end",
+                                  "estimated", "minimum", "maximum", "payout", "feedback", "deleted"};
+
+// Money named as the whole of a sale, best first.
+const Words kWholeMoneyWords = {"total", "amount", "gross", "paid", "value", "net"};
+const Words kOtherMoneyWords = {"sales", "revenue", "income", "collected", "charge", "charges", "payment",
+                                    "sum", "cost", "received", "sold", "price", "debit", "credit", "debits",
+                                    "credits", "deposit", "deposits", "withdrawal", "withdrawals", "fee", "fees",
+                                    "tax", "taxes", "gst", "vat", "tip", "tips", "gratuity", "shipping", "postage",
+                                    "freight", "handling", "discount", "discounts", "coupon", "surcharge",
+                                    "balance", "subtotal", "rate", "refund", "refunds", "refunded", "commission",
+                                    "insurance", "outstanding", "owing", "spent", "money"};
+// Money that is a part of a sale, or what is still owed on it.
+const Words kPartMoneyWords = {"shipping", "postage", "freight", "handling", "delivery", "discount",
+                                   "discounts", "coupon", "tax", "taxes", "gst", "vat", "fee", "fees", "tip",
+                                   "tips", "gratuity", "surcharge", "balance", "subtotal", "sub", "refund",
+                                   "refunded", "commission", "insurance", "outstanding", "owing", "due",
+                                   "remaining", "rounding", "round", "adjustment", "deposit", "refunds"};
+// The price of one item: a part, unless the header says it is the total.
+const Words kItemMoneyWords = {"price", "rate", "unit", "item", "each", "line", "cost"};
+// Numbers that are no money.
+const Words kCountWords = {"qty", "quantity", "quantities", "count", "units", "hours", "hrs", "minutes",
+                               "percent", "percentage", "pct", "weight", "year", "age", "number", "no", "num",
+                               "nbr", "id", "code", "postcode", "zip", "zipcode", "phone", "mobile", "bsb",
+                               "serial", "sku", "digits", "suffix", "items", "points", "score", "exchange",
+                               "latitude", "longitude", "km", "kg"};
+
+const Words kStrongCustomerWords = {"customer", "customers", "client", "clients", "buyer", "buyers",
+                                        "purchaser"};
+// Whose name a "name" column holds when the word before says nothing of a customer.
+const Words kBillingWords = {"billing", "bill", "payer", "sold", "invoiced", "guest", "patient"};
+const Words kWeakCustomerWords = {"name", "contact", "company", "account"};
+// Names of things and people that are no customer.
+const Words kNotPersonWords = {"device", "location", "file", "price", "point", "variant", "option", "modifier",
+                                   "bank", "staff", "employee", "team", "register", "terminal", "outlet", "store",
+                                   "shop", "salesperson", "tracking", "tax", "reference", "branch", "site",
+                                   "event", "list", "sheet", "field", "vendor", "supplier", "user", "username",
+                                   "product", "item", "lineitem", "service", "job", "project", "task", "campaign",
+                                   "discount", "coupon", "shipping", "carrier", "card", "payment", "method",
+                                   "plan", "program", "channel", "source", "brand", "model", "first", "middle",
+                                   "seller", "merchant", "category", "ledger", "gl", "rep", "agent", "recipient"};
+const Words kDescriptionWords = {"description", "descriptions", "desc", "narration", "narrative", "details",
+                                     "detail", "particulars", "memo", "service", "services", "job", "jobs",
+                                     "project", "product", "products", "item", "items", "task", "work",
+                                     "title", "lineitem"};
+// Words of a description that may also be a code or a party: proposed after the plain ones.
+const Words kWeakDescriptionWords = {"reference", "ref", "payee", "merchant", "title", "subject"};
+const Words kCategoryWords = {"category", "categories", "type", "class", "group", "department", "division",
+                                  "kind", "classification"};
+const Words kStatusWords = {"status", "state"};
+// A head that names something no role takes: whatever the words before it say, the column is
+// none of theirs ("Customer ID", "Customer Email", "Order Number", "Item Note").
+const Words kStopWords = {"id", "ids", "number", "no", "num", "nbr", "code", "sku", "barcode", "uuid",
+                              "guid", "email", "emails", "mail", "phone", "mobile", "fax", "address", "street",
+                              "city", "suburb", "town", "province", "postcode", "zip", "zipcode", "country",
+                              "currency", "username", "login", "note", "notes", "comment", "comments", "url",
+                              "link", "website", "qty", "quantity", "count", "units", "hours", "hrs", "percent",
+                              "percentage", "weight", "tags", "tag", "method", "channel", "source", "ip",
+                              "bsb", "suffix", "digits", "identifier", "token", "key", "hash", "version",
+                              "marketing", "zone", "timezone", "nickname", "handle", "image", "photo",
+                              "region", "latitude", "longitude", "rate", "level", "flag", "score"};
+// Headers of text that is no description: an address, a contact detail, a code.
+const Words kNotDescriptionWords = {"email", "mail", "phone", "mobile", "fax", "address", "street", "city",
+                                        "suburb", "town", "state", "province", "postcode", "zip", "zipcode",
+                                        "country", "currency", "code", "id", "number", "no", "sku", "barcode",
+                                        "url", "link", "website", "card", "bsb", "tracking", "method",
+                                        "channel", "source", "username", "ip", "timezone", "zone", "region",
+                                        "name", "company", "contact", "account", "customer", "client", "buyer",
+                                        "status", "tags", "tag", "device", "location", "staff", "employee"};
+
+// Trailing words that qualify the head: a unit or currency ("Amount AUD"), a time zone
+// ("Created UTC"), a position ("Address 2").
+const Words kQualifierWords = {"aud", "usd", "nzd", "gbp", "eur", "cad", "utc", "gmt", "local", "aest",
+                                   "aedt", "awst", "acst"};
+// Words after which the rest of the header only qualifies what came before ("Total inc GST").
+const Words kCutWords = {"inc", "incl", "including", "ex", "exc", "excl", "excluding"};
+
+// Every word the header rules know, for splitting joined words.
+bool known_word(std::string_view w) {
+    for (Words list : {kDateWords, kMainDateWords, kSideDateWords, kWholeMoneyWords, kOtherMoneyWords,
+                       kPartMoneyWords, kItemMoneyWords, kCountWords, kStrongCustomerWords, kBillingWords,
+                       kWeakCustomerWords, kNotPersonWords, kDescriptionWords, kWeakDescriptionWords,
+                       kCategoryWords, kStatusWords, kStopWords, kNotDescriptionWords, kQualifierWords})
+        if (is_one_of(w, list)) return true;
+    return is_one_of(w, {"line", "last", "first", "order", "requires", "merchant", "financial", "at", "on",
+                         "of", "for", "to", "by", "in", "out", "is", "and"});
+}
+
+bool ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Splits one text at everything that is not a letter or digit, at camelCase and between letters
+// and digits.
+std::vector<std::string> split_words(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    auto flush = [&] {
+        if (!word.empty()) words.push_back(lower_case(word));
+        word.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool high = static_cast<unsigned char>(c) >= 0x80;
+        if (!(ascii_lower(c) || ascii_upper(c) || ascii_digit(c) || high)) {
+            flush();
+            continue;
+        }
+        if (!word.empty()) {
+            const char prev = word.back();
+            const bool camel = ascii_lower(prev) && ascii_upper(c);
+            // "IDNumber": the last capital of a run starts the next word.
+            const bool acronym_end =
+                ascii_upper(prev) && ascii_upper(c) && i + 1 < text.size() && ascii_lower(text[i + 1]);
+            const bool digits_meet = ascii_digit(prev) != ascii_digit(c) && !high &&
+                                     static_cast<unsigned char>(prev) < 0x80;
+            if (camel || acronym_end || digits_meet) flush();
+        }
+        word.push_back(c);
+    }
+    flush();
+    // Joined words written in one case: "lineitem", "TOTALAMOUNT", "lastupdated".
+    std::vector<std::string> out;
+    for (auto& w : words) {
+        bool split = false;
+        if (!known_word(w) && w.size() >= 6) {
+            for (std::size_t cut = 2; cut + 2 <= w.size(); ++cut) {
+                const std::string_view a(w.data(), cut), b(w.data() + cut, w.size() - cut);
+                if (known_word(a) && known_word(b)) {
+                    out.emplace_back(a);
+                    out.emplace_back(b);
+                    split = true;
+                    break;
+                }
+            }
+        }
+        if (!split) out.push_back(std::move(w));
+    }
+    return out;
+}
+
+// Text outside parentheses and brackets.
+std::string outside_brackets(std::string_view header) {
+    std::string out;
+    int depth = 0;
+    for (char c : header) {
+        if (c == '(' || c == '[') ++depth;
+        else if ((c == ')' || c == ']') && depth > 0) --depth;
+        else if (depth == 0) out.push_back(c);
+    }
+    return out;
+}
+
+// A header read as words: the head is the last word that names something, the others modify it.
+struct HeaderReading {
+    std::vector<std::string> words;  // every word, parenthesised ones included
+    std::vector<std::string> named;  // the words up to and including the head
+    std::string head;
+    bool time_of = false;  // ended in "at" or "on": "Created at", "Paid on"
+    std::vector<std::string> modifiers() const {
+        return named.empty() ? std::vector<std::string>{} : std::vector<std::string>(named.begin(), named.end() - 1);
+    }
+    bool has(Words wanted) const { return any_word(named, wanted); }
+};
+
+HeaderReading read_header(std::string_view header) {
+    HeaderReading h;
+    h.words = split_words(header);
+    h.named = split_words(outside_brackets(header));
+    if (h.named.empty()) h.named = h.words;
+    // "Invoice #", "Order #": a number.
+    if (header.find('#') != header.npos) {
+        h.words.emplace_back("number");
+        h.named.emplace_back("number");
+    }
+    for (std::size_t i = 1; i < h.named.size(); ++i) {
+        if (is_one_of(h.named[i], kCutWords)) {
+            h.named.resize(i);
+            break;
+        }
+    }
+    while (h.named.size() > 1) {
+        const std::string& last = h.named.back();
+        const bool digits = std::all_of(last.begin(), last.end(), ascii_digit);
+        if (last == "at" || last == "on") h.time_of = true;
+        else if (!digits && !is_one_of(last, kQualifierWords)) break;
+        h.named.pop_back();
+    }
+    if (!h.named.empty()) h.head = h.named.back();
+    return h;
+}
+
+// ----- What the values say -----------------------------------------------------------------
+
+const Words kPaymentWords = {"paid",     "unpaid",   "pending",  "overdue",    "partial",  "cancelled",
+                                 "canceled", "refunded", "voided",   "completed",  "declined", "failed",
+                                 "succeeded", "authorised", "authorized", "awaiting", "outstanding",
+                                 "settled",  "draft",    "due",      "chargeback", "disputed", "reversed"};
+
+bool has_payment_word(std::string_view lower) { return contains_any(lower, kPaymentWords); }
+
+bool is_flag(std::string_view lower) { return is_one_of(lower, {"true", "false", "yes", "no", "y", "n"}); }
+
+bool is_placeholder(std::string_view lower) {
+    return is_one_of(lower, {"none", "n/a", "na", "-", "--", "null", "nil", "unknown", "uncategorised",
+                             "uncategorized", "not applicable", "0"});
+}
+
+bool is_email(std::string_view t) {
+    const auto at = t.find('@');
+    return at != t.npos && at > 0 && t.find('.', at) != t.npos && t.find(' ') == t.npos;
+}
+
+// A long run of capitals without a blank, with a digit in it or too long for a word: a
+// reference, a code ("TXN8F3K2QM9", "ABCDEFGHJKLMNPQR"), where "WOOLWORTHS" is a name.
+bool is_code(std::string_view t) {
+    if (t.size() < 8 || t.find(' ') != t.npos) return false;
+    const bool digit = std::any_of(t.begin(), t.end(), ascii_digit);
+    return (digit || t.size() >= 16) && std::all_of(t.begin(), t.end(), [](char c) {
+        return ascii_upper(c) || ascii_digit(c) || c == '-' || c == '_' || c == '/';
+    });
 }
 
 }  // namespace
+
+void ColumnEvidence::observe(std::string_view cell) {
+    ++rows;
+    const std::string_view t = trim_unicode(cell);
+    if (t.empty()) return;
+    ++filled;
+    const std::string lower = lower_case(t.substr(0, 256));
+    const bool date = is_date_like(t);
+    const auto amount = date ? std::nullopt : parse_amount(t);
+    if (date) ++dates;
+    else if (serial_day_date(t)) ++serial_days;
+    if (amount) {
+        ++amounts;
+        if (*amount == 0) ++zeros;
+    }
+    const bool email = is_email(t);
+    if (email) ++emails;
+    const bool id = !email && (is_id_shaped(t) || is_code(t));
+    if (id) ++ids;
+    if (is_flag(lower)) ++flags;
+    if (has_payment_word(lower)) ++payment_words;
+    if (is_placeholder(lower)) ++placeholders;
+    if (!date && !amount && !id && !email) ++text;
+    if (values.size() < kDistinctCap) values.insert(lower.substr(0, 128));
+    else if (!values.contains(lower.substr(0, 128))) more_values = true;
+}
+
+double ColumnEvidence::share(std::size_t n) const {
+    return filled == 0 ? 0.0 : static_cast<double>(n) / static_cast<double>(filled);
+}
+
+ColumnEvidence evidence_of(const std::vector<std::string>& samples) {
+    ColumnEvidence e;
+    for (const auto& s : samples) e.observe(s);
+    return e;
+}
+
+std::vector<std::string> header_words(std::string_view header) { return split_words(header); }
 
 std::vector<std::string> sample_column_values(const std::vector<std::vector<std::string>>& rows,
                                               std::size_t column, std::size_t row_limit) {
@@ -69,63 +339,109 @@ bool is_number_like(std::string_view sample) {
 
 std::size_t count_payment_status_values(const std::vector<std::string>& samples) {
     return static_cast<std::size_t>(std::count_if(samples.begin(), samples.end(), [](const std::string& s) {
-        return contains_any(lower_case(s),
-                            {"paid", "unpaid", "pending", "overdue", "partial", "cancelled", "refunded"});
+        return has_payment_word(lower_case(s));
     }));
-}
-
-RoleGuess detect_column_role(std::string_view header, const std::vector<std::string>& samples) {
-    const std::string h = lower_case(header);
-    if (contains_any(h, {"date", "time", "day", "period", "when", "created", "issued", "due"})) return {"date", 0.9};
-    if (share_above(samples, 0.7, is_date_like)) return {"date", 0.8};
-    if (contains_any(h, {"amount", "total", "price", "cost", "value", "revenue", "fee", "charge", "payment",
-                         "balance", "subtotal", "gross", "net"}))
-        return {"amount", 0.9};
-    if (share_above(samples, 0.8, is_number_like)) return {"amount", 0.6};
-    // A bank statement's description says where money went: the merchant or payee is no customer.
-    if (!names_customer_plainly(h) &&
-        contains_any(h, {"narrative", "details", "particulars", "memo", "merchant", "payee"}))
-        return {"service", 0.8};
-    // Ids name no one: a payment service's customer ids, order numbers.
-    if (contains_any(h, {"customer", "client", "name", "contact", "company", "buyer", "account"}) &&
-        !share_above(samples, 0.5, is_id_shaped))
-        return {"customer", 0.85};
-    if (contains_any(h, {"category", "type", "class", "group", "department", "division"})) return {"category", 0.85};
-    if (contains_any(h, {"status", "state", "paid", "payment_status", "payment status"}))
-        return {"payment_status", 0.85};
-    if (!samples.empty() &&
-        static_cast<double>(count_payment_status_values(samples)) / static_cast<double>(samples.size()) > 0.5)
-        return {"payment_status", 0.8};
-    if (contains_any(h, {"service", "job", "project", "item", "product", "description", "work", "task"}))
-        return {"service", 0.8};
-    return {"ignore", 0.3};
 }
 
 namespace {
 
-// The header's words, lower-cased: letters and digits, anything else between them.
-std::vector<std::string> header_words(std::string_view header) {
-    std::vector<std::string> words(1);
-    for (char c : lower_case(header)) {
-        const bool word_char = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c & 0x80);
-        if (word_char) words.back().push_back(c);
-        else if (!words.back().empty()) words.emplace_back();
+// ----- Roles a header names, strongest first ------------------------------------------------
+
+struct Candidate {
+    std::string_view role;
+    double confidence;
+};
+
+// The roles the head word names, then those its modifiers name (weaker), in the order tried.
+std::vector<Candidate> header_candidates(const HeaderReading& h) {
+    std::vector<Candidate> out;
+    if (h.head.empty()) return out;
+    const auto mods = h.modifiers();
+    auto mod_has = [&](Words w) { return any_word(mods, w); };
+    auto add = [&](std::string_view role, double confidence) { out.push_back({role, confidence}); };
+
+    // The head.
+    const std::string& w = h.head;
+    if (h.time_of) add("date", 0.9);
+    if (is_one_of(w, kStopWords)) return out;
+    if (is_one_of(w, kDateWords)) add("date", 0.9);
+    if (is_one_of(w, kStrongCustomerWords)) add("customer", 0.85);
+    if (is_one_of(w, {"guest", "patient", "payer"})) add("customer", 0.8);
+    if (w == "name" || w == "description" || w == "desc" || w == "title") {
+        if (mod_has(kStrongCustomerWords)) add("customer", 0.85);
+        else if (mod_has({"category", "categories"})) add("category", 0.85);
+        else if (mod_has({"item", "lineitem", "product", "service", "job", "project", "task", "listing"}))
+            add("service", 0.8);
+        else if (w == "name" && mod_has({"merchant"})) add("service", 0.6);
+        else if (w == "name" && !mod_has(kNotPersonWords)) add("customer", mod_has(kBillingWords) ? 0.8 : 0.6);
+        else if (w != "name") add("service", w == "title" ? 0.6 : 0.8);
+    } else if (is_one_of(w, {"contact", "company"})) {
+        add("customer", 0.6);
+    } else if (w == "account") {
+        if (!mod_has({"bank", "gl", "ledger", "chart", "expense", "income", "revenue", "sales"})) add("customer", 0.6);
     }
-    if (words.back().empty()) words.pop_back();
-    return words;
+    if (is_one_of(w, kWholeMoneyWords) || is_one_of(w, kOtherMoneyWords) || is_one_of(w, kPartMoneyWords))
+        add("amount", 0.9);
+    // A tax code, a card brand or the kind of a payment event says nothing of what was sold.
+    if (is_one_of(w, kCategoryWords) && !mod_has({"tax", "gst", "vat", "card", "event", "payment", "account"}))
+        add("category", 0.85);
+    if (is_one_of(w, kStatusWords) || w == "paid") add("payment_status", 0.85);
+    if (is_one_of(w, kDescriptionWords) && w != "title") add("service", 0.8);
+    if (is_one_of(w, kWeakDescriptionWords) && !mod_has(kStrongCustomerWords)) add("service", 0.6);
+    // The modifiers, nearest to the head first, only where the head names no role of its own.
+    if (!out.empty()) return out;
+    for (auto it = mods.rbegin(); it != mods.rend(); ++it) {
+        if (is_one_of(*it, kDateWords)) add("date", 0.8);
+        if (is_one_of(*it, kWholeMoneyWords) || is_one_of(*it, kPartMoneyWords)) add("amount", 0.8);
+        if (is_one_of(*it, kCategoryWords)) add("category", 0.6);
+        if (is_one_of(*it, kStatusWords)) add("payment_status", 0.6);
+    }
+    return out;
 }
 
-// Whether the header has one of the single words, or one of the pairs as two words in a row.
-bool names_any(std::string_view header, const MoneyWords& names) {
-    const auto words = header_words(header);
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (std::find(names.words.begin(), names.words.end(), words[i]) != names.words.end()) return true;
-        if (i + 1 < words.size())
-            for (const auto& [a, b] : names.pairs)
-                if (words[i] == a && words[i + 1] == b) return true;
+// Whether the values allow the role. A column without values allows what its header names.
+bool values_allow(std::string_view role, const ColumnEvidence& e) {
+    if (e.filled == 0) return e.rows == 0 && role != "customer" && role != "service" && role != "amount";
+    const double flags = e.share(e.flags);
+    // A workbook's dates may be serial day numbers: only a header naming a date reads them so.
+    if (role == "date") return e.share(e.dates) > 0.5 || (e.workbook && e.share(e.dates + e.serial_days) > 0.5);
+    if (role == "amount") return e.share(e.amounts) > 0.5 && flags <= 0.5;
+    if (role == "customer")
+        return flags <= 0.5 && e.share(e.ids) <= 0.5 && e.share(e.emails) <= 0.5 && e.share(e.dates) <= 0.5 &&
+               e.share(e.amounts) <= 0.5;
+    if (role == "service") return flags <= 0.5 && e.share(e.text) > 0.5;
+    if (role == "payment_status") return e.share(e.payment_words) > 0.5;
+    if (role == "category") {
+        if (e.only_placeholders() || e.one_value() || flags > 0.5 || e.share(e.dates) > 0.5) return false;
+        // Values that repeat: a category is one of a few.
+        // Values that repeat: a category is one of a few, and one value on every row sorts nothing.
+        return e.filled < 4 || (e.distinct() >= 2 && e.distinct() < e.filled &&
+                                e.distinct() <= std::max<std::size_t>(3, e.filled / 3));
     }
-    return false;
+    return true;
 }
+
+}  // namespace
+
+RoleGuess detect_column_role(std::string_view header, const std::vector<std::string>& samples) {
+    return detect_column_role(header, evidence_of(samples));
+}
+
+RoleGuess detect_column_role(std::string_view header, const ColumnEvidence& e) {
+    const HeaderReading h = read_header(header);
+    for (const auto& c : header_candidates(h))
+        if (values_allow(c.role, e)) return {std::string(c.role), c.confidence};
+    // The values' shape, where the header names nothing they fit.
+    if (e.filled > 0) {
+        if (e.share(e.dates) > 0.7) return {"date", 0.8};
+        const bool counts = any_word(h.words, kCountWords);
+        if (!counts && e.share(e.amounts) > 0.8 && e.zeros < e.filled) return {"amount", 0.6};
+        if (e.share(e.payment_words) > 0.5) return {"payment_status", 0.8};
+    }
+    return {"ignore", 0.3};
+}
+
+namespace {
 
 constexpr int kDateRank = 0, kAmountRank = 1;
 
@@ -134,19 +450,99 @@ bool sample_reads(int kind, const std::string& sample, bool workbook) {
     return parse_amount(sample).has_value();
 }
 
-// More than half of the samples read as the role; for a role of text, any sample will do.
-bool samples_read_as(std::string_view role, const std::vector<std::string>& samples, bool workbook) {
-    const int kind = role == "date" ? kDateRank : role == "amount" ? kAmountRank : -1;
-    if (samples.empty()) return false;
-    if (kind < 0) return true;
-    const auto reading = std::count_if(samples.begin(), samples.end(),
-                                       [&](const std::string& s) { return sample_reads(kind, s, workbook); });
-    return static_cast<std::size_t>(reading) * 2 > samples.size();
-}
-
 void demote(ColumnProposal& p) {
     p.role = "ignore";
     p.confidence = 0.3;
+}
+
+const ColumnEvidence& evidence(ColumnProposal& p) {
+    if (p.evidence.rows == 0 && !p.samples.empty()) p.evidence = evidence_of(p.samples);
+    return p.evidence;
+}
+
+// How a header ranks among the money columns: 3 a whole (by its word, total first), 2 a part of
+// an item's price, 1 a charge beside the sale (tax, shipping, fee) or what is owed, 0 a balance.
+std::tuple<int, int> money_rank(std::string_view header) {
+    const HeaderReading h = read_header(header);
+    if (h.has({"balance"}) && !h.has({"total", "amount"})) return {0, 0};
+    if (h.has(kPartMoneyWords)) return {1, 0};
+    int whole = 0;
+    const std::vector<std::string_view> order(kWholeMoneyWords);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (h.has({order[i]})) whole = std::max(whole, static_cast<int>(order.size() - i));
+    // A net figure is what is left after fees: the sale itself is the gross or the total.
+    if (whole > 0 && h.has({"net"}) && whole > 1) --whole;
+    if (h.has(kItemMoneyWords) && !h.has({"total"})) return {2, whole};
+    return {3, whole};
+}
+
+// How a header ranks among date columns: 2 the transaction's own date, 1 plain, 0 a date of its
+// bookkeeping (due, shipped, updated).
+int date_rank(std::string_view header) {
+    const HeaderReading h = read_header(header);
+    const auto mods = h.words;
+    if (any_word(mods, kMainDateWords)) return 2;
+    if (any_word(mods, kSideDateWords)) return 0;
+    return 1;
+}
+
+// 3 a header saying customer, client or buyer; 2 a billing name; 1 the weaker words, name first.
+std::tuple<int, int> customer_rank(std::string_view header) {
+    const HeaderReading h = read_header(header);
+    if (h.has(kStrongCustomerWords)) return {3, 0};
+    if (h.has(kBillingWords)) return {2, 0};
+    if (h.head == "name") return {1, h.has({"full"}) ? 4 : 3};
+    if (h.head == "contact") return {1, 2};
+    if (h.head == "company") return {1, 1};
+    return {1, 0};
+}
+
+bool names_customer_plainly(std::string_view header) { return std::get<0>(customer_rank(header)) == 3; }
+
+// 3 a header naming the description, 2 an item or service, 1 one that may be (a reference, a
+// payee), 0 none.
+int description_rank(std::string_view header) {
+    const HeaderReading h = read_header(header);
+    if (is_one_of(h.head, {"description", "desc", "narration", "narrative", "details", "detail", "particulars", "memo"}))
+        return 3;
+    if (is_one_of(h.head, kDescriptionWords) && h.head != "title") return 2;
+    if (h.has({"item", "lineitem", "product", "service", "job"})) return 2;
+    return h.has(kWeakDescriptionWords) || h.has(kDescriptionWords) ? 1 : 0;
+}
+
+// 2 a financial or payment status, 1 a plain status, 0 the status of something else.
+int status_rank(std::string_view header) {
+    const HeaderReading h = read_header(header);
+    if (h.has({"financial", "payment", "paid", "invoice"})) return 2;
+    return h.modifiers().empty() ? 1 : 0;
+}
+
+int category_rank(std::string_view header) {
+    const HeaderReading h = read_header(header);
+    return h.has({"category", "categories"}) ? 2 : 1;
+}
+
+// A description column must be mostly filled and hold more than one value.
+bool usable_description(const ColumnEvidence& e) { return !e.one_value() && e.filled * 2 >= e.rows; }
+
+// Whether the header has one of the declared words, or one of the pairs as two words in a row. The
+// words are split only where a character is no letter or digit, exactly as the page splits them,
+// so the page and the command agree on every pair.
+bool names_any(std::string_view header, const MoneyWords& names) {
+    std::vector<std::string> words(1);
+    for (char c : lower_case(header)) {
+        const bool word_char = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c & 0x80);
+        if (word_char) words.back().push_back(c);
+        else if (!words.back().empty()) words.emplace_back();
+    }
+    if (words.back().empty()) words.pop_back();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (std::find(names.words.begin(), names.words.end(), words[i]) != names.words.end()) return true;
+        if (i + 1 < words.size())
+            for (const auto& [a, b] : names.pairs)
+                if (words[i] == a && words[i + 1] == b) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -186,14 +582,72 @@ bool is_id_shaped(std::string_view sample) {
     return !blank && (digit || mark);
 }
 
+namespace {
+
+// The order in which the columns holding one role are preferred; the greater wins.
+using Rank = std::tuple<int, int, int, double, double, double>;
+
+Rank rank_for(std::string_view role, ColumnProposal& p, bool workbook, double best_fill) {
+    const ColumnEvidence& e = evidence(p);
+    const double fill = e.rows == 0 ? 0.0 : static_cast<double>(e.filled) / static_cast<double>(e.rows);
+    if (role == "date") {
+        // A date filled on far fewer rows than another (paid, shipped) leaves rows undated.
+        const int well_filled = fill >= 0.9 * best_fill ? 1 : 0;
+        double reads = e.share(e.dates);
+        if (workbook && !p.samples.empty()) {
+            const auto n = std::count_if(p.samples.begin(), p.samples.end(),
+                                         [&](const std::string& s) { return sample_reads(kDateRank, s, true); });
+            reads = std::max(reads, static_cast<double>(n) / static_cast<double>(p.samples.size()));
+        }
+        return {well_filled, date_rank(p.header), 0, reads, p.confidence, fill};
+    }
+    if (role == "amount") {
+        const auto [tier, word] = money_rank(p.header);
+        // A column of zeros only (a discount never given) is no amount while another holds figures.
+        const int figures = e.filled > e.zeros ? 1 : 0;
+        const int balance = names_balance(p.header) && tier == 0 ? 0 : 1;
+        return {balance, figures, tier * 10 + word, e.share(e.amounts), p.confidence, fill};
+    }
+    if (role == "customer") {
+        const auto [strength, word] = customer_rank(p.header);
+        return {strength, word, 0, p.confidence, fill, static_cast<double>(e.distinct())};
+    }
+    if (role == "service") {
+        return {usable_description(e) ? 1 : 0, description_rank(p.header), 0, p.confidence, fill,
+                static_cast<double>(e.distinct())};
+    }
+    if (role == "payment_status") return {status_rank(p.header), 0, 0, e.share(e.payment_words), p.confidence, fill};
+    if (role == "category") return {category_rank(p.header), 0, 0, p.confidence, fill, -static_cast<double>(e.distinct())};
+    return {0, 0, 0, p.confidence, fill, 0.0};
+}
+
+// Whether a column holds values that read as the role: dates, amounts, any value for the others.
+bool samples_read_as(std::string_view role, ColumnProposal& p, bool workbook) {
+    const ColumnEvidence& e = evidence(p);
+    if (e.filled == 0) return false;
+    if (role == "date") {
+        if (e.share(e.dates) > 0.5) return true;
+        const auto n = std::count_if(p.samples.begin(), p.samples.end(),
+                                     [&](const std::string& s) { return sample_reads(kDateRank, s, workbook); });
+        return static_cast<std::size_t>(n) * 2 > p.samples.size();
+    }
+    if (role == "amount") return e.share(e.amounts) > 0.5;
+    return true;
+}
+
+}  // namespace
+
 void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workbook) {
     std::set<std::string> taken;
     for (const auto& p : proposals)
         if (p.remembered && p.role != "ignore") taken.insert(p.role);
 
-    // A column of one value would make every row one customer's.
+    // A column of one value would make every row one customer's, unless its header says plainly
+    // that it is the customer (a sole trader with one client).
     for (auto& p : proposals)
-        if (!p.remembered && p.role == "customer" && p.one_value) demote(p);
+        if (!p.remembered && p.role == "customer" && (p.one_value || evidence(p).one_value()) &&
+            !names_customer_plainly(p.header))
+            demote(p);
 
     // Money out and money in, each the leftmost column that names only that way and holds
     // amounts (or nothing yet), are the amount together. A column of "D" and "C" markers under a
@@ -201,9 +655,9 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workb
     bool money_pair = false;
     if (!taken.contains("amount")) {
         auto names = [&](MoneyDirection direction) {
-            return std::find_if(proposals.begin(), proposals.end(), [&](const ColumnProposal& p) {
+            return std::find_if(proposals.begin(), proposals.end(), [&](ColumnProposal& p) {
                 return !p.remembered && money_direction(p.header) == direction &&
-                       (p.samples.empty() || samples_read_as("amount", p.samples, workbook));
+                       (evidence(p).filled == 0 || samples_read_as("amount", p, workbook));
             });
         };
         const auto out = names(MoneyDirection::out), in = names(MoneyDirection::in);
@@ -228,39 +682,56 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workb
             for (auto i : holders) demote(proposals[i]);
             continue;
         }
-        // Ranked: not a running balance, samples that read, a customer's plain header, confidence;
-        // the leftmost of equals.
+        double best_fill = 0.0;
+        for (auto i : holders) {
+            const auto& e = evidence(proposals[i]);
+            if (e.rows > 0) best_fill = std::max(best_fill, static_cast<double>(e.filled) / static_cast<double>(e.rows));
+        }
+        // Values that read as the role first, then the role's own order.
         auto rank = [&](std::size_t i) {
-            const auto& p = proposals[i];
-            return std::tuple(role == "amount" && names_balance(p.header) ? 0 : 1,
-                              samples_read_as(role, p.samples, workbook) ? 1 : 0,
-                              role == "customer" && names_customer_plainly(lower_case(p.header)) ? 1 : 0,
-                              p.confidence);
+            return std::tuple(samples_read_as(role, proposals[i], workbook) ? 1 : 0,
+                              rank_for(role, proposals[i], workbook, best_fill));
         };
         std::size_t keeper = holders.front();
         for (auto i : holders)
             if (rank(i) > rank(keeper)) keeper = i;
-        for (auto i : holders)
-            if (i != keeper) demote(proposals[i]);
+        bool tied = false;
+        for (auto i : holders) {
+            if (i == keeper) continue;
+            if (rank(i) == rank(keeper)) tied = true;
+            demote(proposals[i]);
+        }
+        // Nothing tells the two apart: the first is proposed, and said to be a guess.
+        if (tied) proposals[keeper].confidence = std::min(proposals[keeper].confidence, 0.5);
+    }
+
+    // A description of one value (the owner's own account on every row) or mostly blank is
+    // none while another text column varies.
+    for (auto& p : proposals) {
+        if (p.remembered || p.role != "service" || usable_description(evidence(p))) continue;
+        demote(p);
+        propose_description(proposals, workbook);
+        if (std::none_of(proposals.begin(), proposals.end(), [](const ColumnProposal& q) { return q.role == "service"; })) {
+            p.role = "service";
+            p.confidence = 0.5;
+        }
+        break;
     }
 }
 
-void propose_description(std::vector<ColumnProposal>& proposals, bool workbook) {
+void propose_description(std::vector<ColumnProposal>& proposals, bool /*workbook*/) {
     if (std::any_of(proposals.begin(), proposals.end(), [](const ColumnProposal& p) { return p.role == "service"; }))
         return;
-    // Text: neither a date nor an amount, and no id.
-    auto text = [&](const std::string& s) {
-        return !sample_reads(kDateRank, s, workbook) && !sample_reads(kAmountRank, s, workbook) && !is_id_shaped(s);
-    };
     ColumnProposal* best = nullptr;
     std::size_t best_values = 1;
     for (auto& p : proposals) {
-        if (p.remembered || p.role != "ignore" || !share_above(p.samples, 0.5, text)) continue;
-        std::set<std::string> values;
-        for (const auto& s : p.samples) values.insert(lower_case(trim_unicode(s)));
-        if (values.size() > best_values) {
+        if (p.remembered || p.role != "ignore") continue;
+        const ColumnEvidence& e = evidence(p);
+        if (e.share(e.text) <= 0.5 || e.share(e.flags) > 0.5 || !usable_description(e)) continue;
+        if (any_word(read_header(p.header).words, kNotDescriptionWords)) continue;
+        if (e.distinct() > best_values) {
             best = &p;
-            best_values = values.size();
+            best_values = e.distinct();
         }
     }
     if (!best) return;

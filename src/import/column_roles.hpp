@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace vantrel::import {
@@ -17,8 +18,46 @@ struct RoleGuess {
 std::vector<std::string> sample_column_values(const std::vector<std::vector<std::string>>& rows,
                                               std::size_t column, std::size_t row_limit);
 
-// Header keywords first, then the shape of the samples; "ignore" with 0.3 when nothing fits.
+// What one column's filled cells look like, gathered cell by cell over a bounded number of rows:
+// the share that reads as dates or amounts, zeros, ids, true/false flags, payment words and how
+// many distinct values there are (counted up to a cap).
+struct ColumnEvidence {
+    std::size_t rows = 0;    // rows looked at
+    std::size_t filled = 0;  // of them, cells holding more than white space
+    std::size_t dates = 0, amounts = 0, zeros = 0, ids = 0, flags = 0, payment_words = 0, emails = 0,
+                placeholders = 0, text = 0;
+    // Whole numbers that a workbook's date cell may hold (serial day numbers), and whether the
+    // cells come from a workbook.
+    std::size_t serial_days = 0;
+    bool workbook = false;
+    // Lower-cased, trimmed values, at most kDistinctCap of them.
+    std::unordered_set<std::string> values;
+    bool more_values = false;  // more distinct values than the cap
+
+    static constexpr std::size_t kDistinctCap = 256;
+
+    void observe(std::string_view cell);
+    // The share of filled cells counted in `n`; 0 without filled cells.
+    double share(std::size_t n) const;
+    std::size_t distinct() const { return values.size() + (more_values ? 1 : 0); }
+    // Every filled cell holds one and the same value, and more than one cell is filled.
+    bool one_value() const { return filled > 1 && distinct() == 1; }
+    // Nothing but placeholders such as "None", "N/A" or "-".
+    bool only_placeholders() const { return filled > 0 && placeholders == filled; }
+};
+
+ColumnEvidence evidence_of(const std::vector<std::string>& samples);
+
+// The header's words, lower-cased: split at blanks, punctuation, camelCase and letters against
+// digits, and joined words (TotalAmount, lineitem) split into the words they are made of.
+// Parenthesised text is left out when anything else is named.
+std::vector<std::string> header_words(std::string_view header);
+
+// Header words first (the last word, the head, before the words that modify it), then the shape
+// of the values; "ignore" with 0.3 when nothing fits. A role the values contradict is not
+// proposed: no amount of true/false flags, no customer of ids, no date of words.
 RoleGuess detect_column_role(std::string_view header, const std::vector<std::string>& samples);
+RoleGuess detect_column_role(std::string_view header, const ColumnEvidence& evidence);
 
 // How many samples contain a payment word (paid, unpaid, pending, ...), in any letter case.
 std::size_t count_payment_status_values(const std::vector<std::string>& samples);
@@ -64,18 +103,24 @@ struct ColumnProposal {
     // Every filled cell of the column holds one and the same value (an account's name, a card
     // terminal's device, the business itself), and more than one cell is filled.
     bool one_value = false;
+    // The column's cells over more rows than the samples; taken from the samples when empty.
+    ColumnEvidence evidence;
 };
 
-// Leaves each role on one column: the one whose samples read as that role (dates, amounts; any
-// sample for the others), then for the customer a header saying customer, client or buyer, then
-// the most confident, then the leftmost; a running balance only when no other column is an
-// amount. A column of one value is no customer. The others become "ignore". A pair of columns for
-// money going out and coming in, each holding amounts, are both "amount", and no other column is.
-// `workbook`: date cells may be serial day numbers.
+// Leaves each role on one column, chosen by what its header names and then by the evidence of
+// its values, never by position alone: for the date, a well-filled transaction, invoice or order
+// date over a due, shipped or updated one; for the amount, non-zero figures, then a whole (total,
+// amount, gross) over a part (tax, shipping, fee, price), a running balance last; for the
+// customer, a header saying customer, client or buyer over name, contact, company or account. A
+// column of one value is no customer unless its header says customer, client or buyer, and no
+// description. The others become "ignore"; a winner its runner-up equals is proposed less sure. A
+// pair of columns for money going out and coming in, each holding amounts, are both "amount", and
+// no other column is. `workbook`: date cells may be serial day numbers.
 void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workbook);
 
-// A file without a header row names nothing: its description is the text column whose values
-// vary most (the leftmost of equals), proposed as the service where no column is that yet.
+// Where no header names a description (a file without a header row names nothing), the text
+// column whose values vary most is proposed as the service; none where a column is that already.
+// A column whose header names something else (an address, an email, a code) is none.
 void propose_description(std::vector<ColumnProposal>& proposals, bool workbook);
 
 }  // namespace vantrel::import

@@ -65,6 +65,11 @@ std::vector<std::vector<std::optional<std::string>>> preview_dates(
 // account, and a real customer column shows a second name long before.
 constexpr std::size_t kOneValueRows = 100'000;
 
+// How many rows the evidence of a column's values is gathered over: enough to see blanks,
+// zeros and repeated values of a real export, few enough that detection stays well under a
+// second on a file of a million rows.
+constexpr std::size_t kEvidenceRows = 2'000;
+
 // The value a customer cell stands for, as normalisation matches customers.
 std::string customer_key(std::string_view cell) { return lower_case(trim_unicode(cell)); }
 
@@ -73,10 +78,8 @@ std::map<std::size_t, std::string> one_value_candidates(const std::vector<Column
     std::map<std::size_t, std::string> candidates;
     for (std::size_t i = 0; i < proposals.size(); ++i) {
         const auto& p = proposals[i];
-        if (p.remembered || p.role != "customer" || p.samples.size() < 2) continue;
-        const std::string first = customer_key(p.samples.front());
-        if (std::all_of(p.samples.begin(), p.samples.end(), [&](const std::string& s) { return customer_key(s) == first; }))
-            candidates.emplace(i, first);
+        if (p.remembered || p.role != "customer" || !p.evidence.one_value() || p.samples.empty()) continue;
+        candidates.emplace(i, *p.evidence.values.begin());
     }
     return candidates;
 }
@@ -113,14 +116,33 @@ std::expected<std::vector<ColumnDetection>, std::string> detect_stored_columns(c
     auto stored = read_stored_import(conn, import_id);
     if (!stored) return std::unexpected(std::move(stored.error()));
     const auto& columns = stored->columns;
-    // Only the first ten rows feed the samples, and only they are read, unless a date column
-    // needs more to settle its order or a customer column more to show a second value.
+    // The first ten rows are the samples shown; the evidence of each column's values is read over
+    // up to kEvidenceRows rows, and more are read only while a date column needs them to settle
+    // its order or a customer column to show a second value.
     StoredRows stored_rows(conn, stored->rowid);
     const Rows rows = stored_rows.next_rows(10);
     // A file without a header row has numbered columns, the same for every file of its width:
     // what was chosen for one bank's layout says nothing of another's.
     const auto remembered = stored->headerless ? std::map<std::string, std::string>{}
                                                : remembered_mapping(conn, columns);
+
+    std::vector<ColumnEvidence> column_evidence(columns.size());
+    for (auto& e : column_evidence) e.workbook = stored->workbook;
+    auto observe_evidence = [&](const std::vector<std::string>& cells) {
+        for (std::size_t index = 0; index < columns.size(); ++index)
+            column_evidence[index].observe(index < cells.size() ? std::string_view(cells[index]) : std::string_view());
+    };
+    for (const auto& r : rows) observe_evidence(r);
+    auto evidence = date_columns_to_settle(columns.size(), rows);
+    bool dates_open = !evidence.empty() && observe_rows(rows, evidence);
+    std::vector<std::string> row;
+    std::size_t read = rows.size();
+    bool more = rows.size() == 10;
+    while (more && read < kEvidenceRows && (more = stored_rows.next(row))) {
+        ++read;
+        observe_evidence(row);
+        if (dates_open) dates_open = observe_dates(row, evidence);
+    }
 
     std::vector<ColumnProposal> proposals;
     proposals.reserve(columns.size());
@@ -131,27 +153,32 @@ std::expected<std::vector<ColumnDetection>, std::string> detect_stored_columns(c
             p.confidence = 1.0;
             p.remembered = true;
         } else {
-            auto guess = detect_column_role(columns[index], p.samples);
+            auto guess = detect_column_role(columns[index], column_evidence[index]);
             p.role = std::move(guess.role);
             p.confidence = guess.confidence;
         }
+        p.evidence = std::move(column_evidence[index]);
         proposals.push_back(std::move(p));
     }
 
-    auto evidence = date_columns_to_settle(columns.size(), rows);
     auto one_value = one_value_candidates(proposals);
-    bool dates_open = !evidence.empty() && observe_rows(rows, evidence);
+    const auto looked_at = one_value;
     bool values_open = !one_value.empty();
-    std::vector<std::string> row;
-    for (std::size_t read = rows.size(); (dates_open || values_open) && stored_rows.next(row); ++read) {
+    for (; more && (dates_open || values_open) && stored_rows.next(row); ++read) {
         if (dates_open) dates_open = observe_dates(row, evidence);
         if (values_open) values_open = read < kOneValueRows && observe_one_value(row, one_value);
     }
-    for (const auto& [index, value] : one_value) proposals[index].one_value = true;
+    for (const auto& [index, value] : looked_at) {
+        // A second value past the rows of evidence: the column holds more than one.
+        if (one_value.contains(index)) proposals[index].one_value = true;
+        else proposals[index].evidence.more_values = true;
+    }
     auto dates = preview_dates(columns.size(), rows, evidence, stored->workbook);
 
     keep_one_column_per_role(proposals, stored->workbook);
-    if (stored->headerless) propose_description(proposals, stored->workbook);
+    // Where no header names a description (none does in a file without a header row), the
+    // text column whose values vary most is proposed.
+    propose_description(proposals, stored->workbook);
 
     std::vector<ColumnDetection> detections;
     detections.reserve(columns.size());
@@ -163,6 +190,7 @@ std::expected<std::vector<ColumnDetection>, std::string> detect_stored_columns(c
             .confidence = p.confidence,
             .sample_values = std::move(p.samples),
             .sample_dates = std::move(dates[index]),
+            .remembered = p.remembered,
         });
     }
     return detections;

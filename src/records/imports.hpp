@@ -83,8 +83,11 @@ struct ColumnDetection {
     // For each of the import's first five rows (the preview's), the date normalisation would store
     // from this column's cell were the column mapped as the date; none where it holds no date.
     std::vector<std::optional<std::string>> sample_dates;
+    // The role is the one the owner chose for the same column names before, not a guess.
+    bool remembered = false;
 };
 VANTREL_RECORD(ColumnDetection, VANTREL_FIELD(column_name), VANTREL_FIELD(detected_role),
-               VANTREL_FIELD(confidence), VANTREL_FIELD(sample_values), VANTREL_FIELD(sample_dates));
+               VANTREL_FIELD(confidence), VANTREL_FIELD(sample_values), VANTREL_FIELD(sample_dates),
+               VANTREL_FIELD(remembered));
 
 }  // namespace vantrel

@@ -826,6 +826,69 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
     }
   });
 
+  it("an online shop's orders accepted as proposed: buyers as customers, item names as descriptions, order totals as income; the same columns again are remembered", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      // A shop's export, a line per item sold: the second line of an order has no total of its own.
+      const path = fixtureAs("business/shop_orders_lineitems.csv", "orders_export.csv");
+      await answerOpenDialogs(page, [{ path }, { path }]);
+      await openDataSources(page, host);
+      await page.getByRole("button", { name: "browse" }).click();
+      await page.getByRole("heading", { name: "Import Successful" }).waitFor();
+
+      await page.getByRole("button", { name: "Map Columns" }).click();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+      const role = (column) => page.getByLabel(`Role of ${column}`).inputValue();
+      assert.deepEqual(
+        await Promise.all(["Created at", "Total", "Billing Name", "Lineitem name", "Financial Status", "Subtotal",
+          "Lineitem requires shipping", "Billing Province", "Paid at"].map(role)),
+        ["date", "amount", "customer", "service", "payment_status", "ignore", "ignore", "ignore", "ignore"]);
+      await screenshotsAtBothWidths(page, "imports-shop-orders-mapping");
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      // The second line of an order, without a total of its own, is the one row left out.
+      await page.getByRole("heading", { name: "Data Normalized — Some Rows Not Imported" }).waitFor();
+      const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await figure("Transactions created"), "4");
+      assert.equal(await figure("Customer records created"), "3");
+      assert.equal(await figure("Rows not imported"), "1");
+
+      await page.getByRole("button", { name: "Back to Data Sources" }).click();
+      await page.getByRole("tab", { name: "Transactions" }).click();
+      const table = page.getByRole("table", { name: "Transactions" });
+      await table.waitFor();
+      const listed = await table.locator("tbody tr").evaluateAll((trs) =>
+        trs.map((tr) => [tr.cells[1].textContent, tr.cells[4].textContent]));
+      assert.deepEqual(listed.sort(), [
+        ["Beeswax Wraps", "+$31.95"], ["Linen Apron", "+$54.95"], ["Linen Apron", "+$90.00"], ["Tea Towel Set", "+$61.95"],
+      ]);
+      await screenshotsAtBothWidths(page, "imports-shop-orders-transactions");
+
+      await page.getByRole("tab", { name: "Customers" }).click();
+      const customers = page.getByRole("table", { name: "Customers" });
+      await customers.waitFor();
+      const names = await customers.locator("tbody tr").evaluateAll((trs) =>
+        trs.map((tr) => [tr.cells[0].innerText.replace(/\s+/g, " ").trim(), tr.cells[4].textContent]));
+      assert.deepEqual(names.sort(), [["AR Ana Ruiz", "$31.95"], ["JC Jo Citizen", "$144.95"], ["SL Sam Lee", "$61.95"]]);
+
+      // The same export again: every role is the one confirmed, and says it is remembered.
+      await page.getByRole("tab", { name: "Connections" }).click();
+      await page.getByRole("button", { name: "browse" }).click();
+      await page.getByRole("heading", { name: "Import Successful" }).waitFor();
+      await page.getByRole("button", { name: "Map Columns" }).click();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+      assert.equal(await role("Billing Name"), "customer");
+      const confidences = await page.locator(".import-confidence").allTextContents();
+      assert.equal(confidences.length, 36);
+      assert.ok(confidences.every((c) => c === "Remembered"), confidences.join(", "));
+      await screenshotsAtBothWidths(page, "imports-shop-orders-remembered");
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
   it("a workbook kept by hand: its dates read as in the sheet, its headings and subtotals are counted; zeros and a file not in UTF-8 say what to do", async () => {
     await suite.hook("reset", {});
     const host = await startHost();

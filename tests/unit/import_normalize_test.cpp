@@ -312,25 +312,85 @@ TEST(ImportColumnRoles, SampleShapes) {
 TEST(ImportColumnRoles, HeaderAndSampleCases) {
     using Samples = std::vector<std::string>;
     const Samples money = {"1,234.50", "(995.50)", "2,000.00", "(1,250.00)", "310.25"};
+    const Samples words = {"Bondi Dental", "Smith Plumbing", "Harbour Realty", "Bondi Dental"};
+    const Samples dates = {"10/04/2026", "11/04/2026", "14/04/2026"};
+    const Samples flags = {"true", "false", "true", "true"}, yes_no = {"Yes", "No", "No", "Yes"};
+    const Samples states = {"NSW", "VIC", "QLD", "NSW"}, zeros = {"0.00", "0", "0.00"};
     // header, samples, role, confidence
     const std::vector<std::tuple<std::string, Samples, std::string, double>> cases = {
         // Money is money: the header's keyword decides, the samples no longer pass for dates.
         {"Amount", money, "amount", 0.9},
         {"Amount", {"1500.00", "230.50", "1200.75"}, "amount", 0.9},
         {"Figures", {"1500.00", "230.50", "1200.75"}, "amount", 0.6},
-        {"Debit", {"1,234.50", "2,000.00", "310.25", "45.00"}, "amount", 0.6},
+        {"Debit", {"1,234.50", "2,000.00", "310.25", "45.00"}, "amount", 0.9},
         // Dates without a date word in the header are still found by their values.
-        {"Posted", {"02/12/2026", "05/12/2026", "08/12/2026", "11/12/2026"}, "date", 0.8},
+        {"Booked", {"02/12/2026", "05/12/2026", "08/12/2026", "11/12/2026"}, "date", 0.8},
         {"Ref", {"12/03/2024", "13/03/2024", "14/03/2024", "n/a"}, "date", 0.8},
         {"Ref", {"12/03/2024", "32/03/2024", "14/13/2024", "n/a"}, "ignore", 0.3},
-        {"Invoice Date", money, "date", 0.9},  // the header's word comes first
+        // A header's date word is no date when its values are money ("Amount Due"), nor words.
+        {"Invoice Date", money, "amount", 0.6},
+        {"Amount Due", money, "amount", 0.9},
+        {"Due", {"x", "y"}, "ignore", 0.3},
         {"Description", {"2024-01-05 Acme", "Rent 2024-02"}, "service", 0.8},
+        // Words, not substrings: the last word is the head, the words before it modify it.
+        {"Holiday Pay", money, "amount", 0.6},
+        {"Internet Plan", {"Basic", "Plus", "Max", "Max"}, "ignore", 0.3},
+        {"LastUpdated", dates, "date", 0.9},
+        {"DocumentDate", dates, "date", 0.9},
+        {"TotalAmount", money, "amount", 0.9},
+        {"Created at", {"2026-04-10 09:12:44"}, "date", 0.9},
+        {"Merchant Category", {"Groceries", "Fuel", "Groceries", "Fuel"}, "category", 0.85},
+        {"Payee Type", {"Business", "Person", "Business", "Business"}, "category", 0.85},
+        {"Memo Status", {"Cleared", "Cleared", "Uncleared", "Cleared"}, "ignore", 0.3},
+        {"Customer ID", {"Bondi", "Smith", "Harbour"}, "ignore", 0.3},
+        {"Customer Email", {"jo@example.com", "sam@example.com"}, "ignore", 0.3},
+        {"Lineitem name", {"Linen Apron", "Tea Towel", "Linen Apron"}, "service", 0.8},
+        {"Item Title", {"Linen Apron", "Tea Towel"}, "service", 0.8},
+        {"Narration", words, "service", 0.8},
+        {"Particulars", words, "service", 0.8},
+        {"Merchant Reference", {"Order 1001 Jo", "Order 1002 Sam"}, "service", 0.6},
+        {"Product Name", {"Tea", "Cake"}, "service", 0.8},
+        {"Device Name", {"Counter iPad", "Counter iPad"}, "ignore", 0.3},
+        {"Customer Name", words, "customer", 0.85},
+        {"Billing Name", words, "customer", 0.8},
+        {"Contact", words, "customer", 0.6},
+        {"Order Total (inc GST)", money, "amount", 0.9},
+        // The values over the header: flags are no amount and no status, state codes no status,
+        // ids and phone numbers no customer, a column of zeros no amount by its shape alone.
+        {"Lineitem requires shipping", flags, "ignore", 0.3},
+        {"Taxable", flags, "ignore", 0.3},
+        {"Paid", yes_no, "ignore", 0.3},
+        {"Ship State", states, "ignore", 0.3},
+        {"Synced", flags, "ignore", 0.3},
+        {"Buyer", {"jocitizen82", "samlee_77", "harbour2"}, "ignore", 0.3},
+        {"Contact", {"0412 345 678", "(02) 9876 5432", "0400 111 222"}, "ignore", 0.3},
+        {"Customer", {"", ""}, "ignore", 0.3},
+        {"Figures", zeros, "ignore", 0.3},
+        {"Discount", zeros, "amount", 0.9},
+        // A status only where most values are payment words.
+        {"Status", {"Paid", "Overdue", "Draft", "Voided"}, "payment_status", 0.85},
+        {"Financial Status", {"paid", "refunded", "pending"}, "payment_status", 0.85},
+        {"Status", {"Shipped", "Shipped", "Pending", "Delivered"}, "ignore", 0.3},
+        {"Stage", {"completed", "Refunded", "completed"}, "payment_status", 0.8},
+        // A category repeats a few values, and is not one placeholder.
+        {"Category", {"None", "None", "None", "None"}, "ignore", 0.3},
+        {"Category", {"Catering", "Fuel", "Rent", "Wages", "Stock"}, "ignore", 0.3},
+        {"Category", {"Catering", "Fuel", "Catering", "Catering", "Fuel"}, "category", 0.85},
+        {"Qty", {"1", "2", "1"}, "ignore", 0.3},
     };
     for (const auto& [header, samples, role, confidence] : cases) {
         const auto guess = import::detect_column_role(header, samples);
         EXPECT_EQ(guess.role, role) << header << " " << json(samples).dump();
         EXPECT_EQ(guess.confidence, confidence) << header << " " << json(samples).dump();
     }
+    // Header words: camelCase, joined words, punctuation and the head last.
+    const std::vector<std::tuple<std::string, std::vector<std::string>>> splits = {
+        {"TotalAmount", {"total", "amount"}},          {"LastUpdated", {"last", "updated"}},
+        {"ShipAmount", {"ship", "amount"}},            {"Lineitem name", {"lineitem", "name"}},
+        {"POAddressLine1", {"po", "address", "line", "1"}}, {"*InvoiceDate", {"invoice", "date"}},
+        {"Memo/Description", {"memo", "description"}}, {"amazon-order-id", {"amazon", "order", "id"}},
+    };
+    for (const auto& [header, words] : splits) EXPECT_EQ(import::header_words(header), words) << header;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -398,23 +458,23 @@ TEST_F(ImportsFixture, DetectionByHeaderThenByShape) {
     EXPECT_EQ(reply.substr(1, reply.find('}')),
               R"({"column_name":"Invoice Date","detected_role":"date","confidence":0.9,)"
               R"("sample_values":["2024-01-02","2024-01-03","2024-01-04","2024-01-05"],)"
-              R"("sample_dates":["2024-01-02","2024-01-03","2024-01-04","2024-01-05"]})");
+              R"("sample_dates":["2024-01-02","2024-01-03","2024-01-04","2024-01-05"],"remembered":false})");
     // Each role is then kept on one column (the header's own guesses are the table of
-    // HeaderAndSampleCases): the first column whose samples read as the role, the leftmost of equals.
+    // HeaderAndSampleCases), by what the headers name and then by the values, not by position.
     const std::map<std::string, std::pair<std::string, double>> expected = {
         {"Invoice Date", {"date", 0.9}},
-        {"Due", {"ignore", 0.3}},               // "due", but x is no date
-        {"Holiday Pay", {"ignore", 0.3}},       // "day" before "pay"
-        {"Payment Status", {"ignore", 0.3}},    // "payment" before "status", but Paid is no amount
-        {"Product Name", {"ignore", 0.3}},      // "name" before "product", but Client says client
+        {"Due", {"ignore", 0.3}},               // a date word, but x is no date
+        {"Holiday Pay", {"ignore", 0.3}},       // no word of a role, and x is nothing
+        {"Payment Status", {"payment_status", 0.85}},  // a payment status over a stage of paid words
+        {"Product Name", {"ignore", 0.3}},      // an item's name, but Description names the description
         {"Description", {"service", 0.8}},
-        {"Internet Plan", {"ignore", 0.3}},     // "net", but Basic is no amount
-        {"Ref", {"ignore", 0.3}},               // 3 of 4 date-like, less sure than Invoice Date
-        {"Figures", {"amount", 0.6}},           // 1500.00 and the like are no dates, but amounts
+        {"Internet Plan", {"ignore", 0.3}},     // "net" inside a word is no word
+        {"Ref", {"ignore", 0.3}},               // 3 of 4 date-like, but Invoice Date names the date
+        {"Figures", {"ignore", 0.3}},           // amounts by their shape, but Money names money
         {"Figures Short", {"ignore", 0.3}},
-        {"Money", {"ignore", 0.3}},             // (20) is no number: 3 of 4 is not enough
+        {"Money", {"amount", 0.9}},
         {"Notes", {"ignore", 0.3}},             // no samples
-        {"Stage", {"payment_status", 0.8}},
+        {"Stage", {"ignore", 0.3}},
         {"Type", {"category", 0.85}},
         {"Client", {"customer", 0.85}},
         {"Qty", {"ignore", 0.3}},
@@ -424,12 +484,15 @@ TEST_F(ImportsFixture, DetectionByHeaderThenByShape) {
     EXPECT_EQ(detections[8]["sample_values"].size(), 3u);  // the empty cell is no sample
 }
 
-TEST_F(ImportsFixture, DetectionSharesMustExceedTheirThresholds) {
+// The shares are taken over more rows than the ten shown: in the first ten each column is just
+// short of its share, and the eleventh row tips it over. Two date columns go to the one whose
+// values read as dates more often.
+TEST_F(ImportsFixture, DetectionSharesAreTakenOverMoreRowsThanTheSamples) {
     const json detections = call("detect_columns", {{"importId", import("thresholds.csv")}});
     const std::map<std::string, std::pair<std::string, double>> expected = {
-        {"A", {"ignore", 0.3}}, {"B", {"ignore", 0.3}}, {"C", {"ignore", 0.3}}, {"D", {"date", 0.8}}};
+        {"A", {"ignore", 0.3}}, {"B", {"amount", 0.6}}, {"C", {"payment_status", 0.8}}, {"D", {"date", 0.8}}};
     EXPECT_EQ(roles_of(detections), expected);
-    for (const auto& d : detections) EXPECT_EQ(d["sample_values"].size(), 10u);  // row 11 is never sampled
+    for (const auto& d : detections) EXPECT_EQ(d["sample_values"].size(), 10u);  // only ten are shown
 }
 
 TEST_F(ImportsFixture, DetectionOfShortRowsBrokenJsonAndMissingImports) {
@@ -458,6 +521,8 @@ TEST_F(ImportsFixture, ConfirmedRolesAreProposedForTheSameColumnSet) {
     };
     EXPECT_EQ(roles_of(again), expected);
     EXPECT_EQ(again[0]["confidence"].dump(), "1.0");
+    // The page says a remembered role is remembered, Ignore included; a guess is no memory.
+    for (const auto& d : again) EXPECT_EQ(d["remembered"], d["confidence"] == 1.0) << d["column_name"];
     // The stored row: keyed by the column set, columns in file order, timestamps of the run.
     auto guard = h.db->lock();
     auto key = (*guard)->query_value<std::string>("SELECT column_hash FROM column_mappings");
@@ -468,29 +533,37 @@ TEST_F(ImportsFixture, ConfirmedRolesAreProposedForTheSameColumnSet) {
 
 // A column holding one value on every filled row (an account's name, a terminal's device) would
 // make every sale one customer's: it is not proposed, however it is written; a second value,
-// even past the rows sampled, makes it a customer column.
+// even past the rows sampled, makes it a customer column. A header saying customer, client or
+// buyer is the customer even of one value: a sole trader with one client.
 TEST_F(ImportsFixture, ACustomerColumnOfOneValueIsNotProposed) {
     const std::vector<std::string> acme(12, "Acme");
     auto with = [&](std::vector<std::string> cells, std::vector<std::string> more) {
         cells.insert(cells.end(), more.begin(), more.end());
         return cells;
     };
-    // the Client column's cells, the role proposed for it
-    const std::vector<std::tuple<std::vector<std::string>, std::string>> cases = {
-        {with(acme, {"Birch"}), "customer"},
-        {with(acme, {" ACME ", "acme"}), "ignore"},
-        {{"Acme", "", "Acme"}, "ignore"},
-        {{"Acme", "", ""}, "customer"},  // one filled cell says nothing yet
-        {{"Acme", "Birch", "Acme"}, "customer"},
+    std::vector<std::string> far(2'500, "Acme");
+    far.push_back("Birch");
+    // the middle column's header and cells, the role proposed for it
+    const std::vector<std::tuple<std::string, std::vector<std::string>, std::string>> cases = {
+        {"Name", with(acme, {"Birch"}), "customer"},
+        {"Name", far, "customer"},  // the second value comes past the rows of evidence
+        {"Account Name", with(acme, {" ACME ", "acme"}), "ignore"},
+        {"Company", {"Acme", "", "Acme"}, "ignore"},
+        {"Name", {"Acme", "", ""}, "customer"},  // one filled cell says nothing yet
+        {"Contact", {"Acme", "Birch", "Acme"}, "customer"},
+        {"Client", with(acme, {" ACME ", "acme"}), "customer"},
+        {"Customer Name", {"Acme", "Acme"}, "customer"},
     };
     int n = 0;
-    for (const auto& [cells, role] : cases) {
+    for (const auto& [header, cells, role] : cases) {
         const std::string id = "one" + std::to_string(n++);
         json rows = json::array();
-        for (std::size_t r = 0; r < cells.size(); ++r) rows.push_back({fmt::format("{:02}/04/2026", r + 1), cells[r], "5"});
+        for (std::size_t r = 0; r < cells.size(); ++r)
+            rows.push_back({fmt::format("{:02}/04/2026", r % 28 + 1), cells[r], "5"});
         ASSERT_TRUE(insert_import(*h.db, id, id + ".csv", "2026-01-01T00:00:00+00:00",
-                                  static_cast<std::int32_t>(cells.size()), R"(["Date","Client","Amount"])", rows.dump()));
-        EXPECT_EQ(call("detect_columns", {{"importId", id}})[1]["detected_role"], role) << json(cells).dump();
+                                  static_cast<std::int32_t>(cells.size()), json({"Date", header, "Amount"}).dump(),
+                                  rows.dump()));
+        EXPECT_EQ(call("detect_columns", {{"importId", id}})[1]["detected_role"], role) << header << " " << cells.size();
     }
 }
 
@@ -531,7 +604,8 @@ TEST_F(ImportsFixture, AnImportStoredWithRepeatedNamesReadsAsANewImportOfItsFile
     const json detected = call("detect_columns", {{"importId", "old"}});
     json mapping = json::object();
     for (const auto& d : detected) mapping[d["column_name"].get<std::string>()] = d["detected_role"];
-    EXPECT_EQ(mapping, json({{"Date", "date"}, {"Amount", "amount"}, {"Date (2)", "ignore"}, {"Column 4", "ignore"}}));
+    // No header names a description: the text column that varies is proposed as one.
+    EXPECT_EQ(mapping, json({{"Date", "date"}, {"Amount", "amount"}, {"Date (2)", "ignore"}, {"Column 4", "service"}}));
     EXPECT_EQ(normalize("old", mapping)["transactions_created"], 2);
     {
         auto guard = h.db->lock();
@@ -545,7 +619,7 @@ TEST_F(ImportsFixture, AnImportStoredWithRepeatedNamesReadsAsANewImportOfItsFile
     EXPECT_EQ(call("get_import_preview", {{"importId", fresh}})["column_names"], names);
     const std::map<std::string, std::pair<std::string, double>> remembered = {
         {"Date", {"date", 1.0}}, {"Amount", {"amount", 1.0}}, {"Date (2)", {"ignore", 1.0}},
-        {"Column 4", {"ignore", 1.0}}};
+        {"Column 4", {"service", 1.0}}};
     EXPECT_EQ(roles_of(call("detect_columns", {{"importId", fresh}})), remembered);
     // Names already unique read as stored.
     EXPECT_EQ(import::parse_column_names(R"j(["Amount","Amount (2)","Column 1"])j"),

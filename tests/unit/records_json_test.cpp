@@ -227,7 +227,8 @@ TEST(RecordJson, ImportComplianceConversationAndConnectionRecordsWithNothingSet)
          R"("undated_example_rows":[],"no_amount_example_rows":[],"multiple_amount_example_rows":[],)"
          R"("zero_amount_columns":[]})"},
         {"ColumnDetection", write_reply(ColumnDetection{}),
-         R"({"column_name":"","detected_role":"","confidence":0.0,"sample_values":[],"sample_dates":[]})"},
+         R"({"column_name":"","detected_role":"","confidence":0.0,"sample_values":[],"sample_dates":[],)"
+         R"("remembered":false})"},
         {"ComplianceDocument", write_reply(ComplianceDocument{}),
          R"({"id":"","user_id":"","name":"","category":"","subcategory":null,"issuing_authority":null,)"
          R"("document_number":null,"holder_name":null,"issue_date":null,"expiry_date":null,"status":"",)"
@@ -276,9 +277,9 @@ TEST(RecordJson, ImportComplianceConversationAndConnectionRecordsFull) {
          R"("no_amount_example_rows":[["2024-01-02","x",""]],)"
          R"("multiple_amount_example_rows":[["2024-01-03","5","7"],["","1","2"]],"zero_amount_columns":["Total"]})"},
         {"ColumnDetection",
-         write_reply(ColumnDetection{"Amount", "amount", 1.0, {"10", "12.5"}, {std::nullopt, "2024-03-05"}}),
+         write_reply(ColumnDetection{"Amount", "amount", 1.0, {"10", "12.5"}, {std::nullopt, "2024-03-05"}, true}),
          R"({"column_name":"Amount","detected_role":"amount","confidence":1.0,"sample_values":["10","12.5"],)"
-         R"("sample_dates":[null,"2024-03-05"]})"},
+         R"("sample_dates":[null,"2024-03-05"],"remembered":true})"},
         {"ComplianceDocument",
          write_reply(ComplianceDocument{"cd1", "b1", "White card", "licences", "construction", "SafeWork NSW",
                                         "WC-1", "Ann Lee", "2020-01-01", "2025-01-01", "expiring_soon",

@@ -6,8 +6,8 @@ import { CardFigure } from "../ui/CardFigure";
 import { Spinner } from "../ui/Spinner";
 import { baseName, useWindowFileDrop } from "../ui/useWindowFileDrop";
 import {
-  columnOfRole, confidenceText, confidenceTone, datePreview, datePreviewText, formatCount, hasNumberedColumns,
-  IMPORT_HINT, importOutcome, NO_DATE_NOTE, NO_DATE_TEXT, NUMBERED_COLUMNS_NOTE, roleColumns, roleLabel, ROLE_CHOICES,
+  columnOfRole, datePreview, datePreviewText, formatCount, hasNumberedColumns, IMPORT_HINT, importOutcome,
+  proposalText, proposalTone, NO_DATE_NOTE, NO_DATE_TEXT, NUMBERED_COLUMNS_NOTE, roleColumns, roleLabel, ROLE_CHOICES,
   rowsLeftOut, sheetCellText, uploadDateText, type RoleColumns,
 } from "./importRules";
 import type { ImportFlow } from "./useImportFlow";
@@ -282,8 +282,8 @@ export function MappingView({ flow }: { flow: ImportFlow }) {
                     </select>
                   </td>
                   <td>
-                    <span className={`import-confidence import-confidence--${confidenceTone(d.confidence)}`}>
-                      {confidenceText(d.confidence)}
+                    <span className={`import-confidence import-confidence--${proposalTone(d)}`}>
+                      {proposalText(d)}
                     </span>
                   </td>
                   <td>

@@ -5,9 +5,10 @@ import type { Customer, ImportResult, Transaction } from "../ipc/commands.genera
 import { rejectionText } from "../ipc/rejection";
 import {
   analystNote, columnOfRole, confidenceText, confidenceTone, datePreview, deleteImportQuestion, dropOutcome,
-  datePreviewText, exampleRowText, hasNumberedColumns, sheetCellText, IMPORT_HINT, importDialogOptions, importOutcome, initialsOf, listLimitText,
-  mappingRefusal, matchCustomer, matchTransaction, moneyDirection, NO_DROP_PATH_TEXT,
-  paymentStatusTone, roleColumns, roleLabel, rowsLeftOut, signedAmountText, transactionsOfImport, unsupportedFileText,
+  datePreviewText, exampleRowText, hasNumberedColumns, sheetCellText, IMPORT_HINT, importDialogOptions, importOutcome,
+  initialsOf, listLimitText, mappingRefusal, matchCustomer, matchTransaction, moneyDirection, NO_DROP_PATH_TEXT,
+  paymentStatusTone, proposalText, proposalTone, roleColumns, roleLabel, rowsLeftOut, signedAmountText,
+  transactionsOfImport, unsupportedFileText,
 } from "./importRules";
 
 describe("file types", () => {
@@ -60,6 +61,15 @@ describe("mapping", () => {
   ])("confidence %s shows %s in %s", (confidence, text, tone) => {
     expect(confidenceText(confidence)).toBe(text);
     expect(confidenceTone(confidence)).toBe(tone);
+  });
+
+  it.each([
+    [{ confidence: 1.0, remembered: true }, "Remembered", "green"],
+    [{ confidence: 1.0, remembered: false }, "100%", "green"],
+    [{ confidence: 0.5, remembered: false }, "50%", "yellow"],
+  ])("a proposal %o shows %s in %s", (d, text, tone) => {
+    expect(proposalText(d)).toBe(text);
+    expect(proposalTone(d)).toBe(tone);
   });
 
   it.each([

@@ -137,6 +137,20 @@ export function confidenceText(confidence: number): string {
   return `${Math.floor(confidence * 100 + 0.5)}%`;
 }
 
+export const REMEMBERED_TEXT = "Remembered";
+
+/**
+ * What the Confidence column says of a proposal: "Remembered" for the role the
+ * owner chose before for the same columns (Ignore included), else the percentage.
+ */
+export function proposalText(d: Pick<ColumnDetection, "confidence" | "remembered">): string {
+  return d.remembered ? REMEMBERED_TEXT : confidenceText(d.confidence);
+}
+
+export function proposalTone(d: Pick<ColumnDetection, "confidence" | "remembered">): ConfidenceTone {
+  return d.remembered ? "green" : confidenceTone(d.confidence);
+}
+
 /**
  * The column normalisation reads a role from: the last one mapped to it, in
  * column order (-1 for none).
@@ -276,7 +290,9 @@ export interface OutcomeContext {
   dateColumns?: readonly number[];
 }
 
-/** "the column mapped as Amount (“Total”)", or the columns, in column order. */
+const listed = (names: readonly string[]) => names.map((n) => `"${n}"`).join(", ");
+
+/** "the column mapped as Amount ("Total")", or the columns, in column order. */
 function amountColumnsText(names: readonly string[]): string {
   if (names.length === 0) return "the Amount column";
   return names.length === 1

@@ -18,7 +18,7 @@ const proposed: Record<string, string> = {
   Date: "date", Narrative: "service", "Debit Amount": "amount", "Credit Amount": "amount", Balance: "ignore",
 };
 const detections: ColumnDetection[] = columns.map((c) => ({
-  column_name: c, detected_role: proposed[c]!, confidence: 0.9, sample_values: [], sample_dates: [],
+  column_name: c, detected_role: proposed[c]!, confidence: 0.9, sample_values: [], sample_dates: [], remembered: false,
 }));
 const clash = 'Amount is mapped to several columns ("Debit Amount", "Credit Amount", "Balance"). Only a bank\'s ' +
   "money out and money in columns (such as Debit and Credit) may both be Amount: map the column that holds the " +

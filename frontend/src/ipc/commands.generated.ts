@@ -464,6 +464,7 @@ export interface ColumnDetection {
   confidence: number;
   sample_values: string[];
   sample_dates: (string | null)[];
+  remembered: boolean;
 }
 
 export interface ImportResult {
