@@ -143,7 +143,7 @@ void detection(benchmark::State& state) {
     });
 }
 
-void normalisation(benchmark::State& state) {
+void normalization(benchmark::State& state) {
     run_step(state, [&state](Setup& s) -> std::string {
         auto r = normalize_import(s.import_id, {{"Date", "date"}, {"Client", "customer"}, {"Amount", "amount"}}, *s.db);
         if (!r) return r.error();
@@ -158,4 +158,4 @@ void normalisation(benchmark::State& state) {
 BENCHMARK(import_csv)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(preview)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(detection)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(normalisation)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(normalization)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -200,7 +200,7 @@ std::optional<std::string> parse_opaque_host(std::string_view raw) {
 }
 
 // Path segments with "." and ".." resolved.
-std::string normalise_path(std::string_view path, bool special) {
+std::string normalize_path(std::string_view path, bool special) {
     std::vector<std::string> segments;
     std::string_view rest = path;
     if (rest.starts_with('/')) rest.remove_prefix(1);
@@ -348,11 +348,11 @@ std::optional<std::string> parse_absolute_url(std::string_view text) {
         if (!userinfo.empty()) out += userinfo + "@";
         out += *host;
         if (!port.empty()) out += ":" + port;
-        out += normalise_path(path, special);
+        out += normalize_path(path, special);
     } else if (special) {  // file: without an authority
-        out += "//" + normalise_path(rest, true);
+        out += "//" + normalize_path(rest, true);
     } else if (rest.starts_with('/')) {
-        out += normalise_path(rest, false);
+        out += normalize_path(rest, false);
     } else {
         append_encoded(out, rest, Set::C0);  // opaque path
     }

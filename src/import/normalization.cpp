@@ -50,7 +50,7 @@ private:
 };
 
 // A normalised import is refused; a failing check counts as not normalised.
-std::expected<void, std::string> refuse_normalised(Connection& conn, const std::string& import_id) {
+std::expected<void, std::string> refuse_normalized(Connection& conn, const std::string& import_id) {
     if (auto flag = conn.query_value<std::int32_t>(
             "SELECT EXISTS (SELECT 1 FROM normalized_imports WHERE import_id = ?1) "
             "OR COALESCE((SELECT normalized FROM imports WHERE id = ?1), 0)",
@@ -376,7 +376,7 @@ std::optional<std::string> nothing_imported(const ImportResult& result, std::siz
                        quoted_names(columns, roles.amount_indexes()));
 }
 
-std::expected<void, std::string> mark_normalised(Connection& conn, const std::string& import_id) {
+std::expected<void, std::string> mark_normalized(Connection& conn, const std::string& import_id) {
     if (auto r = conn.execute("INSERT INTO normalized_imports (import_id) VALUES (?1)", import_id); !r)
         return Fail("Failed to update import: " + r.error().text());
     return {};
@@ -412,13 +412,13 @@ std::expected<ImportResult, std::string> normalize_import_rows(const std::string
     auto tx = conn.transaction();
     if (!tx) return Fail("Failed to begin transaction: " + tx.error().text());
 
-    if (auto r = refuse_normalised(conn, import_id); !r) return Fail(std::move(r.error()));
+    if (auto r = refuse_normalized(conn, import_id); !r) return Fail(std::move(r.error()));
     auto stored = read_stored_import(conn, import_id);
     if (!stored) return Fail(std::move(stored.error()));
     if (auto refused = mapping_refusal(stored->columns, mapping)) return Fail(std::move(*refused));
     const RoleColumns roles(stored->columns, mapping);
     // The run is one transaction, so a failure later unmarks it.
-    if (auto r = mark_normalised(conn, import_id); !r) return Fail(std::move(r.error()));
+    if (auto r = mark_normalized(conn, import_id); !r) return Fail(std::move(r.error()));
     LargerCache cache(conn);
     const std::string now = utc_now_rfc3339();
     auto customers = known_customers(conn);

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "accounting/closing.hpp"
+#include "accounting/after_sync.hpp"
 #include "database/connection.hpp"
 #include "quickbooks/writers.hpp"
 #include "services/clock.hpp"

@@ -136,7 +136,7 @@ BusinessRates load_business_rates(const Connection& conn, std::pair<std::string,
     return rates;
 }
 
-std::string normalise_employment_type(const std::string& type) {
+std::string normalize_employment_type(const std::string& type) {
     std::string lower = type;
     for (char& c : lower) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -169,7 +169,7 @@ std::expected<EmployeePay, std::string> read_employee_pay(Statement& employee_qu
 std::expected<TrueCostBreakdown, std::string> breakdown_for(const std::string& id, const EmployeePay& pay,
                                                             const BusinessRates& rates) {
     const double pay_rate = pay.pay_rate.value_or(0.0);
-    const std::string type = normalise_employment_type(pay.employment_type.value_or("full_time"));
+    const std::string type = normalize_employment_type(pay.employment_type.value_or("full_time"));
     const bool casual = type == "casual";
 
     const double base = hourly_base(pay_rate, pay.pay_frequency.value_or("hourly"));

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "accounting/closing.hpp"
+#include "accounting/after_sync.hpp"
 #include "workforce/true_cost.hpp"
 #include "database/connection.hpp"
 #include "records/timestamp.hpp"

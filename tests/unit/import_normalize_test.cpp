@@ -626,7 +626,7 @@ TEST_F(ImportsFixture, AnImportStoredWithRepeatedNamesReadsAsANewImportOfItsFile
               (std::vector<std::string>{"Amount", "Amount (2)", "Column 1"}));
 }
 
-TEST_F(ImportsFixture, NormalisingTwiceIsRefusedAndChangesNothing) {
+TEST_F(ImportsFixture, NormalizingTwiceIsRefusedAndChangesNothing) {
     const std::string id = import("cells.csv");
     normalize(id, {{"Date", "date"}, {"Amount", "amount"}, {"Service", "service"}});
     const std::string before = dump();
@@ -678,7 +678,7 @@ TEST_F(ImportsFixture, EmptyImportIsMarkedAndItsMappingSaved) {
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM normalized_imports"), 0);
 }
 
-TEST_F(ImportsFixture, AnImportMarkedInAFileWrittenBeforeStaysNormalised) {
+TEST_F(ImportsFixture, AnImportMarkedInAFileWrittenBeforeStaysNormalized) {
     ASSERT_TRUE(insert_import(*h.db, "old", "old.csv", "2024-01-01T00:00:00+00:00", 0, R"(["a"])", "[]"));
     h.exec("UPDATE imports SET normalized = 1 WHERE id = 'old'");
     EXPECT_EQ(json::parse(raw("get_import_preview", {{"importId", "old"}}))["normalized"], true);

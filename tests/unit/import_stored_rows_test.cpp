@@ -280,13 +280,13 @@ TEST_F(StoredImports, EveryStoredSpellingOfTheRowsReads) {
                                                   json::parse(R"(["1","2","3"])")}))
             << id;
         // Normalised one row at a time, each spelling gives the same three transactions.
-        auto normalised = h.call("normalize_import",
+        auto normalized = h.call("normalize_import",
                                  json{{"importId", id},
                                       {"mapping", {{"Client", "customer"}, {"Note", "service"}, {"Date", "date"},
                                                    {"Amount", "amount"}}}}
                                      .dump());
-        ASSERT_TRUE(normalised) << normalised.error();
-        EXPECT_EQ(json::parse(*normalised)["transactions_created"], 3) << id;
+        ASSERT_TRUE(normalized) << normalized.error();
+        EXPECT_EQ(json::parse(*normalized)["transactions_created"], 3) << id;
         EXPECT_EQ(h.count(fmt::format("SELECT COUNT(*) FROM transactions WHERE import_id = '{}' AND description IN "
                                       "('a \"quoted\" \\ cell', 'line\nbreak', '')",
                                       id)),

@@ -308,7 +308,7 @@ TEST_F(TrueCostEngineTest, PayFrequencyIsMatchedExactly) {
     }
 }
 
-TEST_F(TrueCostEngineTest, EmploymentTypeIsNormalised) {
+TEST_F(TrueCostEngineTest, EmploymentTypeIsNormalized) {
     struct Case {
         std::optional<std::string> given;
         const char* type;

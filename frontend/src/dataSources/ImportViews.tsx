@@ -317,8 +317,8 @@ export function MappingView({ flow }: { flow: ImportFlow }) {
         />
         <RoleSummary roles={roles} />
         <div className="import-panel__actions">
-          <button type="button" className="btn btn--primary" disabled={flow.normalising} onClick={() => void flow.confirmMapping()}>
-            {flow.normalising ? <><Spinner size={14} /> Normalizing...</> : "Confirm Mapping"}
+          <button type="button" className="btn btn--primary" disabled={flow.normalizing} onClick={() => void flow.confirmMapping()}>
+            {flow.normalizing ? <><Spinner size={14} /> Normalizing...</> : "Confirm Mapping"}
           </button>
         </div>
       </section>

@@ -22,7 +22,7 @@ export function useImportFlow() {
   const [imports, setImports] = useState<ImportRecord[]>([]);
   const [current, setCurrent] = useState<ImportPreview | null>(null);
   const [busy, setBusy] = useState(false);
-  const [normalising, setNormalising] = useState(false);
+  const [normalizing, setNormalizing] = useState(false);
   const [error, setErrorText] = useState<string | null>(null);
   // The banner holds why Confirm Mapping was refused: it follows the mapping from then on.
   const [refused, setRefused] = useState(false);
@@ -156,7 +156,7 @@ export function useImportFlow() {
       refuse(refusal);
       return;
     }
-    setNormalising(true);
+    setNormalizing(true);
     setError(null);
     try {
       setResult(await call("normalize_import", { importId: current.id, mapping }));
@@ -166,7 +166,7 @@ export function useImportFlow() {
     } catch (reason) {
       refuse(rejectionText(reason, "Failed to normalize data"));
     } finally {
-      setNormalising(false);
+      setNormalizing(false);
     }
   };
 
@@ -211,7 +211,7 @@ export function useImportFlow() {
           : "main";
 
   return {
-    shown, imports, current, busy, normalising, error, detections, mapping, result, clearing, confirmation,
+    shown, imports, current, busy, normalizing, error, detections, mapping, result, clearing, confirmation,
     setError, dismissError, setView, browse, drop, openImport, removeImport, mapColumns, setRole, confirmMapping, reset, clearAll, dataCleared,
   };
 }

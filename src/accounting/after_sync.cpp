@@ -1,4 +1,4 @@
-#include "accounting/closing.hpp"
+#include "accounting/after_sync.hpp"
 
 #include "records/customer_figures.hpp"
 #include "records/timestamp.hpp"

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "accounting/closing.hpp"
+#include "accounting/after_sync.hpp"
 #include "database/open.hpp"
 
 namespace vantrel {
@@ -38,7 +38,7 @@ void poison(const DatabaseConnection& db) {
 
 constexpr const char* kPoisonedText = "Failed to lock database connection: poisoned lock: another task failed inside";
 
-TEST(AccountingClosing, CustomerFiguresComeFromTheirTransactions) {
+TEST(AccountingAfterSync, CustomerFiguresComeFromTheirTransactions) {
     auto db = open_memory();
     exec(db, R"sql(
         INSERT INTO customers (id, name, lifetime_value, transaction_count, first_transaction_date,
@@ -75,7 +75,7 @@ TEST(AccountingClosing, CustomerFiguresComeFromTheirTransactions) {
     }
 }
 
-TEST(AccountingClosing, EveryBusinessRowIsStampedWithTheClocksTime) {
+TEST(AccountingAfterSync, EveryBusinessRowIsStampedWithTheClocksTime) {
     auto db = open_memory();
     exec(db, "INSERT INTO business (id, name, created_at, updated_at) VALUES ('a', 'A', 'c', 'u'), ('b', 'B', 'c', 'u')");
     FixedClock clock(std::chrono::sys_days{std::chrono::year{2025} / 3 / 4} + std::chrono::hours{5} +
@@ -88,7 +88,7 @@ TEST(AccountingClosing, EveryBusinessRowIsStampedWithTheClocksTime) {
     EXPECT_EQ(text(db, "SELECT group_concat(updated_at, ',') FROM business"), "u,u");
 }
 
-TEST(AccountingClosing, DatabaseFailuresAndPoisonedLock) {
+TEST(AccountingAfterSync, DatabaseFailuresAndPoisonedLock) {
     auto db = open_memory();
     // The stamp reports the database's own text; the recount drops its failure.
     exec(db, "ALTER TABLE business RENAME TO business_gone; ALTER TABLE customers RENAME TO customers_gone");
