@@ -180,16 +180,14 @@ std::expected<std::string, std::string> KnowledgePackStore::load(std::string_vie
     return std::move(pack->content);
 }
 
-std::expected<PackMetadata, std::string> get_pack_metadata_command(std::string worker_id,
-                                                                   KnowledgePackPlaces& places) {
-    return get_pack_metadata(worker_id, places);
+Result<PackMetadata> get_pack_metadata_command(std::string worker_id, KnowledgePackPlaces& places) {
+    return with_kind(ErrorKind::storage, get_pack_metadata(worker_id, places));
 }
 
-std::expected<std::string, std::string> load_knowledge_pack_command(std::string worker_id, std::string pack_name,
-                                                                    CredentialStore& credentials,
-                                                                    KnowledgePackPlaces& places) {
+Result<std::string> load_knowledge_pack_command(std::string worker_id, std::string pack_name,
+                                                CredentialStore& credentials, KnowledgePackPlaces& places) {
     auto pack = load_knowledge_pack(worker_id, pack_name, credentials, places);
-    if (!pack) return std::unexpected(pack.error());
+    if (!pack) return fail(ErrorKind::storage, std::move(pack.error()));
     return std::move(pack->content);
 }
 

@@ -21,7 +21,7 @@ from pathlib import Path
 # root file (its .hpp and .cpp); "." is every root file not named elsewhere. One
 # layer holds one entry, or a group whose members may include one another.
 LAYERS = [
-    ["utf8", "hex", "app_config", "web_url"],  # text and URL helpers and the build's settings
+    ["utf8", "hex", "app_config", "web_url", "error"],  # text and URL helpers, the build's settings, errors by kind
     "ipc/",             # argument decoding, replies, records' JSON forms, the router, the page bridge
     "database/",
     "records/",

@@ -81,7 +81,7 @@ struct DorroChatTest : ::testing::Test {
     FakeServer server;
     std::string chat(const std::vector<DorroMessage>& messages, const std::string& mode) {
         auto r = dorro_chat_with(net::shared_http_client(), server.base_url(), messages, mode);
-        return r ? "ok: " + *r : r.error();
+        return r ? "ok: " + *r : r.error().text;
     }
 };
 
@@ -140,7 +140,7 @@ TEST(DorroChat, AStoppedServerIsReportedAtOnce) {
     }
     auto r = dorro_chat_with(net::shared_http_client(), url, {{"user", "hi"}}, "help");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Ollama is not running. Please restart the app.");
+    EXPECT_EQ(r.error().text, "Ollama is not running. Please restart the app.");
 }
 
 struct DorroHistoryTest : ::testing::Test {
