@@ -137,16 +137,12 @@ Result<void> delete_import(std::string import_id, DatabaseConnection& db) {
 
 Result<std::vector<ColumnDetection>> detect_columns(std::string import_id,
                                                     DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> Result<std::vector<ColumnDetection>> {
-        return with_kind(ErrorKind::storage, import::detect_stored_columns(conn, import_id));
-    });
+    return db.with_lock([&](Connection& conn) { return import::detect_stored_columns(conn, import_id); });
 }
 
 Result<ImportResult> normalize_import(std::string import_id, ColumnMapping mapping,
                                       DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> Result<ImportResult> {
-        return with_kind(ErrorKind::refused, import::normalize_import_rows(import_id, mapping, conn));
-    });
+    return db.with_lock([&](Connection& conn) { return import::normalize_import_rows(import_id, mapping, conn); });
 }
 
 }  // namespace vantrel

@@ -38,6 +38,13 @@ TEST(ErrorKinds, EachKindReachesThePageAsItsTextAlone) {
         {"import_file", R"({"filePath":"/nowhere/scan.pdf"})",
          [](cmdtest::Harness& h) { return outcome(import_file("/nowhere/scan.pdf", *h.db)); }, ErrorKind::refused,
          "Unsupported file type: .pdf. Use CSV or Excel files."},
+        {"normalize_import", R"({"importId":"cafe","mapping":{"Amount":"amount"}})",
+         [](cmdtest::Harness& h) {
+             EXPECT_TRUE(insert_import(*h.db, "cafe", "Cafe.csv", "2026-03-31T00:00:00+00:00", 1,
+                                       R"(["Date","Amount"])", R"([["03/03/2026","45.00"]])"));
+             return outcome(normalize_import("cafe", ColumnMapping{{"Amount", "amount"}}, *h.db));
+         },
+         ErrorKind::refused, "No column is mapped as Date, so nothing was imported. Map the column that holds the dates."},
         {"save_message", R"({"conversationId":"gone","role":"user","content":"hi"})",
          [](cmdtest::Harness& h) { return outcome(save_message("gone", "user", "hi", *h.db)); }, ErrorKind::conflict,
          "FOREIGN KEY constraint failed"},
