@@ -183,7 +183,7 @@ void BM_CommitSideBySide(benchmark::State& state) {
         {"body",
          [&] {
              auto r = create_transaction("2024-07-01", "expense", -42.5, "Stationery", "Office supplies", *app.db);
-             if (!r) throw std::runtime_error(r.error());
+             if (!r) throw std::runtime_error(r.error().text);
          },
          {}},
         {"router", [&] { check(app.router->call("create_transaction", kArgs)); }, {}},

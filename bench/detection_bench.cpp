@@ -63,7 +63,7 @@ void BM_DetectWideExport(benchmark::State& state) {
         throw std::runtime_error("storing the import failed");
     for (auto _ : state) {
         auto detected = detect_columns("bench", db);
-        if (!detected) throw std::runtime_error(detected.error());
+        if (!detected) throw std::runtime_error(detected.error().text);
         if (detected->size() != 36) throw std::runtime_error("a column is missing");
         benchmark::DoNotOptimize(detected->size());
     }

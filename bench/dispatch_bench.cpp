@@ -17,13 +17,14 @@ namespace {
 
 using namespace vantrel;
 
-std::size_t count_messages(std::vector<ChatMessage> messages) { return messages.size(); }
-CreateVendorInput echo_vendor(CreateVendorInput input) { return input; }
+Result<std::string> greet_body(std::string name) { return greet(std::move(name)); }
+Result<std::size_t> count_messages(std::vector<ChatMessage> messages) { return messages.size(); }
+Result<CreateVendorInput> echo_vendor(CreateVendorInput input) { return input; }
 
 const std::vector<ipc::CommandEntry>& bench_table() {
     static const std::vector<ipc::CommandEntry> table = {
-        ipc::sync_command("greet", greet, ipc::arg<std::string>("name")),
-        ipc::command("greet_task", greet, ipc::arg<std::string>("name")),
+        ipc::sync_command("greet", greet_body, ipc::arg<std::string>("name")),
+        ipc::command("greet_task", greet_body, ipc::arg<std::string>("name")),
         ipc::command("count_messages", count_messages, ipc::arg<std::vector<ChatMessage>>("messages")),
         ipc::sync_command("echo_vendor", echo_vendor, ipc::arg<CreateVendorInput>("input")),
     };

@@ -85,7 +85,7 @@ void run_import(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         auto preview = vantrel::import_file(path, *db);
         if (!preview) {
-            state.SkipWithError(preview.error().c_str());
+            state.SkipWithError(preview.error().text.c_str());
             return;
         }
         benchmark::DoNotOptimize(preview->row_count);

@@ -77,7 +77,7 @@ void BM_NormalizeImport(benchmark::State& state) {
         reset(db);
         state.ResumeTiming();
         auto result = normalize_import("bench", mapping, db);
-        if (!result) throw std::runtime_error(result.error());
+        if (!result) throw std::runtime_error(result.error().text);
         benchmark::DoNotOptimize(result->transactions_created);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -136,7 +136,7 @@ void BM_DetectColumns(benchmark::State& state) {
         throw std::runtime_error("storing the import failed");
     for (auto _ : state) {
         auto detected = detect_columns("bench", db);
-        if (!detected) throw std::runtime_error(detected.error());
+        if (!detected) throw std::runtime_error(detected.error().text);
         benchmark::DoNotOptimize(detected->size());
     }
 }

@@ -97,7 +97,7 @@ void import_csv(benchmark::State& state) {
     for (auto _ : state) {
         auto preview = import_file(s.csv, *s.db);
         if (!preview) {
-            state.SkipWithError(preview.error().c_str());
+            state.SkipWithError(preview.error().text.c_str());
             return;
         }
         s.import_id = preview->id;
@@ -132,21 +132,21 @@ void run_step(benchmark::State& state, Step step) {
 void preview(benchmark::State& state) {
     run_step(state, [](Setup& s) {
         auto p = get_import_preview(s.import_id, *s.db);
-        return p ? (p->sample_rows.size() == 5 ? "" : "no sample") : p.error();
+        return p ? (p->sample_rows.size() == 5 ? "" : "no sample") : p.error().text;
     });
 }
 
 void detection(benchmark::State& state) {
     run_step(state, [](Setup& s) {
         auto d = detect_columns(s.import_id, *s.db);
-        return d ? (d->size() == 3 ? "" : "no columns") : d.error();
+        return d ? (d->size() == 3 ? "" : "no columns") : d.error().text;
     });
 }
 
 void normalization(benchmark::State& state) {
     run_step(state, [&state](Setup& s) -> std::string {
         auto r = normalize_import(s.import_id, {{"Date", "date"}, {"Client", "customer"}, {"Amount", "amount"}}, *s.db);
-        if (!r) return r.error();
+        if (!r) return r.error().text;
         state.counters["transactions"] = r->transactions_created;
         return "";
     });

@@ -230,7 +230,7 @@ void BM_CreateTransactionBody(benchmark::State& state) {
     App app(dir / "vantrel.db");
     for (auto _ : state) {
         auto r = create_transaction("2024-07-01", "expense", -42.5, "Stationery", "Office supplies", *app.db);
-        if (!r) state.SkipWithError(r.error().c_str());
+        if (!r) state.SkipWithError(r.error().text.c_str());
     }
 }
 BENCHMARK(BM_CreateTransactionBody)->Unit(benchmark::kMicrosecond);

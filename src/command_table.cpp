@@ -67,11 +67,17 @@ std::string greet(std::string name) {
 
 namespace {
 
-AuthDeepLink handle_deeplink(std::string url) { return parse_auth_deep_link(url); }
+Result<std::string> greet_command(std::string name) { return greet(std::move(name)); }
+
+Result<AuthDeepLink> handle_deeplink(std::string url) { return parse_auth_deep_link(url); }
+
+Result<ContextPlan> debug_context_plan_command(std::string query, std::string mode, std::optional<std::string> industry) {
+    return debug_context_plan(std::move(query), std::move(mode), std::move(industry));
+}
 
 // Scans of licences and police checks go with the rest of the user's data.
-std::expected<void, std::string> sign_out_clear_all_data_and_files(DatabaseConnection& db, CredentialStore& store,
-                                                                   const ipc::AppHandle& app) {
+Result<void> sign_out_clear_all_data_and_files(DatabaseConnection& db, CredentialStore& store,
+                                               const ipc::AppHandle& app) {
     auto cleared = sign_out_clear_all_data(db, store);
     if (!cleared) return cleared;
     remove_stored_compliance_files(app);
@@ -80,7 +86,7 @@ std::expected<void, std::string> sign_out_clear_all_data_and_files(DatabaseConne
 
 const std::vector<ipc::CommandEntry>& table() {
     static const std::vector<ipc::CommandEntry> entries = {
-        sync_command("greet", greet, arg<std::string>("name")),
+        sync_command("greet", greet_command, arg<std::string>("name")),
         sync_command("handle_deeplink", handle_deeplink, arg<std::string>("url")),
 
         // Settings
@@ -101,7 +107,7 @@ const std::vector<ipc::CommandEntry>& table() {
         command("get_business_context_coverage", get_business_context_coverage, state<DatabaseConnection>("db")),
         command("get_pack_metadata", get_pack_metadata_command, arg<std::string>("workerId"), state<KnowledgePackPlaces>("knowledgePacks")),
         command("load_knowledge_pack", load_knowledge_pack_command, arg<std::string>("workerId"), arg<std::string>("packName"), state<CredentialStore>("keychain"), state<KnowledgePackPlaces>("knowledgePacks")),
-        command("debug_context_plan", debug_context_plan, arg<std::string>("query"), arg<std::string>("mode"), arg<std::optional<std::string>>("industry")),
+        command("debug_context_plan", debug_context_plan_command, arg<std::string>("query"), arg<std::string>("mode"), arg<std::optional<std::string>>("industry")),
         command("get_or_create_conversation", get_or_create_conversation, arg<std::string>("workerId"), state<DatabaseConnection>("db")),
         command("save_message", save_message, arg<std::string>("conversationId"), arg<std::string>("role"), arg<std::string>("content"), state<DatabaseConnection>("db")),
         command("get_messages", get_messages, arg<std::string>("conversationId"), arg<std::optional<std::int64_t>>("limit"), arg<std::optional<std::int64_t>>("offset"), state<DatabaseConnection>("db")),

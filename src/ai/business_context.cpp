@@ -184,7 +184,7 @@ std::expected<BusinessContext, std::string> build_business_context(DatabaseConne
     });
 }
 
-std::expected<ContextCoverage, std::string> get_business_context_coverage(DatabaseConnection& db) {
+std::expected<ContextCoverage, std::string> read_business_context_coverage(DatabaseConnection& db) {
     return db.with_lock([](Connection& conn) -> std::expected<ContextCoverage, std::string> {
         auto transactions = query_context_transaction_totals(conn);
         if (!transactions) return std::unexpected(transactions.error());

@@ -131,6 +131,6 @@ std::string format_business_context(const std::vector<ContextTransactionRow>& tr
 std::expected<BusinessContext, std::string> build_business_context(DatabaseConnection& db);
 
 // What `build_business_context` would send now, without building it.
-std::expected<ContextCoverage, std::string> get_business_context_coverage(DatabaseConnection& db);
+std::expected<ContextCoverage, std::string> read_business_context_coverage(DatabaseConnection& db);
 
 }  // namespace vantrel

@@ -33,17 +33,18 @@ std::uint64_t ApiKeyCache::generation() const {
 
 void clear_api_key_cache(ApiKeyCache& cache) { cache.clear(); }
 
-std::expected<ApiCredentials, std::string> get_api_credentials(ApiKeyCache& cache, CredentialStore& store) {
+Result<ApiCredentials> get_api_credentials(ApiKeyCache& cache, CredentialStore& store) {
     if (auto cached = cache.get()) return *cached;
     const std::uint64_t generation = cache.generation();
     auto key_entry = CredentialEntry::open(store, kCredentialService, kUserAiApiKey);
-    if (!key_entry) return std::unexpected(fmt::format("Keychain error: {}", key_entry.error().text()));
+    if (!key_entry) return fail(key_entry.error().error_kind(), fmt::format("Keychain error: {}", key_entry.error().text()));
     auto provider_entry = CredentialEntry::open(store, kCredentialService, kUserAiProvider);
-    if (!provider_entry) return std::unexpected(fmt::format("Keychain error: {}", provider_entry.error().text()));
+    if (!provider_entry)
+        return fail(provider_entry.error().error_kind(), fmt::format("Keychain error: {}", provider_entry.error().text()));
     auto key = key_entry->get_password();
-    if (!key) return std::unexpected(std::string("No API key configured. Go to Settings to add your API key."));
+    if (!key) return fail(key.error().error_kind(), "No API key configured. Go to Settings to add your API key.");
     auto provider = provider_entry->get_password();
-    if (!provider) return std::unexpected(std::string("No AI provider configured."));
+    if (!provider) return fail(provider.error().error_kind(), "No AI provider configured.");
     ApiCredentials pair{std::move(*key), std::move(*provider)};
     cache.put_if_unchanged(pair, generation);
     return pair;
@@ -67,30 +68,30 @@ std::string mask_api_key(std::string_view key) {
     return out;
 }
 
-std::expected<void, std::string> store_api_key_metadata(DatabaseConnection& db, const std::string& provider,
-                                                        const std::string& masked_key) {
-    return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+Result<void> store_api_key_metadata(DatabaseConnection& db, const std::string& provider,
+                                    const std::string& masked_key) {
+    return db.with_lock([&](Connection& conn) -> Result<void> {
         const std::string now = utc_now_rfc3339();
         if (auto r = conn.execute(
                 "INSERT OR REPLACE INTO settings (key, value, updated_at) VALUES ('api_key_provider', ?1, ?2)",
                 provider, now);
             !r) {
-            return std::unexpected(database_error(r.error()));
+            return std::unexpected(database_failure(r.error()));
         }
         if (auto r = conn.execute(
                 "INSERT OR REPLACE INTO settings (key, value, updated_at) VALUES ('api_key_masked', ?1, ?2)",
                 masked_key, now);
             !r) {
-            return std::unexpected(database_error(r.error()));
+            return std::unexpected(database_failure(r.error()));
         }
         return {};
     });
 }
 
-std::expected<void, std::string> delete_api_key_metadata(DatabaseConnection& db) {
-    return db.with_lock([](Connection& conn) -> std::expected<void, std::string> {
+Result<void> delete_api_key_metadata(DatabaseConnection& db) {
+    return db.with_lock([](Connection& conn) -> Result<void> {
         if (auto r = conn.execute("DELETE FROM settings WHERE key IN ('api_key_provider', 'api_key_masked')"); !r)
-            return std::unexpected(database_error(r.error()));
+            return std::unexpected(database_failure(r.error()));
         return {};
     });
 }
@@ -104,24 +105,24 @@ struct KeyEntries {
     CredentialEntry provider;
 };
 
-std::expected<KeyEntries, std::string> open_key_entries(CredentialStore& store) {
+Result<KeyEntries> open_key_entries(CredentialStore& store) {
     auto key = CredentialEntry::open(store, kCredentialService, kUserAiApiKey);
-    if (!key) return std::unexpected(fmt::format("Keychain error: {}", key.error().text()));
+    if (!key) return fail(key.error().error_kind(), fmt::format("Keychain error: {}", key.error().text()));
     auto provider = CredentialEntry::open(store, kCredentialService, kUserAiProvider);
-    if (!provider) return std::unexpected(fmt::format("Keychain error: {}", provider.error().text()));
+    if (!provider) return fail(provider.error().error_kind(), fmt::format("Keychain error: {}", provider.error().text()));
     return KeyEntries{std::move(*key), std::move(*provider)};
 }
 
 }  // namespace
 
-std::expected<void, std::string> save_api_key(std::string provider, std::string key, ApiKeyCache& cache,
-                                              DatabaseConnection& db, CredentialStore& store) {
+Result<void> save_api_key(std::string provider, std::string key, ApiKeyCache& cache,
+                          DatabaseConnection& db, CredentialStore& store) {
     auto entries = open_key_entries(store);
     if (!entries) return std::unexpected(entries.error());
     if (auto r = entries->key.set_password(key); !r)
-        return std::unexpected(fmt::format("Failed to store API key: {}", r.error().text()));
+        return fail(r.error().error_kind(), fmt::format("Failed to store API key: {}", r.error().text()));
     if (auto r = entries->provider.set_password(provider); !r)
-        return std::unexpected(fmt::format("Failed to store provider: {}", r.error().text()));
+        return fail(r.error().error_kind(), fmt::format("Failed to store provider: {}", r.error().text()));
     // The rows only describe the stored key for the settings screen; the key itself is stored, so
     // a failure to describe it does not fail the save.
     (void)store_api_key_metadata(db, provider, mask_api_key(key));
@@ -129,36 +130,36 @@ std::expected<void, std::string> save_api_key(std::string provider, std::string 
     return {};
 }
 
-std::expected<std::pair<std::string, std::string>, std::string> get_api_key(CredentialStore& store) {
+Result<std::pair<std::string, std::string>> get_api_key(CredentialStore& store) {
     auto entries = open_key_entries(store);
     if (!entries) return std::unexpected(entries.error());
     auto key = entries->key.get_password();
-    if (!key) return std::unexpected(std::string("No API key configured"));
+    if (!key) return fail(key.error().error_kind(), "No API key configured");
     auto provider = entries->provider.get_password();
-    if (!provider) return std::unexpected(std::string("No provider configured"));
+    if (!provider) return fail(provider.error().error_kind(), "No provider configured");
     return std::pair<std::string, std::string>(std::move(*provider), std::move(*key));
 }
 
-std::expected<void, std::string> delete_api_key(ApiKeyCache& cache, DatabaseConnection& db, CredentialStore& store) {
+Result<void> delete_api_key(ApiKeyCache& cache, DatabaseConnection& db, CredentialStore& store) {
     auto entries = open_key_entries(store);
     if (!entries) return std::unexpected(entries.error());
     // A key that is still stored after "Remove" must not look removed: stop here, with the
     // provider, the settings rows and the cache all still describing the key that is there.
     if (auto r = entries->key.delete_credential(); !r && !r.error().is_no_entry())
-        return std::unexpected(fmt::format("Failed to delete API key: {}", r.error().text()));
+        return fail(r.error().error_kind(), fmt::format("Failed to delete API key: {}", r.error().text()));
     (void)entries->provider.delete_credential();
     (void)delete_api_key_metadata(db);
     clear_api_key_cache(cache);
     return {};
 }
 
-std::expected<ApiKeyStatus, std::string> get_api_key_status(DatabaseConnection& db) {
-    return db.with_lock([](Connection& conn) -> std::expected<ApiKeyStatus, std::string> {
+Result<ApiKeyStatus> get_api_key_status(DatabaseConnection& db) {
+    return db.with_lock([](Connection& conn) -> Result<ApiKeyStatus> {
         const auto read_text = [](Row& row) { return row.try_get<std::string>(0); };
         auto provider = conn.query_optional("SELECT value FROM settings WHERE key = 'api_key_provider'", read_text);
-        if (!provider) return std::unexpected(database_error(provider.error()));
+        if (!provider) return std::unexpected(database_failure(provider.error()));
         auto masked = conn.query_optional("SELECT value FROM settings WHERE key = 'api_key_masked'", read_text);
-        if (!masked) return std::unexpected(database_error(masked.error()));
+        if (!masked) return std::unexpected(database_failure(masked.error()));
         if (!*provider || !*masked) return ApiKeyStatus{};
         return ApiKeyStatus{true, std::move(*provider), std::move(*masked)};
     });

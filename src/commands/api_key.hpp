@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "records/credentials.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
@@ -51,7 +52,7 @@ void clear_api_key_cache(ApiKeyCache& cache);
 // The pair for a chat request: the cached copy, or the credential-store entries read afresh (and
 // then cached). Fails with "No API key configured. Go to Settings to add your API key." or
 // "No AI provider configured.".
-std::expected<ApiCredentials, std::string> get_api_credentials(ApiKeyCache& cache, CredentialStore& store);
+Result<ApiCredentials> get_api_credentials(ApiKeyCache& cache, CredentialStore& store);
 
 // ---- masks and settings rows -----------------------------------------------------------------
 
@@ -60,27 +61,27 @@ std::expected<ApiCredentials, std::string> get_api_credentials(ApiKeyCache& cach
 // mask shows fewer bytes, never a broken character.
 std::string mask_api_key(std::string_view key);
 
-std::expected<void, std::string> store_api_key_metadata(DatabaseConnection& db, const std::string& provider,
-                                                        const std::string& masked_key);
-std::expected<void, std::string> delete_api_key_metadata(DatabaseConnection& db);
+Result<void> store_api_key_metadata(DatabaseConnection& db, const std::string& provider,
+                                    const std::string& masked_key);
+Result<void> delete_api_key_metadata(DatabaseConnection& db);
 
 // ---- commands --------------------------------------------------------------------------------
 
-std::expected<void, std::string> save_api_key(std::string provider, std::string key, ApiKeyCache& cache,
-                                              DatabaseConnection& db, CredentialStore& store);
+Result<void> save_api_key(std::string provider, std::string key, ApiKeyCache& cache,
+                          DatabaseConnection& db, CredentialStore& store);
 
 // [provider, key]: the full key, unmasked.
-std::expected<std::pair<std::string, std::string>, std::string> get_api_key(CredentialStore& store);
+Result<std::pair<std::string, std::string>> get_api_key(CredentialStore& store);
 
-std::expected<void, std::string> delete_api_key(ApiKeyCache& cache, DatabaseConnection& db, CredentialStore& store);
+Result<void> delete_api_key(ApiKeyCache& cache, DatabaseConnection& db, CredentialStore& store);
 
-std::expected<ApiKeyStatus, std::string> get_api_key_status(DatabaseConnection& db);
+Result<ApiKeyStatus> get_api_key_status(DatabaseConnection& db);
 
 // ---- verification ----------------------------------------------------------------------------
 
 // Sends the smallest request to the provider with `key` and answers with a sentence for the user.
 // `verify_api_key` goes through the process's shared client; `verify_api_key_using` through `http`.
-std::expected<std::string, std::string> verify_api_key(std::string provider, std::string key);
-std::expected<std::string, std::string> verify_api_key_using(std::string provider, std::string key, net::HttpClient& http);
+Result<std::string> verify_api_key(std::string provider, std::string key);
+Result<std::string> verify_api_key_using(std::string provider, std::string key, net::HttpClient& http);
 
 }  // namespace vantrel

@@ -32,11 +32,11 @@ std::string request_body(std::string_view model) {
 
 }  // namespace
 
-std::expected<std::string, std::string> verify_api_key(std::string provider, std::string key) {
+Result<std::string> verify_api_key(std::string provider, std::string key) {
     return verify_api_key_using(std::move(provider), std::move(key), net::shared_http_client());
 }
 
-std::expected<std::string, std::string> verify_api_key_using(std::string provider, std::string key, net::HttpClient& http) {
+Result<std::string> verify_api_key_using(std::string provider, std::string key, net::HttpClient& http) {
     const AiProviderEndpoints base = ai_provider_endpoints();
     net::HttpRequest request;
     std::string_view label;
@@ -51,7 +51,7 @@ std::expected<std::string, std::string> verify_api_key_using(std::string provide
         request.credential_header("x-api-key", key).header("anthropic-version", "2023-06-01");
         request.json_body(request_body("claude-haiku-4-5-20251001"));
     } else {
-        return std::unexpected(fmt::format("Unknown provider: {}", provider));
+        return fail(ErrorKind::refused, fmt::format("Unknown provider: {}", provider));
     }
 
     // A 2xx answer is judged without its body; any other body is read whole, and a body that
@@ -73,13 +73,13 @@ std::expected<std::string, std::string> verify_api_key_using(std::string provide
         return true;
     };
     auto response = http.stream(request, handlers, verify_options());
-    if (!response && status == 0) return std::unexpected(fmt::format("Network error: {}", response.error().message));
+    if (!response && status == 0) return fail(ErrorKind::outside_service, fmt::format("Network error: {}", response.error().message));
     if (!response || !body_complete) body.clear();
 
     if (status >= 200 && status <= 299) return fmt::format("{} key verified successfully", label);
-    if (status == 429) return std::unexpected(std::string("Rate limited. Key is valid but please try again later."));
-    if (status == 401) return std::unexpected(std::string("Invalid API key. Please check and try again."));
-    return std::unexpected(fmt::format("{} error ({}): {}", label, net::http_status_text(status), body));
+    if (status == 429) return fail(ErrorKind::outside_service, "Rate limited. Key is valid but please try again later.");
+    if (status == 401) return fail(ErrorKind::refused, "Invalid API key. Please check and try again.");
+    return fail(ErrorKind::outside_service, fmt::format("{} error ({}): {}", label, net::http_status_text(status), body));
 }
 
 }  // namespace vantrel

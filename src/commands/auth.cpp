@@ -95,34 +95,34 @@ std::expected<AuthTokens, std::string> parse_auth_tokens(std::string_view text) 
     return std::unexpected(fmt::format("invalid type: {}, expected struct AuthTokens", kind_name(root)));
 }
 
-std::expected<void, std::string> store_auth_tokens(std::string access_token, std::string refresh_token,
-                                                   CredentialStore& store) {
+Result<void> store_auth_tokens(std::string access_token, std::string refresh_token,
+                               CredentialStore& store) {
     const std::string text = ipc::write_reply(AuthTokens{std::move(access_token), std::move(refresh_token)});
     auto entry = CredentialEntry::open(store, kCredentialService, kUserSupabaseTokens);
-    if (!entry) return std::unexpected(fmt::format("Keychain error: {}", entry.error().text()));
+    if (!entry) return fail(entry.error().error_kind(), fmt::format("Keychain error: {}", entry.error().text()));
     if (auto r = entry->set_password(text); !r)
-        return std::unexpected(fmt::format("Failed to store auth tokens: {}", r.error().text()));
+        return fail(r.error().error_kind(), fmt::format("Failed to store auth tokens: {}", r.error().text()));
     return {};
 }
 
-std::expected<std::optional<AuthTokens>, std::string> get_auth_tokens(CredentialStore& store) {
+Result<std::optional<AuthTokens>> get_auth_tokens(CredentialStore& store) {
     auto entry = CredentialEntry::open(store, kCredentialService, kUserSupabaseTokens);
-    if (!entry) return std::unexpected(fmt::format("Keychain error: {}", entry.error().text()));
+    if (!entry) return fail(entry.error().error_kind(), fmt::format("Keychain error: {}", entry.error().text()));
     auto text = entry->get_password();
     if (!text) {
         if (text.error().is_no_entry()) return std::optional<AuthTokens>{};
-        return std::unexpected(fmt::format("Failed to read auth tokens: {}", text.error().text()));
+        return fail(text.error().error_kind(), fmt::format("Failed to read auth tokens: {}", text.error().text()));
     }
     auto tokens = parse_auth_tokens(*text);
-    if (!tokens) return std::unexpected(fmt::format("Deserialize error: {}", tokens.error()));
+    if (!tokens) return fail(ErrorKind::refused, fmt::format("Deserialize error: {}", tokens.error()));
     return std::optional<AuthTokens>(std::move(*tokens));
 }
 
-std::expected<void, std::string> delete_auth_tokens(CredentialStore& store) {
+Result<void> delete_auth_tokens(CredentialStore& store) {
     auto entry = CredentialEntry::open(store, kCredentialService, kUserSupabaseTokens);
-    if (!entry) return std::unexpected(fmt::format("Keychain error: {}", entry.error().text()));
+    if (!entry) return fail(entry.error().error_kind(), fmt::format("Keychain error: {}", entry.error().text()));
     if (auto r = entry->delete_credential(); !r && !r.error().is_no_entry())
-        return std::unexpected(fmt::format("Failed to delete auth tokens: {}", r.error().text()));
+        return fail(r.error().error_kind(), fmt::format("Failed to delete auth tokens: {}", r.error().text()));
     return {};
 }
 

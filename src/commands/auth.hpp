@@ -9,19 +9,20 @@
 #include <string_view>
 
 #include "records/credentials.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
 class CredentialStore;
 
-std::expected<void, std::string> store_auth_tokens(std::string access_token, std::string refresh_token,
-                                                   CredentialStore& store);
+Result<void> store_auth_tokens(std::string access_token, std::string refresh_token,
+                               CredentialStore& store);
 
 // The stored pair, or nothing when none is stored.
-std::expected<std::optional<AuthTokens>, std::string> get_auth_tokens(CredentialStore& store);
+Result<std::optional<AuthTokens>> get_auth_tokens(CredentialStore& store);
 
 // Removing a pair that is not there is no failure.
-std::expected<void, std::string> delete_auth_tokens(CredentialStore& store);
+Result<void> delete_auth_tokens(CredentialStore& store);
 
 // Reads the stored JSON text: an object holding both keys once each (other keys ignored), or an
 // array of exactly two strings, access token first; white space around it, nothing else after

@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view table = "bank_accounts";
 }  // namespace
 
-std::expected<BankAccount, std::string> create_bank_account(CreateBankAccountInput input, DatabaseConnection& db) {
+Result<BankAccount> create_bank_account(CreateBankAccountInput input, DatabaseConnection& db) {
     return insert_and_read_back<BankAccount>(db, table, {"xero_account_id"}, [&](const std::string& now) {
         // The defaults are settled here: an explicit NULL would not get the column's own.
         return BankAccount{
@@ -30,19 +30,19 @@ std::expected<BankAccount, std::string> create_bank_account(CreateBankAccountInp
     });
 }
 
-std::expected<std::optional<BankAccount>, std::string> get_bank_account(std::string id, DatabaseConnection& db) {
+Result<std::optional<BankAccount>> get_bank_account(std::string id, DatabaseConnection& db) {
     return find_by_id<BankAccount>(db, table, id);
 }
 
-std::expected<ipc::JsonList<BankAccount>, std::string> get_bank_accounts(DatabaseConnection& db) {
+Result<ipc::JsonList<BankAccount>> get_bank_accounts(DatabaseConnection& db) {
     return list_all<BankAccount>(db, table, "is_primary DESC, account_name ASC");
 }
 
-std::expected<BankAccount, std::string> update_bank_account(UpdateBankAccountInput input, DatabaseConnection& db) {
+Result<BankAccount> update_bank_account(UpdateBankAccountInput input, DatabaseConnection& db) {
     return update_and_read_back<BankAccount>(db, table, input);
 }
 
-std::expected<void, std::string> delete_bank_account(std::string id, DatabaseConnection& db) {
+Result<void> delete_bank_account(std::string id, DatabaseConnection& db) {
     return delete_by_id(db, table, id);
 }
 

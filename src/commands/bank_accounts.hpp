@@ -9,6 +9,7 @@
 
 #include "ipc/reply.hpp"
 #include "records/business.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
@@ -16,19 +17,19 @@ class DatabaseConnection;
 
 // Makes the id and the time and settles the defaults itself (currency "AUD", balance 0.0, not
 // primary, always active, `source` "manual"); answers with the row read back.
-std::expected<BankAccount, std::string> create_bank_account(CreateBankAccountInput input, DatabaseConnection& db);
+Result<BankAccount> create_bank_account(CreateBankAccountInput input, DatabaseConnection& db);
 
 // The account with `id`, or nothing.
-std::expected<std::optional<BankAccount>, std::string> get_bank_account(std::string id, DatabaseConnection& db);
+Result<std::optional<BankAccount>> get_bank_account(std::string id, DatabaseConnection& db);
 
 // Every account, inactive ones included: primary ones first, then by `account_name` in byte order.
-std::expected<ipc::JsonList<BankAccount>, std::string> get_bank_accounts(DatabaseConnection& db);
+Result<ipc::JsonList<BankAccount>> get_bank_accounts(DatabaseConnection& db);
 
 // Sets the given fields in field order and `updated_at`, then reads the row back; an unknown id
 // fails the read-back with "Query returned no rows". The currency cannot be changed here.
-std::expected<BankAccount, std::string> update_bank_account(UpdateBankAccountInput input, DatabaseConnection& db);
+Result<BankAccount> update_bank_account(UpdateBankAccountInput input, DatabaseConnection& db);
 
 // Deleting an id that matches no row succeeds; deleting the primary account promotes no other.
-std::expected<void, std::string> delete_bank_account(std::string id, DatabaseConnection& db);
+Result<void> delete_bank_account(std::string id, DatabaseConnection& db);
 
 }  // namespace vantrel

@@ -32,13 +32,13 @@ VANTREL_RECORD(vantrel::BusinessChanges, VANTREL_FIELD(id), VANTREL_FIELD(name),
 
 namespace vantrel {
 
-std::expected<Business, std::string> create_business(std::string name, std::optional<std::string> industry,
-                                                     std::optional<std::int32_t> employees,
-                                                     std::optional<double> annual_revenue,
-                                                     std::optional<std::string> country,
-                                                     std::optional<std::string> business_type,
-                                                     std::optional<std::string> fair_work_award,
-                                                     DatabaseConnection& db) {
+Result<Business> create_business(std::string name, std::optional<std::string> industry,
+                                 std::optional<std::int32_t> employees,
+                                 std::optional<double> annual_revenue,
+                                 std::optional<std::string> country,
+                                 std::optional<std::string> business_type,
+                                 std::optional<std::string> fair_work_award,
+                                 DatabaseConnection& db) {
     const std::string now = utc_now_rfc3339();
     Business business{
         .id = new_record_id(),
@@ -58,28 +58,28 @@ std::expected<Business, std::string> create_business(std::string name, std::opti
                       {"founded_date", "business_model"});
 }
 
-std::expected<std::optional<Business>, std::string> get_business(DatabaseConnection& db) {
-    return db.with_lock([](Connection& conn) -> std::expected<std::optional<Business>, std::string> {
+Result<std::optional<Business>> get_business(DatabaseConnection& db) {
+    return db.with_lock([](Connection& conn) -> Result<std::optional<Business>> {
         auto st = conn.prepare(select_from<Business>("business") + " LIMIT 1");
-        if (!st) return std::unexpected(prepare_error(st.error()));
+        if (!st) return std::unexpected(prepare_failure(st.error()));
         auto found = st->query_optional(record_from_row<Business>);
         if (!found) return std::unexpected(with_context("Failed to query business", found.error()));
         return std::move(*found);
     });
 }
 
-std::expected<void, std::string> update_business(std::string id, std::optional<std::string> name,
-                                                 std::optional<std::string> industry,
-                                                 std::optional<std::int32_t> employees,
-                                                 std::optional<double> annual_revenue,
-                                                 std::optional<std::string> country,
-                                                 std::optional<std::string> business_type,
-                                                 std::optional<std::string> fair_work_award, DatabaseConnection& db) {
+Result<void> update_business(std::string id, std::optional<std::string> name,
+                             std::optional<std::string> industry,
+                             std::optional<std::int32_t> employees,
+                             std::optional<double> annual_revenue,
+                             std::optional<std::string> country,
+                             std::optional<std::string> business_type,
+                             std::optional<std::string> fair_work_award, DatabaseConnection& db) {
     const BusinessChanges changes{std::move(id),      std::move(name),    std::move(industry),
                                   employees,          annual_revenue,     std::move(country),
                                   std::move(business_type), std::move(fair_work_award)};
     const std::string now = utc_now_rfc3339();
-    return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+    return db.with_lock([&](Connection& conn) -> Result<void> {
         if (auto r = update_given_fields(conn, "business", changes, now); !r)
             return std::unexpected(with_context("Failed to update business", r.error()));
         return {};

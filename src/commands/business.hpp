@@ -9,6 +9,7 @@
 #include <string>
 
 #include "records/business.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
@@ -17,25 +18,25 @@ class DatabaseConnection;
 // Stores a profile made here (new id, one time as both timestamps) with exactly the given
 // fields; an absent value is stored as NULL (so an absent `country` is NULL, not the column's
 // 'AU'). Answers with the record built here. A second call adds a second row.
-std::expected<Business, std::string> create_business(std::string name, std::optional<std::string> industry,
-                                                     std::optional<std::int32_t> employees,
-                                                     std::optional<double> annual_revenue,
-                                                     std::optional<std::string> country,
-                                                     std::optional<std::string> business_type,
-                                                     std::optional<std::string> fair_work_award,
-                                                     DatabaseConnection& db);
+Result<Business> create_business(std::string name, std::optional<std::string> industry,
+                                 std::optional<std::int32_t> employees,
+                                 std::optional<double> annual_revenue,
+                                 std::optional<std::string> country,
+                                 std::optional<std::string> business_type,
+                                 std::optional<std::string> fair_work_award,
+                                 DatabaseConnection& db);
 
 // The first row of `business`, or nothing when the table is empty.
-std::expected<std::optional<Business>, std::string> get_business(DatabaseConnection& db);
+Result<std::optional<Business>> get_business(DatabaseConnection& db);
 
 // Sets the given fields (in field order) and `updated_at` (now) on the row with `id`; an absent
 // field keeps its value, so nothing can be set back to NULL. An unknown id changes nothing.
-std::expected<void, std::string> update_business(std::string id, std::optional<std::string> name,
-                                                 std::optional<std::string> industry,
-                                                 std::optional<std::int32_t> employees,
-                                                 std::optional<double> annual_revenue,
-                                                 std::optional<std::string> country,
-                                                 std::optional<std::string> business_type,
-                                                 std::optional<std::string> fair_work_award, DatabaseConnection& db);
+Result<void> update_business(std::string id, std::optional<std::string> name,
+                             std::optional<std::string> industry,
+                             std::optional<std::int32_t> employees,
+                             std::optional<double> annual_revenue,
+                             std::optional<std::string> country,
+                             std::optional<std::string> business_type,
+                             std::optional<std::string> fair_work_award, DatabaseConnection& db);
 
 }  // namespace vantrel

@@ -9,8 +9,8 @@
 
 namespace vantrel {
 
-std::expected<std::string, std::string> save_labor_cost_calculation(LaborCostCalculation c, DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<std::string, std::string> {
+Result<std::string> save_labor_cost_calculation(LaborCostCalculation c, DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<std::string> {
         const std::string id = new_record_id();
         const std::string created_at = utc_now_rfc3339();
         auto inserted = conn.execute(
@@ -22,25 +22,25 @@ std::expected<std::string, std::string> save_labor_cost_calculation(LaborCostCal
             c.workers_comp_rate, c.payroll_tax_rate, c.leave_loading_rate, c.uniforms_cost, c.tools_cost,
             c.vehicle_cost, c.phone_cost, c.training_cost, c.base_hourly, c.true_hourly_cost, c.burden_percentage,
             c.total_weekly_cost, c.total_monthly_cost, c.total_annual_cost);
-        if (!inserted) return std::unexpected(database_error(inserted.error()));
+        if (!inserted) return std::unexpected(database_failure(inserted.error()));
         return id;
     });
 }
 
-std::expected<std::vector<LaborCostCalculation>, std::string> load_labor_cost_calculations(DatabaseConnection& db) {
-    return db.with_lock([](Connection& conn) -> std::expected<std::vector<LaborCostCalculation>, std::string> {
+Result<std::vector<LaborCostCalculation>> load_labor_cost_calculations(DatabaseConnection& db) {
+    return db.with_lock([](Connection& conn) -> Result<std::vector<LaborCostCalculation>> {
         auto rows = conn.query_map("SELECT " + select_columns<LaborCostCalculation>() +
                                        " FROM labor_cost_calculations ORDER BY created_at DESC",
                                    record_from_row<LaborCostCalculation>);
-        if (!rows) return std::unexpected(database_error(rows.error()));
+        if (!rows) return std::unexpected(database_failure(rows.error()));
         return std::move(*rows);
     });
 }
 
-std::expected<void, std::string> delete_labor_cost_calculation(std::string id, DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+Result<void> delete_labor_cost_calculation(std::string id, DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<void> {
         if (auto r = conn.execute("DELETE FROM labor_cost_calculations WHERE id = ?1", id); !r)
-            return std::unexpected(database_error(r.error()));
+            return std::unexpected(database_failure(r.error()));
         return {};
     });
 }

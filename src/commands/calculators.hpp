@@ -7,19 +7,20 @@
 #include <vector>
 
 #include "ipc/inputs.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
 class DatabaseConnection;
 
 // Stores the scenario under a new id and time (the ones sent are discarded) and answers the id.
-std::expected<std::string, std::string> save_labor_cost_calculation(LaborCostCalculation calculation,
-                                                                    DatabaseConnection& db);
+Result<std::string> save_labor_cost_calculation(LaborCostCalculation calculation,
+                                                DatabaseConnection& db);
 
 // Every stored scenario, newest first.
-std::expected<std::vector<LaborCostCalculation>, std::string> load_labor_cost_calculations(DatabaseConnection& db);
+Result<std::vector<LaborCostCalculation>> load_labor_cost_calculations(DatabaseConnection& db);
 
 // Removes the scenario with that id; an unknown id is no error.
-std::expected<void, std::string> delete_labor_cost_calculation(std::string id, DatabaseConnection& db);
+Result<void> delete_labor_cost_calculation(std::string id, DatabaseConnection& db);
 
 }  // namespace vantrel

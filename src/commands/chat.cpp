@@ -18,14 +18,18 @@
 
 namespace vantrel {
 
-std::expected<std::string, std::string> get_local_model(DatabaseConnection& db) {
-    return db.with_lock([](Connection& conn) -> std::expected<std::string, std::string> {
+Result<std::string> get_local_model(DatabaseConnection& db) {
+    return db.with_lock([](Connection& conn) -> Result<std::string> {
         auto value = conn.query_optional("SELECT value FROM settings WHERE key = 'local_model'",
                                          [](Row& row) { return row.get<std::optional<std::string>>(0); });
-        if (!value) return std::unexpected(database_error(value.error()));
+        if (!value) return std::unexpected(database_failure(value.error()));
         if (*value && **value) return std::move(***value);
         return std::string(kDefaultLocalModel);
     });
+}
+
+Result<ContextCoverage> get_business_context_coverage(DatabaseConnection& db) {
+    return with_kind(ErrorKind::storage, read_business_context_coverage(db));
 }
 
 std::string latest_user_query(const std::vector<ChatMessage>& history) {
@@ -41,19 +45,19 @@ std::string assemble_system_prompt(std::string_view knowledge, std::string_view 
                        business_context);
 }
 
-std::expected<std::string, std::string> build_kavel_system_prompt(const std::vector<ChatMessage>& history,
-                                                                  std::string_view mode, DatabaseConnection& db,
-                                                                  KnowledgePackSource& packs) {
+Result<std::string> build_kavel_system_prompt(const std::vector<ChatMessage>& history,
+                                              std::string_view mode, DatabaseConnection& db,
+                                              KnowledgePackSource& packs) {
     auto context = build_business_context(db);
-    if (!context) return std::unexpected(context.error());
+    if (!context) return fail(ErrorKind::storage, std::move(context.error()));
     const ContextPlan plan = debug_context_plan(latest_user_query(history), std::string(mode), context->industry);
     const std::string knowledge = build_knowledge_context(plan, kKavelWorkerId, packs);
     return assemble_system_prompt(knowledge, context->text);
 }
 
-std::expected<void, std::string> chat_with_kavel(std::vector<ChatMessage> messages, DatabaseConnection& db,
-                                                 ApiKeyCache& cache, CredentialStore& store,
-                                                 KnowledgePackPlaces& places, const ipc::AppHandle& app) {
+Result<void> chat_with_kavel(std::vector<ChatMessage> messages, DatabaseConnection& db,
+                             ApiKeyCache& cache, CredentialStore& store,
+                             KnowledgePackPlaces& places, const ipc::AppHandle& app) {
     auto credentials = get_api_credentials(cache, store);
     if (!credentials) return std::unexpected(credentials.error());
     KnowledgePackStore packs(store, places);
@@ -68,9 +72,9 @@ std::expected<void, std::string> chat_with_kavel(std::vector<ChatMessage> messag
     return {};
 }
 
-std::expected<void, std::string> chat_with_kavel_local(std::vector<ChatMessage> messages, DatabaseConnection& db,
-                                                       CredentialStore& store, KnowledgePackPlaces& places,
-                                                       const ipc::AppHandle& app) {
+Result<void> chat_with_kavel_local(std::vector<ChatMessage> messages, DatabaseConnection& db,
+                                   CredentialStore& store, KnowledgePackPlaces& places,
+                                   const ipc::AppHandle& app) {
     KnowledgePackStore packs(store, places);
     auto prompt = build_kavel_system_prompt(messages, "local", db, packs);
     if (!prompt) return std::unexpected(prompt.error());

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ai/business_context.hpp"
 #include "ipc/inputs.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
@@ -27,7 +29,11 @@ class HttpClient;
 inline constexpr std::string_view kDefaultLocalModel = "llama3:8b";
 
 // The `local_model` setting, or "llama3:8b" when there is none.
-std::expected<std::string, std::string> get_local_model(DatabaseConnection& db);
+Result<std::string> get_local_model(DatabaseConnection& db);
+
+// How much of the records the next question sends: the totals cover every row, the listed rows
+// are the newest transactions and the customers of highest lifetime value.
+Result<ContextCoverage> get_business_context_coverage(DatabaseConnection& db);
 
 // The content of the newest message whose role is exactly "user"; empty when there is none.
 std::string latest_user_query(const std::vector<ChatMessage>& history);
@@ -36,16 +42,16 @@ std::string latest_user_query(const std::vector<ChatMessage>& history);
 std::string assemble_system_prompt(std::string_view knowledge, std::string_view business_context);
 
 // The whole system prompt of a request in `mode` ("cloud" or "local").
-std::expected<std::string, std::string> build_kavel_system_prompt(const std::vector<ChatMessage>& history,
-                                                                  std::string_view mode, DatabaseConnection& db,
-                                                                  KnowledgePackSource& packs);
+Result<std::string> build_kavel_system_prompt(const std::vector<ChatMessage>& history,
+                                              std::string_view mode, DatabaseConnection& db,
+                                              KnowledgePackSource& packs);
 
-std::expected<void, std::string> chat_with_kavel(std::vector<ChatMessage> messages, DatabaseConnection& db,
-                                                 ApiKeyCache& cache, CredentialStore& store,
-                                                 KnowledgePackPlaces& places, const ipc::AppHandle& app);
+Result<void> chat_with_kavel(std::vector<ChatMessage> messages, DatabaseConnection& db,
+                             ApiKeyCache& cache, CredentialStore& store,
+                             KnowledgePackPlaces& places, const ipc::AppHandle& app);
 
-std::expected<void, std::string> chat_with_kavel_local(std::vector<ChatMessage> messages, DatabaseConnection& db,
-                                                       CredentialStore& store, KnowledgePackPlaces& places,
-                                                       const ipc::AppHandle& app);
+Result<void> chat_with_kavel_local(std::vector<ChatMessage> messages, DatabaseConnection& db,
+                                   CredentialStore& store, KnowledgePackPlaces& places,
+                                   const ipc::AppHandle& app);
 
 }  // namespace vantrel

@@ -10,24 +10,25 @@
 #include <vector>
 
 #include "records/conversations.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
 class DatabaseConnection;
 
-std::expected<Conversation, std::string> get_or_create_conversation(std::string worker_id, DatabaseConnection& db);
+Result<Conversation> get_or_create_conversation(std::string worker_id, DatabaseConnection& db);
 
-std::expected<Message, std::string> save_message(std::string conversation_id, std::string role, std::string content,
-                                                 DatabaseConnection& db);
+Result<Message> save_message(std::string conversation_id, std::string role, std::string content,
+                             DatabaseConnection& db);
 
 // The `limit` messages after the newest `offset` ones (50 and 0 when absent), oldest first.
-std::expected<std::vector<Message>, std::string> get_messages(std::string conversation_id,
-                                                              std::optional<std::int64_t> limit,
-                                                              std::optional<std::int64_t> offset,
-                                                              DatabaseConnection& db);
+Result<std::vector<Message>> get_messages(std::string conversation_id,
+                                          std::optional<std::int64_t> limit,
+                                          std::optional<std::int64_t> offset,
+                                          DatabaseConnection& db);
 
-std::expected<void, std::string> clear_conversation(std::string conversation_id, DatabaseConnection& db);
+Result<void> clear_conversation(std::string conversation_id, DatabaseConnection& db);
 
-std::expected<void, std::string> delete_conversation(std::string conversation_id, DatabaseConnection& db);
+Result<void> delete_conversation(std::string conversation_id, DatabaseConnection& db);
 
 }  // namespace vantrel

@@ -8,9 +8,9 @@
 
 namespace vantrel {
 
-std::expected<Customer, std::string> create_customer(std::string name, std::optional<std::string> email,
-                                                     std::optional<std::string> phone,
-                                                     std::optional<std::string> company, DatabaseConnection& db) {
+Result<Customer> create_customer(std::string name, std::optional<std::string> email,
+                                 std::optional<std::string> phone,
+                                 std::optional<std::string> company, DatabaseConnection& db) {
     const std::string now = utc_now_rfc3339();
     Customer customer{
         .id = new_record_id(),
@@ -31,7 +31,7 @@ std::expected<Customer, std::string> create_customer(std::string name, std::opti
                       {"first_transaction_date", "last_transaction_date", "metadata_json"});
 }
 
-std::expected<ipc::JsonList<Customer>, std::string> get_customers(DatabaseConnection& db) {
+Result<ipc::JsonList<Customer>> get_customers(DatabaseConnection& db) {
     return db.with_lock([](Connection& conn) {
         return list_records<Customer>(conn, select_from<Customer>("customers") + " ORDER BY created_at DESC",
                                       "Failed to query customers", 0);

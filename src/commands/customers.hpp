@@ -8,6 +8,7 @@
 
 #include "ipc/reply.hpp"
 #include "records/business.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
@@ -16,11 +17,11 @@ class DatabaseConnection;
 // A new customer starts at lifetime value 0, no transactions and status "active"; the other
 // columns (`source`, `customer_type`, ...) take their defaults. The answer is the record built
 // here, not a re-read row.
-std::expected<Customer, std::string> create_customer(std::string name, std::optional<std::string> email,
-                                                     std::optional<std::string> phone,
-                                                     std::optional<std::string> company, DatabaseConnection& db);
+Result<Customer> create_customer(std::string name, std::optional<std::string> email,
+                                 std::optional<std::string> phone,
+                                 std::optional<std::string> company, DatabaseConnection& db);
 
 // Every customer by `created_at` text, newest first; one row that does not convert fails the list.
-std::expected<ipc::JsonList<Customer>, std::string> get_customers(DatabaseConnection& db);
+Result<ipc::JsonList<Customer>> get_customers(DatabaseConnection& db);
 
 }  // namespace vantrel

@@ -7,7 +7,7 @@
 
 namespace vantrel {
 
-std::expected<void, std::string> clear_all_data(DatabaseConnection& db) {
+Result<void> clear_all_data(DatabaseConnection& db) {
     struct Step {
         const char* sql;
         const char* failure;
@@ -18,41 +18,41 @@ std::expected<void, std::string> clear_all_data(DatabaseConnection& db) {
         {"DELETE FROM imports", "Failed to clear imports: {}"},
         {"DELETE FROM column_mappings", "Failed to clear column mappings: {}"},
     };
-    return db.with_lock([](Connection& conn) -> std::expected<void, std::string> {
+    return db.with_lock([](Connection& conn) -> Result<void> {
         // All or nothing: a failure half-way leaves every table as it was.
         auto tx = conn.transaction();
-        if (!tx) return std::unexpected(fmt::format("Failed to clear data: {}", tx.error().text()));
+        if (!tx) return fail(error_kind(tx.error()), fmt::format("Failed to clear data: {}", tx.error().text()));
         for (const auto& step : steps) {
             if (auto r = conn.execute(step.sql); !r)
-                return std::unexpected(fmt::format(fmt::runtime(step.failure), r.error().text()));
+                return fail(error_kind(r.error()), fmt::format(fmt::runtime(step.failure), r.error().text()));
         }
-        if (auto r = tx->commit(); !r) return std::unexpected(fmt::format("Failed to clear data: {}", r.error().text()));
+        if (auto r = tx->commit(); !r) return fail(error_kind(r.error()), fmt::format("Failed to clear data: {}", r.error().text()));
         return {};
     });
 }
 
-std::expected<void, std::string> sign_out_clear_all_data(DatabaseConnection& db, CredentialStore& store) {
-    auto cleared = db.with_lock([](Connection& conn) -> std::expected<void, std::string> {
+Result<void> sign_out_clear_all_data(DatabaseConnection& db, CredentialStore& store) {
+    auto cleared = db.with_lock([](Connection& conn) -> Result<void> {
         // One transaction, so a process killed midway leaves the store as it was rather than
         // half-cleared; each statement in a savepoint of its own, so one that fails is undone
         // alone and the rest still run.
         auto tx = conn.transaction();
-        if (!tx) return std::unexpected(fmt::format("Failed to clear data: {}", tx.error().text()));
+        if (!tx) return fail(error_kind(tx.error()), fmt::format("Failed to clear data: {}", tx.error().text()));
         for (std::string_view table : kSignOutClearedTables) {
             if (auto r = conn.execute_batch("SAVEPOINT clear_table"); !r)
-                return std::unexpected(fmt::format("Failed to clear data: {}", r.error().text()));
+                return fail(error_kind(r.error()), fmt::format("Failed to clear data: {}", r.error().text()));
             // The names come from the fixed list above, never from outside.
             if (auto r = conn.execute(fmt::format("DELETE FROM {}", table)); !r) {
                 // Some failures (a full disk, an I/O error) end the whole transaction:
                 // nothing has been cleared then, and running on would clear piecemeal.
                 if (conn.autocommit())
-                    return std::unexpected(fmt::format("Failed to clear data: {}", r.error().text()));
+                    return fail(error_kind(r.error()), fmt::format("Failed to clear data: {}", r.error().text()));
                 (void)conn.execute_batch("ROLLBACK TO clear_table");
             }
             if (auto r = conn.execute_batch("RELEASE clear_table"); !r)
-                return std::unexpected(fmt::format("Failed to clear data: {}", r.error().text()));
+                return fail(error_kind(r.error()), fmt::format("Failed to clear data: {}", r.error().text()));
         }
-        if (auto r = tx->commit(); !r) return std::unexpected(fmt::format("Failed to clear data: {}", r.error().text()));
+        if (auto r = tx->commit(); !r) return fail(error_kind(r.error()), fmt::format("Failed to clear data: {}", r.error().text()));
         return {};
     });
     if (!cleared) return cleared;

@@ -5,6 +5,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include "error.hpp"
 
 namespace vantrel {
 
@@ -13,7 +14,7 @@ class DatabaseConnection;
 
 // Empties the imported and transactional business data: transactions, customers, imports and the
 // remembered column mappings, in that order; the first failure ends the command.
-std::expected<void, std::string> clear_all_data(DatabaseConnection& db);
+Result<void> clear_all_data(DatabaseConnection& db);
 
 // The tables sign_out_clear_all_data empties, in order: every table before the tables its foreign
 // keys point to, so that the business row, last, always goes. The seeded reference tables and the
@@ -33,6 +34,6 @@ inline constexpr std::array<std::string_view, 29> kSignOutClearedTables = {
 
 // Empties one user's data at sign-out or before a new sign-in, and removes the stored QuickBooks
 // app credentials. A table that cannot be emptied is skipped; only a poisoned lock fails it.
-std::expected<void, std::string> sign_out_clear_all_data(DatabaseConnection& db, CredentialStore& store);
+Result<void> sign_out_clear_all_data(DatabaseConnection& db, CredentialStore& store);
 
 }  // namespace vantrel

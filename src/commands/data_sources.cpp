@@ -9,8 +9,8 @@
 
 namespace vantrel {
 
-std::expected<DataSource, std::string> create_data_source(std::string source_type, std::string name,
-                                                          DatabaseConnection& db) {
+Result<DataSource> create_data_source(std::string source_type, std::string name,
+                                      DatabaseConnection& db) {
     const std::string now = utc_now_rfc3339();
     DataSource source{
         .id = new_record_id(),
@@ -26,7 +26,7 @@ std::expected<DataSource, std::string> create_data_source(std::string source_typ
                       {"last_sync", "config_json"});
 }
 
-std::expected<ipc::JsonList<DataSource>, std::string> get_data_sources(DatabaseConnection& db) {
+Result<ipc::JsonList<DataSource>> get_data_sources(DatabaseConnection& db) {
     return db.with_lock([](Connection& conn) {
         return list_records<DataSource>(conn, select_from<DataSource>("data_sources") + " ORDER BY created_at DESC",
                                         "Failed to query data sources", 0);

@@ -7,6 +7,7 @@
 
 #include "ipc/reply.hpp"
 #include "records/business.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
@@ -15,10 +16,10 @@ class DatabaseConnection;
 // Stores the type and name with a new id, status "inactive" and one time as both timestamps;
 // `last_sync` and `config_json` stay NULL. No check for a duplicate. Answers with the record
 // built here (not read back).
-std::expected<DataSource, std::string> create_data_source(std::string source_type, std::string name,
-                                                          DatabaseConnection& db);
+Result<DataSource> create_data_source(std::string source_type, std::string name,
+                                      DatabaseConnection& db);
 
 // Every source by `created_at` text, newest first.
-std::expected<ipc::JsonList<DataSource>, std::string> get_data_sources(DatabaseConnection& db);
+Result<ipc::JsonList<DataSource>> get_data_sources(DatabaseConnection& db);
 
 }  // namespace vantrel

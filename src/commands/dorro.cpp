@@ -31,11 +31,11 @@ std::string dorro_chat_request_body(const std::string& system_prompt, const std:
         -1, ' ', false, json::error_handler_t::replace);
 }
 
-std::expected<std::string, std::string> dorro_chat_with(net::HttpClient& http, const std::string& server_url,
-                                                        const std::vector<DorroMessage>& messages,
-                                                        const std::string& mode) {
+Result<std::string> dorro_chat_with(net::HttpClient& http, const std::string& server_url,
+                                    const std::vector<DorroMessage>& messages,
+                                    const std::string& mode) {
     const std::string* prompt = dorro_system_prompt(mode);
-    if (!prompt) return std::unexpected(fmt::format("Unknown Dorro mode: {}", mode));
+    if (!prompt) return fail(ErrorKind::refused, fmt::format("Unknown Dorro mode: {}", mode));
 
     net::HttpRequest request = net::HttpRequest::post(server_url + "/api/chat");
     request.json_body(dorro_chat_request_body(*prompt, messages));
@@ -43,14 +43,16 @@ std::expected<std::string, std::string> dorro_chat_with(net::HttpClient& http, c
     options.total_timeout = 120s;
     auto reply = http.send(request, options);
     if (!reply) {
-        if (reply.error().is_connect()) return std::unexpected(std::string("Ollama is not running. Start it from Settings or run 'ollama serve' in your terminal."));
-        return std::unexpected(fmt::format("Network error: {}", reply.error().message));
+        if (reply.error().is_connect())
+            return fail(ErrorKind::outside_service,
+                        "Ollama is not running. Start it from Settings or run 'ollama serve' in your terminal.");
+        return fail(ErrorKind::outside_service, fmt::format("Network error: {}", reply.error().message));
     }
     if (reply->status < 200 || reply->status > 299)
-        return std::unexpected(
+        return fail(ErrorKind::outside_service,
             fmt::format("Dorro chat error ({}): {}", net::http_status_text(reply->status), utf8_lossy(reply->body)));
     const json body = json::parse(reply->body, nullptr, false);
-    if (body.is_discarded()) return std::unexpected(fmt::format("Failed to parse response: {}", net::kBodyDecodeError));
+    if (body.is_discarded()) return fail(ErrorKind::outside_service, fmt::format("Failed to parse response: {}", net::kBodyDecodeError));
     if (body.is_object()) {
         const auto message = body.find("message");
         if (message != body.end() && message->is_object()) {
@@ -58,18 +60,18 @@ std::expected<std::string, std::string> dorro_chat_with(net::HttpClient& http, c
             if (content != message->end() && content->is_string()) return content->get<std::string>();
         }
     }
-    return std::unexpected(std::string("No content in Dorro's response"));
+    return fail(ErrorKind::outside_service, "No content in Dorro's response");
 }
 
-std::expected<std::string, std::string> dorro_chat(std::vector<DorroMessage> messages, std::string mode) {
+Result<std::string> dorro_chat(std::vector<DorroMessage> messages, std::string mode) {
     return dorro_chat_with(net::shared_http_client(), local_model_server_url(), messages, mode);
 }
 
-std::expected<std::vector<DorroHistoryEntry>, std::string> get_dorro_history(std::string mode, DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<std::vector<DorroHistoryEntry>, std::string> {
+Result<std::vector<DorroHistoryEntry>> get_dorro_history(std::string mode, DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<std::vector<DorroHistoryEntry>> {
         auto st = conn.prepare("SELECT role, message FROM dorro_chats WHERE mode = ?1 ORDER BY created_at ASC");
-        if (!st) return std::unexpected(database_error(st.error()));
-        if (auto bound = st->bind(mode); !bound) return std::unexpected(database_error(bound.error()));
+        if (!st) return std::unexpected(database_failure(st.error()));
+        if (auto bound = st->bind(mode); !bound) return std::unexpected(database_failure(bound.error()));
         std::vector<DorroHistoryEntry> entries;
         for (;;) {
             auto stepped = st->step();
@@ -83,12 +85,12 @@ std::expected<std::vector<DorroHistoryEntry>, std::string> get_dorro_history(std
     });
 }
 
-std::expected<void, std::string> save_dorro_message(std::string message, std::string role, std::string mode,
-                                                    DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+Result<void> save_dorro_message(std::string message, std::string role, std::string mode,
+                                DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<void> {
         auto inserted =
             conn.execute("INSERT INTO dorro_chats (message, role, mode) VALUES (?1, ?2, ?3)", message, role, mode);
-        if (!inserted) return std::unexpected(database_error(inserted.error()));
+        if (!inserted) return std::unexpected(database_failure(inserted.error()));
         return {};
     });
 }

@@ -9,6 +9,7 @@
 
 #include "ipc/inputs.hpp"
 #include "records/conversations.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
@@ -24,15 +25,15 @@ const std::string* dorro_system_prompt(std::string_view mode);
 std::string dorro_chat_request_body(const std::string& system_prompt, const std::vector<DorroMessage>& messages);
 
 // Against the server at `server_url`.
-std::expected<std::string, std::string> dorro_chat_with(net::HttpClient& http, const std::string& server_url,
-                                                        const std::vector<DorroMessage>& messages,
-                                                        const std::string& mode);
+Result<std::string> dorro_chat_with(net::HttpClient& http, const std::string& server_url,
+                                    const std::vector<DorroMessage>& messages,
+                                    const std::string& mode);
 
-std::expected<std::string, std::string> dorro_chat(std::vector<DorroMessage> messages, std::string mode);
+Result<std::string> dorro_chat(std::vector<DorroMessage> messages, std::string mode);
 
-std::expected<std::vector<DorroHistoryEntry>, std::string> get_dorro_history(std::string mode, DatabaseConnection& db);
+Result<std::vector<DorroHistoryEntry>> get_dorro_history(std::string mode, DatabaseConnection& db);
 
-std::expected<void, std::string> save_dorro_message(std::string message, std::string role, std::string mode,
-                                                    DatabaseConnection& db);
+Result<void> save_dorro_message(std::string message, std::string role, std::string mode,
+                                DatabaseConnection& db);
 
 }  // namespace vantrel

@@ -21,7 +21,7 @@ std::optional<double> settled_casual_loading(const CreateEmployeeInput& input) {
 
 }  // namespace
 
-std::expected<Employee, std::string> create_employee(CreateEmployeeInput input, DatabaseConnection& db) {
+Result<Employee> create_employee(CreateEmployeeInput input, DatabaseConnection& db) {
     // Leaving and the tax, super and sync details start from their column defaults.
     return insert_and_read_back<Employee>(
         db, table, {"end_date", "tfn", "tax_scale", "super_fund_name", "super_member_number", "xero_employee_id"},
@@ -51,34 +51,34 @@ std::expected<Employee, std::string> create_employee(CreateEmployeeInput input, 
         });
 }
 
-std::expected<std::optional<Employee>, std::string> get_employee(std::string id, DatabaseConnection& db) {
+Result<std::optional<Employee>> get_employee(std::string id, DatabaseConnection& db) {
     return find_by_id<Employee>(db, table, id);
 }
 
-std::expected<std::vector<Employee>, std::string> get_employees(DatabaseConnection& db) {
-    return db.with_lock([](Connection& conn) -> std::expected<std::vector<Employee>, std::string> {
+Result<std::vector<Employee>> get_employees(DatabaseConnection& db) {
+    return db.with_lock([](Connection& conn) -> Result<std::vector<Employee>> {
         auto employees = conn.query_map(select_from<Employee>(table) + " ORDER BY last_name ASC, first_name ASC",
                                         record_from_row<Employee>);
-        if (!employees) return std::unexpected(database_error(employees.error()));
+        if (!employees) return std::unexpected(database_failure(employees.error()));
         return std::move(*employees);
     });
 }
 
-std::expected<Employee, std::string> update_employee(UpdateEmployeeInput input, DatabaseConnection& db) {
+Result<Employee> update_employee(UpdateEmployeeInput input, DatabaseConnection& db) {
     return update_and_read_back<Employee>(db, table, input);
 }
 
-std::expected<void, std::string> delete_employee(std::string id, DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+Result<void> delete_employee(std::string id, DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<void> {
         // The breakdowns' foreign key does not cascade, so they go first; both deletions stand or
         // fall together.
         auto tx = conn.transaction();
-        if (!tx) return std::unexpected(database_error(tx.error()));
+        if (!tx) return std::unexpected(database_failure(tx.error()));
         if (auto r = conn.execute("DELETE FROM employee_cost_breakdown WHERE employee_id = ?1", id); !r)
-            return std::unexpected(database_error(r.error()));
+            return std::unexpected(database_failure(r.error()));
         if (auto r = conn.execute("DELETE FROM employees WHERE id = ?1", id); !r)
-            return std::unexpected(database_error(r.error()));
-        if (auto r = tx->commit(); !r) return std::unexpected(database_error(r.error()));
+            return std::unexpected(database_failure(r.error()));
+        if (auto r = tx->commit(); !r) return std::unexpected(database_failure(r.error()));
         return {};
     });
 }

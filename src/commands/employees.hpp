@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/workforce.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
@@ -16,19 +17,19 @@ class DatabaseConnection;
 
 // Stores a new employee ("active", "manual"; a casual without a loading gets 0.25) and answers
 // the row as stored.
-std::expected<Employee, std::string> create_employee(CreateEmployeeInput input, DatabaseConnection& db);
+Result<Employee> create_employee(CreateEmployeeInput input, DatabaseConnection& db);
 
 // The employee with that id, or nothing.
-std::expected<std::optional<Employee>, std::string> get_employee(std::string id, DatabaseConnection& db);
+Result<std::optional<Employee>> get_employee(std::string id, DatabaseConnection& db);
 
 // Every employee, by last name, then first name (byte order).
-std::expected<std::vector<Employee>, std::string> get_employees(DatabaseConnection& db);
+Result<std::vector<Employee>> get_employees(DatabaseConnection& db);
 
 // Sets the given fields and `updated_at`; a field that is not given is left as it is.
-std::expected<Employee, std::string> update_employee(UpdateEmployeeInput input, DatabaseConnection& db);
+Result<Employee> update_employee(UpdateEmployeeInput input, DatabaseConnection& db);
 
 // Removes the employee with its stored cost breakdowns (and, through the cascade, its payroll
 // line items) in one transaction.
-std::expected<void, std::string> delete_employee(std::string id, DatabaseConnection& db);
+Result<void> delete_employee(std::string id, DatabaseConnection& db);
 
 }  // namespace vantrel

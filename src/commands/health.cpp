@@ -8,10 +8,10 @@
 
 namespace vantrel {
 
-std::expected<HealthScore, std::string> create_health_score(std::string dimension, double score,
-                                                            std::string severity,
-                                                            std::optional<std::string> detail_json,
-                                                            DatabaseConnection& db) {
+Result<HealthScore> create_health_score(std::string dimension, double score,
+                                        std::string severity,
+                                        std::optional<std::string> detail_json,
+                                        DatabaseConnection& db) {
     const std::string now = utc_now_rfc3339();
     HealthScore health_score{
         .id = new_record_id(),
@@ -25,7 +25,7 @@ std::expected<HealthScore, std::string> create_health_score(std::string dimensio
     return insert_new(db, "health_scores", std::move(health_score), "Failed to insert health score");
 }
 
-std::expected<ipc::JsonList<HealthScore>, std::string> get_health_scores(DatabaseConnection& db) {
+Result<ipc::JsonList<HealthScore>> get_health_scores(DatabaseConnection& db) {
     return db.with_lock([](Connection& conn) {
         return list_records<HealthScore>(
             conn, select_from<HealthScore>("health_scores") + " ORDER BY snapshot_date DESC LIMIT 8",
@@ -33,9 +33,9 @@ std::expected<ipc::JsonList<HealthScore>, std::string> get_health_scores(Databas
     });
 }
 
-std::expected<ipc::JsonList<KpiSnapshot>, std::string> get_kpi_snapshots(std::optional<std::string> kpi_name,
-                                                                         std::optional<std::int32_t> limit,
-                                                                         DatabaseConnection& db) {
+Result<ipc::JsonList<KpiSnapshot>> get_kpi_snapshots(std::optional<std::string> kpi_name,
+                                                     std::optional<std::int32_t> limit,
+                                                     DatabaseConnection& db) {
     constexpr std::string_view context = "Failed to query KPI snapshots";
     const std::int64_t rows = limit.value_or(100);
     const std::string select = select_from<KpiSnapshot>("kpi_snapshots");

@@ -20,12 +20,10 @@
 
 namespace vantrel {
 
-std::expected<void, std::string> insert_import(DatabaseConnection& db, const std::string& id,
-                                               const std::string& filename, const std::string& time,
-                                               std::int32_t row_count, const std::string& columns_json,
-                                               const std::string& rows_json,
-                                               const std::vector<std::int32_t>& date_columns) {
-    return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+Result<void> insert_import(DatabaseConnection& db, const std::string& id, const std::string& filename,
+                           const std::string& time, std::int32_t row_count, const std::string& columns_json,
+                           const std::string& rows_json, const std::vector<std::int32_t>& date_columns) {
+    return db.with_lock([&](Connection& conn) -> Result<void> {
         auto tx = conn.transaction();
         if (!tx) return std::unexpected(with_context("Failed to store import", tx.error()));
         auto st = conn.prepare(
@@ -39,7 +37,7 @@ std::expected<void, std::string> insert_import(DatabaseConnection& db, const std
         if (const int rc = sqlite3_bind_text64(st->handle(), 6, rows_json.data(), rows_json.size(), SQLITE_STATIC,
                                                SQLITE_UTF8);
             rc != SQLITE_OK)
-            return std::unexpected("Failed to store import: " + std::string(sqlite3_errstr(rc)));
+            return fail(ErrorKind::storage, "Failed to store import: " + std::string(sqlite3_errstr(rc)));
         auto inserted = st->execute_bound();
         if (!inserted) return std::unexpected(with_context("Failed to store import", inserted.error()));
         if (!date_columns.empty()) {
@@ -53,7 +51,7 @@ std::expected<void, std::string> insert_import(DatabaseConnection& db, const std
     });
 }
 
-std::expected<ImportPreview, std::string> import_file(std::string file_path, DatabaseConnection& db) {
+Result<ImportPreview> import_file(std::string file_path, DatabaseConnection& db) {
     const std::string extension = import_extension(file_path);
     const std::string filename = import_filename(file_path);
 
@@ -61,14 +59,14 @@ std::expected<ImportPreview, std::string> import_file(std::string file_path, Dat
     import::HeaderFinder header(table);
     // The reader is chosen by the extension before anything is read.
     const auto reader = import::import_reader(extension);
-    if (!reader) return std::unexpected(fmt::format("Unsupported file type: .{}. Use CSV or Excel files.", extension));
+    if (!reader) return fail(ErrorKind::refused, fmt::format("Unsupported file type: .{}. Use CSV or Excel files.", extension));
     const bool workbook = import::is_workbook(*reader);
     auto status = workbook ? import::read_excel_file(file_path, header) : import::read_csv_file(file_path, header);
-    if (!status.ok()) return std::unexpected(std::move(status.error));
-    if (!header.finish()) return std::unexpected(table.error());
+    if (!status.ok()) return fail(ErrorKind::refused, std::move(status.error));
+    if (!header.finish()) return fail(ErrorKind::refused, table.error());
     // Title lines and a header with nothing below them.
     if (table.row_count() == 0)
-        return std::unexpected(workbook ? "Excel file has no data rows" : "CSV file has no data rows");
+        return fail(ErrorKind::refused, workbook ? "Excel file has no data rows" : "CSV file has no data rows");
 
     const std::string time = utc_now_rfc3339();
     const std::string id = new_record_id();
@@ -91,11 +89,11 @@ std::expected<ImportPreview, std::string> import_file(std::string file_path, Dat
     };
 }
 
-std::expected<std::vector<ImportRecord>, std::string> get_imports(DatabaseConnection& db) {
-    return db.with_lock([](Connection& conn) -> std::expected<std::vector<ImportRecord>, std::string> {
+Result<std::vector<ImportRecord>> get_imports(DatabaseConnection& db) {
+    return db.with_lock([](Connection& conn) -> Result<std::vector<ImportRecord>> {
         auto st = conn.prepare("SELECT id, filename, upload_date, row_count, column_names FROM imports ORDER BY created_at DESC");
-        if (!st) return std::unexpected(prepare_error(st.error()));
-        if (auto bound = st->bind(); !bound) return std::unexpected("Failed to query imports: " + bound.error().text());
+        if (!st) return std::unexpected(prepare_failure(st.error()));
+        if (auto bound = st->bind(); !bound) return std::unexpected(database_failure("Failed to query imports", bound.error()));
         auto rows = st->collect([](Row& r) {
             ImportRecord record;
             record.column_names = import::parse_column_names(r.get<std::string>(4));
@@ -105,19 +103,19 @@ std::expected<std::vector<ImportRecord>, std::string> get_imports(DatabaseConnec
             record.row_count = r.get<std::int32_t>(3);
             return record;
         });
-        if (!rows) return std::unexpected(collect_error(rows.error()));
+        if (!rows) return std::unexpected(collect_failure(rows.error()));
         return std::move(*rows);
     });
 }
 
-std::expected<ImportPreview, std::string> get_import_preview(std::string import_id, DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<ImportPreview, std::string> {
+Result<ImportPreview> get_import_preview(std::string import_id, DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<ImportPreview> {
         // The rows are not selected: the first five are read from the stored text on their own.
         auto st = conn.prepare(
             "SELECT id, filename, upload_date, row_count, column_names, "
             "CASE WHEN EXISTS (SELECT 1 FROM normalized_imports WHERE import_id = imports.id) THEN 1 ELSE normalized END, "
             "rowid, (SELECT columns FROM import_date_columns WHERE import_id = imports.id) FROM imports WHERE id = ?1");
-        if (!st) return std::unexpected(prepare_error(st.error()));
+        if (!st) return std::unexpected(prepare_failure(st.error()));
         std::int64_t rowid = 0;
         auto preview = st->query_row(
             [&rowid](Row& r) {
@@ -141,47 +139,47 @@ std::expected<ImportPreview, std::string> get_import_preview(std::string import_
                 return p;
             },
             import_id);
-        if (!preview) return std::unexpected("Import not found: " + preview.error().text());
+        if (!preview) return std::unexpected(database_failure("Import not found", preview.error()));
         preview->sample_rows = import::StoredRows(conn, rowid).next_rows(import::kPreviewRows);
         return std::move(*preview);
     });
 }
 
-std::expected<void, std::string> delete_import(std::string import_id, DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+Result<void> delete_import(std::string import_id, DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<void> {
         // The import, its transactions and the figures of the customers they counted for stand or
         // fall together, so the Customers tab never shows money from transactions that are gone.
         auto tx = conn.transaction();
-        if (!tx) return std::unexpected("Failed to delete transactions: " + tx.error().text());
+        if (!tx) return std::unexpected(database_failure("Failed to delete transactions", tx.error()));
         auto customers = conn.query_map(
             "SELECT DISTINCT customer_id FROM transactions WHERE import_id = ?1 AND customer_id IS NOT NULL",
             [](Row& r) { return r.get<std::string>(0); }, import_id);
-        if (!customers) return std::unexpected("Failed to delete transactions: " + customers.error().text());
+        if (!customers) return std::unexpected(database_failure("Failed to delete transactions", customers.error()));
         if (auto r = conn.execute("DELETE FROM transactions WHERE import_id = ?1", import_id); !r)
-            return std::unexpected("Failed to delete transactions: " + r.error().text());
+            return std::unexpected(database_failure("Failed to delete transactions", r.error()));
         if (auto r = conn.execute("DELETE FROM imports WHERE id = ?1", import_id); !r)
-            return std::unexpected("Failed to delete import: " + r.error().text());
+            return std::unexpected(database_failure("Failed to delete import", r.error()));
         if (!customers->empty()) {
-            // Recounted as a normalisation counts them: income only, count and dates over what is left.
+            // Recounted as a normalization counts them: income only, count and dates over what is left.
             auto recount = conn.prepare(kRecomputeOneCustomerSql);
-            if (!recount) return std::unexpected("Failed to update customer: " + recount.error().text());
+            if (!recount) return std::unexpected(database_failure("Failed to update customer", recount.error()));
             const std::string now = utc_now_rfc3339();
             for (const auto& id : *customers)
                 if (auto r = recount->execute(id, now); !r)
-                    return std::unexpected("Failed to update customer: " + r.error().text());
+                    return std::unexpected(database_failure("Failed to update customer", r.error()));
         }
-        if (auto r = tx->commit(); !r) return std::unexpected("Failed to delete import: " + r.error().text());
+        if (auto r = tx->commit(); !r) return std::unexpected(database_failure("Failed to delete import", r.error()));
         return {};
     });
 }
 
-std::expected<std::vector<ColumnDetection>, std::string> detect_columns(std::string import_id,
-                                                                        DatabaseConnection& db) {
+Result<std::vector<ColumnDetection>> detect_columns(std::string import_id,
+                                                    DatabaseConnection& db) {
     return db.with_lock([&](Connection& conn) { return import::detect_stored_columns(conn, import_id); });
 }
 
-std::expected<ImportResult, std::string> normalize_import(std::string import_id, ColumnMapping mapping,
-                                                          DatabaseConnection& db) {
+Result<ImportResult> normalize_import(std::string import_id, ColumnMapping mapping,
+                                      DatabaseConnection& db) {
     return db.with_lock([&](Connection& conn) { return import::normalize_import_rows(import_id, mapping, conn); });
 }
 

@@ -7,19 +7,20 @@
 
 #include "local_model/runtime.hpp"
 #include "local_model/system_info.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 namespace ipc {
 class AppHandle;
 }
 
-std::expected<bool, std::string> check_ollama_installed();
-OllamaStatus get_ollama_status();
-std::expected<void, std::string> start_ollama();
-std::expected<DorroInitStatus, std::string> initialize_dorro(const ipc::AppHandle& app);
-std::expected<void, std::string> pull_ollama_model(const ipc::AppHandle& app, std::string model);
-std::expected<void, std::string> download_dorro_model(const ipc::AppHandle& app);
-std::expected<void, std::string> install_ollama(const ipc::AppHandle& app);
-SystemInfo get_system_info();
+Result<bool> check_ollama_installed();
+Result<OllamaStatus> get_ollama_status();
+Result<void> start_ollama();
+Result<DorroInitStatus> initialize_dorro(const ipc::AppHandle& app);
+Result<void> pull_ollama_model(const ipc::AppHandle& app, std::string model);
+Result<void> download_dorro_model(const ipc::AppHandle& app);
+Result<void> install_ollama(const ipc::AppHandle& app);
+Result<SystemInfo> get_system_info();
 
 }  // namespace vantrel

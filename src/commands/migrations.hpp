@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <string>
+#include "error.hpp"
 
 namespace vantrel {
 
@@ -10,6 +11,6 @@ class DatabaseConnection;
 // Adds `business`.`supabase_org_id` and `business`.`supabase_user_id` when they are missing.
 // The page runs it during sign-in and sign-up, before it links the business profile to the hosted
 // organisation; running it again changes nothing.
-std::expected<void, std::string> migrate_add_supabase_columns(DatabaseConnection& db);
+Result<void> migrate_add_supabase_columns(DatabaseConnection& db);
 
 }  // namespace vantrel

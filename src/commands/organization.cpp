@@ -33,12 +33,12 @@ VANTREL_RECORD(vantrel::LinkedBusiness, VANTREL_FIELD(id), VANTREL_FIELD(name), 
 
 namespace vantrel {
 
-std::expected<std::string, std::string> create_business_with_org(std::string supabase_org_id,
-                                                                 std::string supabase_user_id, std::string name,
-                                                                 std::optional<std::string> industry,
-                                                                 std::optional<std::string> country,
-                                                                 std::optional<std::string> state,
-                                                                 DatabaseConnection& db) {
+Result<std::string> create_business_with_org(std::string supabase_org_id,
+                                             std::string supabase_user_id, std::string name,
+                                             std::optional<std::string> industry,
+                                             std::optional<std::string> country,
+                                             std::optional<std::string> state,
+                                             DatabaseConnection& db) {
     const std::string now = utc_now_rfc3339();
     LinkedBusiness business{
         .id = new_record_id(),
@@ -56,9 +56,9 @@ std::expected<std::string, std::string> create_business_with_org(std::string sup
     return std::move(stored->id);
 }
 
-std::expected<std::optional<Business>, std::string> get_business_by_org_id(std::string supabase_org_id,
-                                                                          DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<std::optional<Business>, std::string> {
+Result<std::optional<Business>> get_business_by_org_id(std::string supabase_org_id,
+                                                       DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<std::optional<Business>> {
         auto found = conn.query_optional(select_from<Business>("business") + " WHERE supabase_org_id = ?1",
                                          record_from_row<Business>, supabase_org_id);
         if (!found) return std::unexpected(with_context("Failed to query business", found.error()));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "records/business.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
@@ -16,15 +17,15 @@ class DatabaseConnection;
 // Inserts the linked profile with a new id and one time as both `created_at` and `updated_at`;
 // an absent industry, country or state is stored as NULL (the columns' defaults do not apply).
 // Nothing checks for an existing row of the same organisation. Answers with the new id.
-std::expected<std::string, std::string> create_business_with_org(std::string supabase_org_id,
-                                                                 std::string supabase_user_id, std::string name,
-                                                                 std::optional<std::string> industry,
-                                                                 std::optional<std::string> country,
-                                                                 std::optional<std::string> state,
-                                                                 DatabaseConnection& db);
+Result<std::string> create_business_with_org(std::string supabase_org_id,
+                                             std::string supabase_user_id, std::string name,
+                                             std::optional<std::string> industry,
+                                             std::optional<std::string> country,
+                                             std::optional<std::string> state,
+                                             DatabaseConnection& db);
 
 // The first profile whose `supabase_org_id` is the given text, or nothing.
-std::expected<std::optional<Business>, std::string> get_business_by_org_id(std::string supabase_org_id,
-                                                                          DatabaseConnection& db);
+Result<std::optional<Business>> get_business_by_org_id(std::string supabase_org_id,
+                                                       DatabaseConnection& db);
 
 }  // namespace vantrel

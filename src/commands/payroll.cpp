@@ -33,54 +33,54 @@ constexpr std::string_view kRecomputeRunTotalsSql =
 
 }  // namespace
 
-std::expected<PayrollRun, std::string> create_payroll_run(CreatePayrollRunInput input, DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<PayrollRun, std::string> {
+Result<PayrollRun> create_payroll_run(CreatePayrollRunInput input, DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<PayrollRun> {
         const std::string id = new_record_id();
         const std::string now = utc_now_rfc3339();
         auto inserted = conn.execute(
             "INSERT INTO payroll_runs (id, pay_period_start, pay_period_end, payment_date, status, source, "
             "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
             id, input.pay_period_start, input.pay_period_end, input.payment_date, "draft", "manual", now, now);
-        if (!inserted) return std::unexpected(database_error(inserted.error()));
+        if (!inserted) return std::unexpected(database_failure(inserted.error()));
         auto run = conn.query_row(run_select() + " WHERE id = ?1", record_from_row<PayrollRun>, id);
-        if (!run) return std::unexpected(database_error(run.error()));
+        if (!run) return std::unexpected(database_failure(run.error()));
         return std::move(*run);
     });
 }
 
-std::expected<std::optional<PayrollRun>, std::string> get_payroll_run(std::string id, DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<std::optional<PayrollRun>, std::string> {
+Result<std::optional<PayrollRun>> get_payroll_run(std::string id, DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<std::optional<PayrollRun>> {
         auto run = conn.query_optional(run_select() + " WHERE id = ?1", record_from_row<PayrollRun>, id);
-        if (!run) return std::unexpected(database_error(run.error()));
+        if (!run) return std::unexpected(database_failure(run.error()));
         return std::move(*run);
     });
 }
 
-std::expected<std::vector<PayrollRun>, std::string> get_payroll_runs(DatabaseConnection& db) {
-    return db.with_lock([](Connection& conn) -> std::expected<std::vector<PayrollRun>, std::string> {
+Result<std::vector<PayrollRun>> get_payroll_runs(DatabaseConnection& db) {
+    return db.with_lock([](Connection& conn) -> Result<std::vector<PayrollRun>> {
         auto runs = conn.query_map(run_select() + " ORDER BY pay_period_start DESC", record_from_row<PayrollRun>);
-        if (!runs) return std::unexpected(database_error(runs.error()));
+        if (!runs) return std::unexpected(database_failure(runs.error()));
         return std::move(*runs);
     });
 }
 
-std::expected<void, std::string> delete_payroll_run(std::string id, DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+Result<void> delete_payroll_run(std::string id, DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<void> {
         if (auto r = conn.execute("DELETE FROM payroll_runs WHERE id = ?1", id); !r)
-            return std::unexpected(database_error(r.error()));
+            return std::unexpected(database_failure(r.error()));
         return {};
     });
 }
 
-std::expected<PayrollLineItem, std::string> create_payroll_line_item(CreatePayrollLineItemInput input,
-                                                                     DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<PayrollLineItem, std::string> {
+Result<PayrollLineItem> create_payroll_line_item(CreatePayrollLineItemInput input,
+                                                 DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<PayrollLineItem> {
         const std::string id = new_record_id();
         const std::string created_at = utc_now_rfc3339();
         // The item and the run's totals it changes are written together or not at all, so a run's
         // totals always match its line items.
         auto tx = conn.transaction();
-        if (!tx) return std::unexpected(database_error(tx.error()));
+        if (!tx) return std::unexpected(database_failure(tx.error()));
         auto inserted = conn.execute(
             "INSERT INTO payroll_line_items (id, payroll_run_id, employee_id, hours_worked, regular_hours, "
             "overtime_hours, gross_wages, tax_withheld, super_contribution, other_deductions, net_pay, notes, "
@@ -88,23 +88,23 @@ std::expected<PayrollLineItem, std::string> create_payroll_line_item(CreatePayro
             id, input.payroll_run_id, input.employee_id, input.hours_worked, input.regular_hours,
             input.overtime_hours, input.gross_wages, input.tax_withheld, input.super_contribution,
             input.other_deductions, input.net_pay, input.notes, created_at);
-        if (!inserted) return std::unexpected(database_error(inserted.error()));
+        if (!inserted) return std::unexpected(database_failure(inserted.error()));
         const std::string updated_at = utc_now_rfc3339();
         if (auto r = conn.execute(kRecomputeRunTotalsSql, input.payroll_run_id, updated_at); !r)
-            return std::unexpected(database_error(r.error()));
+            return std::unexpected(database_failure(r.error()));
         auto item = conn.query_row(line_item_select() + " WHERE id = ?1", record_from_row<PayrollLineItem>, id);
-        if (!item) return std::unexpected(database_error(item.error()));
-        if (auto r = tx->commit(); !r) return std::unexpected(database_error(r.error()));
+        if (!item) return std::unexpected(database_failure(item.error()));
+        if (auto r = tx->commit(); !r) return std::unexpected(database_failure(r.error()));
         return std::move(*item);
     });
 }
 
-std::expected<std::vector<PayrollLineItem>, std::string> get_payroll_line_items(std::string payroll_run_id,
-                                                                                DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<std::vector<PayrollLineItem>, std::string> {
+Result<std::vector<PayrollLineItem>> get_payroll_line_items(std::string payroll_run_id,
+                                                            DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<std::vector<PayrollLineItem>> {
         auto items = conn.query_map(line_item_select() + " WHERE payroll_run_id = ?1 ORDER BY created_at ASC",
                                     record_from_row<PayrollLineItem>, payroll_run_id);
-        if (!items) return std::unexpected(database_error(items.error()));
+        if (!items) return std::unexpected(database_failure(items.error()));
         return std::move(*items);
     });
 }

@@ -9,29 +9,30 @@
 #include <vector>
 
 #include "records/workforce.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
 class DatabaseConnection;
 
 // A new "draft" run from "manual" with all totals 0, as stored.
-std::expected<PayrollRun, std::string> create_payroll_run(CreatePayrollRunInput input, DatabaseConnection& db);
+Result<PayrollRun> create_payroll_run(CreatePayrollRunInput input, DatabaseConnection& db);
 
 // The run with that id, or nothing.
-std::expected<std::optional<PayrollRun>, std::string> get_payroll_run(std::string id, DatabaseConnection& db);
+Result<std::optional<PayrollRun>> get_payroll_run(std::string id, DatabaseConnection& db);
 
 // Every run, latest period start first.
-std::expected<std::vector<PayrollRun>, std::string> get_payroll_runs(DatabaseConnection& db);
+Result<std::vector<PayrollRun>> get_payroll_runs(DatabaseConnection& db);
 
 // Removes the run; its line items go with it through their cascading foreign key.
-std::expected<void, std::string> delete_payroll_run(std::string id, DatabaseConnection& db);
+Result<void> delete_payroll_run(std::string id, DatabaseConnection& db);
 
 // Stores the line item and recomputes its run's totals in one transaction; answers the line item.
-std::expected<PayrollLineItem, std::string> create_payroll_line_item(CreatePayrollLineItemInput input,
-                                                                     DatabaseConnection& db);
+Result<PayrollLineItem> create_payroll_line_item(CreatePayrollLineItemInput input,
+                                                 DatabaseConnection& db);
 
 // The run's line items, oldest first (empty for a run that does not exist).
-std::expected<std::vector<PayrollLineItem>, std::string> get_payroll_line_items(std::string payroll_run_id,
-                                                                                DatabaseConnection& db);
+Result<std::vector<PayrollLineItem>> get_payroll_line_items(std::string payroll_run_id,
+                                                            DatabaseConnection& db);
 
 }  // namespace vantrel

@@ -2,14 +2,14 @@
 
 namespace vantrel {
 
-std::expected<QboSyncResult, std::string> qbo_sync_now(DatabaseConnection& db, CredentialStore& keychain,
-                                                       const Clock& clock) {
-    return run_qbo_full_sync(db, keychain, QboApi{}, clock);
+Result<QboSyncResult> qbo_sync_now(DatabaseConnection& db, CredentialStore& keychain,
+                                   const Clock& clock) {
+    return with_kind(ErrorKind::outside_service, run_qbo_full_sync(db, keychain, QboApi{}, clock));
 }
 
-std::expected<std::uint32_t, std::string> qbo_sync_entity(std::string entity_type, DatabaseConnection& db,
-                                                          CredentialStore& keychain, const Clock& clock) {
-    return run_qbo_entity_sync(entity_type, db, keychain, QboApi{}, clock);
+Result<std::uint32_t> qbo_sync_entity(std::string entity_type, DatabaseConnection& db,
+                                      CredentialStore& keychain, const Clock& clock) {
+    return with_kind(ErrorKind::outside_service, run_qbo_entity_sync(entity_type, db, keychain, QboApi{}, clock));
 }
 
 }  // namespace vantrel

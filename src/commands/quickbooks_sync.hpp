@@ -6,13 +6,14 @@
 #include <string>
 
 #include "quickbooks/sync.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
-std::expected<QboSyncResult, std::string> qbo_sync_now(DatabaseConnection& db, CredentialStore& keychain,
-                                                       const Clock& clock);
+Result<QboSyncResult> qbo_sync_now(DatabaseConnection& db, CredentialStore& keychain,
+                                   const Clock& clock);
 
-std::expected<std::uint32_t, std::string> qbo_sync_entity(std::string entity_type, DatabaseConnection& db,
-                                                          CredentialStore& keychain, const Clock& clock);
+Result<std::uint32_t> qbo_sync_entity(std::string entity_type, DatabaseConnection& db,
+                                      CredentialStore& keychain, const Clock& clock);
 
 }  // namespace vantrel

@@ -8,10 +8,10 @@
 
 namespace vantrel {
 
-std::expected<Transaction, std::string> create_transaction(std::string date, std::string transaction_type,
-                                                           double amount, std::optional<std::string> description,
-                                                           std::optional<std::string> category,
-                                                           DatabaseConnection& db) {
+Result<Transaction> create_transaction(std::string date, std::string transaction_type,
+                                       double amount, std::optional<std::string> description,
+                                       std::optional<std::string> category,
+                                       DatabaseConnection& db) {
     Transaction transaction{
         .id = new_record_id(),
         .date = std::move(date),
@@ -31,8 +31,8 @@ std::expected<Transaction, std::string> create_transaction(std::string date, std
                       {"customer_id", "job_id", "source_id", "metadata_json", "payment_status", "import_id"});
 }
 
-std::expected<ipc::JsonList<Transaction>, std::string> get_transactions(std::optional<std::int32_t> limit,
-                                                                        DatabaseConnection& db) {
+Result<ipc::JsonList<Transaction>> get_transactions(std::optional<std::int32_t> limit,
+                                                    DatabaseConnection& db) {
     static const std::string sql = select_from<Transaction>("transactions") + " ORDER BY date DESC LIMIT ?1";
     const std::int64_t rows = limit.value_or(100);
     return db.with_lock([&](Connection& conn) {

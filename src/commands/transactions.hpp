@@ -9,6 +9,7 @@
 
 #include "ipc/reply.hpp"
 #include "records/business.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
@@ -18,14 +19,14 @@ class DatabaseConnection;
 // `tax_amount`, `is_recurring` and the links take their defaults. Neither the date's form nor the
 // type is checked; the amount keeps its sign. Answers with the record built here (every link
 // field null), not a re-read row.
-std::expected<Transaction, std::string> create_transaction(std::string date, std::string transaction_type,
-                                                           double amount, std::optional<std::string> description,
-                                                           std::optional<std::string> category,
-                                                           DatabaseConnection& db);
+Result<Transaction> create_transaction(std::string date, std::string transaction_type,
+                                       double amount, std::optional<std::string> description,
+                                       std::optional<std::string> category,
+                                       DatabaseConnection& db);
 
 // The `limit` latest rows by `date` text. An absent or null `limit` is 100; any other value goes
 // on unchanged, 0 and negatives included (SQLite takes a negative limit as none).
-std::expected<ipc::JsonList<Transaction>, std::string> get_transactions(std::optional<std::int32_t> limit,
-                                                                        DatabaseConnection& db);
+Result<ipc::JsonList<Transaction>> get_transactions(std::optional<std::int32_t> limit,
+                                                    DatabaseConnection& db);
 
 }  // namespace vantrel

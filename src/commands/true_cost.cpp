@@ -8,13 +8,15 @@
 
 namespace vantrel {
 
-std::expected<TrueCostSummary, std::string> calculate_all_true_costs(DatabaseConnection& db, const Clock& clock) {
+Result<TrueCostSummary> calculate_all_true_costs(DatabaseConnection& db, const Clock& clock) {
     return calculate_all_true_costs_on(db, calculation_day(clock));
 }
 
-std::expected<TrueCostBreakdown, std::string> calculate_employee_true_cost(std::string employee_id,
-                                                                         DatabaseConnection& db, const Clock& clock) {
-    return db.with_lock([&](Connection& conn) { return compute_true_cost(conn, employee_id, calculation_day(clock)); });
+Result<TrueCostBreakdown> calculate_employee_true_cost(std::string employee_id,
+                                                       DatabaseConnection& db, const Clock& clock) {
+    return db.with_lock([&](Connection& conn) -> Result<TrueCostBreakdown> {
+        return compute_true_cost(conn, employee_id, calculation_day(clock));
+    });
 }
 
 }  // namespace vantrel

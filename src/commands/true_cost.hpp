@@ -6,6 +6,7 @@
 #include <string>
 
 #include "records/workforce.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
@@ -14,10 +15,10 @@ class DatabaseConnection;
 
 // Computes and stores every active employee that has a pay rate; an employee that cannot be
 // computed is left out with a warning on standard error.
-std::expected<TrueCostSummary, std::string> calculate_all_true_costs(DatabaseConnection& db, const Clock& clock);
+Result<TrueCostSummary> calculate_all_true_costs(DatabaseConnection& db, const Clock& clock);
 
 // Computes one employee and stores nothing.
-std::expected<TrueCostBreakdown, std::string> calculate_employee_true_cost(std::string employee_id,
-                                                                         DatabaseConnection& db, const Clock& clock);
+Result<TrueCostBreakdown> calculate_employee_true_cost(std::string employee_id,
+                                                       DatabaseConnection& db, const Clock& clock);
 
 }  // namespace vantrel

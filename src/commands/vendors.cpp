@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view table = "vendors";
 }  // namespace
 
-std::expected<Vendor, std::string> create_vendor(CreateVendorInput input, DatabaseConnection& db) {
+Result<Vendor> create_vendor(CreateVendorInput input, DatabaseConnection& db) {
     // The aggregates and the sync's link start from their column defaults.
     return insert_and_read_back<Vendor>(
         db, table, {"default_account_code", "total_spend", "transaction_count", "outstanding_balance", "xero_contact_id"},
@@ -30,19 +30,19 @@ std::expected<Vendor, std::string> create_vendor(CreateVendorInput input, Databa
         });
 }
 
-std::expected<std::optional<Vendor>, std::string> get_vendor(std::string id, DatabaseConnection& db) {
+Result<std::optional<Vendor>> get_vendor(std::string id, DatabaseConnection& db) {
     return find_by_id<Vendor>(db, table, id);
 }
 
-std::expected<ipc::JsonList<Vendor>, std::string> get_vendors(DatabaseConnection& db) {
+Result<ipc::JsonList<Vendor>> get_vendors(DatabaseConnection& db) {
     return list_all<Vendor>(db, table, "vendor_name ASC");
 }
 
-std::expected<Vendor, std::string> update_vendor(UpdateVendorInput input, DatabaseConnection& db) {
+Result<Vendor> update_vendor(UpdateVendorInput input, DatabaseConnection& db) {
     return update_and_read_back<Vendor>(db, table, input);
 }
 
-std::expected<void, std::string> delete_vendor(std::string id, DatabaseConnection& db) {
+Result<void> delete_vendor(std::string id, DatabaseConnection& db) {
     return delete_by_id(db, table, id);
 }
 

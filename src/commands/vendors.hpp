@@ -9,6 +9,7 @@
 
 #include "ipc/reply.hpp"
 #include "records/business.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
@@ -16,19 +17,19 @@ class DatabaseConnection;
 
 // Makes the id and the time, inserts with `source` "manual" (aggregates from their column
 // defaults) and answers with the row read back. A failed read-back leaves the row stored.
-std::expected<Vendor, std::string> create_vendor(CreateVendorInput input, DatabaseConnection& db);
+Result<Vendor> create_vendor(CreateVendorInput input, DatabaseConnection& db);
 
 // The vendor with `id`, or nothing.
-std::expected<std::optional<Vendor>, std::string> get_vendor(std::string id, DatabaseConnection& db);
+Result<std::optional<Vendor>> get_vendor(std::string id, DatabaseConnection& db);
 
 // Every vendor by `vendor_name`, byte order (upper case before lower case).
-std::expected<ipc::JsonList<Vendor>, std::string> get_vendors(DatabaseConnection& db);
+Result<ipc::JsonList<Vendor>> get_vendors(DatabaseConnection& db);
 
 // Sets the given fields in field order and `updated_at`, then reads the row back; an unknown id
 // fails the read-back with "Query returned no rows".
-std::expected<Vendor, std::string> update_vendor(UpdateVendorInput input, DatabaseConnection& db);
+Result<Vendor> update_vendor(UpdateVendorInput input, DatabaseConnection& db);
 
 // Deleting an id that matches no row succeeds; transactions naming the vendor keep its id.
-std::expected<void, std::string> delete_vendor(std::string id, DatabaseConnection& db);
+Result<void> delete_vendor(std::string id, DatabaseConnection& db);
 
 }  // namespace vantrel

@@ -22,8 +22,8 @@ using namespace std::chrono;
 
 namespace {
 
-using DocResult = std::expected<ComplianceDocument, std::string>;
-using DocList = std::expected<std::vector<ComplianceDocument>, std::string>;
+using DocResult = Result<ComplianceDocument>;
+using DocList = Result<std::vector<ComplianceDocument>>;
 
 constexpr std::string_view table = "compliance_documents";
 constexpr std::string_view kListOrder = " ORDER BY expiry_date ASC NULLS LAST";
@@ -36,7 +36,7 @@ template <class... Args>
 DocList list_documents(DatabaseConnection& db, const std::string& sql, const Args&... args) {
     return db.with_lock([&](Connection& conn) -> DocList {
         auto docs = conn.query_map(sql, record_from_row<ComplianceDocument>, args...);
-        if (!docs) return std::unexpected(database_error(docs.error()));
+        if (!docs) return std::unexpected(database_failure(docs.error()));
         return std::move(*docs);
     });
 }
@@ -50,12 +50,12 @@ bool is_allowed_file_type(std::string_view type) {
 }
 
 // The row's stored path; no row and no file both give nothing.
-std::expected<std::optional<std::string>, std::string> compliance_document_file_path(DatabaseConnection& db,
-                                                                                     const std::string& id) {
-    return db.with_lock([&](Connection& conn) -> std::expected<std::optional<std::string>, std::string> {
+Result<std::optional<std::string>> compliance_document_file_path(DatabaseConnection& db,
+                                                                 const std::string& id) {
+    return db.with_lock([&](Connection& conn) -> Result<std::optional<std::string>> {
         auto path = conn.query_optional("SELECT file_path FROM compliance_documents WHERE id = ?1",
                                         [](Row& r) { return r.try_get<std::optional<std::string>>(0); }, id);
-        if (!path) return std::unexpected(database_error(path.error()));
+        if (!path) return std::unexpected(database_failure(path.error()));
         if (!*path) return std::optional<std::string>{};
         return std::move(**path);
     });
@@ -121,7 +121,7 @@ DocResult insert_compliance_document(DatabaseConnection& db, const std::string& 
     }
     return db.with_lock([&](Connection& conn) -> DocResult {
         if (auto inserted = insert_record(conn, table, doc); !inserted)
-            return std::unexpected(database_error(inserted.error()));
+            return std::unexpected(database_failure(inserted.error()));
         return read_by_id<ComplianceDocument>(conn, table, id);
     });
 }
@@ -132,9 +132,9 @@ DocResult create_compliance_document(CreateComplianceDocumentInput input,
                                      std::optional<std::vector<std::uint8_t>> file_data, const ipc::AppHandle& app,
                                      DatabaseConnection& db, const Clock& clock) {
     if (file_data) {
-        if (file_data->size() > kMaxComplianceFileBytes) return std::unexpected(std::string("File size exceeds 10MB limit"));
+        if (file_data->size() > kMaxComplianceFileBytes) return fail(ErrorKind::refused, "File size exceeds 10MB limit");
         if (input.file_type && !is_allowed_file_type(*input.file_type))
-            return std::unexpected(
+            return fail(ErrorKind::refused,
                 fmt::format("File type '{}' is not allowed. Allowed: PDF, JPG, PNG, WEBP, DOCX", *input.file_type));
     }
     const std::string id = new_record_id();
@@ -144,10 +144,11 @@ DocResult create_compliance_document(CreateComplianceDocumentInput input,
     std::optional<StoredFile> stored;
     if (file_data) {
         auto folder = ensure_compliance_folder(app.data_dir());
-        if (!folder) return std::unexpected(folder.error());
+        if (!folder) return fail(ErrorKind::storage, folder.error());
         auto path = stored_document_path(*folder, id, input.file_name.value_or("document"));
-        if (!path) return std::unexpected(path.error());
-        if (auto written = write_file_atomically(*path, *file_data); !written) return std::unexpected(written.error());
+        if (!path) return fail(ErrorKind::refused, path.error());
+        if (auto written = write_file_atomically(*path, *file_data); !written)
+            return fail(ErrorKind::storage, written.error());
         stored = StoredFile{std::move(*path), static_cast<std::int64_t>(file_data->size())};
     }
 
@@ -166,16 +167,16 @@ DocResult update_compliance_document(UpdateComplianceDocumentInput input, Databa
                            ? update_given_fields(conn, table, input, now,
                                                  {{"status", expiry_status(input.expiry_date, utc_today(clock))}})
                            : update_given_fields(conn, table, input, now);
-        if (!updated) return std::unexpected(database_error(updated.error()));
+        if (!updated) return std::unexpected(database_failure(updated.error()));
         return read_by_id<ComplianceDocument>(conn, table, input.id);
     });
 }
 
-std::expected<std::optional<ComplianceDocument>, std::string> get_compliance_document(std::string id,
-                                                                                      DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<std::optional<ComplianceDocument>, std::string> {
+Result<std::optional<ComplianceDocument>> get_compliance_document(std::string id,
+                                                                  DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<std::optional<ComplianceDocument>> {
         auto doc = conn.query_optional(compliance_document_select() + " WHERE id = ?1", record_from_row<ComplianceDocument>, id);
-        if (!doc) return std::unexpected(database_error(doc.error()));
+        if (!doc) return std::unexpected(database_failure(doc.error()));
         return std::move(*doc);
     });
 }
@@ -205,24 +206,24 @@ DocList search_compliance_documents(std::string query, DatabaseConnection& db) {
 DocResult replace_compliance_document_file(std::string id, std::vector<std::uint8_t> file_data,
                                            std::string file_name, std::string file_type, const ipc::AppHandle& app,
                                            DatabaseConnection& db, const Clock& clock) {
-    if (file_data.size() > kMaxComplianceFileBytes) return std::unexpected(std::string("File size exceeds 10MB limit"));
-    if (!is_allowed_file_type(file_type)) return std::unexpected(fmt::format("File type '{}' is not allowed", file_type));
+    if (file_data.size() > kMaxComplianceFileBytes) return fail(ErrorKind::refused, "File size exceeds 10MB limit");
+    if (!is_allowed_file_type(file_type)) return fail(ErrorKind::refused, fmt::format("File type '{}' is not allowed", file_type));
     // Ids are UUIDs; anything that could reach outside the folder names no document anyway.
-    if (!is_safe_document_id(id)) return std::unexpected(std::string("Invalid document id"));
+    if (!is_safe_document_id(id)) return fail(ErrorKind::refused, "Invalid document id");
 
     // The document must exist before anything is written for it.
-    auto old = db.with_lock([&](Connection& conn) -> std::expected<std::optional<std::string>, std::string> {
+    auto old = db.with_lock([&](Connection& conn) -> Result<std::optional<std::string>> {
         auto path = conn.query_row("SELECT file_path FROM compliance_documents WHERE id = ?1",
                                    [](Row& r) { return r.try_get<std::optional<std::string>>(0); }, id);
-        if (!path) return std::unexpected(database_error(path.error()));
+        if (!path) return std::unexpected(database_failure(path.error()));
         return std::move(*path);
     });
     if (!old) return std::unexpected(old.error());
 
     auto folder = ensure_compliance_folder(app.data_dir());
-    if (!folder) return std::unexpected(folder.error());
+    if (!folder) return fail(ErrorKind::storage, folder.error());
     auto path = stored_document_path(*folder, id, file_name);
-    if (!path) return std::unexpected(path.error());
+    if (!path) return fail(ErrorKind::refused, path.error());
 
     // Writing over the document's own file: keep the old content aside until the row is updated.
     std::error_code ec;
@@ -235,7 +236,7 @@ DocResult replace_compliance_document_file(std::string id, std::vector<std::uint
     }
     if (auto written = write_file_atomically(*path, file_data); !written) {
         if (kept) remove_quietly(*kept);
-        return std::unexpected(written.error());
+        return fail(ErrorKind::storage, written.error());
     }
 
     auto doc = db.with_lock([&](Connection& conn) -> DocResult {
@@ -244,9 +245,9 @@ DocResult replace_compliance_document_file(std::string id, std::vector<std::uint
             "UPDATE compliance_documents SET file_path = ?1, file_name = ?2, file_size = ?3, file_type = ?4, "
             "updated_at = ?5 WHERE id = ?6",
             path_text(*path), file_name, static_cast<std::int64_t>(file_data.size()), file_type, now, id);
-        if (!updated) return std::unexpected(database_error(updated.error()));
+        if (!updated) return std::unexpected(database_failure(updated.error()));
         auto read = read_document(conn, id);
-        if (!read) return std::unexpected(database_error(read.error()));
+        if (!read) return std::unexpected(database_failure(read.error()));
         return std::move(*read);
     });
     if (!doc) {
@@ -263,23 +264,23 @@ DocResult replace_compliance_document_file(std::string id, std::vector<std::uint
     return doc;
 }
 
-std::expected<void, std::string> open_compliance_document_file(std::string id, DatabaseConnection& db,
-                                                               Opener& opener) {
+Result<void> open_compliance_document_file(std::string id, DatabaseConnection& db,
+                                           Opener& opener) {
     auto path = compliance_document_file_path(db, id);
     if (!path) return std::unexpected(path.error());
-    if (!*path) return std::unexpected(std::string("No file attached to this document"));
+    if (!*path) return fail(ErrorKind::not_found, "No file attached to this document");
     if (auto opened = opener.open_path(**path); !opened)
-        return std::unexpected("Failed to open file: " + opened.error());
+        return fail(ErrorKind::outside_service, "Failed to open file: " + opened.error());
     return {};
 }
 
-std::expected<void, std::string> delete_compliance_document(std::string id, DatabaseConnection& db) {
+Result<void> delete_compliance_document(std::string id, DatabaseConnection& db) {
     auto path = compliance_document_file_path(db, id);
     if (!path) return std::unexpected(path.error());
     if (*path) remove_quietly(fs::path(**path));
-    return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+    return db.with_lock([&](Connection& conn) -> Result<void> {
         if (auto r = conn.execute("DELETE FROM compliance_documents WHERE id = ?1", id); !r)
-            return std::unexpected(database_error(r.error()));
+            return std::unexpected(database_failure(r.error()));
         return {};
     });
 }
@@ -290,23 +291,23 @@ void remove_stored_compliance_files(const ipc::AppHandle& app) {
 
 // ---- categories and export ---------------------------------------------------------------------
 
-std::expected<std::vector<ComplianceCategory>, std::string> get_compliance_categories(
+Result<std::vector<ComplianceCategory>> get_compliance_categories(
     std::optional<std::string> industry, DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<std::vector<ComplianceCategory>, std::string> {
+    return db.with_lock([&](Connection& conn) -> Result<std::vector<ComplianceCategory>> {
         const std::string select = "SELECT " + select_columns<ComplianceCategory>() + " FROM compliance_categories";
         auto rows = industry ? conn.query_map(select + " WHERE industry IS NULL OR industry = ?1 ORDER BY category, subcategory",
                                               record_from_row<ComplianceCategory>, *industry)
                              : conn.query_map(select + " ORDER BY category, subcategory",
                                               record_from_row<ComplianceCategory>);
-        if (!rows) return std::unexpected(database_error(rows.error()));
+        if (!rows) return std::unexpected(database_failure(rows.error()));
         return std::move(*rows);
     });
 }
 
-std::expected<ComplianceCategory, std::string> create_custom_compliance_category(
+Result<ComplianceCategory> create_custom_compliance_category(
     std::string category, std::string subcategory, std::optional<std::string> description,
     std::optional<std::int32_t> typical_validity_months, DatabaseConnection& db, const Clock& clock) {
-    return db.with_lock([&](Connection& conn) -> std::expected<ComplianceCategory, std::string> {
+    return db.with_lock([&](Connection& conn) -> Result<ComplianceCategory> {
         ComplianceCategory row{new_record_id(), std::move(category), std::move(subcategory), std::nullopt,
                                std::move(description), typical_validity_months, true,
                                format_rfc3339_utc(clock.now())};
@@ -314,15 +315,15 @@ std::expected<ComplianceCategory, std::string> create_custom_compliance_category
             "INSERT INTO compliance_categories (id, category, subcategory, industry, description, "
             "typical_validity_months, is_custom, created_at) VALUES (?1, ?2, ?3, NULL, ?4, ?5, 1, ?6)",
             row.id, row.category, row.subcategory, row.description, row.typical_validity_months, row.created_at);
-        if (!inserted) return std::unexpected(database_error(inserted.error()));
+        if (!inserted) return std::unexpected(database_failure(inserted.error()));
         return row;
     });
 }
 
-std::expected<std::string, std::string> export_compliance_csv(DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<std::string, std::string> {
+Result<std::string> export_compliance_csv(DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<std::string> {
         auto docs = conn.query_map(compliance_document_select() + " ORDER BY category, name", record_from_row<ComplianceDocument>);
-        if (!docs) return std::unexpected(database_error(docs.error()));
+        if (!docs) return std::unexpected(database_failure(docs.error()));
         std::string csv =
             "Name,Category,Subcategory,Holder,Document Number,Issue Date,Expiry Date,Status,Issuing Authority,Notes\n";
         for (const auto& d : *docs) {

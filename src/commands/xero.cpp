@@ -2,10 +2,10 @@
 
 namespace vantrel {
 
-std::expected<void, std::string> refresh_xero_token_command(DatabaseConnection& db, CredentialStore& keychain,
-                                                            const Clock& clock) {
+Result<void> refresh_xero_token_command(DatabaseConnection& db, CredentialStore& keychain,
+                                        const Clock& clock) {
     auto token = refresh_xero_token(db, keychain, clock);
-    if (!token) return std::unexpected(std::move(token.error()));
+    if (!token) return fail(ErrorKind::outside_service, std::move(token.error()));
     return {};
 }
 

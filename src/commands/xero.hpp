@@ -8,11 +8,12 @@
 #include "xero/auth.hpp"
 #include "xero/connection.hpp"
 #include "xero/tokens.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
 // The page never receives a token: the refreshed access token stays in the back end.
-std::expected<void, std::string> refresh_xero_token_command(DatabaseConnection& db, CredentialStore& keychain,
-                                                            const Clock& clock);
+Result<void> refresh_xero_token_command(DatabaseConnection& db, CredentialStore& keychain,
+                                        const Clock& clock);
 
 }  // namespace vantrel

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "xero/sync.hpp"
+#include "error.hpp"
 
 namespace vantrel {
 
-std::expected<XeroSyncResult, std::string> xero_sync_now(DatabaseConnection& db, CredentialStore& keychain,
-                                                         const Clock& clock);
+Result<XeroSyncResult> xero_sync_now(DatabaseConnection& db, CredentialStore& keychain,
+                                     const Clock& clock);
 
-std::expected<std::uint32_t, std::string> xero_sync_entity(std::string entity_type, DatabaseConnection& db,
-                                                           CredentialStore& keychain, const Clock& clock);
+Result<std::uint32_t> xero_sync_entity(std::string entity_type, DatabaseConnection& db,
+                                       CredentialStore& keychain, const Clock& clock);
 
 }  // namespace vantrel

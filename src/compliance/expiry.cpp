@@ -16,7 +16,7 @@ using namespace std::chrono;
 
 namespace {
 
-using DocList = std::expected<std::vector<ComplianceDocument>, std::string>;
+using DocList = Result<std::vector<ComplianceDocument>>;
 
 }  // namespace
 
@@ -89,21 +89,21 @@ DocList check_expiring_compliance_documents(DatabaseConnection& db, const Clock&
             "'expiring_very_soon', 'expiring_soon')",
             set, stamp);
         const std::string valid = fmt::format("{}'valid'{}expiry_date > ?1 AND status NOT IN ('valid')", set, stamp);
-        if (auto r = conn.execute(expired, d0); !r) return std::unexpected(database_error(r.error()));
-        if (auto r = conn.execute(very_soon, d0, d30); !r) return std::unexpected(database_error(r.error()));
-        if (auto r = conn.execute(soon, d30, d90); !r) return std::unexpected(database_error(r.error()));
-        if (auto r = conn.execute(valid, d90); !r) return std::unexpected(database_error(r.error()));
+        if (auto r = conn.execute(expired, d0); !r) return std::unexpected(database_failure(r.error()));
+        if (auto r = conn.execute(very_soon, d0, d30); !r) return std::unexpected(database_failure(r.error()));
+        if (auto r = conn.execute(soon, d30, d90); !r) return std::unexpected(database_failure(r.error()));
+        if (auto r = conn.execute(valid, d90); !r) return std::unexpected(database_failure(r.error()));
         auto docs = conn.query_map(compliance_document_select() +
                                        " WHERE status IN ('expired', 'expiring_very_soon', 'expiring_soon') "
                                        "ORDER BY expiry_date ASC",
                                    record_from_row<ComplianceDocument>);
-        if (!docs) return std::unexpected(database_error(docs.error()));
+        if (!docs) return std::unexpected(database_failure(docs.error()));
         return std::move(*docs);
     });
 }
 
-std::expected<ComplianceDashboardStats, std::string> get_compliance_dashboard_stats(DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> std::expected<ComplianceDashboardStats, std::string> {
+Result<ComplianceDashboardStats> get_compliance_dashboard_stats(DatabaseConnection& db) {
+    return db.with_lock([&](Connection& conn) -> Result<ComplianceDashboardStats> {
         std::int32_t counts[5] = {};
         constexpr const char* queries[5] = {
             "SELECT COUNT(*) FROM compliance_documents",
@@ -114,7 +114,7 @@ std::expected<ComplianceDashboardStats, std::string> get_compliance_dashboard_st
         };
         for (int i = 0; i < 5; ++i) {
             auto n = conn.query_value<std::int32_t>(queries[i]);
-            if (!n) return std::unexpected(database_error(n.error()));
+            if (!n) return std::unexpected(database_failure(n.error()));
             counts[i] = *n;
         }
         const auto [total, expired, very_soon, soon, good] = counts;

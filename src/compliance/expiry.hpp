@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "error.hpp"
 #include "records/compliance.hpp"
 
 namespace vantrel {
@@ -40,11 +41,11 @@ std::string expiry_status(const std::optional<std::string>& expiry_date, std::ch
 
 // Moves stored statuses to today's (towards more urgency; beyond 90 days back to "valid") and
 // lists the documents that need attention, by expiry date.
-std::expected<std::vector<ComplianceDocument>, std::string> check_expiring_compliance_documents(
+Result<std::vector<ComplianceDocument>> check_expiring_compliance_documents(
     DatabaseConnection& db, const Clock& clock);
 
 // Counts the stored statuses; the score is the share in good standing, in percent to one place.
-std::expected<ComplianceDashboardStats, std::string> get_compliance_dashboard_stats(DatabaseConnection& db);
+Result<ComplianceDashboardStats> get_compliance_dashboard_stats(DatabaseConnection& db);
 
 // The notification the monitor shows for these counts, if any: expired documents first.
 struct ExpiryNotice {

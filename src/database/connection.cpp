@@ -30,6 +30,31 @@ std::string prepare_error(const DbError& e) { return fmt::format("Failed to prep
 
 std::string collect_error(const DbError& e) { return fmt::format("Failed to collect results: {}", e.message); }
 
+ErrorKind error_kind(const DbError& e) {
+    if (e.is_no_rows()) return ErrorKind::not_found;
+    if (e.kind == DbErrorKind::Sqlite) {
+        switch (e.code) {
+            case SQLITE_CONSTRAINT_UNIQUE:
+            case SQLITE_CONSTRAINT_PRIMARYKEY:
+            case SQLITE_CONSTRAINT_FOREIGNKEY: return ErrorKind::conflict;
+            default: break;
+        }
+    }
+    return ErrorKind::storage;
+}
+
+Error database_failure(const DbError& e) { return {error_kind(e), database_error(e)}; }
+
+Error database_failure(std::string_view context, const DbError& e) {
+    return {error_kind(e), fmt::format("{}: {}", context, e.message)};
+}
+
+Error database_lock_failure(const PoisonedLock& p) { return {ErrorKind::storage, database_lock_error(p)}; }
+
+Error prepare_failure(const DbError& e) { return {error_kind(e), prepare_error(e)}; }
+
+Error collect_failure(const DbError& e) { return {error_kind(e), collect_error(e)}; }
+
 std::string_view storage_class_name(StorageClass c) {
     switch (c) {
         case StorageClass::Null: return "Null";

@@ -21,6 +21,8 @@
 #include <variant>
 #include <vector>
 
+#include "error.hpp"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -68,6 +70,16 @@ std::string database_error(const DbError& e);
 std::string database_error_text(std::string text);
 std::string prepare_error(const DbError& e);
 std::string collect_error(const DbError& e);
+
+// The same failures by kind, for bodies that hand an `Error` up: no row where one must be is not
+// found, a unique or foreign-key violation a conflict, anything else storage. The texts are those
+// of the mappers above.
+ErrorKind error_kind(const DbError& e);
+Error database_failure(const DbError& e);
+Error database_failure(std::string_view context, const DbError& e);  // "{context}: {database text}"
+Error database_lock_failure(const PoisonedLock&);
+Error prepare_failure(const DbError& e);
+Error collect_failure(const DbError& e);
 
 // ---------------------------------------------------------------------------------------------
 // Values
@@ -540,12 +552,18 @@ public:
     bool is_poisoned() const;
 
     // Locks, runs `body(Connection&)` and releases the lock when it returns. `body` returns
-    // std::expected<T, std::string>; a poisoned lock answers with `database_lock_error`.
+    // std::expected<T, Error> or std::expected<T, std::string>; a poisoned lock answers with
+    // `database_lock_failure` (or its text).
     template <class F>
     auto with_lock(F&& body) const -> std::invoke_result_t<F&, Connection&> {
         using R = std::invoke_result_t<F&, Connection&>;
         auto guard = lock();
-        if (!guard) return R(std::unexpect, database_lock_error(guard.error()));
+        if (!guard) {
+            if constexpr (std::is_same_v<typename R::error_type, Error>)
+                return R(std::unexpect, database_lock_failure(guard.error()));
+            else
+                return R(std::unexpect, database_lock_error(guard.error()));
+        }
         return body(guard->connection());
     }
 

@@ -525,45 +525,10 @@ int category_rank(std::string_view header) {
 // A description column must be mostly filled and hold more than one value.
 bool usable_description(const ColumnEvidence& e) { return !e.one_value() && e.filled * 2 >= e.rows; }
 
-// Whether the header has one of the declared words, or one of the pairs as two words in a row. The
-// words are split only where a character is no letter or digit, exactly as the page splits them,
-// so the page and the command agree on every pair.
-bool names_any(std::string_view header, const MoneyWords& names) {
-    std::vector<std::string> words(1);
-    for (char c : lower_case(header)) {
-        const bool word_char = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c & 0x80);
-        if (word_char) words.back().push_back(c);
-        else if (!words.back().empty()) words.emplace_back();
-    }
-    if (words.back().empty()) words.pop_back();
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (std::find(names.words.begin(), names.words.end(), words[i]) != names.words.end()) return true;
-        if (i + 1 < words.size())
-            for (const auto& [a, b] : names.pairs)
-                if (words[i] == a && words[i + 1] == b) return true;
-    }
-    return false;
-}
 
 }  // namespace
 
-bool names_money_out(std::string_view header) { return names_any(header, kMoneyOutWords); }
-
-bool names_money_in(std::string_view header) { return names_any(header, kMoneyInWords); }
-
 bool names_balance(std::string_view header) { return lower_case(header).find("balance") != std::string::npos; }
-
-MoneyDirection money_direction(std::string_view header) {
-    const bool out = names_money_out(header), in = names_money_in(header);
-    if (out == in) return MoneyDirection::none;
-    return out ? MoneyDirection::out : MoneyDirection::in;
-}
-
-bool is_money_pair(const std::vector<std::string_view>& amount_headers) {
-    if (amount_headers.size() != 2) return false;
-    const auto a = money_direction(amount_headers[0]), b = money_direction(amount_headers[1]);
-    return (a == MoneyDirection::out && b == MoneyDirection::in) || (a == MoneyDirection::in && b == MoneyDirection::out);
-}
 
 bool is_id_shaped(std::string_view sample) {
     const std::string_view t = trim_unicode(sample);

@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "import/mapping_rules.hpp"
+
 namespace vantrel::import {
 
 struct RoleGuess {
@@ -68,21 +70,6 @@ bool is_date_like(std::string_view sample);
 
 // A number once currency signs, a leading minus run and thousands separators are taken off.
 bool is_number_like(std::string_view sample);
-
-// Whether a header names money going out of the account ("Debit", "Withdrawals", "Money out",
-// "Paid out") or coming in ("Credit", "Deposits", "Money in", "Paid in"): banks that write their
-// amounts in two columns head them so.
-bool names_money_out(std::string_view header);
-bool names_money_in(std::string_view header);
-
-// The one way money moves in a column whose header names only that way; a header naming both
-// ("Debit/Credit", "Deposits / Withdrawals") or neither names no way: such a column is signed.
-enum class MoneyDirection { none, out, in };
-MoneyDirection money_direction(std::string_view header);
-
-// Whether amount columns are a bank's pair: one naming money out only, another money in only. Only
-// then is the out column's money going out whatever the sign of its cells.
-bool is_money_pair(const std::vector<std::string_view>& amount_headers);
 
 // A value that identifies rather than names: one word holding a digit, "#" or "_" (a payment
 // service's "cus_8f3k2x", an order's "#1001", a card terminal's "CUST1"), or digits without a

@@ -111,8 +111,7 @@ std::map<std::string, std::string> remembered_mapping(const Connection& conn, co
 
 }  // namespace
 
-std::expected<std::vector<ColumnDetection>, std::string> detect_stored_columns(const Connection& conn,
-                                                                               const std::string& import_id) {
+Result<std::vector<ColumnDetection>> detect_stored_columns(const Connection& conn, const std::string& import_id) {
     auto stored = read_stored_import(conn, import_id);
     if (!stored) return std::unexpected(std::move(stored.error()));
     const auto& columns = stored->columns;

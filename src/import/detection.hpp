@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "error.hpp"
 #include "records/imports.hpp"
 
 namespace vantrel {
@@ -21,7 +22,6 @@ inline constexpr std::size_t kPreviewRows = 5;
 // column names, else a guess from the header and the first ten values, each role then kept on one
 // column. Each carries the dates its cells in the preview's rows would be stored with, were it the
 // date column. Reads only; the caller holds the connection's lock.
-std::expected<std::vector<ColumnDetection>, std::string> detect_stored_columns(const Connection& conn,
-                                                                               const std::string& import_id);
+Result<std::vector<ColumnDetection>> detect_stored_columns(const Connection& conn, const std::string& import_id);
 
 }  // namespace vantrel::import

@@ -1,11 +1,33 @@
 #include "import/mapping_rules.hpp"
 
+#include <algorithm>
 
-#include "import/column_roles.hpp"
+#include "import/text_rules.hpp"
 
 namespace vantrel::import {
 
 namespace {
+
+// Whether the header has one of the declared words, or one of the pairs as two words in a row. The
+// words are split only where a character is no letter or digit, exactly as the page splits them,
+// so the page and the command agree on every pair.
+bool names_any(std::string_view header, const MoneyWords& names) {
+    std::vector<std::string> words(1);
+    for (char c : lower_case(header)) {
+        const bool word_char = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c & 0x80);
+        if (word_char) words.back().push_back(c);
+        else if (!words.back().empty()) words.emplace_back();
+    }
+    if (words.back().empty()) words.pop_back();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (std::find(names.words.begin(), names.words.end(), words[i]) != names.words.end()) return true;
+        if (i + 1 < words.size())
+            for (const auto& [a, b] : names.pairs)
+                if (words[i] == a && words[i + 1] == b) return true;
+    }
+    return false;
+}
+
 
 // The template with its one `{name}` replaced by `value`.
 std::string fill(std::string_view text, std::string_view name, std::string_view value) {
@@ -61,6 +83,22 @@ std::optional<std::string> mapping_refusal(const std::vector<std::string>& colum
 
     if (problems.empty()) return std::nullopt;
     return joined(problems, " ");
+}
+
+bool names_money_out(std::string_view header) { return names_any(header, kMoneyOutWords); }
+
+bool names_money_in(std::string_view header) { return names_any(header, kMoneyInWords); }
+
+MoneyDirection money_direction(std::string_view header) {
+    const bool out = names_money_out(header), in = names_money_in(header);
+    if (out == in) return MoneyDirection::none;
+    return out ? MoneyDirection::out : MoneyDirection::in;
+}
+
+bool is_money_pair(const std::vector<std::string_view>& amount_headers) {
+    if (amount_headers.size() != 2) return false;
+    const auto a = money_direction(amount_headers[0]), b = money_direction(amount_headers[1]);
+    return (a == MoneyDirection::out && b == MoneyDirection::in) || (a == MoneyDirection::in && b == MoneyDirection::out);
 }
 
 }  // namespace vantrel::import

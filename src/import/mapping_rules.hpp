@@ -88,4 +88,19 @@ std::string_view role_label(std::string_view role);
 std::optional<std::string> mapping_refusal(const std::vector<std::string>& columns,
                                            const std::map<std::string, std::string>& mapping);
 
+// Whether a header names money going out of the account ("Debit", "Withdrawals", "Money out",
+// "Paid out") or coming in ("Credit", "Deposits", "Money in", "Paid in"): banks that write their
+// amounts in two columns head them so.
+bool names_money_out(std::string_view header);
+bool names_money_in(std::string_view header);
+
+// The one way money moves in a column whose header names only that way; a header naming both
+// ("Debit/Credit", "Deposits / Withdrawals") or neither names no way: such a column is signed.
+enum class MoneyDirection { none, out, in };
+MoneyDirection money_direction(std::string_view header);
+
+// Whether amount columns are a bank's pair: one naming money out only, another money in only. Only
+// then is the out column's money going out whatever the sign of its cells.
+bool is_money_pair(const std::vector<std::string_view>& amount_headers);
+
 }  // namespace vantrel::import

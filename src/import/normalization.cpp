@@ -407,42 +407,46 @@ std::expected<void, std::string> remember_mapping(Connection& conn, const std::v
 
 }  // namespace
 
-std::expected<ImportResult, std::string> normalize_import_rows(const std::string& import_id,
-                                                               const ColumnMapping& mapping, Connection& conn) {
+// Refusals of the mapping, and of an import already normalised, are told apart from the
+// failures of reading and writing the database.
+Result<ImportResult> normalize_import_rows(const std::string& import_id, const ColumnMapping& mapping,
+                                           Connection& conn) {
+    const auto storage = [](std::string text) { return fail(ErrorKind::storage, std::move(text)); };
     auto tx = conn.transaction();
-    if (!tx) return Fail("Failed to begin transaction: " + tx.error().text());
+    if (!tx) return std::unexpected(database_failure("Failed to begin transaction", tx.error()));
 
-    if (auto r = refuse_normalized(conn, import_id); !r) return Fail(std::move(r.error()));
+    if (auto r = refuse_normalized(conn, import_id); !r) return fail(ErrorKind::conflict, std::move(r.error()));
     auto stored = read_stored_import(conn, import_id);
-    if (!stored) return Fail(std::move(stored.error()));
-    if (auto refused = mapping_refusal(stored->columns, mapping)) return Fail(std::move(*refused));
+    if (!stored) return std::unexpected(std::move(stored.error()));
+    if (auto refused = mapping_refusal(stored->columns, mapping)) return fail(ErrorKind::refused, std::move(*refused));
     const RoleColumns roles(stored->columns, mapping);
     // The run is one transaction, so a failure later unmarks it.
-    if (auto r = mark_normalized(conn, import_id); !r) return Fail(std::move(r.error()));
+    if (auto r = mark_normalized(conn, import_id); !r) return storage(std::move(r.error()));
     LargerCache cache(conn);
     const std::string now = utc_now_rfc3339();
     auto customers = known_customers(conn);
-    if (!customers) return Fail(std::move(customers.error()));
+    if (!customers) return storage(std::move(customers.error()));
 
     const auto pass = first_pass(conn, *stored, *roles.column_of("date"));
-    if (!pass) return Fail(std::move(pass.error()));
+    if (!pass) return storage(std::move(pass.error()));
     auto writer = ImportWriter::prepare(conn, import_id, now, std::move(*customers));
-    if (!writer) return Fail(std::move(writer.error()));
+    if (!writer) return storage(std::move(writer.error()));
     if (pass->rows > 0) {
         // The second pass, one row at a time.
         StoredRows rows(conn, stored->rowid);
         std::vector<std::string> row;
         while (rows.next(row))
-            if (auto r = writer->take(read_row(row, roles, pass->dates)); !r) return Fail(std::move(r.error()));
-        if (auto failure = rows.read_failure()) return Fail("Import not found: " + *failure);
+            if (auto r = writer->take(read_row(row, roles, pass->dates)); !r) return storage(std::move(r.error()));
+        if (auto failure = rows.read_failure()) return storage("Import not found: " + *failure);
     }
     auto result = writer->finish(stored->columns, roles);
-    if (!result) return result;
-    if (auto refused = nothing_imported(*result, pass->rows, stored->columns, roles)) return Fail(std::move(*refused));
+    if (!result) return storage(std::move(result.error()));
+    if (auto refused = nothing_imported(*result, pass->rows, stored->columns, roles))
+        return fail(ErrorKind::refused, std::move(*refused));
 
-    if (auto r = remember_mapping(conn, stored->columns, mapping, now); !r) return Fail(std::move(r.error()));
-    if (auto r = tx->commit(); !r) return Fail("Failed to commit import: " + r.error().text());
-    return result;
+    if (auto r = remember_mapping(conn, stored->columns, mapping, now); !r) return storage(std::move(r.error()));
+    if (auto r = tx->commit(); !r) return std::unexpected(database_failure("Failed to commit import", r.error()));
+    return std::move(*result);
 }
 
 }  // namespace vantrel::import

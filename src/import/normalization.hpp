@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "error.hpp"
 #include "records/imports.hpp"
 
 namespace vantrel {
@@ -21,8 +22,8 @@ namespace import {
 
 // Turns the rows of a stored import into transactions and customers, marks it normalised and
 // remembers the mapping for its column set, on a connection whose lock the caller holds.
-std::expected<ImportResult, std::string> normalize_import_rows(const std::string& import_id,
-                                                               const ColumnMapping& mapping, Connection& conn);
+Result<ImportResult> normalize_import_rows(const std::string& import_id,
+                                          const ColumnMapping& mapping, Connection& conn);
 
 }  // namespace import
 }  // namespace vantrel

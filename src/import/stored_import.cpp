@@ -31,9 +31,9 @@ bool numbered_column_names(const std::vector<std::string>& names) {
     return true;
 }
 
-std::expected<StoredImport, std::string> read_stored_import(const Connection& conn, const std::string& import_id) {
+Result<StoredImport> read_stored_import(const Connection& conn, const std::string& import_id) {
     auto st = conn.prepare("SELECT column_names, filename, rowid FROM imports WHERE id = ?1");
-    if (!st) return std::unexpected("Failed to prepare: " + st.error().text());
+    if (!st) return std::unexpected(database_failure("Failed to prepare", st.error()));
     auto stored = st->query_row(
         [](Row& r) {
             const std::string extension = import_extension(r.get<std::optional<std::string>>(1).value_or(""));
@@ -47,7 +47,7 @@ std::expected<StoredImport, std::string> read_stored_import(const Connection& co
             };
         },
         import_id);
-    if (!stored) return std::unexpected("Import not found: " + stored.error().text());
+    if (!stored) return std::unexpected(database_failure("Import not found", stored.error()));
     return std::move(*stored);
 }
 

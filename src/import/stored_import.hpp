@@ -41,7 +41,7 @@ struct StoredImport {
 };
 
 // "Failed to prepare: {}" or "Import not found: {}" when it cannot be read.
-std::expected<StoredImport, std::string> read_stored_import(const Connection& conn, const std::string& import_id);
+Result<StoredImport> read_stored_import(const Connection& conn, const std::string& import_id);
 
 // The stored rows of one import, read from the database file as they are parsed: a step that
 // needs a few rows reads only those, and one that needs them all holds one at a time. It must be

@@ -7,8 +7,8 @@
 //   ipc::command("get_setting", get_setting, ipc::state<DatabaseConnection>("db"), ipc::arg<std::string>("key"))
 //
 // A body takes the read values in the same order (states as T&, the handle as
-// const AppHandle&, arguments by value) and returns a value, nothing, or a
-// std::expected<value-or-void, std::string>; the value is written by write_reply.
+// const AppHandle&, arguments by value) and returns Result<value-or-void>: the
+// value is written by write_reply, an Error answers with its text alone.
 
 #include <exception>
 #include <expected>
@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "error.hpp"
 #include "ipc/args.hpp"
 #include "ipc/events.hpp"
 #include "ipc/host_command.hpp"
@@ -148,23 +149,19 @@ inline std::expected<std::reference_wrapper<const AppHandle>, std::string> read_
 // ---- answering ---------------------------------------------------------------
 
 template <class T>
-struct is_expected : std::false_type {};
-template <class T, class E>
-struct is_expected<std::expected<T, E>> : std::true_type {};
+struct is_result : std::false_type {};
+template <class T>
+struct is_result<std::expected<T, Error>> : std::true_type {};
 
-template <class R>
-void answer_with(Responder& responder, R&& result) {
-    using V = std::remove_cvref_t<R>;
-    if constexpr (is_expected<V>::value) {
-        if (!result) {
-            responder.err(std::string(std::move(result).error()));
-        } else if constexpr (std::is_void_v<typename V::value_type>) {
-            responder.ok(null_reply());
-        } else {
-            responder.ok(write_reply(std::move(*result)));
-        }
+// The page sees an error's text alone; its kind stays in the back end.
+template <class T>
+void answer_with(Responder& responder, Result<T> result) {
+    if (!result) {
+        responder.err(std::move(result.error().text));
+    } else if constexpr (std::is_void_v<T>) {
+        responder.ok(null_reply());
     } else {
-        responder.ok(write_reply(result));
+        responder.ok(write_reply(std::move(*result)));
     }
 }
 
@@ -173,13 +170,7 @@ namespace detail {
 template <std::size_t I, class Body, class Params, class... Vals>
 void read_then_run(Call& call, Body& body, const Params& params, Vals&&... vals) {
     if constexpr (I == std::tuple_size_v<Params>) {
-        using Result = std::invoke_result_t<Body&, Vals&&...>;
-        if constexpr (std::is_void_v<Result>) {
-            std::invoke(body, std::forward<Vals>(vals)...);
-            call.responder().ok(null_reply());
-        } else {
-            answer_with(call.responder(), std::invoke(body, std::forward<Vals>(vals)...));
-        }
+        answer_with(call.responder(), std::invoke(body, std::forward<Vals>(vals)...));
     } else {
         auto value = read_param(call, std::get<I>(params));
         if (!value) {
@@ -251,11 +242,9 @@ struct param_value<AppParam> {
 };
 
 template <class R>
-struct reply_value {
-    using type = R;
-};
-template <class T, class E>
-struct reply_value<std::expected<T, E>> {
+struct reply_value;
+template <class T>
+struct reply_value<std::expected<T, Error>> {
     using type = T;
 };
 
@@ -274,8 +263,9 @@ void add_arg_shape(std::vector<FieldShape>&, TypeCatalog&, const P&) {}
 template <class Body, class... Params>
 CommandEntry make_command(std::string_view name, Dispatch dispatch, Body body, Params... params) {
     constexpr bool takes_args = (detail::is_arg_param<Params>::value || ...);
-    using Result = std::invoke_result_t<Body&, typename detail::param_value<Params>::type&&...>;
-    using ReplyValue = typename detail::reply_value<std::remove_cvref_t<Result>>::type;
+    using BodyResult = std::remove_cvref_t<std::invoke_result_t<Body&, typename detail::param_value<Params>::type&&...>>;
+    static_assert(is_result<BodyResult>::value, "a command body returns Result<T>: its value or an Error");
+    using ReplyValue = typename detail::reply_value<BodyResult>::type;
     return CommandEntry{
         name, dispatch, takes_args,
         [body = std::move(body), params = std::tuple<Params...>(params...),

@@ -180,16 +180,18 @@ std::expected<std::string, std::string> KnowledgePackStore::load(std::string_vie
     return std::move(pack->content);
 }
 
-std::expected<PackMetadata, std::string> get_pack_metadata_command(std::string worker_id,
-                                                                   KnowledgePackPlaces& places) {
-    return get_pack_metadata(worker_id, places);
+// A name that could leave the packs' folder is refused input; the rest are the packs' files.
+Result<PackMetadata> get_pack_metadata_command(std::string worker_id, KnowledgePackPlaces& places) {
+    if (auto ok = check_worker_id(worker_id); !ok) return fail(ErrorKind::refused, std::move(ok.error()));
+    return with_kind(ErrorKind::storage, get_pack_metadata(worker_id, places));
 }
 
-std::expected<std::string, std::string> load_knowledge_pack_command(std::string worker_id, std::string pack_name,
-                                                                    CredentialStore& credentials,
-                                                                    KnowledgePackPlaces& places) {
+Result<std::string> load_knowledge_pack_command(std::string worker_id, std::string pack_name,
+                                                CredentialStore& credentials, KnowledgePackPlaces& places) {
+    if (auto ok = check_worker_id(worker_id); !ok) return fail(ErrorKind::refused, std::move(ok.error()));
+    if (auto ok = check_pack_name(pack_name); !ok) return fail(ErrorKind::refused, std::move(ok.error()));
     auto pack = load_knowledge_pack(worker_id, pack_name, credentials, places);
-    if (!pack) return std::unexpected(pack.error());
+    if (!pack) return fail(ErrorKind::storage, std::move(pack.error()));
     return std::move(pack->content);
 }
 

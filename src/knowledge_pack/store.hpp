@@ -95,10 +95,8 @@ private:
 };
 
 // Command bodies.
-std::expected<PackMetadata, std::string> get_pack_metadata_command(std::string worker_id,
-                                                                   KnowledgePackPlaces& places);
-std::expected<std::string, std::string> load_knowledge_pack_command(std::string worker_id, std::string pack_name,
-                                                                    CredentialStore& credentials,
-                                                                    KnowledgePackPlaces& places);
+Result<PackMetadata> get_pack_metadata_command(std::string worker_id, KnowledgePackPlaces& places);
+Result<std::string> load_knowledge_pack_command(std::string worker_id, std::string pack_name,
+                                                CredentialStore& credentials, KnowledgePackPlaces& places);
 
 }  // namespace vantrel

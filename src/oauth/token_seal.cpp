@@ -9,24 +9,26 @@ namespace vantrel {
 
 namespace {
 
-TokenKey read_key(CredentialStore& keychain, std::string_view user, std::string_view label,
-                      WhenMissing when_missing) {
+// The key, or why there is none: a stored secret that is no key (not base64, or of the wrong
+// length) is refused, apart from the store's own failures.
+Result<std::string> read_key(CredentialStore& keychain, std::string_view user, std::string_view label,
+                             WhenMissing when_missing) {
     auto key = keychain_key(keychain, kCredentialService, user, crypto::kKeySize, when_missing);
     if (!key) {
         const auto& e = key.error();
         switch (e.step) {
-            case KeychainKeyStep::Open: return std::unexpected(fmt::format("Keychain entry error: {}", e.detail));
+            case KeychainKeyStep::Open: return fail(e.error_kind(), fmt::format("Keychain entry error: {}", e.detail));
             case KeychainKeyStep::Decode:
-                return std::unexpected(fmt::format("Failed to decode {} token key: {}", label, e.detail));
+                return fail(e.error_kind(), fmt::format("Failed to decode {} token key: {}", label, e.detail));
             case KeychainKeyStep::Make:
             case KeychainKeyStep::Store:
-                return std::unexpected(fmt::format("Failed to store {} token key in keychain: {}", label, e.detail));
+                return fail(e.error_kind(), fmt::format("Failed to store {} token key in keychain: {}", label, e.detail));
             case KeychainKeyStep::Read: break;
         }
-        return std::unexpected(fmt::format("Failed to read {} token key from keychain: {}", label, e.detail));
+        return fail(e.error_kind(), fmt::format("Failed to read {} token key from keychain: {}", label, e.detail));
     }
     if (key->size() != crypto::kKeySize)
-        return std::unexpected(fmt::format("Failed to decode {} token key: {}", label, crypto::kBadKeyLength));
+        return fail(ErrorKind::refused, fmt::format("Failed to decode {} token key: {}", label, crypto::kBadKeyLength));
     return std::move(*key);
 }
 
@@ -37,12 +39,12 @@ TokenKey sealed_token_key(CredentialStore& keychain, std::string_view user, std:
     auto key = read_key(keychain, user, label, when_missing);
     // A stored key that is no key opens nothing, so a writer may put a new one in its place; a
     // store that failed to answer keeps its key.
-    if (!key && when_missing == WhenMissing::Make &&
-        key.error().starts_with(fmt::format("Failed to decode {} token key: ", label))) {
+    if (!key && when_missing == WhenMissing::Make && key.error().kind == ErrorKind::refused) {
         if (auto entry = CredentialEntry::open(keychain, kCredentialService, user)) (void)entry->delete_credential();
         key = read_key(keychain, user, label, when_missing);
     }
-    return key;
+    if (!key) return std::unexpected(std::move(key.error().text));
+    return std::move(*key);
 }
 
 bool is_sealed_token(std::string_view stored) { return stored.starts_with(kSealedTokenMark); }

@@ -112,16 +112,16 @@ std::string qbo_authorization_url(std::string_view client_id, std::string_view s
                        oauth::percent_encode(kQboRedirectUri), oauth::percent_encode(state));
 }
 
-std::expected<AuthUrlResponse, std::string> start_qbo_auth(QboAuthState& auth, DatabaseConnection& db,
-                                                           CredentialStore& keychain, const Clock& clock,
-                                                           const ipc::AppHandle& app) {
+Result<AuthUrlResponse> start_qbo_auth(QboAuthState& auth, DatabaseConnection& db,
+                                       CredentialStore& keychain, const Clock& clock,
+                                       const ipc::AppHandle& app) {
     auto client_id = app_credential(keychain, kUserQboClientId, "QBO_CLIENT_ID");
     if (!client_id)
-        return std::unexpected(std::string(
+        return fail(ErrorKind::not_found, std::string(
             "QuickBooks Client ID not configured. Set QBO_CLIENT_ID env var or connect once with credentials."));
     auto client_secret = app_credential(keychain, kUserQboClientSecret, "QBO_CLIENT_SECRET");
     if (!client_secret)
-        return std::unexpected(std::string("QuickBooks Client Secret not configured. Set QBO_CLIENT_SECRET env var."));
+        return fail(ErrorKind::not_found, "QuickBooks Client Secret not configured. Set QBO_CLIENT_SECRET env var.");
     std::string state = oauth::random_oauth_string(32);
     std::string url = qbo_authorization_url(*client_id, state);
     // Our own listener still waiting (Cancel, a closed tab) lets go of the port first; the port is
@@ -131,7 +131,7 @@ std::expected<AuthUrlResponse, std::string> start_qbo_auth(QboAuthState& auth, D
         auth.pending = PendingQboAuth{std::move(state), std::move(*client_id), std::move(*client_secret)};
     });
     if (!port)
-        return std::unexpected(fmt::format(
+        return fail(ErrorKind::conflict, fmt::format(
             "Port {} is in use by another application. Please close it and try again.", kQboCallbackPort));
     app.spawn([port = std::move(*port), app, &auth, db, &keychain, &clock]() mutable {
         const auto redeem = [&](std::string_view head) { return redeem_callback(head, auth, db, keychain, clock); };
@@ -140,12 +140,12 @@ std::expected<AuthUrlResponse, std::string> start_qbo_auth(QboAuthState& auth, D
     return AuthUrlResponse{std::move(url)};
 }
 
-std::expected<QboConnectionInfo, std::string> handle_qbo_callback(std::string code, std::string state,
-                                                                  std::string realm_id, std::string expected_state,
-                                                                  std::string client_id, std::string client_secret,
-                                                                  QboAuthState& auth, DatabaseConnection& db,
-                                                                  CredentialStore& keychain, const Clock& clock) {
-    if (state != expected_state) return std::unexpected(std::string("State mismatch — possible CSRF attack"));
+Result<QboConnectionInfo> handle_qbo_callback(std::string code, std::string state,
+                                              std::string realm_id, std::string expected_state,
+                                              std::string client_id, std::string client_secret,
+                                              QboAuthState& auth, DatabaseConnection& db,
+                                              CredentialStore& keychain, const Clock& clock) {
+    if (state != expected_state) return fail(ErrorKind::refused, "State mismatch — possible CSRF attack");
     // A caller's own expected state and credentials prove nothing: only the authorisation this
     // back end started, with the credentials Intuit issued its code for, is redeemed.
     std::optional<PendingQboAuth> pending;
@@ -153,11 +153,12 @@ std::expected<QboConnectionInfo, std::string> handle_qbo_callback(std::string co
         std::lock_guard lock(auth.mutex);
         pending = std::exchange(auth.pending, std::nullopt);
     }
-    if (!pending) return std::unexpected(std::string("No active auth session found. Try again."));
-    if (state != pending->state) return std::unexpected(std::string("State mismatch — possible CSRF attack"));
+    if (!pending) return fail(ErrorKind::not_found, "No active auth session found. Try again.");
+    if (state != pending->state) return fail(ErrorKind::refused, "State mismatch — possible CSRF attack");
     (void)client_id;
     (void)client_secret;
-    return exchange_qbo_code(code, realm_id, {pending->client_id, pending->client_secret}, db, keychain, clock);
+    return with_kind(ErrorKind::outside_service,
+                     exchange_qbo_code(code, realm_id, {pending->client_id, pending->client_secret}, db, keychain, clock));
 }
 
 }  // namespace vantrel

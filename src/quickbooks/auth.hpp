@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "quickbooks/auth_state.hpp"
+#include "error.hpp"
 #include "oauth/callback_listener.hpp"
 #include "records/connections.hpp"
 
@@ -44,17 +45,17 @@ std::string qbo_authorization_url(std::string_view client_id, std::string_view s
 
 // Resolves the app credentials, stores a new pending authorisation, starts the listener and
 // returns the address the browser opens.
-std::expected<AuthUrlResponse, std::string> start_qbo_auth(QboAuthState& auth, DatabaseConnection& db,
-                                                           CredentialStore& keychain, const Clock& clock,
-                                                           const ipc::AppHandle& app);
+Result<AuthUrlResponse> start_qbo_auth(QboAuthState& auth, DatabaseConnection& db,
+                                       CredentialStore& keychain, const Clock& clock,
+                                       const ipc::AppHandle& app);
 
 // Redeems callback parameters handed over by a caller. The state must match both the caller's
 // expected state and the pending authorisation, which it uses up; the exchange runs with the
 // pending authorisation's app credentials.
-std::expected<QboConnectionInfo, std::string> handle_qbo_callback(std::string code, std::string state,
-                                                                  std::string realm_id, std::string expected_state,
-                                                                  std::string client_id, std::string client_secret,
-                                                                  QboAuthState& auth, DatabaseConnection& db,
-                                                                  CredentialStore& keychain, const Clock& clock);
+Result<QboConnectionInfo> handle_qbo_callback(std::string code, std::string state,
+                                              std::string realm_id, std::string expected_state,
+                                              std::string client_id, std::string client_secret,
+                                              QboAuthState& auth, DatabaseConnection& db,
+                                              CredentialStore& keychain, const Clock& clock);
 
 }  // namespace vantrel

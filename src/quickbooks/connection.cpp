@@ -5,8 +5,8 @@
 
 namespace vantrel {
 
-std::expected<std::optional<QboConnectionInfo>, std::string> get_qbo_connection_status(DatabaseConnection& db) {
-    return db.with_lock([](Connection& conn) -> std::expected<std::optional<QboConnectionInfo>, std::string> {
+Result<std::optional<QboConnectionInfo>> get_qbo_connection_status(DatabaseConnection& db) {
+    return db.with_lock([](Connection& conn) -> Result<std::optional<QboConnectionInfo>> {
         // A business with a realm id and no token row still counts as connected.
         auto row = conn.query_optional(
             "SELECT b.qb_realm_id, b.qb_company_name FROM business b "
@@ -21,13 +21,13 @@ std::expected<std::optional<QboConnectionInfo>, std::string> get_qbo_connection_
     });
 }
 
-std::expected<void, std::string> disconnect_qbo(DatabaseConnection& db) {
-    return db.with_lock([](Connection& conn) -> std::expected<void, std::string> {
-        if (auto r = conn.execute("DELETE FROM quickbooks_tokens"); !r) return std::unexpected(database_error(r.error()));
+Result<void> disconnect_qbo(DatabaseConnection& db) {
+    return db.with_lock([](Connection& conn) -> Result<void> {
+        if (auto r = conn.execute("DELETE FROM quickbooks_tokens"); !r) return std::unexpected(database_failure(r.error()));
         if (auto r = conn.execute("UPDATE business SET qb_realm_id = NULL, qb_company_name = NULL, "
                                   "qb_connected_at = NULL, last_synced_at = NULL");
             !r)
-            return std::unexpected(database_error(r.error()));
+            return std::unexpected(database_failure(r.error()));
         return {};
     });
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "error.hpp"
 #include "records/connections.hpp"
 
 namespace vantrel {
@@ -14,10 +15,10 @@ class DatabaseConnection;
 
 // The first business row linked to a company, or none (also when the query fails: the page only
 // asks whether to show the card as connected).
-std::expected<std::optional<QboConnectionInfo>, std::string> get_qbo_connection_status(DatabaseConnection& db);
+Result<std::optional<QboConnectionInfo>> get_qbo_connection_status(DatabaseConnection& db);
 
 // Forgets the tokens and the link of every business row. The app credentials stay, so the next
 // authorisation finds them; nothing is sent to Intuit.
-std::expected<void, std::string> disconnect_qbo(DatabaseConnection& db);
+Result<void> disconnect_qbo(DatabaseConnection& db);
 
 }  // namespace vantrel

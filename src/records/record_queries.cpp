@@ -25,10 +25,10 @@ std::string new_record_id() {
     return out;
 }
 
-std::expected<void, std::string> delete_by_id(DatabaseConnection& db, std::string_view table, const std::string& id) {
-    return db.with_lock([&](Connection& conn) -> std::expected<void, std::string> {
+Result<void> delete_by_id(DatabaseConnection& db, std::string_view table, const std::string& id) {
+    return db.with_lock([&](Connection& conn) -> Result<void> {
         if (auto r = conn.execute(fmt::format("DELETE FROM {} WHERE id = ?1", table), id); !r)
-            return std::unexpected(database_error(r.error()));
+            return std::unexpected(database_failure(r.error()));
         return {};
     });
 }

@@ -15,7 +15,7 @@
 // and, on top of those, whole bodies (insert_new, insert_and_read_back, find_by_id, list_all,
 // update_and_read_back, delete_by_id), so a plain record command is one call:
 //
-//   std::expected<std::optional<Vendor>, std::string> get_vendor(std::string id, DatabaseConnection& db) {
+//   Result<std::optional<Vendor>> get_vendor(std::string id, DatabaseConnection& db) {
 //       return find_by_id<Vendor>(db, "vendors", id);
 //   }
 
@@ -45,9 +45,7 @@ namespace vantrel {
 std::string new_record_id();
 
 // "{context}: {database text}", the form of the bodies that put a phrase before the cause.
-inline std::string with_context(std::string_view context, const DbError& e) {
-    return fmt::format("{}: {}", context, e.text());
-}
+inline Error with_context(std::string_view context, const DbError& e) { return database_failure(context, e); }
 
 // "SELECT <R's columns in declaration order> FROM <table>"; callers add WHERE and ORDER BY.
 template <ipc::Record R>
@@ -153,14 +151,14 @@ DbResult<ipc::JsonList<R>> query_json(const Connection& conn, std::string_view s
 // "{start_context}: {}", a failed step or a row that does not fit is "Failed to collect results:
 // {}"; the first bad row abandons the whole list. `expected_rows` (0: unknown) sizes the reply.
 template <ipc::Record R, class... Args>
-std::expected<ipc::JsonList<R>, std::string> list_records(const Connection& conn, std::string_view sql,
-                                                          std::string_view start_context, std::size_t expected_rows,
-                                                          const Args&... args) {
+Result<ipc::JsonList<R>> list_records(const Connection& conn, std::string_view sql,
+                                      std::string_view start_context, std::size_t expected_rows,
+                                      const Args&... args) {
     auto st = conn.prepare(sql);
-    if (!st) return std::unexpected(prepare_error(st.error()));
+    if (!st) return std::unexpected(prepare_failure(st.error()));
     if (auto bound = st->bind(args...); !bound) return std::unexpected(with_context(start_context, bound.error()));
     auto rows = collect_json<R>(*st, expected_rows);
-    if (!rows) return std::unexpected(collect_error(rows.error()));
+    if (!rows) return std::unexpected(collect_failure(rows.error()));
     return std::move(*rows);
 }
 
@@ -171,10 +169,10 @@ std::expected<ipc::JsonList<R>, std::string> list_records(const Connection& conn
 // Stores `record` (see insert_record) and answers with it as built, not read back; a failure is
 // "{context}: {database text}".
 template <ipc::Record R>
-std::expected<R, std::string> insert_new(DatabaseConnection& db, std::string_view table, R record,
-                                         std::string_view context,
-                                         std::initializer_list<std::string_view> defaulted = {}) {
-    return db.with_lock([&](Connection& conn) -> std::expected<R, std::string> {
+Result<R> insert_new(DatabaseConnection& db, std::string_view table, R record,
+                     std::string_view context,
+                     std::initializer_list<std::string_view> defaulted = {}) {
+    return db.with_lock([&](Connection& conn) -> Result<R> {
         if (auto r = insert_record(conn, table, record, defaulted); !r) return std::unexpected(with_context(context, r.error()));
         return std::move(record);
     });
@@ -182,9 +180,9 @@ std::expected<R, std::string> insert_new(DatabaseConnection& db, std::string_vie
 
 // The row of `table` with that id, on a locked connection; a missing row is "Query returned no rows".
 template <ipc::Record R>
-std::expected<R, std::string> read_by_id(const Connection& conn, std::string_view table, const std::string& id) {
+Result<R> read_by_id(const Connection& conn, std::string_view table, const std::string& id) {
     auto found = conn.query_row(select_from<R>(table) + " WHERE id = ?1", record_from_row<R>, id);
-    if (!found) return std::unexpected(database_error(found.error()));
+    if (!found) return std::unexpected(database_failure(found.error()));
     return std::move(*found);
 }
 
@@ -192,11 +190,11 @@ std::expected<R, std::string> read_by_id(const Connection& conn, std::string_vie
 // writes) and answers with the row as the database then holds it. A failed read-back leaves the
 // row stored.
 template <ipc::Record R, class Make>
-std::expected<R, std::string> insert_and_read_back(DatabaseConnection& db, std::string_view table,
-                                                   std::initializer_list<std::string_view> defaulted, Make make) {
-    return db.with_lock([&](Connection& conn) -> std::expected<R, std::string> {
+Result<R> insert_and_read_back(DatabaseConnection& db, std::string_view table,
+                               std::initializer_list<std::string_view> defaulted, Make make) {
+    return db.with_lock([&](Connection& conn) -> Result<R> {
         const R record = make(utc_now_rfc3339());
-        if (auto r = insert_record(conn, table, record, defaulted); !r) return std::unexpected(database_error(r.error()));
+        if (auto r = insert_record(conn, table, record, defaulted); !r) return std::unexpected(database_failure(r.error()));
         return read_by_id<R>(conn, table, record.id);
     });
 }
@@ -204,38 +202,38 @@ std::expected<R, std::string> insert_and_read_back(DatabaseConnection& db, std::
 // Sets the given fields of `changes` (see update_given_fields) and answers with the row read
 // back; an unknown id fails the read-back with "Query returned no rows".
 template <ipc::Record R, ipc::Record C>
-std::expected<R, std::string> update_and_read_back(DatabaseConnection& db, std::string_view table, const C& changes) {
-    return db.with_lock([&](Connection& conn) -> std::expected<R, std::string> {
+Result<R> update_and_read_back(DatabaseConnection& db, std::string_view table, const C& changes) {
+    return db.with_lock([&](Connection& conn) -> Result<R> {
         if (auto r = update_given_fields(conn, table, changes, utc_now_rfc3339()); !r)
-            return std::unexpected(database_error(r.error()));
+            return std::unexpected(database_failure(r.error()));
         return read_by_id<R>(conn, table, changes.id);
     });
 }
 
 // The row of `table` with that id, or nothing.
 template <ipc::Record R>
-std::expected<std::optional<R>, std::string> find_by_id(DatabaseConnection& db, std::string_view table,
-                                                        const std::string& id) {
-    return db.with_lock([&](Connection& conn) -> std::expected<std::optional<R>, std::string> {
+Result<std::optional<R>> find_by_id(DatabaseConnection& db, std::string_view table,
+                                    const std::string& id) {
+    return db.with_lock([&](Connection& conn) -> Result<std::optional<R>> {
         auto found = conn.query_optional(select_from<R>(table) + " WHERE id = ?1", record_from_row<R>, id);
-        if (!found) return std::unexpected(database_error(found.error()));
+        if (!found) return std::unexpected(database_failure(found.error()));
         return std::move(*found);
     });
 }
 
 // Every row of `table` as R's JSON array, in `order_by` order.
 template <ipc::Record R>
-std::expected<ipc::JsonList<R>, std::string> list_all(DatabaseConnection& db, std::string_view table,
-                                                      std::string_view order_by) {
-    return db.with_lock([&](Connection& conn) -> std::expected<ipc::JsonList<R>, std::string> {
+Result<ipc::JsonList<R>> list_all(DatabaseConnection& db, std::string_view table,
+                                  std::string_view order_by) {
+    return db.with_lock([&](Connection& conn) -> Result<ipc::JsonList<R>> {
         auto rows = query_json<R>(conn, select_from<R>(table) + " ORDER BY " + std::string(order_by));
-        if (!rows) return std::unexpected(database_error(rows.error()));
+        if (!rows) return std::unexpected(database_failure(rows.error()));
         return std::move(*rows);
     });
 }
 
 // Deleting an id that matches no row succeeds.
-std::expected<void, std::string> delete_by_id(DatabaseConnection& db, std::string_view table, const std::string& id);
+Result<void> delete_by_id(DatabaseConnection& db, std::string_view table, const std::string& id);
 
 // The rows a LIMIT lets through, for sizing a reply: none for a negative limit (SQLite's "no
 // limit"), whose row count is unknown.

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "error.hpp"
+
 namespace vantrel {
 
 // ---- the entries the application uses ------------------------------------------------------
@@ -46,6 +48,19 @@ struct CredentialError {
 
     bool is_no_entry() const { return kind == CredentialErrorKind::NoEntry; }
     const std::string& text() const { return description; }
+    // Nothing stored is not found; an entry that cannot be addressed, or a stored secret that is
+    // no text, is refused; every failure of the store itself is storage.
+    ErrorKind error_kind() const {
+        switch (kind) {
+            case CredentialErrorKind::NoEntry: return ErrorKind::not_found;
+            case CredentialErrorKind::Invalid:
+            case CredentialErrorKind::BadEncoding: return ErrorKind::refused;
+            case CredentialErrorKind::PlatformFailure:
+            case CredentialErrorKind::NoStorageAccess:
+            case CredentialErrorKind::Ambiguous: break;
+        }
+        return ErrorKind::storage;
+    }
 
     static CredentialError no_entry();
     static CredentialError platform_failure(std::string_view cause);

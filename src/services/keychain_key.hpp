@@ -24,6 +24,19 @@ struct KeychainKeyError {
     KeychainKeyStep step = KeychainKeyStep::Read;
     std::string detail;  // the store's or the decoder's text; never the secret
     bool missing = false;  // nothing stored (only with step Read)
+
+    // A stored secret that is no key is refused (a writer may replace it); nothing stored is not
+    // found; no random bytes is the program's own fault; the rest are the store's failures.
+    ErrorKind error_kind() const {
+        switch (step) {
+            case KeychainKeyStep::Decode: return ErrorKind::refused;
+            case KeychainKeyStep::Make: return ErrorKind::internal;
+            case KeychainKeyStep::Read: return missing ? ErrorKind::not_found : ErrorKind::storage;
+            case KeychainKeyStep::Open:
+            case KeychainKeyStep::Store: break;
+        }
+        return ErrorKind::storage;
+    }
 };
 
 enum class WhenMissing { Make, Fail };

@@ -158,22 +158,21 @@ double hourly_base(double pay_rate, const std::string& frequency) {
 }
 
 // Any failure to read the employee, the missing row included, is reported the same way.
-std::string employee_not_found(const DbError& e) { return fmt::format("Employee not found: {}", database_error(e)); }
+Error employee_not_found(const DbError& e) { return database_failure("Employee not found", e); }
 
-std::expected<EmployeePay, std::string> read_employee_pay(Statement& employee_query, const std::string& id) {
+Result<EmployeePay> read_employee_pay(Statement& employee_query, const std::string& id) {
     auto pay = employee_query.query_row(employee_pay_from_row, id);
     if (!pay) return std::unexpected(employee_not_found(pay.error()));
     return std::move(*pay);
 }
 
-std::expected<TrueCostBreakdown, std::string> breakdown_for(const std::string& id, const EmployeePay& pay,
-                                                            const BusinessRates& rates) {
+Result<TrueCostBreakdown> breakdown_for(const std::string& id, const EmployeePay& pay, const BusinessRates& rates) {
     const double pay_rate = pay.pay_rate.value_or(0.0);
     const std::string type = normalize_employment_type(pay.employment_type.value_or("full_time"));
     const bool casual = type == "casual";
 
     const double base = hourly_base(pay_rate, pay.pay_frequency.value_or("hourly"));
-    if (!(base > 0.0)) return std::unexpected(fmt::format("Employee {} has no valid pay rate", pay.name));
+    if (!(base > 0.0)) return fail(ErrorKind::refused, fmt::format("Employee {} has no valid pay rate", pay.name));
 
     const double super_base = casual ? kCasualSuperBaseFactor * base : base;
     const bool tax_applies = rates.gross_wages_12_months > rates.payroll_tax_threshold;
@@ -224,7 +223,7 @@ std::expected<TrueCostBreakdown, std::string> breakdown_for(const std::string& i
           b.casual_loading_rate, b.casual_loading_per_hour, b.total_leave_per_hour, b.training_onboarding_per_hour,
           b.total_true_cost_per_hour, b.markup_percentage, b.annual_cost, b.workers_comp_rate, b.payroll_tax_rate}) {
         if (!std::isfinite(figure))
-            return std::unexpected(fmt::format("Employee {} has pay figures too large to calculate", pay.name));
+            return fail(ErrorKind::refused, fmt::format("Employee {} has pay figures too large to calculate", pay.name));
     }
     return b;
 }
@@ -286,10 +285,10 @@ std::expected<void, DbError> run_batch(Connection& conn, std::pair<std::string, 
         auto id = row.try_get<std::string>(5);
         if (!id) continue;  // an id that is not text cannot be looked up, so it was never listed
         auto pay = detail::map_row(employee_pay_from_row, row);
-        std::expected<TrueCostBreakdown, std::string> breakdown =
+        Result<TrueCostBreakdown> breakdown =
             pay ? breakdown_for(*id, *pay, rates) : std::unexpected(employee_not_found(pay.error()));
         if (!breakdown) {
-            on_failed(*id, breakdown.error());
+            on_failed(*id, breakdown.error().text);
             continue;
         }
         if (!insert) warn_not_stored(*breakdown, database_error(insert.error()));
@@ -330,15 +329,15 @@ std::pair<std::string, std::string> load_business_state_industry(const Connectio
     return {row->first.value_or(kFallbackState), row->second.value_or(kFallbackIndustry)};
 }
 
-std::expected<TrueCostBreakdown, std::string> compute_true_cost(const Connection& conn, const std::string& employee_id,
-                                                                std::chrono::year_month_day on) {
+Result<TrueCostBreakdown> compute_true_cost(const Connection& conn, const std::string& employee_id,
+                                            std::chrono::year_month_day on) {
     auto employee_query = conn.prepare(kEmployeeSql);
     if (!employee_query) return std::unexpected(employee_not_found(employee_query.error()));
     auto pay = read_employee_pay(*employee_query, employee_id);
     if (!pay) return std::unexpected(std::move(pay.error()));
     // The pay-rate check needs no rate: an employee without a usable rate fails before any lookup.
     if (!(hourly_base(pay->pay_rate.value_or(0.0), pay->pay_frequency.value_or("hourly")) > 0.0))
-        return std::unexpected(fmt::format("Employee {} has no valid pay rate", pay->name));
+        return fail(ErrorKind::refused, fmt::format("Employee {} has no valid pay rate", pay->name));
     const BusinessRates rates = load_business_rates(conn, load_business_state_industry(conn), on);
     return breakdown_for(employee_id, *pay, rates);
 }
@@ -350,9 +349,8 @@ std::expected<void, std::string> save_cost_breakdown(const Connection& conn, con
     return save_breakdown_with(*insert, month_text(on), breakdown);
 }
 
-std::expected<TrueCostSummary, std::string> calculate_all_true_costs_on(DatabaseConnection& db,
-                                                                        std::chrono::year_month_day on) {
-    return db.with_lock([on](Connection& conn) -> std::expected<TrueCostSummary, std::string> {
+Result<TrueCostSummary> calculate_all_true_costs_on(DatabaseConnection& db, std::chrono::year_month_day on) {
+    return db.with_lock([on](Connection& conn) -> Result<TrueCostSummary> {
         TrueCostSummary summary;
         auto business = load_business_state_industry(conn);
         summary.business_state = business.first;
@@ -374,7 +372,7 @@ std::expected<TrueCostSummary, std::string> calculate_all_true_costs_on(Database
             [](const std::string& id, const std::string& error) {
                 warn(fmt::format("Warning: Failed to calculate cost for employee {}: {}", id, error));
             });
-        if (!ran) return std::unexpected(database_error(ran.error()));
+        if (!ran) return std::unexpected(database_failure(ran.error()));
         if (!summary.employees.empty())
             summary.average_markup_pct = markup_sum / static_cast<double>(summary.employees.size());
         return summary;

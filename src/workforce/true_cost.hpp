@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "error.hpp"
 #include "records/workforce.hpp"
 
 namespace vantrel {
@@ -39,8 +40,8 @@ std::pair<std::string, std::string> load_business_state_industry(const Connectio
 
 // One employee's breakdown as of the calculation date `on`, stored nowhere. The caller holds the
 // lock. Fails with "Employee not found: {}" or "Employee {} has no valid pay rate".
-std::expected<TrueCostBreakdown, std::string> compute_true_cost(const Connection& conn, const std::string& employee_id,
-                                                                std::chrono::year_month_day on = utc_today());
+Result<TrueCostBreakdown> compute_true_cost(const Connection& conn, const std::string& employee_id,
+                                            std::chrono::year_month_day on = utc_today());
 
 // Stores the breakdown as the row of its employee for the month of `on`, replacing an earlier row
 // of the same month. The caller holds the lock.
@@ -50,8 +51,7 @@ std::expected<void, std::string> save_cost_breakdown(const Connection& conn, con
 // Computes and stores every active employee that has a pay rate, as of the calculation date `on`
 // and under its month; an employee that cannot be computed is left out with a warning on standard
 // error.
-std::expected<TrueCostSummary, std::string> calculate_all_true_costs_on(DatabaseConnection& db,
-                                                                        std::chrono::year_month_day on);
+Result<TrueCostSummary> calculate_all_true_costs_on(DatabaseConnection& db, std::chrono::year_month_day on);
 
 // Recomputes and stores every active employee that has a pay rate; the caller holds the lock.
 // Employees that cannot be computed are reported on standard error only.

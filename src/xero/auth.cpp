@@ -87,9 +87,9 @@ std::string xero_authorization_url(std::string_view state, std::string_view code
         oauth::percent_encode(oauth::pkce_challenge_s256(code_verifier)));
 }
 
-std::expected<AuthUrlResponse, std::string> start_xero_auth(XeroAuthState& auth, DatabaseConnection& db,
-                                                            CredentialStore& keychain, const Clock& clock,
-                                                            const ipc::AppHandle& app) {
+Result<AuthUrlResponse> start_xero_auth(XeroAuthState& auth, DatabaseConnection& db,
+                                        CredentialStore& keychain, const Clock& clock,
+                                        const ipc::AppHandle& app) {
     std::string state = oauth::random_oauth_string(32);
     std::string code_verifier = oauth::random_oauth_string(128);
     std::string url = xero_authorization_url(state, code_verifier);
@@ -100,7 +100,7 @@ std::expected<AuthUrlResponse, std::string> start_xero_auth(XeroAuthState& auth,
         auth.pending = PendingXeroAuth{std::move(state), std::move(code_verifier)};
     });
     if (!port)
-        return std::unexpected(fmt::format(
+        return fail(ErrorKind::conflict, fmt::format(
             "Port {} is in use by another application. Please close it and try again.", kXeroCallbackPort));
     app.spawn([port = std::move(*port), app, &auth, db, &keychain, &clock]() mutable {
         const auto redeem = [&](std::string_view head) { return redeem_callback(head, auth, db, keychain, clock); };
@@ -109,17 +109,17 @@ std::expected<AuthUrlResponse, std::string> start_xero_auth(XeroAuthState& auth,
     return AuthUrlResponse{std::move(url)};
 }
 
-std::expected<XeroConnectionInfo, std::string> handle_xero_callback(std::string code, std::string state,
-                                                                    XeroAuthState& auth, DatabaseConnection& db,
-                                                                    CredentialStore& keychain, const Clock& clock) {
+Result<XeroConnectionInfo> handle_xero_callback(std::string code, std::string state,
+                                                XeroAuthState& auth, DatabaseConnection& db,
+                                                CredentialStore& keychain, const Clock& clock) {
     std::optional<PendingXeroAuth> pending;
     {
         std::lock_guard lock(auth.mutex);
         pending = std::exchange(auth.pending, std::nullopt);
     }
-    if (!pending) return std::unexpected(std::string("No active auth session found. Try again."));
-    if (state != pending->state) return std::unexpected(std::string("State mismatch — possible CSRF attack"));
-    return exchange_xero_code(code, pending->code_verifier, db, keychain, clock);
+    if (!pending) return fail(ErrorKind::not_found, "No active auth session found. Try again.");
+    if (state != pending->state) return fail(ErrorKind::refused, "State mismatch — possible CSRF attack");
+    return with_kind(ErrorKind::outside_service, exchange_xero_code(code, pending->code_verifier, db, keychain, clock));
 }
 
 }  // namespace vantrel

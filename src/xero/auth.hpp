@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "error.hpp"
 #include "oauth/callback_listener.hpp"
 #include "records/connections.hpp"
 #include "xero/auth_state.hpp"
@@ -32,13 +33,13 @@ oauth::CallbackSettings& xero_callback_settings();
 std::string xero_authorization_url(std::string_view state, std::string_view code_verifier);
 
 // Prepares a pending authorisation, starts the listener and returns the address the browser opens.
-std::expected<AuthUrlResponse, std::string> start_xero_auth(XeroAuthState& auth, DatabaseConnection& db,
-                                                            CredentialStore& keychain, const Clock& clock,
-                                                            const ipc::AppHandle& app);
+Result<AuthUrlResponse> start_xero_auth(XeroAuthState& auth, DatabaseConnection& db,
+                                        CredentialStore& keychain, const Clock& clock,
+                                        const ipc::AppHandle& app);
 
 // Redeems a code whose redirect carried `state`, checked against the pending authorisation.
-std::expected<XeroConnectionInfo, std::string> handle_xero_callback(std::string code, std::string state,
-                                                                    XeroAuthState& auth, DatabaseConnection& db,
-                                                                    CredentialStore& keychain, const Clock& clock);
+Result<XeroConnectionInfo> handle_xero_callback(std::string code, std::string state,
+                                                XeroAuthState& auth, DatabaseConnection& db,
+                                                CredentialStore& keychain, const Clock& clock);
 
 }  // namespace vantrel

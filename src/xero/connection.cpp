@@ -5,21 +5,21 @@
 
 namespace vantrel {
 
-std::expected<void, std::string> disconnect_xero(DatabaseConnection& db, CredentialStore& keychain) {
+Result<void> disconnect_xero(DatabaseConnection& db, CredentialStore& keychain) {
     // The local link goes whatever became of the revocation.
     revoke_xero_grant(db, keychain);
-    return db.with_lock([](Connection& conn) -> std::expected<void, std::string> {
-        if (auto r = conn.execute("DELETE FROM xero_tokens"); !r) return std::unexpected(database_error(r.error()));
+    return db.with_lock([](Connection& conn) -> Result<void> {
+        if (auto r = conn.execute("DELETE FROM xero_tokens"); !r) return std::unexpected(database_failure(r.error()));
         if (auto r = conn.execute("UPDATE business SET xero_tenant_id = NULL, xero_organization_id = NULL, "
                                   "xero_connected_at = NULL, last_synced_at = NULL");
             !r)
-            return std::unexpected(database_error(r.error()));
+            return std::unexpected(database_failure(r.error()));
         return {};
     });
 }
 
-std::expected<std::optional<XeroConnectionInfo>, std::string> get_xero_connection_status(DatabaseConnection& db) {
-    return db.with_lock([](Connection& conn) -> std::expected<std::optional<XeroConnectionInfo>, std::string> {
+Result<std::optional<XeroConnectionInfo>> get_xero_connection_status(DatabaseConnection& db) {
+    return db.with_lock([](Connection& conn) -> Result<std::optional<XeroConnectionInfo>> {
         auto row = conn.query_optional(
             "SELECT b.xero_tenant_id, b.name, b.xero_organization_id, t.expires_at FROM business b "
             "LEFT JOIN xero_tokens t ON t.business_id = b.id WHERE b.xero_tenant_id IS NOT NULL LIMIT 1",

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "error.hpp"
 #include "records/connections.hpp"
 
 namespace vantrel {
@@ -15,9 +16,9 @@ class DatabaseConnection;
 
 // The first business row linked to an organisation, or none (also when the query fails: the page
 // only asks whether to show the card as connected).
-std::expected<std::optional<XeroConnectionInfo>, std::string> get_xero_connection_status(DatabaseConnection& db);
+Result<std::optional<XeroConnectionInfo>> get_xero_connection_status(DatabaseConnection& db);
 
 // Revokes the grant at Xero, then forgets the tokens and the link of every business row.
-std::expected<void, std::string> disconnect_xero(DatabaseConnection& db, CredentialStore& keychain);
+Result<void> disconnect_xero(DatabaseConnection& db, CredentialStore& keychain);
 
 }  // namespace vantrel

@@ -771,6 +771,44 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
     }
   });
 
+  it("a Confirm Mapping the back end rejects keeps its banner through changes of role until dismissed", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      const path = csvFile("Cafe sales.csv", [
+        "Date,Narrative,Amount",
+        "03/03/2026,Coffee beans,45.00",
+        "04/03/2026,Milk delivery,12.50",
+      ]);
+      await must(page, "import_file", { filePath: path });
+      await openDataSources(page, host);
+      await page.getByRole("button", { name: "Cafe sales.csv" }).click();
+      await page.getByRole("button", { name: "Map Columns" }).click();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+      const role = (column) => page.getByRole("combobox", { name: `Role of ${column}` });
+
+      // The words mapped as the Date: the mapping's own rules pass, the rows hold no date there.
+      await role("Date").selectOption("ignore");
+      await role("Narrative").selectOption("date");
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      const banner = errorBanner(page);
+      await banner.getByText("None of the rows has a date in the column mapped as Date", { exact: false }).waitFor();
+      const said = await banner.textContent();
+      await screenshotsAtBothWidths(page, "imports-confirm-rejected");
+
+      // A change of role leaves it standing; Dismiss takes it away.
+      await role("Date").selectOption("service");
+      assert.equal(await banner.textContent(), said);
+      await banner.getByRole("button", { name: "Dismiss error" }).click();
+      await banner.waitFor({ state: "detached" });
+      assert.equal((await must(page, "get_transactions", { limit: 10 })).length, 0);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
   it("a bank export with a narrative column, accepted as proposed: every description on the Transactions tab, and no customer", async () => {
     await suite.hook("reset", {});
     const host = await startHost();

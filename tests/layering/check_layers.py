@@ -37,7 +37,7 @@ from pathlib import Path
 # .hpp and .cpp); "." is every root file not named elsewhere. One layer holds one entry, or a
 # group whose members may include one another.
 LAYERS = [
-    ["utf8", "json_string", "hex", "app_config", "web_url"],  # text, JSON string and URL helpers and the build's settings
+    ["utf8", "json_string", "hex", "app_config", "web_url", "error"],  # text, JSON string and URL helpers, the build's settings, errors by kind
     "ipc/",             # argument decoding, replies, records' JSON forms, the router, the page bridge
     "database/",
     "records/",

@@ -43,7 +43,7 @@ while IFS='|' read -r name display want handler files; do
   for pair in "${pairs[@]}"; do
     [ -z "$pair" ] || printf '%s\n' "${pair#*=}" >>"$clone/frontend/${pair%%=*}"
   done
-  (cd "$tmp" && env -u VITE_SUPABASE_URL -u VITE_SUPABASE_ANON_KEY -u WAYLAND_DISPLAY DISPLAY="$display" \
+  (cd "$tmp" && env -u VITE_SUPABASE_URL -u VITE_SUPABASE_ANON_KEY -u WAYLAND_DISPLAY -u VANTREL_BUILD_DIR DISPLAY="$display" \
     bash "$clone/scripts/run.sh" >"$tmp/out" 2>&1) || fail "$name: run.sh failed: $(cat "$tmp/out")"
   grep -q "^build.sh $want" "$calls" || fail "$name: built $(grep build.sh "$calls"), not $want"
   registered=no

@@ -143,7 +143,7 @@ TEST_F(AnalystTest, TotalsCoverEveryRecordWhileTheListsStayShort) {
         }
         EXPECT_EQ(transaction_lines, c.listed_transactions);
         EXPECT_EQ(customer_lines, c.listed_customers);
-        const auto coverage = get_business_context_coverage(*h.db);
+        const auto coverage = read_business_context_coverage(*h.db);
         ASSERT_TRUE(coverage);
         EXPECT_EQ(coverage->transactions_total, c.transactions);
         EXPECT_EQ(static_cast<std::size_t>(coverage->transactions_listed), c.listed_transactions);

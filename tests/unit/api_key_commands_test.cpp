@@ -155,9 +155,9 @@ TEST(ApiKeyCacheTest, ChatReadsTheEntriesOnceUntilTheyChange) {
     Harness h(store);
     ApiKeyCache& cache = *h.cache;
 
-    EXPECT_EQ(get_api_credentials(cache, *store).error(), "No API key configured. Go to Settings to add your API key.");
+    EXPECT_EQ(get_api_credentials(cache, *store).error().text, "No API key configured. Go to Settings to add your API key.");
     store->put(kCredentialService, kUserAiApiKey, "sk-1");
-    EXPECT_EQ(get_api_credentials(cache, *store).error(), "No AI provider configured.");
+    EXPECT_EQ(get_api_credentials(cache, *store).error().text, "No AI provider configured.");
     EXPECT_FALSE(cache.get());
 
     store->put(kCredentialService, kUserAiProvider, "openai");

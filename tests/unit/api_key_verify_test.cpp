@@ -32,7 +32,7 @@ Reply status(int code, std::string reason, std::string body = "") { return Reply
 
 std::string verify(const std::string& provider, const std::string& key) {
     auto r = verify_api_key(provider, key);
-    return r ? "ok: " + *r : "error: " + r.error();
+    return r ? "ok: " + *r : "error: " + r.error().text;
 }
 
 // Headers other than those the transport adds itself, as sent.

@@ -42,7 +42,7 @@ TEST(MigrateAddSupabaseColumns, AddsBothColumnsOnceAndThenChangesNothing) {
     }));
 
     auto first = migrate_add_supabase_columns(db);
-    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first) << first.error().text;
     EXPECT_EQ(select().value(), 1);  // the existing row reads NULL in both
     {
         auto guard = db.lock();
@@ -78,7 +78,7 @@ TEST(MigrateAddSupabaseColumns, FailuresAreNamed) {
     }));
     auto r = migrate_add_supabase_columns(db);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Failed to add supabase_org_id: Cannot add a column to a view");
+    EXPECT_EQ(r.error().text, "Failed to add supabase_org_id: Cannot add a column to a view");
 
     // A poisoned connection answers with the lock text and runs nothing.
     auto poisoned = open_ok(":memory:");
@@ -87,7 +87,7 @@ TEST(MigrateAddSupabaseColumns, FailuresAreNamed) {
     }));
     auto p = migrate_add_supabase_columns(poisoned);
     ASSERT_FALSE(p);
-    EXPECT_EQ(p.error(), "Failed to lock database connection: poisoned lock: another task failed inside");
+    EXPECT_EQ(p.error().text, "Failed to lock database connection: poisoned lock: another task failed inside");
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ struct DorroChatTest : ::testing::Test {
     FakeServer server;
     std::string chat(const std::vector<DorroMessage>& messages, const std::string& mode) {
         auto r = dorro_chat_with(net::shared_http_client(), server.base_url(), messages, mode);
-        return r ? "ok: " + *r : r.error();
+        return r ? "ok: " + *r : r.error().text;
     }
 };
 
@@ -143,7 +143,7 @@ TEST(DorroChat, AStoppedServerIsReportedAtOnce) {
     }
     auto r = dorro_chat_with(net::shared_http_client(), url, {{"user", "hi"}}, "help");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Ollama is not running. Start it from Settings or run 'ollama serve' in your terminal.");
+    EXPECT_EQ(r.error().text, "Ollama is not running. Start it from Settings or run 'ollama serve' in your terminal.");
 }
 
 struct DorroHistoryTest : ::testing::Test {

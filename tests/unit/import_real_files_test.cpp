@@ -79,7 +79,7 @@ struct RealFiles : ::testing::Test {
         if (auto r = insert_import(*h.db, id, id + ".csv", "2026-01-01T00:00:00+00:00",
                                    static_cast<std::int32_t>(rows.size()), json(columns).dump(), rows.dump());
             !r)
-            throw std::runtime_error(r.error());
+            throw std::runtime_error(r.error().text);
         return id;
     }
 };

@@ -36,43 +36,44 @@ public:
     std::vector<std::string> events;
 };
 
-std::expected<std::string, std::string> echo(std::string text) { return text; }
+Result<std::string> echo(std::string text) { return text; }
 
 const std::vector<CommandEntry>& test_table() {
     static const std::vector<CommandEntry> table = {
         command("echo", echo, arg<std::string>("text")),
-        command("count", [](Counter& c, std::string key) { return ++c.calls + static_cast<int>(key.size()); },
+        command("count", [](Counter& c, std::string key) -> Result<int> { return ++c.calls + static_cast<int>(key.size()); },
                 state<Counter>("db"), arg<std::string>("key")),
-        command("state_first", [](Unregistered&, std::string) { return 1; }, state<Unregistered>("db"),
+        command("state_first", [](Unregistered&, std::string) -> Result<int> { return 1; }, state<Unregistered>("db"),
                 arg<std::string>("key")),
-        command("arg_first", [](std::string, Unregistered&) { return 1; }, arg<std::string>("mode"),
+        command("arg_first", [](std::string, Unregistered&) -> Result<int> { return 1; }, arg<std::string>("mode"),
                 state<Unregistered>("db")),
-        command("maybe", [](std::optional<std::string> name) { return name; },
+        command("maybe", [](std::optional<std::string> name) -> Result<std::optional<std::string>> { return name; },
                 arg<std::optional<std::string>>("kpiName")),
-        command("limit", [](std::optional<std::int32_t> limit) { return limit.value_or(100); },
+        command("limit", [](std::optional<std::int32_t> limit) -> Result<std::int32_t> { return limit.value_or(100); },
                 arg<std::optional<std::int32_t>>("limit")),
         command("fails",
-                []() -> std::expected<int, std::string> {
-                    return std::unexpected(std::string("Failed to lock database connection: poisoned"));
+                []() -> Result<int> {
+                    return fail(ErrorKind::storage, "Failed to lock database connection: poisoned");
                 }),
-        command("nothing", []() -> std::expected<void, std::string> { return {}; }),
-        command("no_args", [] { return std::string("status"); }),
+        command("nothing", []() -> Result<void> { return {}; }),
+        command("no_args", []() -> Result<std::string> { return std::string("status"); }),
         command("emits",
-                [](const AppHandle& app) {
+                [](const AppHandle& app) -> Result<void> {
                     (void)app.emit("progress", "1");
                     (void)app.emit("progress-done", R"("ok")");
+                    return {};
                 },
                 app_handle),
         command("rendezvous",
-                [](Counter& c) {
+                [](Counter& c) -> Result<int> {
                     // Both calls must be running at once for either to pass the latch.
                     static std::latch both(2);
                     both.arrive_and_wait();
                     return ++c.calls;
                 },
                 state<Counter>("db")),
-        command("thread", [] { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }),
-        sync_command("sync_thread", [] { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }),
+        command("thread", []() -> Result<std::size_t> { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }),
+        sync_command("sync_thread", []() -> Result<std::size_t> { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }),
     };
     return table;
 }

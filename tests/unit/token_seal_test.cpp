@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "credential_test_support.hpp"
 #include "database/open.hpp"
 #include "fake_xero.hpp"
+#include "oauth/token_seal.hpp"
 #include "services/clock.hpp"
 #include "services/crypto.hpp"
 #include "xero/connection.hpp"
@@ -224,6 +226,42 @@ TEST(XeroTokenSeal, NoKeyToSealWithStoresNothing) {
     EXPECT_EQ(refreshed.error(), "Failed to store Xero token key in keychain: Couldn't access platform secure storage: locked");
     EXPECT_TRUE(l.xero.requests_to("/connect/token").empty());
     EXPECT_EQ(l.column("SELECT refresh_token FROM xero_tokens"), std::vector<std::string>{"refresh-old"});
+}
+
+// A stored key that is no key opens nothing, so a writer puts a new one in its place; a reader
+// never does, and a key the store failed to hand over is kept whatever its failure says.
+TEST(TokenSealKey, AWriterReplacesOnlyAStoredValueThatIsNoKey) {
+    const std::string good = crypto::base64_encode(std::string(32, 'k'));
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::optional<CredentialError> read_failure;
+        WhenMissing when_missing;
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {"not base64", "not a key!", std::nullopt, WhenMissing::Make, true},
+        {"too short", crypto::base64_encode(std::string(16, 'k')), std::nullopt, WhenMissing::Make, true},
+        {"not base64, read only", "not a key!", std::nullopt, WhenMissing::Fail, false},
+        {"store locked", good, CredentialError::no_storage_access("locked"), WhenMissing::Make, false},
+        {"store failed", good, CredentialError::platform_failure("Failed to decode Xero token key: x"),
+         WhenMissing::Make, false},
+    };
+    for (const auto& c : cases) {
+        MemoryCredentialStore keychain;
+        keychain.put(kCredentialService, kUserXeroTokenKey, c.stored);
+        if (c.read_failure) keychain.fail(Op::get, std::string(kUserXeroTokenKey), *c.read_failure);
+        const TokenKey key = sealed_token_key(keychain, kUserXeroTokenKey, "Xero", c.when_missing);
+        const auto now_stored = keychain.peek(kCredentialService, kUserXeroTokenKey);
+        if (c.replaced) {
+            ASSERT_TRUE(key) << c.name << ": " << key.error();
+            EXPECT_EQ(key->size(), 32u) << c.name;
+            EXPECT_NE(now_stored, c.stored) << c.name;
+        } else {
+            EXPECT_FALSE(key) << c.name;
+            EXPECT_EQ(now_stored, c.stored) << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -127,12 +127,12 @@ protected:
         auto guard = db->lock();
         if (!guard) throw std::runtime_error("lock");
         auto b = compute_true_cost(guard->connection(), id, on);
-        if (!b) ADD_FAILURE() << b.error();
+        if (!b) ADD_FAILURE() << b.error().text;
         return b ? json::parse(ipc::write_reply(*b)) : json();
     }
     json summary_on(std::chrono::year_month_day on) {
         auto s = calculate_all_true_costs_on(*db, on);
-        if (!s) ADD_FAILURE() << s.error();
+        if (!s) ADD_FAILURE() << s.error().text;
         return s ? json::parse(ipc::write_reply(*s)) : json();
     }
 

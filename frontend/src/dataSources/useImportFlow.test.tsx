@@ -79,13 +79,25 @@ describe("the banner of a refused Confirm Mapping", () => {
     expect(flow.error).toBeNull();
   });
 
-  it("a back end's refusal of the mapping goes when the mapping changes", async () => {
-    normalize = () => Promise.reject("None of the rows has a date in the column mapped as Date");
+  it.each([
+    ["what the rows hold", "None of the rows has a date in the column mapped as Date"],
+    ["a storage failure", "Failed to create transaction: database or disk is full"],
+  ])("a rejected Confirm Mapping (%s) stays through changes of role until dismissed or retried", async (_, text) => {
+    normalize = () => Promise.reject(text);
     await act(async () => flow.confirmMapping());
-    expect(flow.error).toBe("None of the rows has a date in the column mapped as Date");
+    expect(flow.error).toBe(text);
     expect(flow.shown).toBe("mapping");
     await act(async () => flow.setRole("Balance", "category"));
+    expect(flow.error).toBe(text);
+    await act(async () => flow.dismissError());
     expect(flow.error).toBeNull();
+
+    await act(async () => flow.confirmMapping());
+    expect(flow.error).toBe(text);
+    normalize = () => Promise.resolve({});
+    await act(async () => flow.confirmMapping());
+    expect(flow.error).toBeNull();
+    expect(flow.shown).toBe("summary");
   });
 
   it("other failures and a dismissed refusal do not follow the mapping", async () => {

@@ -24,7 +24,7 @@ export function useImportFlow() {
   const [busy, setBusy] = useState(false);
   const [normalizing, setNormalizing] = useState(false);
   const [error, setErrorText] = useState<string | null>(null);
-  // The banner holds why Confirm Mapping was refused: it follows the mapping from then on.
+  // The banner holds why the page refused Confirm Mapping: it follows the mapping from then on.
   const [refused, setRefused] = useState(false);
   const [detections, setDetections] = useState<ColumnDetection[]>([]);
   const [mapping, setMapping] = useState<Record<string, string>>({});
@@ -130,9 +130,8 @@ export function useImportFlow() {
   };
 
   /**
-   * After a refused Confirm Mapping the banner says what is still wrong with the mapping as it is
-   * changed, and goes once nothing is: a clash mended, a missing role mapped. A refusal from the
-   * back end was about the mapping it was sent, so a change replaces it the same way.
+   * After Confirm Mapping was refused by the mapping rules the banner says what is still wrong with
+   * the mapping as it is changed, and goes once nothing is: a clash mended, a missing role mapped.
    */
   const setRole = (column: string, role: string) => {
     const next = { ...mapping, [column]: role };
@@ -164,7 +163,10 @@ export function useImportFlow() {
       void loadImports();
       void refreshProfile();
     } catch (reason) {
-      refuse(rejectionText(reason, "Failed to normalize data"));
+      // The mapping rules passed above, so whatever the back end answered (what the file's rows
+      // hold, or a failure to read or store them) is not the mapping's own fault: it stays until
+      // dismissed or Confirm Mapping is tried again.
+      setError(rejectionText(reason, "Failed to normalize data"));
     } finally {
       setNormalizing(false);
     }
