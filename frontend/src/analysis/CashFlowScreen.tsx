@@ -85,7 +85,7 @@ export function CashFlowScreen() {
         <Panel title="Year-to-Date Cash Flow">
           <div className="summary-lines" data-testid="ytd-cash">
             <div className="summary-line"><span>Total Cash In</span><span>{formatMoney(f.ytd.cashIn)}</span></div>
-            <div className="summary-line summary-line--muted"><span>Total Cash Out</span><span>({formatMoney(f.ytd.cashOut)})</span></div>
+            <div className="summary-line summary-line--muted"><span>Total Cash Out</span><span>{formatMoney(-f.ytd.cashOut)}</span></div>
             <div className="summary-line summary-line--total"><span>Net Cash Flow</span><span>{formatMoney(f.ytd.net)}</span></div>
           </div>
         </Panel>

@@ -8,6 +8,7 @@ import { call } from "../ipc/commands";
 import { cloudKeyText, cloudSendsText, keyStoreName } from "../assistants/cloudPrivacy";
 import { ProviderPolicies } from "../assistants/ProviderPolicies";
 import { holdsModel } from "../assistants/readiness";
+import { formatGigabytes } from "../lib/format";
 import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
 import {
@@ -245,8 +246,8 @@ function LocalPanel({ localModel, systemInfo, runtime, onModelSaved, onStart }: 
       <div className="machine-line">
         {systemInfo && (
           <>
-            <span>{systemInfo.total_ram_gb}GB RAM</span>
-            <span>{systemInfo.available_disk_gb}GB disk available</span>
+            <span>{formatGigabytes(systemInfo.total_ram_gb)} RAM</span>
+            <span>{formatGigabytes(systemInfo.available_disk_gb)} disk available</span>
           </>
         )}
         {runtime?.running && (

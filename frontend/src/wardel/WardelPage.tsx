@@ -250,7 +250,7 @@ export function WardelPage() {
                     </span>
                     <span className="doc-card__side">
                       <StatusBadge status={d.status} />
-                      {d.expiry_date && <span className="doc-card__date">{formatDate(d.expiry_date, "short")}</span>}
+                      {d.expiry_date && <span className="doc-card__date">{formatDate(d.expiry_date)}</span>}
                       {left && <span className="doc-card__left">{left}</span>}
                     </span>
                   </button>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   actionList, addMonths, byExpiryDay, chooseType, createInput, daysLeft, daysLeftText, emptyFields, exportFileName,
-  fieldsOf, fileSizeText, formatDate, monthGrid, monthSplit, mostUrgentStatus, previewChips, scoreTone, showingText,
+  fieldsOf, fileSizeText, monthGrid, monthSplit, mostUrgentStatus, previewChips, scoreTone, showingText,
   statusLook, updateInput, visibleDocuments,
   type ComplianceCategory, type ComplianceDocument, type SortKey,
 } from "./model";
@@ -96,13 +96,6 @@ describe("texts and colours", () => {
     expect(daysLeft(expiry, today)).toBe(days);
     expect(daysLeftText(days)).toBe(text);
   });
-
-  it.each([
-    [null, "short", "-"],
-    ["2025-06-05", "short", "5 Jun 2025"],
-    ["2025-06-05", "long", "5 June 2025"],
-    ["2025-06-05T01:02:03Z", "long", "5 June 2025"],
-  ] as const)("date %s (%s)", (text, month, want) => expect(formatDate(text, month)).toBe(want));
 
   it.each([
     [null, null],

@@ -1,7 +1,9 @@
 // Pure figures and texts of the compliance screen: labels, colours, the list's
 // filter and sorts, days-left wording, calendar grouping and the dialog's
 // proposals. Nothing here renders or calls the back end.
-import { formatNamedDate } from "../lib/format";
+import { formatNamedDate, parseIsoDate } from "../lib/format";
+
+export { parseIsoDate };
 import type {
   ComplianceCategory,
   ComplianceDocument,
@@ -104,14 +106,6 @@ export const showingText = (shown: number, total: number): string =>
 const pad = (n: number): string => String(n).padStart(2, "0");
 export const isoDate = (d: Date): string => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 export const utcIsoDate = (d: Date): string => `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
-
-/** "YYYY-MM-DD" (one- or two-digit month and day) as a local calendar date, or null. */
-export function parseIsoDate(text: string): Date | null {
-  const m = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(text);
-  if (!m) return null;
-  const d = new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
-  return d.getMonth() === Number(m[2]) - 1 ? d : null;
-}
 
 /** Whole calendar days from today's local date to the expiry date. */
 export function daysLeft(expiry: string, today: Date): number | null {
