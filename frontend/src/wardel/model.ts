@@ -182,9 +182,10 @@ export function monthSplit(documents: readonly ComplianceDocument[]): [number, n
   return [expired, verySoon, soon, documents.length - expired - verySoon - soon];
 }
 
-/** Weeks of a month starting on Sunday; null pads the days outside it. */
+/** Weeks of a month starting on Monday; null pads the days outside it. */
 export function monthGrid(year: number, month: number): (number | null)[][] {
-  const first = new Date(year, month, 1).getDay();
+  // Weeks start on Monday, as in the date field's calendar.
+  const first = (new Date(year, month, 1).getDay() + 6) % 7;
   const length = new Date(year, month + 1, 0).getDate();
   const cells: (number | null)[] = [...Array(first).fill(null), ...Array.from({ length }, (_, i) => i + 1)];
   while (cells.length % 7) cells.push(null);
@@ -278,6 +279,19 @@ export function chooseType(
   }
   return next;
 }
+
+/**
+ * The types the dialog offers under a category: the catalogue's, and first
+ * the document's own stored type when the catalogue does not hold it (a
+ * custom type, or one of another trade), so the dialog shows what is stored.
+ */
+export function typeOptions(catalogue: readonly ComplianceCategory[], category: string, stored: string): string[] {
+  const types = catalogue.filter((c) => c.category === category).map((c) => c.subcategory);
+  return stored !== "" && !types.includes(stored) ? [stored, ...types] : types;
+}
+
+/** The industry the register's type list follows: the trade chosen for it; none lists every type. */
+export const catalogueIndustry = (chosen: string | null | undefined): string | null => (chosen ? chosen : null);
 
 /** The first-run preview: the first eight types, and how many more. */
 export function previewChips(rows: readonly ComplianceCategory[]): { chips: string[]; more: number } {
