@@ -4,10 +4,14 @@ import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAx
 import { benchmarkFigures, opportunityQuestion, type BenchmarkStatus } from "../figures/benchmarks";
 import { formatPercent } from "../figures/figures";
 import { formatRate } from "../lib/format";
+import { INDUSTRIES, valueLabel } from "../lib/labels";
+import { supportedCountries } from "../onboarding/countries";
 import { useAssistantSettings } from "../session/stores";
 import { CardFigure } from "../ui/CardFigure";
 import { loadBenchmarks, noRecords } from "./load";
 import { AskLink, EmptyScreen, LoadingScreen, Panel, ScreenHeader, chartStyle, legendProps, useScreenLoad } from "./parts";
+
+const COUNTRIES = supportedCountries.map((c) => ({ value: c.code, label: c.name }));
 
 const statusText: Record<BenchmarkStatus, string> = { good: "On track", warning: "Close", bad: "Below average" };
 
@@ -35,8 +39,8 @@ export function BenchmarksScreen() {
         <p className="business-line" data-testid="business-line">
           <strong>{business.name}</strong>
           {" · "}
-          {business.industry ? business.industry.replace("_", " ") : "Industry not set"}
-          {business.country ? ` | ${business.country}` : ""}
+          {business.industry ? valueLabel(business.industry, INDUSTRIES) : "Industry not set"}
+          {business.country ? ` | ${valueLabel(business.country, COUNTRIES)}` : ""}
         </p>
       )}
 

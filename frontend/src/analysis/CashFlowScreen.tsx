@@ -3,7 +3,9 @@
 import { Link } from "react-router-dom";
 import { Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { cashFlowFigures } from "../figures/analysis";
-import { displayName, formatMoney } from "../figures/figures";
+import { formatMoney } from "../figures/figures";
+import { valueLabel } from "../lib/labels";
+import { ACCOUNT_TYPES } from "../records/records";
 import { paths } from "../routes/paths";
 import { loadCashFlow, noRecords } from "./load";
 import {
@@ -98,7 +100,7 @@ export function CashFlowScreen() {
             head={["Account", "Type", "Balance"]}
             rows={f.activeAccounts.map((a) => [
               a.account_name ?? "",
-              a.account_type ? displayName(a.account_type) : "-",
+              valueLabel(a.account_type, ACCOUNT_TYPES),
               formatMoney(a.current_balance),
             ])}
           />

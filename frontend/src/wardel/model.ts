@@ -2,6 +2,7 @@
 // filter and sorts, days-left wording, calendar grouping and the dialog's
 // proposals. Nothing here renders or calls the back end.
 import { formatNamedDate, parseIsoDate } from "../lib/format";
+import { INDUSTRIES as TRADES } from "../lib/labels";
 
 export { parseIsoDate };
 import type {
@@ -23,13 +24,7 @@ export const CATEGORIES: ReadonlyArray<{ key: string; label: string }> = [
   { key: "property", label: "Property" },
 ];
 
-export const INDUSTRIES: ReadonlyArray<{ key: string; label: string }> = [
-  { key: "hospitality", label: "Hospitality / Food & Beverage" },
-  { key: "trades", label: "Trades / Construction" },
-  { key: "professional_services", label: "Professional Services" },
-  { key: "retail", label: "Retail" },
-  { key: "other", label: "Other / General" },
-];
+export const INDUSTRIES: ReadonlyArray<{ key: string; label: string }> = TRADES.map((t) => ({ key: t.value, label: t.label }));
 
 const STATUSES: Record<string, { label: string; color: string }> = {
   valid: { label: "Valid", color: "#10b981" },

@@ -2,11 +2,12 @@
 import { X } from "lucide-react";
 import type { ReactNode } from "react";
 import { AskLink } from "../analysis/parts";
+import { employmentTypeLabel } from "./employees";
 import { useAssistantSettings } from "../session/stores";
 import { formatMoney } from "../figures/figures";
 import { formatRate } from "../lib/format";
 import { CardFigure } from "../ui/CardFigure";
-import { baseAnnually, firstUnderscoreAsBlank, hiddenAnnualCost, overheadPerHour, type TrueCostBreakdown } from "./trueCost";
+import { baseAnnually, hiddenAnnualCost, overheadPerHour, type TrueCostBreakdown } from "./trueCost";
 import { Modal, ModalTitle } from "../ui/Modal";
 
 const optimiseQuestion = "/chat?q=How+can+I+optimize+my+labor+costs+while+maintaining+service+quality";
@@ -42,7 +43,7 @@ export function EmployeeCostDetail({ breakdown: b, onClose }: { breakdown: TrueC
       <div className="modal__header">
         <div>
           <ModalTitle className="modal__title">{b.employee_name}</ModalTitle>
-          <p className="records__sub capitalised">{firstUnderscoreAsBlank(b.employment_type)} employee</p>
+          <p className="records__sub">{employmentTypeLabel(b.employment_type)} employee</p>
         </div>
         <button type="button" className="btn btn--ghost btn--icon" aria-label="Close panel" onClick={onClose}>
           <X size={18} />

@@ -8,6 +8,7 @@ import { loadLaborCosts } from "../analysis/load";
 import { chartStyle, legendProps } from "../analysis/parts";
 import { formatMoney, formatPercent, formatShortDate, moneyAxisTick } from "../figures/figures";
 import { formatRate } from "../lib/format";
+import { valueLabel } from "../lib/labels";
 import type { EmployeeRecord, TransactionRecord } from "../figures/records";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { paths, payrollRunPath } from "../routes/paths";
@@ -108,7 +109,7 @@ export function LaborCostsPage() {
               {f.recentRuns.map((r) => (
                 <tr key={r.id}>
                   <td><span className="records__date">{formatShortDate(r.pay_period_start)}</span> — <span className="records__date">{formatShortDate(r.pay_period_end)}</span></td>
-                  <td><span className="badge">{r.status}</span></td>
+                  <td><span className="badge">{valueLabel(r.status)}</span></td>
                   <td className="records__tabular">{formatMoney(r.total_gross_wages)}</td>
                   <td className="records__tabular">{formatMoney(r.total_net_pay)}</td>
                   <td><Link className="btn btn--ghost btn--icon" to={payrollRunPath(r.id)} aria-label="Open pay run"><ArrowRight size={16} /></Link></td>

@@ -5,6 +5,8 @@ import { Link } from "react-router-dom";
 import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { AskLink, chartStyle, legendProps } from "../analysis/parts";
 import { formatMoney } from "../figures/figures";
+import { INDUSTRIES, valueLabel } from "../lib/labels";
+import { employmentTypeLabel } from "./employees";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
 import { paths } from "../routes/paths";
@@ -12,7 +14,7 @@ import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
 import { EmployeeCostDetail } from "./EmployeeCostDetail";
 import {
-  chartBars, firstUnderscoreAsBlank, markupText, perHour, superannuationRateText, type TrueCostBreakdown, type TrueCostSummary,
+  chartBars, markupText, perHour, superannuationRateText, type TrueCostBreakdown, type TrueCostSummary,
 } from "./trueCost";
 
 const reduceQuestion = "/chat?q=How+can+I+reduce+labor+costs+while+maintaining+service+quality";
@@ -112,7 +114,7 @@ export function TrueCostPage() {
         <Card label="Employees" value={String(s.employees.length)} line="Active with pay rates" testId="true-cost-count" />
         <Card label="Total Annual Cost" value={formatMoney(s.total_annual_cost)} line="True cost of your team" testId="true-cost-total" />
         <Card label="Avg Hidden Markup" value={markupText(s.average_markup_pct)} line="More than base wages" testId="true-cost-markup" />
-        <Card label="Business" value={<span className="capitalised">{firstUnderscoreAsBlank(s.business_industry)}</span>} line={`${s.business_state}, Australia`} testId="true-cost-business" />
+        <Card label="Business" value={<span>{valueLabel(s.business_industry, INDUSTRIES)}</span>} line={`${s.business_state}, Australia`} testId="true-cost-business" />
       </div>
 
       <section className="card panel">
@@ -143,7 +145,7 @@ export function TrueCostPage() {
             {s.employees.map((e) => (
               <tr key={e.employee_id} className="records__clickable" onClick={() => setSelected(e)}>
                 <td className="records__main">{e.employee_name}</td>
-                <td><span className={`badge capitalised ${typeTone[e.employment_type] ?? ""}`}>{firstUnderscoreAsBlank(e.employment_type)}</span></td>
+                <td><span className={`badge capitalised ${typeTone[e.employment_type] ?? ""}`}>{employmentTypeLabel(e.employment_type)}</span></td>
                 <td className="records__tabular">{perHour(e.base_hourly_rate)}</td>
                 <td className="records__tabular">{perHour(e.total_true_cost_per_hour)}</td>
                 <td className="records__tabular">{markupText(e.markup_percentage)}</td>

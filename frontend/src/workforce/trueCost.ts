@@ -7,7 +7,6 @@ import type { TrueCostBreakdown, TrueCostSummary } from "../ipc/commands.generat
 export type { TrueCostBreakdown, TrueCostSummary };
 
 /** "professional_services" reads "professional services"; the screen capitalises it. */
-export const firstUnderscoreAsBlank = (text: string) => text.replace("_", " ");
 
 /** A chart group's name: the whole name up to 12 characters, else the part before the first blank. */
 export const chartName = (name: string) => (name.length <= 12 ? name : name.split(" ")[0]);
