@@ -61,7 +61,7 @@ export function BankAccountsPage() {
               <div className="account-card__head">
                 <h2 className="account-card__name">
                   {a.is_primary && <Star size={15} className="account-card__star" aria-label="Primary" />}
-                  {a.account_name}
+                  <span className="account-card__name-text">{a.account_name}</span>
                 </h2>
                 <EditDeleteActions onEdit={() => editor.open({ mode: "edit", account: a }, accountFormOf(a))} onDelete={() => remove(a)} />
               </div>

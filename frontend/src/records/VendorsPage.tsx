@@ -69,7 +69,7 @@ export function VendorsPage() {
           <tr key={v.id}>
             <td>
               <div className="records__main">{v.vendor_name}</div>
-              {v.address && <div className="records__sub records__one-line">{v.address}</div>}
+              {v.address && <div className="records__sub records__address">{v.address}</div>}
             </td>
             <td>{v.vendor_type ? <span className="badge">{valueLabel(v.vendor_type, VENDOR_TYPES)}</span> : "-"}</td>
             <td className="records__wrap"><EmailText text={v.email || v.phone || "-"} /></td>

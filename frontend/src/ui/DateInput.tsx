@@ -64,6 +64,11 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   // Why the last text committed was refused: it stays under the field until the next edit.
   const [reason, setReason] = useState<string | null>(null);
   const reasonId = useId();
+  const reasonLine = useRef<HTMLParagraphElement>(null);
+  // A field near the end of a scrolling dialog would hide its reason below the fold.
+  useEffect(() => {
+    if (reason !== null) reasonLine.current?.scrollIntoView?.({ block: "nearest" });
+  }, [reason]);
   const selected = parseIsoDate(value);
   const [shown, setShown] = useState(() => {
     const base = selected ?? new Date();
@@ -372,7 +377,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
         </div>
       )}
     </div>
-    {reason !== null && <p id={reasonId} className="date-input__reason" role="alert">{reason}</p>}
+    {reason !== null && <p ref={reasonLine} id={reasonId} className="date-input__reason" role="alert">{reason}</p>}
     </>
   );
 }

@@ -120,9 +120,10 @@ export function TrueCostPage() {
       <section className="card panel">
         <h2 className="panel__title">Base Rate vs True Cost Per Hour</h2>
         <ResponsiveContainer width="100%" height={280}>
-          <BarChart data={chartBars(s.employees)} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
+          {/* Room on the right for the last name under its bar. */}
+          <BarChart data={chartBars(s.employees)} margin={{ top: 8, right: 40, bottom: 0, left: 0 }}>
             <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} />
-            <XAxis dataKey="name" tick={chartStyle.tick} tickLine={false} />
+            <XAxis dataKey="name" tick={chartStyle.tick} tickLine={false} interval="preserveStartEnd" />
             <YAxis tick={chartStyle.tick} tickLine={false} axisLine={false} tickFormatter={(v) => `$${v}`} width={48} />
             <Tooltip formatter={(v) => perHour(Number(v))} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
             <Legend {...legendProps} />
