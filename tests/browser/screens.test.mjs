@@ -259,6 +259,47 @@ describe("screens of a real business at 1024 × 700", { skip: missing ?? false }
     await page.setViewportSize(narrowest);
   });
 
+  it("keeps the bank-account, true-cost, calendar and record screens within the window, at both sizes", async () => {
+    for (const size of sizes) {
+      await page.setViewportSize(size);
+      for (const [path, title, ready, name] of [
+        ["/know-your-numbers/expenses/bank-accounts", "Bank Accounts", '[data-testid="account-card"]', "bank-accounts"],
+        ["/know-your-numbers/labor-costs/true-cost", "True Labor Cost Calculator", ".screen__title", "true-cost"],
+        ["/know-your-numbers/labor-costs/employees", "Employees", "tbody tr", "employees"],
+        ["/wardel", "Wardel", '[data-testid="document-card"]', "wardel-calendar"],
+      ]) {
+        await open(page, host, path, title);
+        await page.locator(ready).first().waitFor();
+        if (name === "wardel-calendar") await page.getByRole("button", { name: "Calendar view" }).click();
+        const fit = await page.evaluate(() => {
+          const content = document.querySelector(".content");
+          // Every chart's labels stay inside its drawing.
+          const cut = [...document.querySelectorAll(".recharts-cartesian-axis-tick-value")].filter((t) => {
+            const svg = t.closest("svg").getBoundingClientRect();
+            const box = t.getBoundingClientRect();
+            return box.width > 0 && (box.left < svg.left - 1 || box.right > svg.right + 1);
+          }).map((t) => t.textContent);
+          // No name runs under the buttons beside it.
+          const under = [...document.querySelectorAll(".account-card__head")].filter((head) => {
+            const name = head.querySelector(".account-card__name-text").getBoundingClientRect();
+            const actions = head.querySelector(".records__row-actions").getBoundingClientRect();
+            return name.right > actions.left + 1;
+          }).length;
+          return { scroll: content.scrollWidth, width: content.clientWidth, cut, under };
+        });
+        assert.ok(fit.scroll <= fit.width, `${title}: ${fit.scroll} px of content in ${fit.width} px`);
+        assert.deepEqual(fit.cut, [], `${title}: chart labels cut off`);
+        assert.equal(fit.under, 0, `${title}: an account name runs under its icons`);
+        if (name === "wardel-calendar") {
+          const days = await page.locator(".month-grid__weekday").allTextContents();
+          assert.equal(days[0], "Mon", `the calendar's week starts on ${days[0]}`);
+        }
+        await screenshot(page, `screens-${name}-${size.width}`);
+      }
+    }
+    await page.setViewportSize(narrowest);
+  });
+
   it("reaches an upload's delete button by Tab, shown once focused", async () => {
     await page.goto(`${host.origin}/data-sources`);
     await page.getByText("Uploaded files").waitFor({ timeout: 15000 });

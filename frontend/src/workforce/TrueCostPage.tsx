@@ -5,7 +5,7 @@ import { Link } from "react-router-dom";
 import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { AskLink, chartStyle, legendProps } from "../analysis/parts";
 import { formatMoney } from "../figures/figures";
-import { INDUSTRIES, valueLabel } from "../lib/labels";
+import { valueLabel } from "../lib/labels";
 import { employmentTypeLabel } from "./employees";
 import { SkeletonAnalysisPage } from "../layout/Skeleton";
 import { call } from "../ipc/commands";
@@ -114,7 +114,7 @@ export function TrueCostPage() {
         <Card label="Employees" value={String(s.employees.length)} line="Active with pay rates" testId="true-cost-count" />
         <Card label="Total Annual Cost" value={formatMoney(s.total_annual_cost)} line="True cost of your team" testId="true-cost-total" />
         <Card label="Avg Hidden Markup" value={markupText(s.average_markup_pct)} line="More than base wages" testId="true-cost-markup" />
-        <Card label="Business" value={<span>{valueLabel(s.business_industry, INDUSTRIES)}</span>} line={`${s.business_state}, Australia`} testId="true-cost-business" />
+        <Card label="Business" value={<span>{valueLabel(s.business_industry)}</span>} line={`${s.business_state}, Australia`} testId="true-cost-business" />
       </div>
 
       <section className="card panel">
