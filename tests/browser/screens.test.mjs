@@ -313,6 +313,19 @@ describe("screens of a real business at 1024 × 700", { skip: missing ?? false }
     await eventually(page, async () => (await remove.evaluate((el) => getComputedStyle(el).opacity)) === "1", { what: "the delete button showing" });
     await screenshot(page, "screens-uploads-1024");
   });
+
+  it("hands the focus to the list after a document is deleted from its card", async () => {
+    await open(page, host, "/wardel", "Wardel");
+    const cards = page.getByTestId("document-card");
+    await cards.first().waitFor();
+    const before = await cards.count();
+    await cards.first().click();
+    await page.getByRole("button", { name: "Delete", exact: true }).click();
+    await page.getByRole("alertdialog").getByRole("button", { name: "Delete", exact: true }).click();
+    await eventually(page, async () => (await cards.count()) === before - 1, { what: "the card going" });
+    await eventually(page, () => page.evaluate(() => document.activeElement?.getAttribute("aria-label") === "Documents"),
+      { what: "the focus reaching the list" });
+  });
 });
 
 describe("onboarding in a short window", { skip: missing ?? false }, () => {
