@@ -248,7 +248,7 @@ describe("screens of a real business at 1024 × 700", { skip: missing ?? false }
       const expiry = dialog.getByPlaceholder("Select expiry date");
       await expiry.fill("31/02/2026");
       await expiry.press("Enter");
-      await dialog.getByRole("alert").filter({ hasText: "31/02/2026 is not a date: February 2026 has 28 days." }).waitFor();
+      await dialog.getByRole("alert").filter({ hasText: "31/02/2026 is not a date: Feb 2026 has 28 days." }).waitFor();
       assert.equal(await expiry.inputValue(), "");
       // Enter leaves the focus in the field, inside the dialog.
       assert.equal(await expiry.evaluate((el) => document.activeElement === el), true);

@@ -88,12 +88,12 @@ describe("reading dates", () => {
   });
 
   it.each([
-    ["31/02/2026", "31/02/2026 is not a date: February 2026 has 28 days."],
-    ["99/01/2026", "99/01/2026 is not a date: January 2026 has 31 days."],
-    ["29/02/2023", "29/02/2023 is not a date: February 2023 has 28 days."],
-    ["31/04/2024", "31/04/2024 is not a date: April 2024 has 30 days."],
+    ["31/02/2026", "31/02/2026 is not a date: Feb 2026 has 28 days."],
+    ["99/01/2026", "99/01/2026 is not a date: Jan 2026 has 31 days."],
+    ["29/02/2023", "29/02/2023 is not a date: Feb 2023 has 28 days."],
+    ["31/04/2024", "31/04/2024 is not a date: Apr 2024 has 30 days."],
     ["0/5/2024", "0/5/2024 is not a date: May 2024 has 31 days."],
-    ["2024-12-32", "2024-12-32 is not a date: December 2024 has 31 days."],
+    ["2024-12-32", "2024-12-32 is not a date: Dec 2024 has 31 days."],
     ["01/13/2024", "01/13/2024 is not a date: a month is 1 to 12."],
     ["7/3/24", "Type the date as DD/MM/YYYY."],
     ["2024/03/07", "Type the date as DD/MM/YYYY."],

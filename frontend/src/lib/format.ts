@@ -51,10 +51,6 @@ export const monthAbbreviations = [
   "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
 ] as const;
 
-export const monthNames = [
-  "January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December",
-] as const;
-
 /** A local calendar day in the short form, as the date field shows it: "05/06/2025". */
 export function shortDateOf(date: Date): string {
   return `${pad2(date.getDate())}/${pad2(date.getMonth() + 1)}/${date.getFullYear()}`;
@@ -122,7 +118,7 @@ export function readTypedDate(text: string): TypedDate {
   else return { reason: "Type the date as DD/MM/YYYY." };
   if (m < 1 || m > 12) return { reason: `${t} is not a date: a month is 1 to 12.` };
   const date = calendarDay(y, m, d);
-  if (!date) return { reason: `${t} is not a date: ${monthNames[m - 1]} ${y} has ${daysInMonth(y, m)} days.` };
+  if (!date) return { reason: `${t} is not a date: ${formatMonthYear(y, m - 1)} has ${daysInMonth(y, m)} days.` };
   return { date };
 }
 

@@ -47,8 +47,8 @@ describe("DateInput in a form", () => {
     ["an emptied field", "2030-07-01", "", [""], null],
     // The refused text is put back with the reason; the owner reads it before anything is sent.
     ["nothing for text that is no date", "2030-07-01", "soon", [], "Type the date as DD/MM/YYYY."],
-    ["nothing for a day February lacks", "2026-03-01", "31/02/2026", [], "31/02/2026 is not a date: February 2026 has 28 days."],
-    ["nothing for a date past the year's end", "", "2024-12-32", [], "2024-12-32 is not a date: December 2024 has 31 days."],
+    ["nothing for a day February lacks", "2026-03-01", "31/02/2026", [], "31/02/2026 is not a date: Feb 2026 has 28 days."],
+    ["nothing for a date past the year's end", "", "2024-12-32", [], "2024-12-32 is not a date: Dec 2024 has 31 days."],
   ])("Enter sends %s, and the focus stays in the field", async (_, start, typed, sent, reason) => {
     const submitted: string[] = [];
     shown = await render(<Form start={start} onSubmit={(v) => submitted.push(v)} />);
