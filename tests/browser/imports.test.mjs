@@ -683,7 +683,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       ]);
       await must(page, "import_file", { filePath: path });
       await openDataSources(page, host);
-      await page.getByRole("button", { name: "NAB transactions.csv" }).click();
+      await page.getByRole("button", { name: "NAB transactions.csv", exact: true }).click();
       await page.getByRole("button", { name: "Map Columns" }).click();
       await page.getByRole("heading", { name: "Map Columns" }).waitFor();
 
