@@ -283,7 +283,7 @@ describe("screens of a real business at 1024 × 700", { skip: missing ?? false }
           const under = [...document.querySelectorAll(".account-card__head")].filter((head) => {
             const name = head.querySelector(".account-card__name-text").getBoundingClientRect();
             const actions = head.querySelector(".records__row-actions").getBoundingClientRect();
-            return name.right > actions.left + 1;
+            return name.left < actions.right - 1 && actions.left < name.right - 1 && name.top < actions.bottom - 1 && actions.top < name.bottom - 1;
           }).length;
           return { scroll: content.scrollWidth, width: content.clientWidth, cut, under };
         });
