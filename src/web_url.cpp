@@ -41,17 +41,18 @@ bool in_set(unsigned char c, Set set) {
     return false;
 }
 
-void append_encoded(std::string& out, std::string_view text, Set set) {
+void append_escape(std::string& out, unsigned char c) {
     static constexpr char hex[] = "0123456789ABCDEF";
+    out += '%';
+    out += hex[c >> 4];
+    out += hex[c & 15];
+}
+
+void append_encoded(std::string& out, std::string_view text, Set set) {
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        if (in_set(c, set)) {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += ch;
-        }
+        if (in_set(c, set)) append_escape(out, c);
+        else out += ch;
     }
 }
 
@@ -252,6 +253,20 @@ std::string percent_decode(std::string_view text, IllFormedUtf8 ill_formed) {
     std::string replaced;
     append_utf8_replacing_ill_formed(replaced, out);
     return replaced;
+}
+
+std::string percent_encode(std::string_view text, PercentEncodeSet set) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool kept = is_alpha(ch) || is_digit(ch) || c == '-' || c == '.' || c == '_' ||
+                          (set == PercentEncodeSet::component ? c == '~' : c == '*');
+        if (kept) out += ch;
+        else if (set == PercentEncodeSet::form && c == ' ') out += '+';
+        else append_escape(out, c);
+    }
+    return out;
 }
 
 std::optional<std::string> parse_absolute_url(std::string_view text) {

@@ -29,6 +29,18 @@ enum class IllFormedUtf8 {
 // no blank here. The scan goes on after each escape, so "%%41" gives "%A".
 std::string percent_decode(std::string_view text, IllFormedUtf8 ill_formed);
 
+// Which bytes percent_encode writes as "%XX" (upper-case hex).
+enum class PercentEncodeSet {
+    // All but A-Z a-z 0-9 - . _ ~ (the unreserved characters): a query value or path segment
+    // that must come back exactly as given.
+    component,
+    // application/x-www-form-urlencoded as browsers write forms: all but A-Z a-z 0-9 * - . _,
+    // and a blank becomes "+" ("a b&c" -> "a+b%26c").
+    form,
+};
+
+std::string percent_encode(std::string_view text, PercentEncodeSet set);
+
 // The serialised URL, or nothing when `text` is not a valid absolute URL.
 std::optional<std::string> parse_absolute_url(std::string_view text);
 

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "net/http_client.hpp"
+#include "web_url.hpp"
 
 namespace vantrel::net {
 
@@ -77,27 +78,12 @@ HttpRequest& HttpRequest::form_body(const HeaderList& fields) {
 }
 
 std::string form_urlencode(const HeaderList& pairs) {
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
-    const auto encode = [&](std::string_view text) {
-        for (unsigned char c : text) {
-            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                c == '_' || c == '*') {
-                out += static_cast<char>(c);
-            } else if (c == ' ') {
-                out += '+';
-            } else {
-                out += '%';
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            }
-        }
-    };
     for (const auto& [name, value] : pairs) {
         if (!out.empty()) out += '&';
-        encode(name);
+        out += percent_encode(name, PercentEncodeSet::form);
         out += '=';
-        encode(value);
+        out += percent_encode(value, PercentEncodeSet::form);
     }
     return out;
 }

@@ -69,22 +69,7 @@ std::string pkce_challenge_s256(std::string_view verifier) {
     return out;
 }
 
-std::string percent_encode(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
+std::string percent_encode(std::string_view text) { return vantrel::percent_encode(text, PercentEncodeSet::component); }
 
 std::optional<std::string> request_path(std::string_view request) {
     const auto target = request_target(request);

@@ -4,6 +4,7 @@
 
 #include "ipc/reply.hpp"
 #include "updater/version.hpp"
+#include "web_url.hpp"
 
 namespace vantrel::updater {
 namespace {
@@ -23,23 +24,7 @@ std::string url_file_name(std::string_view url) {
     if (scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
     const auto slash = url.rfind('/');
     if (slash == std::string_view::npos) return {};
-    const std::string_view raw = url.substr(slash + 1);
-    const auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::string name;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '%' && i + 2 < raw.size() && hex(raw[i + 1]) >= 0 && hex(raw[i + 2]) >= 0) {
-            name += static_cast<char>(hex(raw[i + 1]) * 16 + hex(raw[i + 2]));
-            i += 2;
-        } else {
-            name += raw[i];
-        }
-    }
-    return name;
+    return percent_decode(url.substr(slash + 1), IllFormedUtf8::keep);
 }
 
 // The `file:` field of a trusted comment ("timestamp:...\tfile:NAME").

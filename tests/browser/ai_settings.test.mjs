@@ -143,9 +143,10 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
       assert.equal(await setting(page, "local_model"), model);
       const names = { "llama3:8b": "Standard AI Model", "phi3:mini": "Compact AI Model" };
       await page.getByTestId("local-panel").getByText(names[model], { exact: true }).waitFor();
-      await page.getByText(`${info.total_ram_gb}GB RAM`, { exact: true }).waitFor();
+      const gigabytes = info.total_ram_gb.toLocaleString("en-AU", { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+      await page.getByText(`${gigabytes} GB RAM`, { exact: true }).waitFor();
       // Free space moves while other programs write, so only the form of the figure is checked.
-      await page.getByText(/^\d+(\.\d+)?GB disk available$/).waitFor();
+      await page.getByText(/^[\d,]+\.\d GB disk available$/).waitFor();
       assert.equal(
         (await advanced(page).textContent()).trim(),
         "All AI processing happens locally on your device. Your data never leaves this machine.",

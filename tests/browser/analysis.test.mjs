@@ -235,7 +235,7 @@ describe(`analysis screens in ${targetName}`, { skip: missing ?? false }, () => 
 
       // Benchmarks against retail: gross 40% (bad), net 40% (good), labour 0% (good), opex 60% (bad, the widest gap).
       await openScreen(page, host, "/know-your-numbers/benchmarks");
-      assert.equal((await text(page, "business-line")).replace(/\s+/g, " "), "Corner Store · retail | AU");
+      assert.equal((await text(page, "business-line")).replace(/\s+/g, " "), "Corner Store · Retail | Australia");
       const statuses = {};
       for (const key of ["gross_margin", "net_margin", "labor_cost", "opex_ratio"]) {
         const card = page.getByTestId(`benchmark-${key}`);

@@ -354,7 +354,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByText("Uploaded files").waitFor();
       await page.getByText("39 rows · 6 columns", { exact: false }).waitFor();
       await screenshot(page, "imports-7-uploaded");
-      await page.getByRole("button", { name: "Ledger 2024.csv" }).click();
+      await page.getByRole("button", { name: "Ledger 2024.csv", exact: true }).click();
       await page.getByRole("heading", { name: "Import Complete" }).waitFor();
       await page.getByText("Normalized", { exact: true }).waitFor();
       assert.equal(await page.getByRole("button", { name: "Map Columns" }).count(), 0);
@@ -387,7 +387,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       writeFileSync(path, ledger.text);
       await must(page, "import_file", { filePath: path });
       await openDataSources(page, host);
-      await page.getByRole("button", { name: "CBA export 2025.csv" }).click();
+      await page.getByRole("button", { name: "CBA export 2025.csv", exact: true }).click();
       await page.getByRole("heading", { name: "Import Successful" }).waitFor();
       await page.getByRole("button", { name: "Map Columns" }).click();
       await page.getByRole("heading", { name: "Map Columns" }).waitFor();
@@ -684,7 +684,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       ]);
       const imported = await must(page, "import_file", { filePath: path });
       await openDataSources(page, host);
-      await page.getByRole("button", { name: "NAB transactions.csv" }).click();
+      await page.getByRole("button", { name: "NAB transactions.csv", exact: true }).click();
       await page.getByRole("button", { name: "Map Columns" }).click();
       await page.getByRole("heading", { name: "Map Columns" }).waitFor();
 

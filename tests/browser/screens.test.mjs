@@ -12,7 +12,7 @@
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { missing, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
+import { eventually, missing, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
 import { seedRealisticBusiness } from "./realistic_business.mjs";
 
 let suite;
@@ -189,6 +189,142 @@ describe("screens of a real business at 1024 × 700", { skip: missing ?? false }
     assert.equal(await month(), shown);
     await screenshot(page, "screens-date-field-1024");
     await page.keyboard.press("Escape");
+  });
+
+  const sizes = [{ width: 1280, height: 800 }, narrowest];
+  const money = (text) => Number(text.replace(/[$,]/g, ""));
+
+  it("adds up profitability's year-to-date summary and writes money one way, at both sizes", async () => {
+    for (const size of sizes) {
+      await page.setViewportSize(size);
+      await open(page, host, "/know-your-numbers/profitability", "Profitability");
+      // Pairs, not an object: the window's driver does not keep an object's key order.
+      const pairs = await page.getByTestId("ytd-pl").evaluate((el) =>
+        [...el.children].map((line) => [line.children[0].textContent, line.children[1].textContent]));
+      assert.deepEqual(pairs.map(([label]) => label), ["Revenue", "Less: Expenses", "Gross Profit", "Less: Labor Costs", "Net Profit"]);
+      const lines = Object.fromEntries(pairs);
+      // Every line covers the year to date: each total is the sum of the lines above it.
+      const cents = (text) => Math.round(money(text) * 100);
+      assert.equal(cents(lines.Revenue) + cents(lines["Less: Expenses"]), cents(lines["Gross Profit"]));
+      assert.equal(cents(lines["Gross Profit"]) + cents(lines["Less: Labor Costs"]), cents(lines["Net Profit"]));
+      assert.match(lines["Less: Labor Costs"], /^-\$/);
+      assert.match(await page.getByTestId("net-profit").textContent(), /All time/);
+      await screenshot(page, `screens-profitability-${size.width}`);
+
+      for (const [path, title] of [["/know-your-numbers/profitability", "Profitability"], ["/know-your-numbers/cash-flow", "Cash Flow"]]) {
+        if (path !== "/know-your-numbers/profitability") await open(page, host, path, title);
+        const text = await page.locator(".content").textContent();
+        assert.doesNotMatch(text, /\(\$|\+\$/, `${title} writes money in another form`);
+      }
+      await screenshot(page, `screens-cash-flow-${size.width}`);
+      await page.goto(`${host.origin}/dashboard`);
+      await page.getByTestId("profit-value").waitFor({ timeout: 15000 });
+      const labour = page.locator('[data-metric="labor_cost_pct"]');
+      if (await labour.count()) assert.match(await labour.textContent(), /All time/);
+      await screenshot(page, `screens-dashboard-${size.width}`);
+    }
+    await page.setViewportSize(narrowest);
+  });
+
+  it("offers the register's trade, a field for a custom type, and refuses a day February lacks, at both sizes", async () => {
+    for (const size of sizes) {
+      await page.setViewportSize(size);
+      await open(page, host, "/wardel", "Wardel");
+      await page.getByRole("button", { name: "Add Document" }).first().click();
+      const dialog = page.getByRole("dialog", { name: "Add Document" });
+      const type = dialog.getByRole("combobox", { name: "Document Type" });
+      // The register is a plumber's (trades): no liquor or food-handling licences.
+      await dialog.getByRole("combobox", { name: "Category" }).selectOption("business");
+      const offered = await type.evaluate((el) => [...el.options].map((o) => o.textContent));
+      assert.ok(offered.includes("Plumbing Licence"), offered.join(", "));
+      assert.ok(!offered.includes("Liquor Licence"), offered.join(", "));
+
+      await type.selectOption({ label: "+ Custom type" });
+      const custom = dialog.getByRole("textbox", { name: "Custom Type" });
+      await custom.fill("Backflow Tester Accreditation");
+      const name = dialog.getByPlaceholder("e.g. John Smith - RSA Certificate");
+      assert.equal(await name.inputValue(), "Backflow Tester Accreditation");
+
+      const expiry = dialog.getByPlaceholder("Select expiry date");
+      await expiry.fill("31/02/2026");
+      await expiry.press("Enter");
+      await dialog.getByRole("alert").filter({ hasText: "31/02/2026 is not a date: Feb 2026 has 28 days." }).waitFor();
+      assert.equal(await expiry.inputValue(), "");
+      // Enter leaves the focus in the field, inside the dialog.
+      assert.equal(await expiry.evaluate((el) => document.activeElement === el), true);
+      await screenshot(page, `screens-document-dialog-${size.width}`);
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+    }
+    await page.setViewportSize(narrowest);
+  });
+
+  it("keeps the bank-account, true-cost, calendar and record screens within the window, at both sizes", async () => {
+    for (const size of sizes) {
+      await page.setViewportSize(size);
+      for (const [path, title, ready, name] of [
+        ["/know-your-numbers/expenses/bank-accounts", "Bank Accounts", '[data-testid="account-card"]', "bank-accounts"],
+        ["/know-your-numbers/labor-costs/true-cost", "True Labor Cost Calculator", ".screen__title", "true-cost"],
+        ["/know-your-numbers/labor-costs/employees", "Employees", "tbody tr", "employees"],
+        ["/wardel", "Wardel", '[data-testid="document-card"]', "wardel-calendar"],
+      ]) {
+        await open(page, host, path, title);
+        await page.locator(ready).first().waitFor();
+        if (name === "wardel-calendar") await page.getByRole("button", { name: "Calendar view" }).click();
+        const fit = await page.evaluate(() => {
+          const content = document.querySelector(".content");
+          // Every chart's labels stay inside its drawing.
+          const cut = [...document.querySelectorAll(".recharts-cartesian-axis-tick-value")].filter((t) => {
+            const svg = t.closest("svg").getBoundingClientRect();
+            const box = t.getBoundingClientRect();
+            return box.width > 0 && (box.left < svg.left - 1 || box.right > svg.right + 1);
+          }).map((t) => t.textContent);
+          // No name runs under the buttons beside it.
+          const under = [...document.querySelectorAll(".account-card__head")].filter((head) => {
+            const name = head.querySelector(".account-card__name-text").getBoundingClientRect();
+            const actions = head.querySelector(".records__row-actions").getBoundingClientRect();
+            return name.left < actions.right - 1 && actions.left < name.right - 1 && name.top < actions.bottom - 1 && actions.top < name.bottom - 1;
+          }).length;
+          return { scroll: content.scrollWidth, width: content.clientWidth, cut, under };
+        });
+        assert.ok(fit.scroll <= fit.width, `${title}: ${fit.scroll} px of content in ${fit.width} px`);
+        assert.deepEqual(fit.cut, [], `${title}: chart labels cut off`);
+        assert.equal(fit.under, 0, `${title}: an account name runs under its icons`);
+        if (name === "wardel-calendar") {
+          const days = await page.locator(".month-grid__weekday").allTextContents();
+          assert.equal(days[0], "Mon", `the calendar's week starts on ${days[0]}`);
+        }
+        await screenshot(page, `screens-${name}-${size.width}`);
+      }
+    }
+    await page.setViewportSize(narrowest);
+  });
+
+  it("reaches an upload's delete button by Tab, shown once focused", async () => {
+    await page.goto(`${host.origin}/data-sources`);
+    await page.getByText("Uploaded files").waitFor({ timeout: 15000 });
+    const file = page.locator(".import-files__name").first();
+    const filename = await file.textContent();
+    await file.focus();
+    await page.keyboard.press("Tab");
+    const remove = page.getByRole("button", { name: `Delete ${filename}` });
+    assert.equal(await remove.evaluate((el) => document.activeElement === el), true);
+    // Shown once focused (it fades in).
+    await eventually(page, async () => (await remove.evaluate((el) => getComputedStyle(el).opacity)) === "1", { what: "the delete button showing" });
+    await screenshot(page, "screens-uploads-1024");
+  });
+
+  it("hands the focus to the list after a document is deleted from its card", async () => {
+    await open(page, host, "/wardel", "Wardel");
+    const cards = page.getByTestId("document-card");
+    await cards.first().waitFor();
+    const before = await cards.count();
+    await cards.first().click();
+    await page.getByRole("button", { name: "Delete", exact: true }).click();
+    await page.getByRole("alertdialog").getByRole("button", { name: "Delete", exact: true }).click();
+    await eventually(page, async () => (await cards.count()) === before - 1, { what: "the card going" });
+    await eventually(page, () => page.evaluate(() => document.activeElement?.getAttribute("aria-label") === "Documents"),
+      { what: "the focus reaching the list" });
   });
 });
 

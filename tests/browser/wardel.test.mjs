@@ -151,7 +151,7 @@ describe(`compliance screen in ${targetName}`, { skip: missing ?? false }, () =>
       await card.getByText("1 Mar 2027").waitFor();
       await card.click();
       const detail = page.getByRole("dialog", { name: "RSA Certificate" });
-      await detail.getByText("1 March 2027").waitFor();
+      await detail.getByText("1 Mar 2027").waitFor();
       await detail.getByRole("button", { name: /rsa\.pdf/ }).waitFor();
     } finally {
       await context.close();

@@ -7,6 +7,7 @@ import { authClient } from "../session/authClient";
 import { Spinner } from "../ui/Spinner";
 import { cleanName, displayNameOf, initialsOf, metadataName } from "../session/profile";
 import { Modal } from "../ui/Modal";
+import { useFormCheck } from "../ui/useFormCheck";
 
 export function AccountPage() {
   const [email, setEmail] = useState<string | null>(null);
@@ -17,6 +18,8 @@ export function AccountPage() {
   const [input, setInput] = useState("");
   const [saving, setSaving] = useState(false);
   const inputRef = useRef<HTMLInputElement>(null);
+  // An empty name is refused with the reason, as every form dialog refuses a missing field.
+  const check = useFormCheck(cleanName(input) ? [] : ["Full name"]);
 
   useEffect(() => {
     let live = true;
@@ -40,6 +43,7 @@ export function AccountPage() {
 
   function openDialog() {
     setInput(fullName ?? "");
+    check.reset();
     setDialogOpen(true);
   }
 
@@ -102,24 +106,25 @@ export function AccountPage() {
       {confirmation}
 
       {dialogOpen && (
-        <Modal title="Change your name" closeLabel="Close" onClose={() => setDialogOpen(false)}>
-          <input
-            ref={inputRef}
-            className="input"
-            placeholder="Your full name"
-            minLength={2}
-            value={input}
-            onChange={(e) => setInput(e.target.value)}
-            onKeyDown={(e) => {
-              if (e.key === "Enter") {
-                e.preventDefault();
-                void save();
-              }
-            }}
-          />
+        <Modal title="Change your name" closeLabel="Close" onClose={() => setDialogOpen(false)} onSubmit={() => { if (!saving) check.submit(() => void save()); }}>
+          <label className="field">
+            <span className="field__label">Full name *</span>
+            <input
+              ref={inputRef}
+              className="input"
+              placeholder="Your full name"
+              minLength={2}
+              value={input}
+              onChange={(e) => {
+                setInput(e.target.value);
+                check.reset();
+              }}
+            />
+          </label>
           <div className="modal__actions">
+            {check.note}
             <button type="button" className="btn btn--secondary" onClick={() => setDialogOpen(false)}>Cancel</button>
-            <button type="button" className="btn btn--primary" disabled={saving || !cleanName(input)} onClick={() => void save()}>
+            <button type="submit" className="btn btn--primary" disabled={saving} {...check.buttonProps}>
               {saving ? (<><Spinner size={14} /> Saving...</>) : "Save"}
             </button>
           </div>

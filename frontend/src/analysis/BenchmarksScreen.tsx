@@ -3,10 +3,15 @@
 import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { benchmarkFigures, opportunityQuestion, type BenchmarkStatus } from "../figures/benchmarks";
 import { formatPercent } from "../figures/figures";
+import { formatRate } from "../lib/format";
+import { INDUSTRIES, valueLabel } from "../lib/labels";
+import { supportedCountries } from "../onboarding/countries";
 import { useAssistantSettings } from "../session/stores";
 import { CardFigure } from "../ui/CardFigure";
 import { loadBenchmarks, noRecords } from "./load";
 import { AskLink, EmptyScreen, LoadingScreen, Panel, ScreenHeader, chartStyle, legendProps, useScreenLoad } from "./parts";
+
+const COUNTRIES = supportedCountries.map((c) => ({ value: c.code, label: c.name }));
 
 const statusText: Record<BenchmarkStatus, string> = { good: "On track", warning: "Close", bad: "Below average" };
 
@@ -34,8 +39,8 @@ export function BenchmarksScreen() {
         <p className="business-line" data-testid="business-line">
           <strong>{business.name}</strong>
           {" · "}
-          {business.industry ? business.industry.replace("_", " ") : "Industry not set"}
-          {business.country ? ` | ${business.country}` : ""}
+          {business.industry ? valueLabel(business.industry, INDUSTRIES) : "Industry not set"}
+          {business.country ? ` | ${valueLabel(business.country, COUNTRIES)}` : ""}
         </p>
       )}
 
@@ -44,8 +49,8 @@ export function BenchmarksScreen() {
           <BarChart data={f.chart} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
             <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} vertical={false} />
             <XAxis dataKey="metric" tick={chartStyle.tick} tickLine={false} interval={0} />
-            <YAxis tickFormatter={(v: number) => `${v}%`} tick={chartStyle.tick} tickLine={false} axisLine={false} width={48} />
-            <Tooltip formatter={(v, name) => [`${v}%`, String(name)]} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
+            <YAxis tickFormatter={(v: number) => formatRate(v, 0)} tick={chartStyle.tick} tickLine={false} axisLine={false} width={48} />
+            <Tooltip formatter={(v, name) => [formatRate(Number(v), 0), String(name)]} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
             <Legend {...legendProps} />
             <Bar isAnimationActive={false} dataKey="value" name="Your Value" fill={chartStyle.ink} radius={[4, 4, 0, 0]} />
             <Bar isAnimationActive={false} dataKey="industry" name="Industry Avg" fill={chartStyle.industry} radius={[4, 4, 0, 0]} />

@@ -3,8 +3,10 @@
 import { Link } from "react-router-dom";
 import { Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { cashFlowFigures } from "../figures/analysis";
-import { displayName, formatMoney } from "../figures/figures";
+import { formatMoney } from "../figures/figures";
+import { valueLabel } from "../lib/labels";
 import { paths } from "../lib/paths";
+import { ACCOUNT_TYPES } from "../records/records";
 import { loadCashFlow, noRecords } from "./load";
 import {
   CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, legendProps, moneyAxis, useScreenLoad,
@@ -85,7 +87,7 @@ export function CashFlowScreen() {
         <Panel title="Year-to-Date Cash Flow">
           <div className="summary-lines" data-testid="ytd-cash">
             <div className="summary-line"><span>Total Cash In</span><span>{formatMoney(f.ytd.cashIn)}</span></div>
-            <div className="summary-line summary-line--muted"><span>Total Cash Out</span><span>({formatMoney(f.ytd.cashOut)})</span></div>
+            <div className="summary-line summary-line--muted"><span>Total Cash Out</span><span>{formatMoney(-f.ytd.cashOut)}</span></div>
             <div className="summary-line summary-line--total"><span>Net Cash Flow</span><span>{formatMoney(f.ytd.net)}</span></div>
           </div>
         </Panel>
@@ -98,7 +100,7 @@ export function CashFlowScreen() {
             head={["Account", "Type", "Balance"]}
             rows={f.activeAccounts.map((a) => [
               a.account_name ?? "",
-              a.account_type ? displayName(a.account_type) : "-",
+              valueLabel(a.account_type, ACCOUNT_TYPES),
               formatMoney(a.current_balance),
             ])}
           />

@@ -3,6 +3,7 @@
 import { Area, Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { profitabilityFigures } from "../figures/analysis";
 import { formatMoney, formatPercent } from "../figures/figures";
+import { formatRate } from "../lib/format";
 import { loadProfitability, noRecords } from "./load";
 import {
   CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, legendProps, moneyAxis, useScreenLoad,
@@ -43,8 +44,8 @@ export function ProfitabilityScreen() {
         <StatCard label="Gross Margin" value={formatPercent(f.grossMargin)} testId="gross-margin">
           {f.marginChange !== null && <ChangeMark change={f.marginChange} />}
         </StatCard>
-        <StatCard label="Net Profit" value={formatMoney(f.netProfit)} testId="net-profit">After labor costs</StatCard>
-        <StatCard label="Net Margin" value={formatPercent(f.netMargin)} testId="net-margin">Revenue after all costs</StatCard>
+        <StatCard label="Net Profit" value={formatMoney(f.netProfit)} testId="net-profit">All time, after labor costs</StatCard>
+        <StatCard label="Net Margin" value={formatPercent(f.netMargin)} testId="net-margin">All time, revenue after all costs</StatCard>
       </CardRow>
 
       {f.chart.length > 1 && (
@@ -57,7 +58,7 @@ export function ProfitabilityScreen() {
               <YAxis
                 yAxisId="margin"
                 orientation="right"
-                tickFormatter={(v: number) => `${Math.round(v)}%`}
+                tickFormatter={(v: number) => formatRate(v, 0)}
                 tick={chartStyle.tick}
                 tickLine={false}
                 axisLine={false}
@@ -65,7 +66,7 @@ export function ProfitabilityScreen() {
               />
               <Tooltip
                 formatter={(v, key) => [
-                  key === "margin" || key === "Gross Margin" ? `${Number(v).toFixed(1)}%` : formatMoney(Number(v)),
+                  key === "margin" || key === "Gross Margin" ? formatRate(Number(v)) : formatMoney(Number(v)),
                   seriesNames[String(key)] ?? String(key),
                 ]}
                 contentStyle={chartStyle.tooltip}
@@ -104,10 +105,10 @@ export function ProfitabilityScreen() {
         <Panel title="Year-to-Date P&L Summary">
           <div className="summary-lines" data-testid="ytd-pl">
             <Line_ label="Revenue" value={formatMoney(f.ytd.revenue)} />
-            <Line_ label="Less: Expenses" value={`(${formatMoney(f.ytd.expenses)})`} kind="muted" />
+            <Line_ label="Less: Expenses" value={formatMoney(-f.ytd.expenses)} kind="muted" />
             <Line_ label="Gross Profit" value={formatMoney(f.ytd.profit)} kind="total" />
-            <Line_ label="Less: Labor Costs" value={`(${formatMoney(f.labor)})`} kind="muted" />
-            <Line_ label="Net Profit" value={formatMoney(f.netProfit)} kind="total" />
+            <Line_ label="Less: Labor Costs" value={formatMoney(-f.ytd.labor)} kind="muted" />
+            <Line_ label="Net Profit" value={formatMoney(f.ytd.net)} kind="total" />
           </div>
         </Panel>
       </div>

@@ -39,6 +39,7 @@ export function CodeEntry({ code, onChange, disabled }: { code: string[]; onChan
           type="text"
           inputMode="numeric"
           autoComplete={i === 0 ? "one-time-code" : "off"}
+          autoFocus={i === 0}
           maxLength={8}
           value={digit}
           disabled={disabled}

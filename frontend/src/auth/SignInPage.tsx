@@ -40,7 +40,7 @@ export function SignInPage({ reload = () => window.location.reload() }: { reload
     >
       <form className="auth-form" onSubmit={submit}>
         <ErrorBox message={error} />
-        <Field label="Email" type="email" required autoComplete="email" placeholder="you@yourbusiness.com.au"
+        <Field label="Email" type="email" required autoFocus autoComplete="email" placeholder="you@yourbusiness.com.au"
           value={email} onValue={setEmail} />
         <PasswordField label="Password" required autoComplete="current-password" placeholder="Your password"
           value={password} onValue={setPassword} shown={showPassword} onToggle={toggleShowPassword} />

@@ -126,7 +126,7 @@ export function SignUpPage({
     >
       <form className="auth-form" onSubmit={submit}>
         <ErrorBox message={error} />
-        <Field label="Full Name" type="text" required minLength={2} autoComplete="name" placeholder="Alex Morgan"
+        <Field label="Full Name" type="text" required autoFocus minLength={2} autoComplete="name" placeholder="Alex Morgan"
           value={fullName} onValue={setFullName} />
         <Field label="Email" type="email" required autoComplete="email" placeholder="you@yourbusiness.com.au"
           value={email} onValue={setEmail} />

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   ERROR_ROLE, contextLine, contextWords, emptyGreeting, fromStored, historyWindow, informedBy, keychainNotice, modeLine,
-  packsMissingNote, rejectionText, separatorBefore, separatorText,
+  packsMissingNote, rejectionText, separatorBefore,
   type DisplayedMessage,
 } from "./model";
 
@@ -55,15 +55,6 @@ describe("separators", () => {
 
   it("is nothing before the first message", () => {
     expect(separatorBefore(undefined, at("2026-01-05T12:00:00"))).toBeNull();
-  });
-
-  it.each([
-    [new Date(2026, 0, 5, 15, 7), "Monday, Jan 5, 3:07 PM"],
-    [new Date(2026, 0, 5, 0, 0), "Monday, Jan 5, 12:00 AM"],
-    [new Date(2026, 11, 20, 12, 30), "Sunday, Dec 20, 12:30 PM"],
-    [new Date(2026, 5, 1, 9, 5), "Monday, Jun 1, 9:05 AM"],
-  ])("formats %s as %s", (date, text) => {
-    expect(separatorText(date)).toBe(text);
   });
 });
 

@@ -1,6 +1,6 @@
 // The chat screen's pure parts: displayed messages, the history window sent
 // with a question, date separators and the mode line's texts.
-import { formatCount } from "../lib/format";
+import { formatCount, formatDateTime } from "../lib/format";
 import { isMac, providerName } from "../assistants/cloudPrivacy";
 import type { ContextCoverage, Message } from "../ipc/commands.generated";
 import { monthSpanOf } from "../lib/dates";
@@ -102,18 +102,7 @@ export function separatorBefore(previous: DisplayedMessage | undefined, current:
   const before = timeOf(previous?.createdAt);
   const at = timeOf(current.createdAt);
   if (before === null || at === null || at - before < SEPARATOR_GAP_MS) return null;
-  return separatorText(new Date(at));
-}
-
-const WEEKDAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
-const MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
-
-/** Local time, e.g. "Monday, Jan 5, 3:07 PM". */
-export function separatorText(date: Date): string {
-  const hours = date.getHours();
-  const hour12 = hours % 12 === 0 ? 12 : hours % 12;
-  const minutes = String(date.getMinutes()).padStart(2, "0");
-  return `${WEEKDAYS[date.getDay()]}, ${MONTHS[date.getMonth()]} ${date.getDate()}, ${hour12}:${minutes} ${hours < 12 ? "AM" : "PM"}`;
+  return formatDateTime(new Date(at));
 }
 
 const months = (span: number) => `${span} ${span === 1 ? "month" : "months"}`;

@@ -34,6 +34,7 @@ export function MetricCard({ definition, metrics, onClick }: {
   return (
     <button type="button" className="card metric-card" data-metric={definition.id} onClick={onClick}>
       <span className="metric-card__name">{definition.name}</span>
+      {definition.period && <span className="metric-card__period">{definition.period}</span>}
       <CardFigure as="span" className="metric-card__value" text={formatMetricValue(definition, value)} />
       {change !== null && <ChangeLine change={change} higherIsBetter={definition.higherIsPositive} />}
     </button>

@@ -10,6 +10,8 @@ export interface MetricDefinition {
   id: string;
   name: string;
   description: string;
+  /** The span the figure covers, shown under its name; none for a figure of the moment. */
+  period?: string;
   category: string;
   format: MetricFormat;
   getValue: (m: DashboardMetrics) => number | null;
@@ -27,22 +29,22 @@ export const metricCategories: readonly { key: string; label: string }[] = [
 
 export const metricCatalog: readonly MetricDefinition[] = [
   {
-    id: "revenue", name: "Revenue", description: "Total income this month", category: "financial", format: "currency",
+    id: "revenue", name: "Revenue", description: "Total income this month", period: "This month", category: "financial", format: "currency",
     getValue: (m) => m.currentRevenue, getMom: (m) => m.revenueMom,
     detailPath: paths.revenue, higherIsPositive: true,
   },
   {
-    id: "expenses", name: "Expenses", description: "Total expenses this month", category: "financial", format: "currency",
+    id: "expenses", name: "Expenses", description: "Total expenses this month", period: "This month", category: "financial", format: "currency",
     getValue: (m) => m.currentExpenses, getMom: (m) => m.expensesMom,
     detailPath: paths.expenses, higherIsPositive: false,
   },
   {
-    id: "profit", name: "Profit", description: "Revenue minus expenses this month", category: "financial", format: "currency",
+    id: "profit", name: "Profit", description: "Revenue minus expenses this month", period: "This month", category: "financial", format: "currency",
     getValue: (m) => m.currentProfit, getMom: (m) => m.profitMom,
     detailPath: paths.profitability, higherIsPositive: true,
   },
   {
-    id: "labor_cost_pct", name: "Labor Cost %", description: "Wages as a percentage of revenue", category: "labor", format: "percent",
+    id: "labor_cost_pct", name: "Labor Cost %", description: "Wages as a percentage of revenue", period: "All time", category: "labor", format: "percent",
     getValue: (m) => m.laborCostPercent,
     detailPath: paths.laborCosts, higherIsPositive: false,
   },
@@ -52,12 +54,12 @@ export const metricCatalog: readonly MetricDefinition[] = [
     detailPath: paths.laborCosts, higherIsPositive: true,
   },
   {
-    id: "total_wages", name: "Total Wages", description: "Total gross wages paid", category: "labor", format: "currency",
+    id: "total_wages", name: "Total Wages", description: "Total gross wages paid", period: "All time", category: "labor", format: "currency",
     getValue: (m) => m.totalGrossWages,
     detailPath: paths.laborCosts, higherIsPositive: false,
   },
   {
-    id: "avg_cost_per_employee", name: "Avg Cost / Employee", description: "Average wage cost per employee", category: "labor", format: "currency",
+    id: "avg_cost_per_employee", name: "Avg Cost / Employee", description: "Average wage cost per employee", period: "All time", category: "labor", format: "currency",
     getValue: (m) => m.avgCostPerEmployee,
     detailPath: paths.laborCosts, higherIsPositive: false,
   },
@@ -67,12 +69,12 @@ export const metricCatalog: readonly MetricDefinition[] = [
     detailPath: paths.cashFlow, higherIsPositive: true,
   },
   {
-    id: "ytd_revenue", name: "YTD Revenue", description: "Year-to-date total revenue", category: "financial", format: "currency",
+    id: "ytd_revenue", name: "YTD Revenue", description: "Year-to-date total revenue", period: "Year to date", category: "financial", format: "currency",
     getValue: (m) => m.ytdRevenue,
     detailPath: paths.revenue, higherIsPositive: true,
   },
   {
-    id: "ytd_expenses", name: "YTD Expenses", description: "Year-to-date total expenses", category: "financial", format: "currency",
+    id: "ytd_expenses", name: "YTD Expenses", description: "Year-to-date total expenses", period: "Year to date", category: "financial", format: "currency",
     getValue: (m) => m.ytdExpenses,
     detailPath: paths.expenses, higherIsPositive: false,
   },
@@ -83,7 +85,7 @@ export const metricCatalog: readonly MetricDefinition[] = [
     detailPath: paths.expenses, higherIsPositive: true,
   },
   {
-    id: "total_vendor_spend", name: "Total Vendor Spend", description: "Total spent across all vendors", category: "customers", format: "currency",
+    id: "total_vendor_spend", name: "Total Vendor Spend", description: "Total spent across all vendors", period: "All time", category: "customers", format: "currency",
     getValue: (m) => m.totalVendorSpend,
     detailPath: paths.expenses, higherIsPositive: false,
   },

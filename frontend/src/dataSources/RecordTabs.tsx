@@ -3,6 +3,7 @@
 import { Search } from "lucide-react";
 import { useMemo, useState } from "react";
 import { formatMoney, formatShortDate } from "../lib/format";
+import { valueLabel } from "../lib/labels";
 import { fetchAllTransactions } from "../figures/load";
 import { SkeletonDataTable } from "../ui/Skeleton";
 import { call } from "../ipc/commands";
@@ -93,10 +94,10 @@ export function TransactionsTab() {
               <tr key={t.id}>
                 <td className="records__mono">{formatShortDate(t.date)}</td>
                 <td>{dash(t.description)}</td>
-                <td>{t.category ? <span className="badge">{t.category}</span> : "—"}</td>
+                <td>{t.category ? <span className="badge">{valueLabel(t.category)}</span> : "—"}</td>
                 <td>
                   {t.payment_status
-                    ? <span className={`badge badge--${paymentStatusTone(t.payment_status)}`}>{t.payment_status}</span>
+                    ? <span className={`badge badge--${paymentStatusTone(t.payment_status)}`}>{valueLabel(t.payment_status)}</span>
                     : "—"}
                 </td>
                 <td className={`records__number records__mono ${t.type === "income" ? "import-amount--in" : "import-amount--out"}`}>

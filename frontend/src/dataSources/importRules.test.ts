@@ -315,7 +315,7 @@ describe("texts", () => {
   });
 
   it.each([
-    [{ type: "income", amount: 1200 }, "+$1,200.00"],
+    [{ type: "income", amount: 1200 }, "$1,200.00"],
     [{ type: "expense", amount: 500 }, "-$500.00"],
     [{ type: "expense", amount: -40.5 }, "-$40.50"],
   ])("amount %j", (t, text) => {

@@ -2,7 +2,7 @@
 // mapping's role choices and its refusal, confidence display, the tabs'
 // filters and figures, the analyst note and the error texts. Pure functions.
 import { formatMoney, formatShortDate } from "../figures/figures";
-import { shortDateOf } from "../lib/format";
+import { formatCount, formatPercent, shortDateOf } from "../lib/format";
 import { IMPORT_EXTENSIONS, IMPORT_MAPPING_RULES } from "../ipc/commands.generated";
 import type { ColumnDetection, Customer, ImportResult, Transaction } from "../ipc/commands.generated";
 
@@ -134,7 +134,7 @@ export function mappingRefusal(columns: readonly string[], mapping: Record<strin
 
 /** "85%": the confidence times 100 to the nearest whole number, halves upward. */
 export function confidenceText(confidence: number): string {
-  return `${Math.floor(confidence * 100 + 0.5)}%`;
+  return formatPercent(confidence, 0);
 }
 
 export const REMEMBERED_TEXT = "Remembered";
@@ -226,9 +226,7 @@ export function confidenceTone(confidence: number): ConfidenceTone {
   return "grey";
 }
 
-const countFormat = new Intl.NumberFormat("en-AU");
-
-export const formatCount = (n: number): string => countFormat.format(n);
+export { formatCount };
 
 /** An upload time as the local calendar date (31/03/2026), as every screen writes a date. */
 export function uploadDateText(uploadDate: string): string {
@@ -437,9 +435,9 @@ export function customerFigures(list: readonly Customer[]) {
   return { count: list.length, revenue, average: list.length > 0 ? revenue / list.length : 0 };
 }
 
-/** "+$1,200.00" for income, "-$500.00" otherwise (the sign says the direction, so the figure is unsigned). */
+/** "$1,200.00" for income, "-$500.00" otherwise: the type says the direction, whatever the stored sign. */
 export function signedAmountText(t: Pick<Transaction, "type" | "amount">): string {
-  return `${t.type === "income" ? "+" : "-"}${formatMoney(Math.abs(t.amount))}`;
+  return formatMoney(t.type === "income" ? Math.abs(t.amount) : -Math.abs(t.amount));
 }
 
 export type StatusTone = "green" | "red" | "yellow";

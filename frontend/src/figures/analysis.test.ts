@@ -155,14 +155,16 @@ describe("revenue and profitability", () => {
   });
 
   it("profitability: totals, margins, labour and break-even", () => {
-    const p = profitabilityFigures(txs, [], [{ total_gross_wages: 200 }], now);
+    const runs = [{ total_gross_wages: 200, payment_date: "2026-02-28" }, { total_gross_wages: 50, payment_date: "2025-12-15" }];
+    const p = profitabilityFigures(txs, [], runs, now);
     expect(p.grossProfit).toBe(900);
     expect(p.grossMargin).toBeCloseTo(0.5);
-    expect(p.netProfit).toBe(700);
-    expect(p.netMargin).toBeCloseTo(700 / 1800);
+    expect(p.netProfit).toBe(650);
+    expect(p.netMargin).toBeCloseTo(650 / 1800);
     expect(p.avgMonthlyExpenses).toBe(300);
     expect(p.breakEven).toBeCloseTo(600);
-    expect(p.ytd).toEqual({ revenue: 1500, expenses: 900, profit: 600 });
+    // The year's summary is the year's alone: last year's pay run is in no line of it.
+    expect(p.ytd).toEqual({ revenue: 1500, expenses: 900, profit: 600, labor: 200, net: 400 });
     // This month's margin 0.6 against last month's 0: a rise from nothing.
     expect(p.marginChange).toBe(1);
     expect(p.chart.map((m) => m.margin)).toEqual([100, 0, 60]);
@@ -173,6 +175,13 @@ describe("revenue and profitability", () => {
     expect(p).toMatchObject({ grossMargin: 1, netMargin: 1, breakEven: 0 });
     const b = benchmarkFigures(null, [tx("2026-03-01", "income", 100)], [], []);
     expect(b.rows.map((r) => r.value)).toEqual([1, 1, 0, 0]);
+  });
+
+  it("without recorded wages, the year's labour is the monthly estimate for each month so far", () => {
+    const salaried = { status: "active", pay_rate: 120000, pay_frequency: "salary", employment_type: "full-time", casual_loading_rate: null };
+    const p = profitabilityFigures(txs, [salaried], [{ total_gross_wages: 0, payment_date: "2026-01-31" }], now);
+    expect(p.labor).toBe(120000);
+    expect(p.ytd).toMatchObject({ labor: 30000, net: 600 - 30000 });
   });
 
   it("no gross margin, no break-even", () => {

@@ -13,6 +13,7 @@ import {
   tableMonths,
   thisAndLastMonth,
   yearToDateTotals,
+  yearToDateLaborCost,
   currentMonthKey,
   previousMonthKey,
   displayName,
@@ -120,6 +121,7 @@ export function profitabilityFigures(
   const ytd = yearToDateTotals(months, now);
   const ytdRevenue = ytd.revenue;
   const ytdExpenses = ytd.expenses;
+  const ytdLabor = yearToDateLaborCost(payrollRuns, employees, now);
   const avgMonthlyExpenses = months.length === 0 ? 0 : expenses / months.length;
   return {
     empty: months.length === 0,
@@ -129,7 +131,8 @@ export function profitabilityFigures(
     netProfit,
     netMargin: revenue === 0 ? 0 : netProfit / revenue,
     labor,
-    ytd: { revenue: ytdRevenue, expenses: ytdExpenses, profit: ytdRevenue - ytdExpenses },
+    // Every line of the year's summary covers the year to date, its labour cost too.
+    ytd: { revenue: ytdRevenue, expenses: ytdExpenses, profit: ytdRevenue - ytdExpenses, labor: ytdLabor, net: ytdRevenue - ytdExpenses - ytdLabor },
     avgMonthlyExpenses,
     breakEven: grossMargin > 0 ? avgMonthlyExpenses / grossMargin : null,
     thisMonthRevenue: thisMonth.revenue,

@@ -163,6 +163,6 @@ describe("display texts", () => {
     ["2026-03-01", "01/03/2026"],
     [null, "-"],
     ["", "-"],
-    ["garbage", "-"],
+    ["garbage", "garbage"],
   ])("date %s shows as %s", (text, shown) => expect(formatShortDate(text)).toBe(shown));
 });

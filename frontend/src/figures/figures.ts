@@ -174,6 +174,24 @@ export function laborCost(payrollRuns: readonly PayrollRunRecord[], employees: r
   return 12 * sumMonthlyWageEstimates(employees.filter((e) => e.status === "active"));
 }
 
+/**
+ * Labour cost of the calendar year to date, the period of a year-to-date
+ * summary: the gross wages of the runs paid this year; when no run records
+ * any wages at all, the active employees' monthly estimate for each month of
+ * the year so far.
+ */
+export function yearToDateLaborCost(
+  payrollRuns: readonly PayrollRunRecord[],
+  employees: readonly EmployeeRecord[],
+  now: Date = new Date(),
+): number {
+  if (recordedWages(payrollRuns) > 0) {
+    const year = `${now.getFullYear()}-`;
+    return recordedWages(payrollRuns.filter((run) => run.payment_date?.startsWith(year)));
+  }
+  return (now.getMonth() + 1) * sumMonthlyWageEstimates(employees.filter((e) => e.status === "active"));
+}
+
 /** Revenue and expenses summed over the months given. */
 export function monthTotals(months: readonly MonthlySummary[]): { revenue: number; expenses: number } {
   let revenue = 0;

@@ -12,7 +12,7 @@ export type CustomerRecord = Pick<
 
 export type EmployeeRecord = Pick<Employee, "status" | "pay_rate" | "pay_frequency" | "employment_type" | "casual_loading_rate">;
 
-export type PayrollRunRecord = Pick<PayrollRun, "total_gross_wages">;
+export type PayrollRunRecord = Pick<PayrollRun, "total_gross_wages"> & Partial<Pick<PayrollRun, "payment_date">>;
 
 export type BankAccountRecord = Pick<BankAccount, "is_active" | "current_balance"> &
   Partial<Pick<BankAccount, "id" | "account_name" | "account_type">>;

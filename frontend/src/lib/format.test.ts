@@ -1,75 +1,108 @@
 import { describe, expect, it } from "vitest";
 import {
-  formatCount, formatMoney, formatMoneyThousands, formatMonthYear, formatNamedDate, formatPercent, formatShortDate, monthLabel, shortDateOf,
+  formatCount, formatDateTime, formatGigabytes, formatMoney, formatMoneyThousands, formatMonthYear, formatNamedDate, formatPercent,
+  formatRate, formatShortDate, monthLabel, parseIsoDate, readTypedDate, shortDateOf,
 } from "./format";
 
-describe("money", () => {
-  it.each([
-    [0, "$0.00"],
-    [1234.5, "$1,234.50"],
-    [-543.56, "-$543.56"],
-    [-169.24, "-$169.24"],
-    [1234.5678, "$1,234.57"],
-    [0.005, "$0.01"],
-    [1_000_000, "$1,000,000.00"],
-    // Nothing reads as a negative nought.
-    [-0, "$0.00"],
-    [-0.004, "$0.00"],
-  ])("%d reads %s", (amount, text) => {
-    expect(formatMoney(amount)).toBe(text);
-  });
+const day = (d: Date | null) => (d ? `${d.getFullYear()}-${d.getMonth() + 1}-${d.getDate()}` : null);
 
+// Every written form of a value, one row each: what goes in and the text every screen shows.
+describe("the one written form of each value", () => {
   it.each([
-    [12500, "$13k"],
-    [999, "$1k"],
-    [0, "$0k"],
-    [-2400, "-$2k"],
-    [-2500, "-$3k"],
-    [-400, "$0k"],
-  ])("%d on an axis reads %s", (value, text) => {
-    expect(formatMoneyThousands(value)).toBe(text);
+    ["money", () => formatMoney(0), "$0.00"],
+    ["money", () => formatMoney(1234.5), "$1,234.50"],
+    ["money, negative", () => formatMoney(-273680.73), "-$273,680.73"],
+    ["money, rounded", () => formatMoney(1234.5678), "$1,234.57"],
+    ["money, half a cent", () => formatMoney(0.005), "$0.01"],
+    ["money, no negative nought", () => formatMoney(-0.004), "$0.00"],
+    ["money, no negative nought", () => formatMoney(-0), "$0.00"],
+    ["money on an axis", () => formatMoneyThousands(12500), "$13k"],
+    ["money on an axis", () => formatMoneyThousands(-2500), "-$3k"],
+    ["money on an axis, under half a thousand", () => formatMoneyThousands(-400), "$0k"],
+    ["count", () => formatCount(0), "0"],
+    ["count", () => formatCount(1234567), "1,234,567"],
+    ["count, whole units", () => formatCount(1234.5), "1,235"],
+    ["fraction as percent", () => formatPercent(0.1234), "12.3%"],
+    ["fraction as percent", () => formatPercent(2), "200.0%"],
+    ["fraction as percent", () => formatPercent(-0.05), "-5.0%"],
+    ["fraction as whole percent", () => formatPercent(0.856, 0), "86%"],
+    ["percent, no negative nought", () => formatPercent(-0.00001), "0.0%"],
+    ["rate held in percent", () => formatRate(1.47, 2), "1.47%"],
+    ["rate held in percent", () => formatRate(25, 0), "25%"],
+    ["rate held in percent", () => formatRate(42.25), "42.3%"],
+    ["size", () => formatGigabytes(23.456), "23.5 GB"],
+    ["size", () => formatGigabytes(1024), "1,024.0 GB"],
+    ["short date", () => formatShortDate("2026-03-31"), "31/03/2026"],
+    ["short date of a timestamp, by the day its text names", () => formatShortDate("2026-03-31T23:30:00Z"), "31/03/2026"],
+    ["short date of a column default", () => formatShortDate("2026-01-01 00:10:00"), "01/01/2026"],
+    ["short date, absent", () => formatShortDate(null), "-"],
+    ["short date, empty", () => formatShortDate(""), "-"],
+    ["short date, stored text that is no date", () => formatShortDate("soon"), "soon"],
+    ["short date, a day the calendar lacks", () => formatShortDate("2026-02-30"), "2026-02-30"],
+    ["named date", () => formatNamedDate("2026-12-09"), "9 Dec 2026"],
+    ["named date of a timestamp", () => formatNamedDate("2025-09-30T10:00:00Z"), "30 Sep 2025"],
+    ["named date, absent", () => formatNamedDate(undefined), "-"],
+    ["named date, stored text that is no date", () => formatNamedDate("31/12/2026"), "31/12/2026"],
+    ["day of the calendar", () => shortDateOf(new Date(2030, 6, 1)), "01/07/2030"],
+    ["month and year", () => formatMonthYear(2026, 11), "Dec 2026"],
+    ["month key", () => monthLabel("2024-03"), "Mar 2024"],
+    ["moment", () => formatDateTime(new Date(2026, 11, 18, 18, 24)), "18 Dec 2026, 6:24 pm"],
+    ["moment at midnight", () => formatDateTime(new Date(2026, 0, 5, 0, 0)), "5 Jan 2026, 12:00 am"],
+    ["moment at noon", () => formatDateTime(new Date(2026, 5, 1, 12, 5)), "1 Jun 2026, 12:05 pm"],
+  ])("%s: %s", (_what, write, text) => {
+    expect(write()).toBe(text);
   });
 });
 
-describe("counts and percentages", () => {
-  it.each([[0, "0"], [999, "999"], [12345, "12,345"], [1234567, "1,234,567"]])("count %d reads %s", (n, text) => {
-    expect(formatCount(n)).toBe(text);
-  });
-  it.each([[0.1234, "12.3%"], [2, "200.0%"], [-0.05, "-5.0%"]])("fraction %d reads %s", (f, text) => {
-    expect(formatPercent(f)).toBe(text);
-  });
-});
-
-describe("dates", () => {
+describe("reading dates", () => {
   it.each([
-    ["2026-03-31", "31/03/2026"],
-    ["2025-06-05", "05/06/2025"],
-    // A timestamp is written by the day its text names, whatever the machine's time zone.
-    ["2026-03-31T23:30:00Z", "31/03/2026"],
-    ["2026-01-01 00:10:00", "01/01/2026"],
-    [null, "-"],
-    [undefined, "-"],
-    ["", "-"],
-    ["soon", "-"],
-    ["2026-02-30", "-"],
-  ])("%j in the short form reads %s", (text, shown) => {
-    expect(formatShortDate(text)).toBe(shown);
+    ["2024-03-07", "2024-3-7"],
+    ["2024-3-7", "2024-3-7"],
+    ["2024-02-29", "2024-2-29"],
+    ["0099-01-31", "99-1-31"],
+    // A day or month the calendar lacks is no date; it never carries into another one.
+    ["2025-02-31", null],
+    ["2023-02-29", null],
+    ["2024-13-01", null],
+    ["2024-00-07", null],
+    ["2024-03-0", null],
+    ["2024-03", null],
+    ["2024-03-07T00:00", null],
+    ["", null],
+    [null, null],
+  ])("stored %j reads as %s", (text, shown) => {
+    expect(day(parseIsoDate(text))).toBe(shown);
   });
 
   it.each([
-    ["2025-06-05", "short", "5 Jun 2025"],
-    ["2025-06-05", "long", "5 June 2025"],
-    ["2025-09-30T10:00:00Z", "short", "30 Sep 2025"],
-    ["2025-12-01", "long", "1 December 2025"],
-    [null, "long", "-"],
-    ["2025-13-01", "short", "-"],
-  ] as const)("%j with the month %s reads %s", (text, month, shown) => {
-    expect(formatNamedDate(text, month)).toBe(shown);
+    ["7/3/2024", "2024-3-7"],
+    ["7.3.2024", "2024-3-7"],
+    ["07-03-2024", "2024-3-7"],
+    ["7/3.2024", "2024-3-7"],
+    ["2024-3-7", "2024-3-7"],
+    ["  07/03/2024  ", "2024-3-7"],
+    ["29/02/2024", "2024-2-29"],
+  ])("typed %j reads as %s", (text, shown) => {
+    const read = readTypedDate(text);
+    expect(read && "date" in read ? day(read.date) : read).toBe(shown);
   });
 
-  it("writes a day, a month and a month key", () => {
-    expect(shortDateOf(new Date(2030, 6, 1))).toBe("01/07/2030");
-    expect(formatMonthYear(2025, 5)).toBe("June 2025");
-    expect(monthLabel("2024-03")).toBe("Mar 2024");
+  it.each([
+    ["31/02/2026", "31/02/2026 is not a date: Feb 2026 has 28 days."],
+    ["99/01/2026", "99/01/2026 is not a date: Jan 2026 has 31 days."],
+    ["29/02/2023", "29/02/2023 is not a date: Feb 2023 has 28 days."],
+    ["31/04/2024", "31/04/2024 is not a date: Apr 2024 has 30 days."],
+    ["0/5/2024", "0/5/2024 is not a date: May 2024 has 31 days."],
+    ["2024-12-32", "2024-12-32 is not a date: Dec 2024 has 31 days."],
+    ["01/13/2024", "01/13/2024 is not a date: a month is 1 to 12."],
+    ["7/3/24", "Type the date as DD/MM/YYYY."],
+    ["2024/03/07", "Type the date as DD/MM/YYYY."],
+    ["abc", "Type the date as DD/MM/YYYY."],
+  ])("typed %j is refused: %s", (text, reason) => {
+    expect(readTypedDate(text)).toEqual({ reason });
+  });
+
+  it("reads nothing from empty text", () => {
+    expect(readTypedDate("   ")).toBeNull();
   });
 });

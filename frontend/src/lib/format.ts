@@ -19,16 +19,30 @@ export function formatMoneyThousands(value: number): string {
   return `${value < 0 && thousands !== 0 ? "-" : ""}$${thousands}k`;
 }
 
-/** A fraction as a percentage with one decimal: 0.2 gives "20.0%". */
-export function formatPercent(fraction: number): string {
-  return `${(fraction * 100).toFixed(1)}%`;
+/** A rate already held in percent, with `decimals` decimals: 1.47 gives "1.47%" with two. */
+export function formatRate(percent: number, decimals = 1): string {
+  const text = percent.toFixed(decimals);
+  // Nothing reads as a negative nought.
+  return `${Number(text) === 0 ? (0).toFixed(decimals) : text}%`;
+}
+
+/** A fraction as a percentage, with one decimal unless told: 0.2 gives "20.0%". */
+export function formatPercent(fraction: number, decimals = 1): string {
+  return formatRate(fraction * 100, decimals);
 }
 
 const countFormat = new Intl.NumberFormat(locale, { maximumFractionDigits: 0 });
 
-/** A count with digit grouping: 12345 gives "12,345". */
+/** A count with digit grouping, in whole units: 12345 gives "12,345", 1234.5 gives "1,235". */
 export function formatCount(n: number): string {
   return countFormat.format(n);
+}
+
+const sizeFormat = new Intl.NumberFormat(locale, { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+
+/** A size held in gigabytes, with one decimal and a blank before the unit: "23.5 GB". */
+export function formatGigabytes(gb: number): string {
+  return `${sizeFormat.format(gb)} GB`;
 }
 
 const pad2 = (n: number) => String(n).padStart(2, "0");
@@ -37,13 +51,37 @@ export const monthAbbreviations = [
   "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
 ] as const;
 
-export const monthNames = [
-  "January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December",
-] as const;
-
 /** A local calendar day in the short form, as the date field shows it: "05/06/2025". */
 export function shortDateOf(date: Date): string {
   return `${pad2(date.getDate())}/${pad2(date.getMonth() + 1)}/${date.getFullYear()}`;
+}
+
+const isoDate = /^(\d{4})-(\d{1,2})-(\d{1,2})$/;
+
+/** The day of the calendar that year, month (from 1) and day name, or null when there is no such day. */
+function calendarDay(y: number, m: number, d: number): Date | null {
+  if (m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return null;
+  const date = new Date(y, m - 1, d);
+  // Years below 100 would be read as 19xx; set the year outright.
+  date.setFullYear(y, m - 1, d);
+  return date;
+}
+
+/** How many days the month (from 1) of a year has. */
+export function daysInMonth(year: number, month: number): number {
+  const last = new Date(2000, month, 0);
+  last.setFullYear(year, month, 0);
+  return last.getDate();
+}
+
+/**
+ * A local calendar date from stored "YYYY-MM-DD" text (a one-digit month or day
+ * is read too). Null when absent, in another form, or naming a day the
+ * calendar does not have ("2025-02-31" is no date, not 3 March).
+ */
+export function parseIsoDate(text: string | null | undefined): Date | null {
+  const m = text ? isoDate.exec(text) : null;
+  return m ? calendarDay(Number(m[1]), Number(m[2]), Number(m[3])) : null;
 }
 
 const bareDate = /^(\d{4})-(\d{2})-(\d{2})/;
@@ -55,29 +93,64 @@ const bareDate = /^(\d{4})-(\d{2})-(\d{2})/;
  */
 function recordDay(text: string): Date | null {
   const bare = bareDate.exec(text);
-  if (!bare) return null;
-  const [y, m, d] = [Number(bare[1]), Number(bare[2]), Number(bare[3])];
-  const date = new Date(y, m - 1, d);
-  return date.getMonth() === m - 1 && date.getDate() === d ? date : null;
+  return bare ? calendarDay(Number(bare[1]), Number(bare[2]), Number(bare[3])) : null;
 }
 
-/** A record's date in the short form ("31/03/2026"), or "-" when absent or unreadable. */
+const typedIso = /^(\d{4})-(\d{1,2})-(\d{1,2})$/;
+const typedDayFirst = /^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})$/;
+
+/** What a typed date reads as: the day, or why it is none. Empty text is neither. */
+export type TypedDate = { date: Date } | { reason: string } | null;
+
+/**
+ * A date as the owner types it: day first (7/3/2024, 7.3.2024, 07-03-2024) or
+ * year first (2024-3-7). A day the calendar does not have is refused with the
+ * reason, never moved to another date.
+ */
+export function readTypedDate(text: string): TypedDate {
+  const t = text.trim();
+  if (!t) return null;
+  let y: number, m: number, d: number;
+  const iso = typedIso.exec(t);
+  const dayFirst = iso ? null : typedDayFirst.exec(t);
+  if (iso) [y, m, d] = [Number(iso[1]), Number(iso[2]), Number(iso[3])];
+  else if (dayFirst) [d, m, y] = [Number(dayFirst[1]), Number(dayFirst[2]), Number(dayFirst[3])];
+  else return { reason: "Type the date as DD/MM/YYYY." };
+  if (m < 1 || m > 12) return { reason: `${t} is not a date: a month is 1 to 12.` };
+  const date = calendarDay(y, m, d);
+  if (!date) return { reason: `${t} is not a date: ${formatMonthYear(y, m - 1)} has ${daysInMonth(y, m)} days.` };
+  return { date };
+}
+
+/** A record's date in the short form ("31/03/2026"); "-" when absent, the stored text itself when it is no date. */
 export function formatShortDate(text: string | null | undefined): string {
-  const day = text ? recordDay(text) : null;
-  return day ? shortDateOf(day) : "-";
+  if (!text) return "-";
+  const day = recordDay(text);
+  return day ? shortDateOf(day) : text;
 }
 
-/** A record's date with its month named: "5 Jun 2025" (short) or "5 June 2025" (long); "-" when absent or unreadable. */
-export function formatNamedDate(text: string | null | undefined, month: "short" | "long"): string {
-  const day = text ? recordDay(text) : null;
-  if (!day) return "-";
-  const names = month === "short" ? monthAbbreviations : monthNames;
-  return `${day.getDate()} ${names[day.getMonth()]} ${day.getFullYear()}`;
+/** A record's date with its month named: "5 Jun 2025"; "-" when absent, the stored text itself when it is no date. */
+export function formatNamedDate(text: string | null | undefined): string {
+  if (!text) return "-";
+  const day = recordDay(text);
+  return day ? namedDateOf(day) : text;
 }
 
-/** A month with its year, as a calendar heads it: "June 2025" (the month from 0). */
+/** A local calendar day with its month named: "5 Jun 2025". */
+export function namedDateOf(day: Date): string {
+  return `${day.getDate()} ${monthAbbreviations[day.getMonth()]} ${day.getFullYear()}`;
+}
+
+/** A local moment as a day and a time of day: "18 Dec 2026, 6:24 pm". */
+export function formatDateTime(at: Date): string {
+  const hours = at.getHours();
+  const hour12 = hours % 12 === 0 ? 12 : hours % 12;
+  return `${namedDateOf(at)}, ${hour12}:${pad2(at.getMinutes())} ${hours < 12 ? "am" : "pm"}`;
+}
+
+/** A month with its year, as a calendar heads it: "Jun 2025" (the month from 0). */
 export function formatMonthYear(year: number, monthIndex: number): string {
-  return `${monthNames[monthIndex]} ${year}`;
+  return `${monthAbbreviations[monthIndex]} ${year}`;
 }
 
 /** A month key in the short label form: "2024-03" gives "Mar 2024". */

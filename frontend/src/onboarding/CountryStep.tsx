@@ -26,9 +26,11 @@ export function CountryStep({ data, userName, onChange, onNext }: {
       ) : (
         <>
           <div className="country-cards" role="radiogroup" aria-label="Country">
-            {supportedCountries.map((c) => (
+            {supportedCountries.map((c, i) => (
               <button
                 key={c.code}
+                // The step opens with the keyboard on the chosen country, or the first.
+                autoFocus={data.country ? data.country === c.code : i === 0}
                 type="button"
                 role="radio"
                 aria-checked={data.country === c.code}

@@ -1,6 +1,7 @@
 // The bank accounts kept by hand: one card each, the active accounts' total
 // in the heading, and the add / edit dialog and delete.
 import { formatMoney } from "../lib/format";
+import { valueLabel } from "../lib/labels";
 import { Plus, Star } from "lucide-react";
 import { SkeletonListPage } from "../ui/Skeleton";
 import { call } from "../ipc/commands";
@@ -12,7 +13,7 @@ import { missingFields } from "../ui/formCheck";
 import { RecordScreenHeader, useRecordRemoval } from "./RecordScreen";
 import { useRecordList } from "./useRecordList";
 import {
-  ACCOUNT_TYPES, accountFormOf, accountInput, activeBalanceTotal, emptyAccountForm, lastFourDigits, storedWordsLabel,
+  ACCOUNT_TYPES, accountFormOf, accountInput, activeBalanceTotal, emptyAccountForm, lastFourDigits,
   type AccountForm, type BankAccount,
 } from "./records";
 
@@ -60,7 +61,7 @@ export function BankAccountsPage() {
               <div className="account-card__head">
                 <h2 className="account-card__name">
                   {a.is_primary && <Star size={15} className="account-card__star" aria-label="Primary" />}
-                  {a.account_name}
+                  <span className="account-card__name-text">{a.account_name}</span>
                 </h2>
                 <EditDeleteActions onEdit={() => editor.open({ mode: "edit", account: a }, accountFormOf(a))} onDelete={() => remove(a)} />
               </div>
@@ -68,7 +69,7 @@ export function BankAccountsPage() {
               {a.account_number_last4 && <div className="records__sub records__mono">****{a.account_number_last4}</div>}
               <CardFigure className="account-card__balance" text={formatMoney(a.current_balance)} />
               <div className="account-card__tags">
-                <span className="badge">{storedWordsLabel(a.account_type || "account")}</span>
+                <span className="badge">{a.account_type ? valueLabel(a.account_type, ACCOUNT_TYPES) : "Account"}</span>
                 {a.currency && <span className="records__sub">{a.currency}</span>}
                 {!a.is_active && <span className="badge badge--red">Inactive</span>}
               </div>
@@ -128,7 +129,7 @@ function AccountDialog({ mode, form, setForm, saving, onSave, onClose }: {
           <span className="field__label">Account Type</span>
           <select className="input" aria-label="Account Type" value={form.account_type} onChange={set("account_type")}>
             {ACCOUNT_TYPES.map((t) => <option key={t.value} value={t.value}>{t.label}</option>)}
-            {!ACCOUNT_TYPES.some((t) => t.value === form.account_type) && <option value={form.account_type}>{storedWordsLabel(form.account_type)}</option>}
+            {!ACCOUNT_TYPES.some((t) => t.value === form.account_type) && <option value={form.account_type}>{valueLabel(form.account_type, ACCOUNT_TYPES)}</option>}
           </select>
         </label>
         <label className="field">

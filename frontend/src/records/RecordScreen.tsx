@@ -72,7 +72,24 @@ export function useRecordRemoval<T>({ question, remove, reload }: {
   reload: () => Promise<void>;
 }) {
   const { confirm, confirmation } = useConfirmation();
+  // Where the focus goes once the list shows without the removed row: the
+  // control that asked, while it is still there, else the list around it.
+  const [refocus, setRefocus] = useState<{ opener: HTMLElement; list: HTMLElement | null } | null>(null);
+  useEffect(() => {
+    if (!refocus) return;
+    setRefocus(null);
+    const { opener, list } = refocus;
+    if (opener.isConnected) {
+      opener.focus();
+    } else if (list?.isConnected) {
+      if (!list.hasAttribute("tabindex")) list.tabIndex = -1;
+      list.focus();
+    }
+  }, [refocus]);
   const removeRecord = async (record: T) => {
+    const opener = document.activeElement instanceof HTMLElement && document.activeElement !== document.body
+      ? document.activeElement
+      : null;
     if (!(await confirm({ title: question(record), confirmLabel: "Delete" }))) return;
     try {
       await remove(record);
@@ -80,6 +97,7 @@ export function useRecordRemoval<T>({ question, remove, reload }: {
       return;
     }
     await reload();
+    if (opener) setRefocus({ opener, list: opener.closest<HTMLElement>("table, [role='list'], ul") });
   };
   return { remove: removeRecord, confirmation };
 }

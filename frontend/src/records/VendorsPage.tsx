@@ -1,6 +1,7 @@
 // The vendor list kept by hand, with a search, the add / edit dialog, delete
 // and bringing contacts in from Xero when it is linked.
 import { formatMoney } from "../lib/format";
+import { valueLabel } from "../lib/labels";
 import { Plus, Search } from "lucide-react";
 import { useState } from "react";
 import { SkeletonListPage } from "../ui/Skeleton";
@@ -13,7 +14,7 @@ import { missingFields } from "../ui/formCheck";
 import { RecordScreenHeader, RecordTable, XeroImportButton, useRecordRemoval, useXeroImport } from "./RecordScreen";
 import { useRecordList } from "./useRecordList";
 import {
-  VENDOR_TYPES, emptyVendorForm, searchVendors, storedWordsLabel, vendorFormOf, vendorInput, type Vendor, type VendorForm,
+  VENDOR_TYPES, emptyVendorForm, searchVendors, vendorFormOf, vendorInput, type Vendor, type VendorForm,
 } from "./records";
 
 type DialogState = { mode: "add" } | { mode: "edit"; vendor: Vendor };
@@ -68,9 +69,9 @@ export function VendorsPage() {
           <tr key={v.id}>
             <td>
               <div className="records__main">{v.vendor_name}</div>
-              {v.address && <div className="records__sub records__one-line">{v.address}</div>}
+              {v.address && <div className="records__sub records__address">{v.address}</div>}
             </td>
-            <td>{v.vendor_type ? <span className="badge">{storedWordsLabel(v.vendor_type)}</span> : "-"}</td>
+            <td>{v.vendor_type ? <span className="badge">{valueLabel(v.vendor_type, VENDOR_TYPES)}</span> : "-"}</td>
             <td className="records__wrap"><EmailText text={v.email || v.phone || "-"} /></td>
             <td className="records__number records__mono">{formatMoney(v.total_spend)}</td>
             <td>{v.payment_terms || "-"}</td>
@@ -104,7 +105,7 @@ function VendorDialog({ mode, form, setForm, saving, onSave, onClose }: {
   // A stored type outside the offered three stays selectable, so saving
   // without touching the list keeps it.
   const types: { value: string; label: string }[] = [...VENDOR_TYPES];
-  if (!types.some((t) => t.value === form.vendor_type)) types.push({ value: form.vendor_type, label: storedWordsLabel(form.vendor_type) });
+  if (!types.some((t) => t.value === form.vendor_type)) types.push({ value: form.vendor_type, label: valueLabel(form.vendor_type, VENDOR_TYPES) });
   return (
     <RecordDialog
       title={mode === "add" ? "Add Vendor" : "Edit Vendor"}

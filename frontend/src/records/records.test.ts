@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { formatMoney } from "../lib/format";
 import {
   accountFormOf, accountInput, activeBalanceTotal, emptyAccountForm, emptyVendorForm, lastFourDigits, searchVendors,
-  storedWordsLabel, vendorFormOf, vendorInput, type BankAccount, type Vendor,
+  vendorFormOf, vendorInput, type BankAccount, type Vendor,
 } from "./records";
 
 const vendor = (over: Partial<Vendor>): Vendor => ({ id: "v", vendor_name: "Acme", total_spend: 0, ...over });
@@ -43,14 +43,6 @@ describe("vendor search", () => {
 });
 
 describe("labels and fields", () => {
-  it.each([
-    ["service_provider", "Service Provider"],
-    ["credit_card", "Credit Card"],
-    ["account", "Account"],
-  ])("%s reads %s", (value, label) => {
-    expect(storedWordsLabel(value)).toBe(label);
-  });
-
   it.each([
     ["12-ab34", "1234"],
     ["123456", "1234"],

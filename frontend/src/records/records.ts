@@ -20,11 +20,6 @@ export const ACCOUNT_TYPES = [
   { value: "credit_card", label: "Credit Card" },
 ] as const;
 
-/** "service_provider" reads "Service Provider": the first underscore becomes a blank, every word capitalised. */
-export function storedWordsLabel(value: string): string {
-  return value.replace("_", " ").replace(/(^|\s)(\S)/g, (_, space: string, c: string) => space + c.toUpperCase());
-}
-
 /** Name, stored type and e-mail, compared in lower case; the text is not trimmed. */
 export function searchVendors(vendors: Vendor[], search: string): Vendor[] {
   if (!search) return vendors;

@@ -137,8 +137,8 @@ describe("mode tiles", () => {
     expect(backend.calls.filter((c) => c.startsWith("save_setting") || c === "start_ollama")).toEqual(writes);
     expect(backend.settings.local_model).toBe(model);
     expect(backend.calls).not.toContain("pull_ollama_model");
-    expect(text()).toContain("15.5GB RAM");
-    expect(text()).toContain("120.3GB disk available");
+    expect(text()).toContain("15.5 GB RAM");
+    expect(text()).toContain("120.3 GB disk available");
     expect(text()).toContain("Local AI running");
     expect(button("Private Mode").getAttribute("aria-pressed")).toBe("true");
   });

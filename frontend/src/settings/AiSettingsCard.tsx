@@ -9,6 +9,7 @@ import { cloudKeyText, cloudSendsText, keyStoreName } from "../assistants/cloudP
 import { ProviderPolicies } from "../assistants/ProviderPolicies";
 import { analystReadiness, holdsModel } from "../assistants/readiness";
 import { AnalystReadinessNote, ReadinessNote, useLocalRuntimeStore } from "../assistants/Readiness";
+import { formatGigabytes } from "../lib/format";
 import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
 import {
@@ -262,8 +263,8 @@ function LocalPanel({ localModel, systemInfo, runtime, onModelSaved }: {
       <div className="machine-line">
         {systemInfo && (
           <>
-            <span>{systemInfo.total_ram_gb}GB RAM</span>
-            <span>{systemInfo.available_disk_gb}GB disk available</span>
+            <span>{formatGigabytes(systemInfo.total_ram_gb)} RAM</span>
+            <span>{formatGigabytes(systemInfo.available_disk_gb)} disk available</span>
           </>
         )}
         {runtime?.running && (

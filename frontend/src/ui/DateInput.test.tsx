@@ -2,6 +2,7 @@ import { act, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { render, type Rendered } from "../test/render";
 import { DateInput } from "./DateInput";
+import { displayOfIso } from "./dateField";
 
 let shown: Rendered | null = null;
 afterEach(() => {
@@ -42,12 +43,13 @@ describe("DateInput in a form", () => {
   }
 
   it.each([
-    ["a typed date", "", "1/7/2030", ["2030-07-01"]],
-    ["an emptied field", "2030-07-01", "", [""]],
-    // The refused text is put back; the owner sees that before anything is sent.
-    ["nothing for text that is no date", "2030-07-01", "soon", []],
-    ["nothing for a date past the year's end", "", "2024-12-32", []],
-  ])("Enter sends %s", async (_, start, typed, sent) => {
+    ["a typed date", "", "1/7/2030", ["2030-07-01"], null],
+    ["an emptied field", "2030-07-01", "", [""], null],
+    // The refused text is put back with the reason; the owner reads it before anything is sent.
+    ["nothing for text that is no date", "2030-07-01", "soon", [], "Type the date as DD/MM/YYYY."],
+    ["nothing for a day February lacks", "2026-03-01", "31/02/2026", [], "31/02/2026 is not a date: Feb 2026 has 28 days."],
+    ["nothing for a date past the year's end", "", "2024-12-32", [], "2024-12-32 is not a date: Dec 2024 has 31 days."],
+  ])("Enter sends %s, and the focus stays in the field", async (_, start, typed, sent, reason) => {
     const submitted: string[] = [];
     shown = await render(<Form start={start} onSubmit={(v) => submitted.push(v)} />);
     const field = shown.container.querySelector("input")!;
@@ -61,6 +63,14 @@ describe("DateInput in a form", () => {
       field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
     });
     expect(submitted).toEqual(sent);
+    expect(document.activeElement).toBe(field);
+    const alert = shown.container.querySelector('[role="alert"]');
+    expect(alert?.textContent ?? null).toBe(reason);
+    if (reason !== null) {
+      // The field shows its date again, not the refused text.
+      expect(field.value).toBe(displayOfIso(start));
+      expect(field.getAttribute("aria-describedby")).toBe(alert!.id);
+    }
   });
 });
 

@@ -9,9 +9,9 @@
 // day or a week, Page Up / Page Down a month, Enter picks, Escape goes back.
 import { autoUpdate, flip, hide, offset, shift, size, useFloating } from "@floating-ui/react-dom";
 import { Calendar, ChevronLeft, ChevronRight, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
 import { flushSync } from "react-dom";
-import { displayOfIso, parseIsoDate, parseTypedDate, toDisplayDate, toIsoDate } from "./dateField";
+import { displayOfIso, parseIsoDate, parseTypedDate, readTypedDate, toDisplayDate, toIsoDate } from "./dateField";
 import { formatMonthYear } from "../lib/format";
 import "./dateInput.css";
 
@@ -61,6 +61,14 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   const [text, setText] = useState(() => displayOfIso(value));
   const [editing, setEditing] = useState(false);
   const [open, setOpen] = useState(false);
+  // Why the last text committed was refused: it stays under the field until the next edit.
+  const [reason, setReason] = useState<string | null>(null);
+  const reasonId = useId();
+  const reasonLine = useRef<HTMLParagraphElement>(null);
+  // A field near the end of a scrolling dialog would hide its reason below the fold.
+  useEffect(() => {
+    if (reason !== null) reasonLine.current?.scrollIntoView?.({ block: "nearest" });
+  }, [reason]);
   const selected = parseIsoDate(value);
   const [shown, setShown] = useState(() => {
     const base = selected ?? new Date();
@@ -143,17 +151,19 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   const commit = () => {
     const { text: t, value: v } = latest.current;
     setEditing(false);
-    if (t.trim() === "") {
+    const read = readTypedDate(t);
+    if (read === null) {
       setText("");
+      setReason(null);
       onChange("");
-      return;
-    }
-    const typed = parseTypedDate(t);
-    if (typed) {
-      setText(toDisplayDate(typed));
-      onChange(toIsoDate(typed));
+    } else if ("date" in read) {
+      setText(toDisplayDate(read.date));
+      setReason(null);
+      onChange(toIsoDate(read.date));
     } else {
+      // A day the calendar lacks is never moved to another: the field keeps its date and says why.
       setText(displayOfIso(v));
+      setReason(read.reason);
     }
   };
 
@@ -177,6 +187,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   });
 
   const pick = (day: Date) => {
+    setReason(null);
     if (!sameDay(selected, day)) {
       setText(toDisplayDate(day));
       onChange(toIsoDate(day));
@@ -194,6 +205,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
 
   const today = new Date();
   return (
+    <>
     <div className={`date-input ${disabled ? "date-input--disabled" : ""} ${className}`}
       ref={(element) => {
         box.current = element;
@@ -214,6 +226,8 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
         ref={input}
         id={id}
         aria-label={ariaLabel}
+        aria-invalid={reason !== null || undefined}
+        aria-describedby={reason !== null ? reasonId : undefined}
         className="input date-input__text"
         value={text}
         placeholder={placeholder}
@@ -235,6 +249,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
           const next = e.target.value;
           setText(next);
           setEditing(true);
+          setReason(null);
           const typed = parseTypedDate(next);
           if (typed) {
             onChange(toIsoDate(typed));
@@ -251,15 +266,14 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
           } else if (e.key === "Enter") {
             e.preventDefault();
             // In a form, Enter also sends it, with the committed date; text that is no date is
-            // put back instead, and the form waits for the owner to see that.
+            // put back instead, with the reason, and the form waits for the owner to read it.
+            // The focus stays in the field either way.
             const refused = latest.current.text.trim() !== "" && parseTypedDate(latest.current.text) === null;
             flushSync(() => {
               commit();
               setOpen(false);
             });
-            const form = input.current?.form;
-            input.current?.blur();
-            if (!refused) form?.requestSubmit();
+            if (!refused) input.current?.form?.requestSubmit();
           } else if (e.key === "Escape") {
             // Escape closes the calendar, or puts back text being typed; with neither it is
             // the enclosing dialog's.
@@ -268,6 +282,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
             e.stopPropagation();
             setText(displayOfIso(value));
             setEditing(false);
+            setReason(null);
             close(false);
           }
         }}
@@ -290,6 +305,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
           onClick={() => {
             setText("");
             setEditing(false);
+            setReason(null);
             onChange("");
           }}
         >
@@ -361,5 +377,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
         </div>
       )}
     </div>
+    {reason !== null && <p ref={reasonLine} id={reasonId} className="date-input__reason" role="alert">{reason}</p>}
+    </>
   );
 }

@@ -6,7 +6,7 @@ import {
   type ComplianceDocument,
 } from "./model";
 
-const WEEKDAYS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
+const WEEKDAYS = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"];
 const LEGEND = [
   ["Valid", "valid"],
   ["Expiring Soon", "expiring_soon"],

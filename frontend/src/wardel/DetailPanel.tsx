@@ -42,9 +42,9 @@ export function DetailPanel({ doc, onClose, onEdit, onDeleted }: Props) {
     ["Holder", doc.holder_name, false],
     ["Document Number", doc.document_number, false],
     ["Issuing Authority", doc.issuing_authority, false],
-    ["Issue Date", formatDate(doc.issue_date, "long"), true],
-    ["Expiry Date", formatDate(doc.expiry_date, "long"), true],
-    ["Added", formatDate(doc.created_at, "long"), true],
+    ["Issue Date", formatDate(doc.issue_date), true],
+    ["Expiry Date", formatDate(doc.expiry_date), true],
+    ["Added", formatDate(doc.created_at), true],
   ];
   const size = fileSizeText(doc.file_size);
   return (

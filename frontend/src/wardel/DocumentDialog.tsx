@@ -6,7 +6,7 @@ import { Spinner } from "../ui/Spinner";
 import { readDroppedFile, useWindowFileDrop } from "../ui/useWindowFileDrop";
 import { rejectionText } from "../ipc/rejection";
 import {
-  CATEGORIES, chooseType, createInput, emptyFields, fieldsOf, updateInput,
+  CATEGORIES, catalogueIndustry, chooseType, createInput, emptyFields, fieldsOf, typeOptions, updateInput,
   type ComplianceCategory, type ComplianceDocument, type DocumentFields,
 } from "./model";
 import { Modal } from "../ui/Modal";
@@ -31,6 +31,8 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
   const [saving, setSaving] = useState(false);
   const [dragging, setDragging] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
+  // Typing a type of the owner's own in place of choosing one from the list.
+  const [customType, setCustomType] = useState(false);
   const picker = useRef<HTMLInputElement>(null);
   const zone = useRef<HTMLDivElement>(null);
 
@@ -43,8 +45,16 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
     readDroppedFile(dropped).then(setFile, (error) => setFailure(rejectionText(error, "Failed to read the dropped file")));
   });
 
+  // The types follow the trade chosen for the register: a plumber is not offered a liquor licence.
   useEffect(() => {
-    call("get_compliance_categories", { industry: null }).then(setCatalogue, () => {});
+    let live = true;
+    call("get_setting", { key: "wardel_industry" })
+      .catch(() => null)
+      .then((chosen) => call("get_compliance_categories", { industry: catalogueIndustry(chosen) }))
+      .then((rows) => live && setCatalogue(rows), () => {});
+    return () => {
+      live = false;
+    };
   }, []);
 
   useEffect(() => {
@@ -52,6 +62,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
     setFields(doc ? fieldsOf(doc) : emptyFields());
     setFile(null);
     setFailure(null);
+    setCustomType(false);
   }, [open, doc]);
 
   // The dialog stays mounted while closed: its check starts afresh with each opening.
@@ -64,7 +75,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
   if (!open) return null;
 
   const set = (key: keyof DocumentFields) => (value: string) => setFields((f) => ({ ...f, [key]: value }));
-  const types = catalogue.filter((c) => c.category === fields.category);
+  const types = typeOptions(catalogue, fields.category, customType ? "" : fields.subcategory);
 
   const save = async () => {
     setSaving(true);
@@ -107,7 +118,10 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
           <select
             className="input"
             value={fields.category}
-            onChange={(e) => setFields((f) => ({ ...f, category: e.target.value, subcategory: "" }))}
+            onChange={(e) => {
+              setCustomType(false);
+              setFields((f) => ({ ...f, category: e.target.value, subcategory: "" }));
+            }}
           >
             {CATEGORIES.map((c) => (
               <option key={c.key} value={c.key}>
@@ -120,18 +134,38 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
           <span className="field__label">Document Type</span>
           <select
             className="input"
-            value={fields.subcategory}
-            onChange={(e) => setFields((f) => chooseType(f, e.target.value, catalogue))}
+            value={customType ? CUSTOM : fields.subcategory}
+            onChange={(e) => {
+              const chosen = e.target.value;
+              setCustomType(chosen === CUSTOM);
+              // A custom type starts empty; the owner types it in the field below.
+              setFields((f) => chooseType(f, chosen === CUSTOM ? "" : chosen, catalogue));
+            }}
           >
             <option value="">Select type...</option>
             {types.map((t) => (
-              <option key={t.id} value={t.subcategory}>
-                {t.subcategory}
+              <option key={t} value={t}>
+                {t}
               </option>
             ))}
             <option value={CUSTOM}>+ Custom type</option>
           </select>
         </label>
+        {customType && (
+          <label className="field">
+            <span className="field__label">Custom Type</span>
+            <input
+              className="input"
+              autoFocus
+              value={fields.subcategory}
+              placeholder="e.g. Asbestos Removal Licence"
+              onChange={(e) => {
+                const typed = e.target.value;
+                setFields((f) => chooseType(f, typed, catalogue));
+              }}
+            />
+          </label>
+        )}
         {text("name", "Document Name *", "e.g. John Smith - RSA Certificate")}
         {text("holder_name", "Holder Name", "Person or entity")}
         {text("document_number", "Document Number", "Certificate/licence #")}

@@ -1,5 +1,5 @@
 import { AlertTriangle, CalendarDays, Download, FileText, Link2, List, Plus, ShieldCheck } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { call } from "../ipc/commands";
 import { useComplianceStats } from "../session/stores";
 import { CardFigure } from "../ui/CardFigure";
@@ -27,6 +27,15 @@ export function WardelPage() {
   const [exported, setExported] = useState<{ ok: boolean; text: string } | null>(null);
   const [dialog, setDialog] = useState<{ doc: ComplianceDocument | null } | null>(null);
   const [detail, setDetail] = useState<ComplianceDocument | null>(null);
+  // After a delete the opened card is gone: the focus goes to the list it was in.
+  const list = useRef<HTMLElement>(null);
+  const [refocusList, setRefocusList] = useState(false);
+  useEffect(() => {
+    if (!refocusList) return;
+    setRefocusList(false);
+    const focused = document.activeElement;
+    if (!focused || focused === document.body || !focused.isConnected) list.current?.focus();
+  }, [refocusList]);
   const [search, setSearch] = useState("");
   const [category, setCategory] = useState("all");
   const [sort, setSort] = useState<SortKey>("expiry_asc");
@@ -188,7 +197,7 @@ export function WardelPage() {
       {view === "calendar" ? (
         <ComplianceCalendar documents={documents} onOpen={setDetail} />
       ) : (
-        <section className="wardel__list">
+        <section className="wardel__list" ref={list} tabIndex={-1} aria-label="Documents">
           <div className="wardel__controls">
             <input
               className="input wardel__search"
@@ -250,7 +259,7 @@ export function WardelPage() {
                     </span>
                     <span className="doc-card__side">
                       <StatusBadge status={d.status} />
-                      {d.expiry_date && <span className="doc-card__date">{formatDate(d.expiry_date, "short")}</span>}
+                      {d.expiry_date && <span className="doc-card__date">{formatDate(d.expiry_date)}</span>}
                       {left && <span className="doc-card__left">{left}</span>}
                     </span>
                   </button>
@@ -272,7 +281,7 @@ export function WardelPage() {
           }}
           onDeleted={() => {
             setDetail(null);
-            void loadDocuments();
+            void loadDocuments().then(() => setRefocusList(true));
           }}
         />
       )}

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import {
   actionList, addMonths, byExpiryDay, chooseType, createInput, daysLeft, daysLeftText, emptyFields, exportFileName,
-  fieldsOf, fileSizeText, formatDate, monthGrid, monthSplit, mostUrgentStatus, previewChips, scoreTone, showingText,
-  statusLook, updateInput, visibleDocuments,
+  fieldsOf, fileSizeText, monthGrid, monthSplit, mostUrgentStatus, previewChips, scoreTone, showingText,
+  statusLook, typeOptions, updateInput, visibleDocuments,
   type ComplianceCategory, type ComplianceDocument, type SortKey,
 } from "./model";
 
@@ -98,13 +98,6 @@ describe("texts and colours", () => {
   });
 
   it.each([
-    [null, "short", "-"],
-    ["2025-06-05", "short", "5 Jun 2025"],
-    ["2025-06-05", "long", "5 June 2025"],
-    ["2025-06-05T01:02:03Z", "long", "5 June 2025"],
-  ] as const)("date %s (%s)", (text, month, want) => expect(formatDate(text, month)).toBe(want));
-
-  it.each([
     [null, null],
     [0, null],
     [512, "1 KB"],
@@ -138,13 +131,16 @@ describe("the calendar", () => {
     expect([...days.keys()]).toEqual(["2025-06-05", "2025-6-5"]);
   });
 
-  it("weeks start on Sunday", () => {
-    // June 2025 starts on a Sunday and has 30 days: five weeks.
-    const weeks = monthGrid(2025, 5);
-    expect(weeks[0][0]).toBe(1);
-    expect(weeks).toHaveLength(5);
-    expect(weeks[4].filter((d) => d !== null)).toEqual([29, 30]);
-    expect(monthGrid(2025, 1)[0].slice(0, 6)).toEqual([null, null, null, null, null, null]);
+  it.each([
+    // [year, month from 0, first week, weeks, last week's days]
+    [2025, 5, [null, null, null, null, null, null, 1], 6, [30]], // June 2025 starts on a Sunday
+    [2025, 8, [1, 2, 3, 4, 5, 6, 7], 5, [29, 30]], // September 2025 on a Monday
+    [2025, 1, [null, null, null, null, null, 1, 2], 5, [24, 25, 26, 27, 28]], // February 2025 on a Saturday
+  ])("weeks start on Monday: %i-%i", (year, month, first, count, last) => {
+    const weeks = monthGrid(year, month);
+    expect(weeks[0]).toEqual(first);
+    expect(weeks).toHaveLength(count);
+    expect(weeks[weeks.length - 1].filter((d) => d !== null)).toEqual(last);
   });
 
   it.each([
@@ -181,11 +177,22 @@ describe("the document dialog", () => {
     ["", "", "2025-06-05", "", "White Card", "White Card", ""],
     // A business type chosen under staff proposes nothing.
     ["", "", "2025-06-05", "", "ABN", "ABN", ""],
-    ["", "", "2025-06-05", "", "__custom", "__custom", ""],
+    // A custom type typed letter by letter: the name follows it.
+    ["Asbestos", "Asbestos", "2025-06-05", "", "Asbestos Removal", "Asbestos Removal", ""],
   ])("name %j, type %j, issue %j, expiry %j; choose %j", (name, previous, issue, expiry, type, wantName, wantExpiry) => {
     const fields = { ...emptyFields(), name, subcategory: previous, issue_date: issue, expiry_date: expiry };
     const next = chooseType(fields, type, catalogue);
     expect([next.subcategory, next.name, next.expiry_date]).toEqual([type, wantName, wantExpiry]);
+  });
+
+  it.each([
+    ["staff", "", ["RSA Certificate", "White Card"]],
+    ["staff", "White Card", ["RSA Certificate", "White Card"]],
+    // A stored type the list lacks (custom, or of another trade) is shown, first.
+    ["staff", "Liquor Licence", ["Liquor Licence", "RSA Certificate", "White Card"]],
+    ["equipment", "", []],
+  ])("types under %s with %j stored", (category, stored, want) => {
+    expect(typeOptions(catalogue, category, stored)).toEqual(want);
   });
 
   it("sends only the fields that are filled, with the name trimmed", () => {

@@ -1,7 +1,10 @@
 // Pure figures and texts of the compliance screen: labels, colours, the list's
 // filter and sorts, days-left wording, calendar grouping and the dialog's
 // proposals. Nothing here renders or calls the back end.
-import { formatNamedDate } from "../lib/format";
+import { formatNamedDate, parseIsoDate } from "../lib/format";
+import { INDUSTRIES as TRADES } from "../lib/labels";
+
+export { parseIsoDate };
 import type {
   ComplianceCategory,
   ComplianceDocument,
@@ -21,13 +24,7 @@ export const CATEGORIES: ReadonlyArray<{ key: string; label: string }> = [
   { key: "property", label: "Property" },
 ];
 
-export const INDUSTRIES: ReadonlyArray<{ key: string; label: string }> = [
-  { key: "hospitality", label: "Hospitality / Food & Beverage" },
-  { key: "trades", label: "Trades / Construction" },
-  { key: "professional_services", label: "Professional Services" },
-  { key: "retail", label: "Retail" },
-  { key: "other", label: "Other / General" },
-];
+export const INDUSTRIES: ReadonlyArray<{ key: string; label: string }> = TRADES.map((t) => ({ key: t.value, label: t.label }));
 
 const STATUSES: Record<string, { label: string; color: string }> = {
   valid: { label: "Valid", color: "#10b981" },
@@ -105,14 +102,6 @@ const pad = (n: number): string => String(n).padStart(2, "0");
 export const isoDate = (d: Date): string => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 export const utcIsoDate = (d: Date): string => `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
 
-/** "YYYY-MM-DD" (one- or two-digit month and day) as a local calendar date, or null. */
-export function parseIsoDate(text: string): Date | null {
-  const m = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(text);
-  if (!m) return null;
-  const d = new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
-  return d.getMonth() === Number(m[2]) - 1 ? d : null;
-}
-
 /** Whole calendar days from today's local date to the expiry date. */
 export function daysLeft(expiry: string, today: Date): number | null {
   const due = parseIsoDate(expiry);
@@ -188,9 +177,10 @@ export function monthSplit(documents: readonly ComplianceDocument[]): [number, n
   return [expired, verySoon, soon, documents.length - expired - verySoon - soon];
 }
 
-/** Weeks of a month starting on Sunday; null pads the days outside it. */
+/** Weeks of a month starting on Monday; null pads the days outside it. */
 export function monthGrid(year: number, month: number): (number | null)[][] {
-  const first = new Date(year, month, 1).getDay();
+  // Weeks start on Monday, as in the date field's calendar.
+  const first = (new Date(year, month, 1).getDay() + 6) % 7;
   const length = new Date(year, month + 1, 0).getDate();
   const cells: (number | null)[] = [...Array(first).fill(null), ...Array.from({ length }, (_, i) => i + 1)];
   while (cells.length % 7) cells.push(null);
@@ -284,6 +274,19 @@ export function chooseType(
   }
   return next;
 }
+
+/**
+ * The types the dialog offers under a category: the catalogue's, and first
+ * the document's own stored type when the catalogue does not hold it (a
+ * custom type, or one of another trade), so the dialog shows what is stored.
+ */
+export function typeOptions(catalogue: readonly ComplianceCategory[], category: string, stored: string): string[] {
+  const types = catalogue.filter((c) => c.category === category).map((c) => c.subcategory);
+  return stored !== "" && !types.includes(stored) ? [stored, ...types] : types;
+}
+
+/** The industry the register's type list follows: the trade chosen for it; none lists every type. */
+export const catalogueIndustry = (chosen: string | null | undefined): string | null => (chosen ? chosen : null);
 
 /** The first-run preview: the first eight types, and how many more. */
 export function previewChips(rows: readonly ComplianceCategory[]): { chips: string[]; more: number } {

@@ -2,10 +2,12 @@
 import { X } from "lucide-react";
 import type { ReactNode } from "react";
 import { AskLink } from "../analysis/parts";
+import { employmentTypeLabel } from "./employees";
 import { useAssistantSettings } from "../session/stores";
 import { formatMoney } from "../figures/figures";
+import { formatRate } from "../lib/format";
 import { CardFigure } from "../ui/CardFigure";
-import { baseAnnually, firstUnderscoreAsBlank, hiddenAnnualCost, overheadPerHour, type TrueCostBreakdown } from "./trueCost";
+import { baseAnnually, hiddenAnnualCost, overheadPerHour, type TrueCostBreakdown } from "./trueCost";
 import { Modal, ModalTitle } from "../ui/Modal";
 
 const optimiseQuestion = "/chat?q=How+can+I+optimize+my+labor+costs+while+maintaining+service+quality";
@@ -41,7 +43,7 @@ export function EmployeeCostDetail({ breakdown: b, onClose }: { breakdown: TrueC
       <div className="modal__header">
         <div>
           <ModalTitle className="modal__title">{b.employee_name}</ModalTitle>
-          <p className="records__sub capitalised">{firstUnderscoreAsBlank(b.employment_type)} employee</p>
+          <p className="records__sub">{employmentTypeLabel(b.employment_type)} employee</p>
         </div>
         <button type="button" className="btn btn--ghost btn--icon" aria-label="Close panel" onClick={onClose}>
           <X size={18} />
@@ -61,17 +63,17 @@ export function EmployeeCostDetail({ breakdown: b, onClose }: { breakdown: TrueC
           <div className="records__sub">per hour</div>
         </div>
       </div>
-      <p className="cost-compare__line">+{b.markup_percentage.toFixed(1)}% more than you thought</p>
+      <p className="cost-compare__line">+{formatRate(b.markup_percentage)} more than you thought</p>
       <p className="cost-compare__line">That&apos;s an extra {formatMoney(total - base)}/hour you&apos;re paying</p>
 
       <h3 className="cost-detail__heading">Complete Cost Breakdown</h3>
       <div className="cost-rows" data-testid="cost-rows">
         <CostRow label="Base Hourly Wage" note="The rate you agreed to pay" amount={base} base tone="base" />
         {b.casual_loading_per_hour > 0 && (
-          <CostRow label={`Casual Loading (${b.casual_loading_rate.toFixed(0)}%)`} note="Extra 25% — replaces leave entitlements" amount={b.casual_loading_per_hour} tone="casual" />
+          <CostRow label={`Casual Loading (${formatRate(b.casual_loading_rate, 0)})`} note="Extra 25% — replaces leave entitlements" amount={b.casual_loading_per_hour} tone="casual" />
         )}
         <CostRow label={`Superannuation (${b.superannuation_rate}%)`} note="Mandatory retirement savings contribution" amount={b.superannuation_per_hour} tone="super" />
-        <CostRow label={`Workers Compensation (${b.workers_comp_rate.toFixed(2)}%)`} note="Insurance for workplace injuries (industry-specific)" amount={b.workers_comp_per_hour} tone="comp" />
+        <CostRow label={`Workers Compensation (${formatRate(b.workers_comp_rate, 2)})`} note="Insurance for workplace injuries (industry-specific)" amount={b.workers_comp_per_hour} tone="comp" />
         {b.payroll_tax_applies ? (
           <CostRow label={`Payroll Tax (${b.payroll_tax_rate}%)`} note="State tax on wages (above threshold)" amount={b.payroll_tax_per_hour} tone="tax" />
         ) : (
@@ -79,9 +81,9 @@ export function EmployeeCostDetail({ breakdown: b, onClose }: { breakdown: TrueC
         )}
         {b.total_leave_per_hour > 0 && (
           <CostRow label="Leave Entitlements" amount={`+${formatMoney(b.total_leave_per_hour)}`} tone="leave">
-            <div className="cost-row__note">Annual leave: {b.annual_leave_pct.toFixed(2)}% (4 weeks/year)</div>
-            <div className="cost-row__note">Sick/personal: {b.sick_leave_pct.toFixed(2)}% (10 days/year)</div>
-            <div className="cost-row__note">Public holidays: {b.public_holiday_pct.toFixed(2)}% (~10 days/year)</div>
+            <div className="cost-row__note">Annual leave: {formatRate(b.annual_leave_pct, 2)} (4 weeks/year)</div>
+            <div className="cost-row__note">Sick/personal: {formatRate(b.sick_leave_pct, 2)} (10 days/year)</div>
+            <div className="cost-row__note">Public holidays: {formatRate(b.public_holiday_pct, 2)} (~10 days/year)</div>
           </CostRow>
         )}
         <CostRow label="Overhead & Administration" amount={`+${formatMoney(overheadPerHour(b))}`} tone="overhead">
@@ -101,7 +103,7 @@ export function EmployeeCostDetail({ breakdown: b, onClose }: { breakdown: TrueC
         <div className="summary-line"><span>True cost annually:</span><span>{formatMoney(b.annual_cost)}</span></div>
         <div className="summary-line summary-line--total"><span>Hidden annual cost:</span><span>+{formatMoney(hiddenAnnualCost(b))}</span></div>
       </div>
-      <p className="records__sub">That&apos;s {b.markup_percentage.toFixed(1)}% more than you budgeted</p>
+      <p className="records__sub">That&apos;s {formatRate(b.markup_percentage)} more than you budgeted</p>
 
       <div className="modal__actions">
         <AskLink question={optimiseQuestion}>{`Ask ${aiName}: How to Optimize Labor Costs`}</AskLink>

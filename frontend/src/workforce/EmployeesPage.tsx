@@ -11,6 +11,7 @@ import { useRecordList } from "../records/useRecordList";
 import { paths } from "../lib/paths";
 import { DateInput } from "../ui/DateInput";
 import { EmailText } from "../ui/EmailText";
+import { formatPercent } from "../lib/format";
 import {
   EMPLOYEE_STATUSES, EMPLOYMENT_TYPES, PAY_FREQUENCIES, STATUS_TABS, canSaveEmployee, missingEmployeeFields, emptyEmployeeForm, employeeInput,
   employmentTypeLabel, formOfEmployee, loadingFractionText, loadingPercentText, payRateText, statusLabel, statusTone,
@@ -95,7 +96,7 @@ export function EmployeesPage() {
             <td>
               <span className={`badge ${e.employment_type === "casual" ? "badge--amber" : ""}`}>{employmentTypeLabel(e.employment_type)}</span>
               {e.employment_type === "casual" && !!e.casual_loading_rate && (
-                <>{" "}<span className="records__sub records__loading">+{Math.round(e.casual_loading_rate * 100)}%</span></>
+                <>{" "}<span className="records__sub records__loading">+{formatPercent(e.casual_loading_rate, 0)}</span></>
               )}
             </td>
             <td className="records__tabular">{payRateText(e.pay_rate, e.pay_frequency)}</td>

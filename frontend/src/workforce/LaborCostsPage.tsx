@@ -7,6 +7,8 @@ import { Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, T
 import { loadLaborCosts } from "../analysis/load";
 import { chartStyle, legendProps } from "../analysis/parts";
 import { formatMoney, formatPercent, formatShortDate, moneyAxisTick } from "../figures/figures";
+import { formatRate } from "../lib/format";
+import { valueLabel } from "../lib/labels";
 import type { EmployeeRecord, TransactionRecord } from "../figures/records";
 import { SkeletonAnalysisPage } from "../ui/Skeleton";
 import { paths, payrollRunPath } from "../lib/paths";
@@ -84,9 +86,9 @@ export function LaborCostsPage() {
               <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} />
               <XAxis dataKey="label" tick={chartStyle.tick} tickLine={false} />
               <YAxis yAxisId="money" tick={chartStyle.tick} tickLine={false} axisLine={false} tickFormatter={moneyAxisTick} width={56} />
-              <YAxis yAxisId="pct" orientation="right" tick={chartStyle.tick} tickLine={false} axisLine={false} tickFormatter={(v) => `${v}%`} width={44} />
+              <YAxis yAxisId="pct" orientation="right" tick={chartStyle.tick} tickLine={false} axisLine={false} tickFormatter={(v: number) => formatRate(v, 0)} width={44} />
               <Tooltip contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label}
-                formatter={(v, name) => (name === "Labor %" ? `${Number(v).toFixed(1)}%` : formatMoney(Number(v)))} />
+                formatter={(v, name) => (name === "Labor %" ? formatRate(Number(v)) : formatMoney(Number(v)))} />
               <Legend {...legendProps} />
               <Bar isAnimationActive={false} yAxisId="money" dataKey="revenue" name="Revenue" fill={chartStyle.revenue} radius={[4, 4, 0, 0]} />
               <Bar isAnimationActive={false} yAxisId="money" dataKey="wages" name="Wages" fill="#d9731a" radius={[4, 4, 0, 0]} />
@@ -107,7 +109,7 @@ export function LaborCostsPage() {
               {f.recentRuns.map((r) => (
                 <tr key={r.id}>
                   <td><span className="records__date">{formatShortDate(r.pay_period_start)}</span> — <span className="records__date">{formatShortDate(r.pay_period_end)}</span></td>
-                  <td><span className="badge">{r.status}</span></td>
+                  <td><span className="badge">{valueLabel(r.status)}</span></td>
                   <td className="records__tabular">{formatMoney(r.total_gross_wages)}</td>
                   <td className="records__tabular">{formatMoney(r.total_net_pay)}</td>
                   <td><Link className="btn btn--ghost btn--icon" to={payrollRunPath(r.id)} aria-label="Open pay run"><ArrowRight size={16} /></Link></td>

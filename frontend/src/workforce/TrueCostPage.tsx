@@ -5,6 +5,8 @@ import { Link } from "react-router-dom";
 import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { AskLink, chartStyle, legendProps } from "../analysis/parts";
 import { formatMoney } from "../figures/figures";
+import { valueLabel } from "../lib/labels";
+import { employmentTypeLabel } from "./employees";
 import { SkeletonAnalysisPage } from "../ui/Skeleton";
 import { call } from "../ipc/commands";
 import { paths } from "../lib/paths";
@@ -12,7 +14,7 @@ import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
 import { EmployeeCostDetail } from "./EmployeeCostDetail";
 import {
-  chartBars, firstUnderscoreAsBlank, markupText, perHour, superannuationRateText, type TrueCostBreakdown, type TrueCostSummary,
+  chartBars, markupText, perHour, superannuationRateText, type TrueCostBreakdown, type TrueCostSummary,
 } from "./trueCost";
 
 const reduceQuestion = "/chat?q=How+can+I+reduce+labor+costs+while+maintaining+service+quality";
@@ -112,15 +114,16 @@ export function TrueCostPage() {
         <Card label="Employees" value={String(s.employees.length)} line="Active with pay rates" testId="true-cost-count" />
         <Card label="Total Annual Cost" value={formatMoney(s.total_annual_cost)} line="True cost of your team" testId="true-cost-total" />
         <Card label="Avg Hidden Markup" value={markupText(s.average_markup_pct)} line="More than base wages" testId="true-cost-markup" />
-        <Card label="Business" value={<span className="capitalised">{firstUnderscoreAsBlank(s.business_industry)}</span>} line={`${s.business_state}, Australia`} testId="true-cost-business" />
+        <Card label="Business" value={<span>{valueLabel(s.business_industry)}</span>} line={`${s.business_state}, Australia`} testId="true-cost-business" />
       </div>
 
       <section className="card panel">
         <h2 className="panel__title">Base Rate vs True Cost Per Hour</h2>
         <ResponsiveContainer width="100%" height={280}>
-          <BarChart data={chartBars(s.employees)} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
+          {/* Room on the right for the last name under its bar. */}
+          <BarChart data={chartBars(s.employees)} margin={{ top: 8, right: 40, bottom: 0, left: 0 }}>
             <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} />
-            <XAxis dataKey="name" tick={chartStyle.tick} tickLine={false} />
+            <XAxis dataKey="name" tick={chartStyle.tick} tickLine={false} interval="preserveStartEnd" />
             <YAxis tick={chartStyle.tick} tickLine={false} axisLine={false} tickFormatter={(v) => `$${v}`} width={48} />
             <Tooltip formatter={(v) => perHour(Number(v))} contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label} />
             <Legend {...legendProps} />
@@ -143,7 +146,7 @@ export function TrueCostPage() {
             {s.employees.map((e) => (
               <tr key={e.employee_id} className="records__clickable" onClick={() => setSelected(e)}>
                 <td className="records__main">{e.employee_name}</td>
-                <td><span className={`badge capitalised ${typeTone[e.employment_type] ?? ""}`}>{firstUnderscoreAsBlank(e.employment_type)}</span></td>
+                <td><span className={`badge capitalised ${typeTone[e.employment_type] ?? ""}`}>{employmentTypeLabel(e.employment_type)}</span></td>
                 <td className="records__tabular">{perHour(e.base_hourly_rate)}</td>
                 <td className="records__tabular">{perHour(e.total_true_cost_per_hour)}</td>
                 <td className="records__tabular">{markupText(e.markup_percentage)}</td>

@@ -23,7 +23,8 @@ describe("employee row texts", () => {
   it.each([
     ["casual", "Casual"],
     ["full-time", "Full-time"],
-    ["seasonal", "seasonal"],
+    ["seasonal", "Seasonal"],
+    ["full_time", "Full-time"],
     [null, "-"],
     ["", "-"],
   ])("type %j reads %s", (value, label) => {

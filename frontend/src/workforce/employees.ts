@@ -1,6 +1,7 @@
 // The employee list's labels, filters and the record its dialog sends. Kept
 // apart from the screen so they are tested without rendering.
 import { formatMoney } from "../lib/format";
+import { valueLabel } from "../lib/labels";
 import { missingFields } from "../ui/formCheck";
 import type { Employee as GeneratedEmployee } from "../ipc/commands.generated";
 import type { CreateEmployeeInput, UpdateEmployeeInput } from "../ipc/commands.generated";
@@ -30,8 +31,7 @@ export const EMPLOYEE_STATUSES = [
 ] as const;
 
 export function employmentTypeLabel(value: string | null | undefined): string {
-  if (!value) return "-";
-  return EMPLOYMENT_TYPES.find((t) => t.value === value)?.label ?? value;
+  return valueLabel(value, EMPLOYMENT_TYPES);
 }
 
 /** "$85,000.00/yr": the amount as money, the unit by pay frequency; "-" without a rate. */

@@ -1,5 +1,6 @@
 // The payroll screens' texts and the line item their dialog sends. Every
 // total shown is one the back end stored; nothing here adds pay up.
+import { valueLabel } from "../lib/labels";
 import { missingFields } from "../ui/formCheck";
 import type { PayrollLineItem as GeneratedPayrollLineItem, PayrollRun } from "../ipc/commands.generated";
 import type { Employee } from "./employees";
@@ -13,7 +14,7 @@ export type PayrollLineItem = Pick<GeneratedPayrollLineItem, "id" | "employee_id
 
 export const hoursText = (hours: number | null | undefined) => (hours === null || hours === undefined ? "-" : hours.toFixed(1));
 
-export const statusText = (status: string) => (status ? status[0].toUpperCase() + status.slice(1) : status);
+export const statusText = (status: string) => valueLabel(status);
 
 export function employeeNameOf(employees: Employee[], id: string): string {
   const e = employees.find((x) => x.id === id);

@@ -1,13 +1,12 @@
 // Figures of the true-cost screen and its per-employee panel, from the
 // engine's summary. Kept apart from the screen so they are tested alone.
-import { formatMoney } from "../lib/format";
+import { formatMoney, formatRate } from "../lib/format";
 
 import type { TrueCostBreakdown, TrueCostSummary } from "../ipc/commands.generated";
 
 export type { TrueCostBreakdown, TrueCostSummary };
 
 /** "professional_services" reads "professional services"; the screen capitalises it. */
-export const firstUnderscoreAsBlank = (text: string) => text.replace("_", " ");
 
 /** A chart group's name: the whole name up to 12 characters, else the part before the first blank. */
 export const chartName = (name: string) => (name.length <= 12 ? name : name.split(" ")[0]);
@@ -21,7 +20,7 @@ export const toCents = (n: number) => Math.floor(Number((n * 100).toFixed(6)) + 
 /** "$31.50/hr" on the lines of the panel and table. */
 export const perHour = (n: number) => `${formatMoney(n)}/hr`;
 
-export const markupText = (pct: number) => `+${pct.toFixed(1)}%`;
+export const markupText = (pct: number) => `+${formatRate(pct)}`;
 
 /** Part-timers are counted at 20 hours a week, everyone else at 38, over 52 weeks. */
 export const baseAnnually = (b: TrueCostBreakdown) => b.base_hourly_rate * (b.employment_type === "part_time" ? 1040 : 1976);
