@@ -6,7 +6,7 @@ import { Send } from "lucide-react";
 import { call } from "../ipc/commands";
 import type { ChatMessage } from "../ipc/commands.generated";
 import { Spinner } from "../ui/Spinner";
-import { AnswerText } from "../chat/AnswerText";
+import { AnswerText } from "../ui/AnswerText";
 import "../chat/chat.css";
 import { readinessText, type Readiness } from "./readiness";
 import {

@@ -6,7 +6,7 @@ import { create } from "zustand";
 import type { OllamaStatus } from "../ipc/commands.generated";
 import { call } from "../ipc/commands";
 import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
-import { answeringModel, modelDisplayName } from "../settings/aiSettings";
+import { answeringModel, modelDisplayName } from "./localModels";
 import { Spinner } from "../ui/Spinner";
 import { analystReadiness, runtimeDownloadUrl, type Readiness } from "./readiness";
 import "./readiness.css";

@@ -11,7 +11,7 @@ import { keyStoreName } from "../assistants/cloudPrivacy";
 import { ReadinessBadge, ReadinessNote, useAnalystReadiness } from "../assistants/Readiness";
 import { failedAnswerText } from "../assistants/readiness";
 import { Spinner } from "../ui/Spinner";
-import { AnswerText } from "./AnswerText";
+import { AnswerText } from "../ui/AnswerText";
 import {
   ERROR_ROLE, KEYCHAIN_DISMISSED_KEY, LOAD_OLDER_WITHIN_PX, PAGE_SIZE, SUGGESTIONS, WORKER_ID, avatarLetter,
   contextLine, contextWords, emptyGreeting, fromStored, historyWindow, informedBy, isLocal, keychainNotice, modeLine,

@@ -3,7 +3,7 @@ import { useState } from "react";
 import { ProviderPolicies } from "../assistants/ProviderPolicies";
 import { ReadinessNote, useLocalRuntime } from "../assistants/Readiness";
 import { analystReadiness } from "../assistants/readiness";
-import { answeringModel, modelDisplayName } from "../settings/aiSettings";
+import { answeringModel, modelDisplayName } from "../assistants/localModels";
 import { analystFeatures, comparisonNote, modeColors, modeComparisonRows, modeNote, type OnboardingData } from "./steps";
 import { Modal } from "../ui/Modal";
 

@@ -1,6 +1,6 @@
 // The wizard's answers, its step list and the fixed texts of its steps.
 import { cloudModels, cloudSendsText, eitherProvider, localKeepsText } from "../assistants/cloudPrivacy";
-import { localModels } from "../settings/aiSettings";
+import { localModels } from "../assistants/localModels";
 import { otherAwardId, otherAwardName } from "./awards";
 
 export interface OnboardingData {

@@ -7,14 +7,14 @@ import { listenTo } from "../ipc/events";
 import { call } from "../ipc/commands";
 import { cloudKeyText, cloudSendsText, keyStoreName } from "../assistants/cloudPrivacy";
 import { ProviderPolicies } from "../assistants/ProviderPolicies";
+import { answeringModel, fallbackModel, localModels, modelDescription, modelDisplayName } from "../assistants/localModels";
 import { analystReadiness, holdsModel } from "../assistants/readiness";
 import { AnalystReadinessNote, ReadinessNote, useLocalRuntimeStore } from "../assistants/Readiness";
 import { formatGigabytes } from "../lib/format";
 import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
 import {
-  activeKeyProviderLabel, answeringModel, errorText, fallbackModel, keyPlaceholder, localModels, modelDescription, modelDisplayName,
-  progressView, providers, toggleProvider, type Provider, type PullProgress,
+  activeKeyProviderLabel, errorText, keyPlaceholder, progressView, providers, toggleProvider, type Provider, type PullProgress,
 } from "./aiSettings";
 import { startModelDownload, type DownloadDeps } from "./modelDownload";
 

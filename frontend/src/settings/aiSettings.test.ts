@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { modelDescription, modelDisplayName } from "../assistants/localModels";
 import {
-  activeKeyProviderLabel, advancedNote, cloudProviderLabel, errorText, keyPlaceholder, modelDescription, modelDisplayName, progressView,
-  toggleProvider,
+  activeKeyProviderLabel, advancedNote, cloudProviderLabel, errorText, keyPlaceholder, progressView, toggleProvider,
 } from "./aiSettings";
 
 describe("model names", () => {
