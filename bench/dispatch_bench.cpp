@@ -11,7 +11,7 @@
 #include "command_table.hpp"
 #include "ipc/inputs.hpp"
 #include "ipc/router.hpp"
-#include "records/business.hpp"
+#include "records/business_records.hpp"
 
 namespace {
 

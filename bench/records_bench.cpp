@@ -17,7 +17,7 @@
 #include "command_table.hpp"
 #include "commands/transactions.hpp"
 #include "database/open.hpp"
-#include "records/business.hpp"
+#include "records/business_records.hpp"
 #include "records/row_mapping.hpp"
 #include "ipc/record.hpp"
 #include "ipc/router.hpp"

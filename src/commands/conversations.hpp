@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "records/conversations.hpp"
+#include "records/conversation_records.hpp"
 #include "error.hpp"
 
 namespace vantrel {

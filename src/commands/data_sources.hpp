@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ipc/reply.hpp"
-#include "records/business.hpp"
+#include "records/business_records.hpp"
 #include "error.hpp"
 
 namespace vantrel {

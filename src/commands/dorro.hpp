@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ipc/inputs.hpp"
-#include "records/conversations.hpp"
+#include "records/conversation_records.hpp"
 #include "error.hpp"
 
 namespace vantrel {

@@ -10,7 +10,7 @@
 
 #include "import/normalization.hpp"
 #include "import/stored_import.hpp"
-#include "records/imports.hpp"
+#include "records/import_records.hpp"
 #include "error.hpp"
 
 namespace vantrel {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "records/business.hpp"
+#include "records/business_records.hpp"
 #include "error.hpp"
 
 namespace vantrel {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "error.hpp"
-#include "records/imports.hpp"
+#include "records/import_records.hpp"
 
 namespace vantrel {
 class Connection;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "error.hpp"
-#include "records/imports.hpp"
+#include "records/import_records.hpp"
 
 namespace vantrel {
 

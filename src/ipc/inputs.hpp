@@ -3,7 +3,7 @@
 // each declared once; the declaration gives both the object and the array form
 // and, for LaborCostCalculation, also its JSON form on the way out. The inputs
 // that create and change a table's rows are derived from the table's record,
-// beside it (records/inputs.hpp gathers them).
+// beside it (records/input_records.hpp gathers them).
 
 #include <cstdint>
 #include <expected>

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ipc/args.hpp"
-#include "records/inputs.hpp"
+#include "records/input_records.hpp"
 #include "ipc/record.hpp"
 
 namespace vantrel {

@@ -9,12 +9,12 @@
 #include "deep_link.hpp"
 #include "ipc/inputs.hpp"
 #include "ipc/record.hpp"
-#include "records/business.hpp"
+#include "records/business_records.hpp"
 #include "records/compliance.hpp"
 #include "records/connections.hpp"
-#include "records/conversations.hpp"
+#include "records/conversation_records.hpp"
 #include "records/credentials.hpp"
-#include "records/imports.hpp"
+#include "records/import_records.hpp"
 #include "records/workforce.hpp"
 
 namespace vantrel {

@@ -11,7 +11,7 @@
 #include "database/open.hpp"
 #include "records/record_queries.hpp"
 #include "ipc/inputs.hpp"
-#include "records/business.hpp"
+#include "records/business_records.hpp"
 #include "records/row_json.hpp"
 #include "records/row_mapping.hpp"
 #include "records/workforce.hpp"

@@ -8,10 +8,10 @@
 #include "database/open.hpp"
 #include "ipc/inputs.hpp"
 #include "ipc/record.hpp"
-#include "records/business.hpp"
+#include "records/business_records.hpp"
 #include "records/compliance.hpp"
-#include "records/conversations.hpp"
-#include "records/imports.hpp"
+#include "records/conversation_records.hpp"
+#include "records/import_records.hpp"
 #include "records/row_mapping.hpp"
 #include "records/workforce.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "ipc/inputs.hpp"
 #include "ipc/record.hpp"
-#include "records/business.hpp"
+#include "records/business_records.hpp"
 #include "records/compliance.hpp"
 #include "records/workforce.hpp"
 
