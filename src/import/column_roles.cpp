@@ -443,11 +443,8 @@ RoleGuess detect_column_role(std::string_view header, const ColumnEvidence& e) {
 
 namespace {
 
-constexpr int kDateRank = 0, kAmountRank = 1;
-
-bool sample_reads(int kind, const std::string& sample, bool workbook) {
-    if (kind == kDateRank) return column_date(sample, DateColumn{.order = DateOrder::day_first, .serial_days = workbook}).has_value();
-    return parse_amount(sample).has_value();
+bool reads_as_date(const std::string& sample, bool workbook) {
+    return column_date(sample, DateColumn{.order = DateOrder::day_first, .serial_days = workbook}).has_value();
 }
 
 void demote(ColumnProposal& p) {
@@ -561,7 +558,7 @@ Rank rank_for(std::string_view role, ColumnProposal& p, bool workbook, double be
         double reads = e.share(e.dates);
         if (workbook && !p.samples.empty()) {
             const auto n = std::count_if(p.samples.begin(), p.samples.end(),
-                                         [&](const std::string& s) { return sample_reads(kDateRank, s, true); });
+                                         [&](const std::string& s) { return reads_as_date(s, true); });
             reads = std::max(reads, static_cast<double>(n) / static_cast<double>(p.samples.size()));
         }
         return {well_filled, date_rank(p.header), 0, reads, p.confidence, fill};
@@ -593,7 +590,7 @@ bool samples_read_as(std::string_view role, ColumnProposal& p, bool workbook) {
     if (role == "date") {
         if (e.share(e.dates) > 0.5) return true;
         const auto n = std::count_if(p.samples.begin(), p.samples.end(),
-                                     [&](const std::string& s) { return sample_reads(kDateRank, s, workbook); });
+                                     [&](const std::string& s) { return reads_as_date(s, workbook); });
         return static_cast<std::size_t>(n) * 2 > p.samples.size();
     }
     if (role == "amount") return e.share(e.amounts) > 0.5;
