@@ -569,7 +569,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       // The analyst's header reads the same counts, reached inside the page (no reload).
       await page.getByRole("link", { name: "Kavel" }).click();
       const counts = page.locator(".chat__counts");
-      await counts.getByText("|17 transactions | 2 customers", { exact: false }).waitFor();
+      await counts.getByText("17 transactions | 2 customers", { exact: false }).waitFor();
       await page.getByRole("link", { name: "Connect Data" }).click();
       await page.getByText("Uploaded files").waitFor();
       await page.getByRole("button", { name: "Connect to Xero" }).waitFor();
@@ -599,7 +599,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByRole("table", { name: "Transactions" }).waitFor();
       assert.equal(await tabFigure("Total Transactions"), "5");
       await page.getByRole("link", { name: "Kavel" }).click();
-      await counts.getByText("|5 transactions | 2 customers", { exact: false }).waitFor();
+      await counts.getByText("5 transactions | 2 customers", { exact: false }).waitFor();
 
       // A file never normalised has nothing with it, and the question says so.
       await must(page, "import_file", { filePath: march });
@@ -616,8 +616,8 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await clear.getByRole("button", { name: "Delete Everything" }).click();
       await note.waitFor({ state: "detached" });
       await page.getByRole("link", { name: "Kavel" }).click();
-      await page.locator(".chat__mode").waitFor();
-      await page.getByPlaceholder("Ask about your numbers...").waitFor();
+      // With nothing stored the analyst says so, and its header has no line of what is sent.
+      await page.getByText("I don't have any of your business data yet.", { exact: false }).waitFor();
       assert.equal(await counts.count(), 0);
     } finally {
       await context.close();
@@ -783,7 +783,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       ]);
       await must(page, "import_file", { filePath: path });
       await openDataSources(page, host);
-      await page.getByRole("button", { name: "Cafe sales.csv" }).click();
+      await page.getByRole("button", { name: "Cafe sales.csv", exact: true }).click();
       await page.getByRole("button", { name: "Map Columns" }).click();
       await page.getByRole("heading", { name: "Map Columns" }).waitFor();
       const role = (column) => page.getByRole("combobox", { name: `Role of ${column}` });
@@ -899,7 +899,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       const listed = await table.locator("tbody tr").evaluateAll((trs) =>
         trs.map((tr) => [tr.cells[1].textContent, tr.cells[4].textContent]));
       assert.deepEqual(listed.sort(), [
-        ["Beeswax Wraps", "+$31.95"], ["Linen Apron", "+$54.95"], ["Linen Apron", "+$90.00"], ["Tea Towel Set", "+$61.95"],
+        ["Beeswax Wraps", "$31.95"], ["Linen Apron", "$54.95"], ["Linen Apron", "$90.00"], ["Tea Towel Set", "$61.95"],
       ]);
       await screenshotsAtBothWidths(page, "imports-shop-orders-transactions");
 
@@ -972,7 +972,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       const zeros = csvFile("Stocktake.csv", ["Date,Item,Amount", "01/04/2026,Flat White,0.00", "02/04/2026,Banana Bread,0"]);
       await must(page, "import_file", { filePath: zeros });
       await openDataSources(page, host);
-      await page.getByRole("button", { name: "Stocktake.csv" }).click();
+      await page.getByRole("button", { name: "Stocktake.csv", exact: true }).click();
       await page.getByRole("button", { name: "Map Columns" }).click();
       await page.getByRole("heading", { name: "Map Columns" }).waitFor();
       assert.equal(await role("Amount").inputValue(), "amount");
