@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The page's build settings are read as Vite reads them (.env, .env.local, .env.production,
 # .env.production.local in turn, the environment above all), by scripts/run.sh as by the build;
-# the test command's environment aims the page at the stand-in whatever the files say; and the
-# settings file the page's build depends on changes exactly when the settings do.
+# the test command's environment aims the page at the stand-in whatever the files say; the
+# settings file the page's build depends on changes exactly when the settings do; and the local
+# settings files stay out of git.
 #   page_settings_test.sh [BUILD_DIR]   with a build folder, also checks that its page depends on it
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -20,7 +21,8 @@ settings() {
 
 hosted='VITE_SUPABASE_URL=https://abcd.supabase.co'
 placeholder='VITE_SUPABASE_URL=https://YOUR-PROJECT.supabase.co'
-# name | expected | environment (blank: none) | FILE=LINE pairs apart by ";", one line per file
+# name | expected (the project's address, which --hosted prints, or standin) | environment (blank:
+# none) | FILE=LINE pairs apart by ";", one line per file
 while IFS='|' read -r name want environment files; do
   dir="$tmp/$name"
   mkdir -p "$dir"
@@ -30,16 +32,16 @@ while IFS='|' read -r name want environment files; do
   done
   got=standin
   # shellcheck disable=SC2086
-  if settings $environment --hosted --env-dir "$dir"; then got=hosted; fi
-  [ "$got" = "$want" ] || fail "$name: the page would sign in at the $got, not the $want"
+  if printed=$(settings $environment --hosted --env-dir "$dir"); then got=$printed; fi
+  [ "$got" = "$want" ] || fail "$name: the page would sign in at $got, not at $want"
 done <<TABLE
-hosted_local|hosted||.env.local=$hosted
+hosted_local|https://abcd.supabase.co||.env.local=$hosted
 test_command_env|standin|VITE_SUPABASE_URL= VITE_SUPABASE_ANON_KEY=|.env.local=$hosted
-later_file_without_address|hosted||.env=$hosted;.env.local=VITE_SUPABASE_ANON_KEY=key
+later_file_without_address|https://abcd.supabase.co||.env=$hosted;.env.local=VITE_SUPABASE_ANON_KEY=key
 mode_local_wins|standin||.env.local=$hosted;.env.production.local=$placeholder
 other_mode_ignored|standin||.env.development=$hosted
-quoted_with_comment|hosted||.env=VITE_SUPABASE_URL="https://abcd.supabase.co" # the project
-environment_wins|hosted|VITE_SUPABASE_URL=https://efgh.supabase.co|.env.local=$placeholder
+quoted_with_comment|https://abcd.supabase.co||.env=VITE_SUPABASE_URL="https://abcd.supabase.co" # the project
+environment_wins|https://efgh.supabase.co|VITE_SUPABASE_URL=https://efgh.supabase.co|.env.local=$placeholder
 TABLE
 
 # The file the page's build depends on: written once, left alone while nothing changes, rewritten
@@ -60,6 +62,15 @@ settings --write "$out" --env-dir "$tmp/other_mode_ignored"
 touch -d '2001-01-01' "$out"
 settings VITE_SUPABASE_URL= VITE_SUPABASE_ANON_KEY= --write "$out" --env-dir "$tmp/other_mode_ignored"
 [ "$(stat -c %Y "$out")" = "$(date -d 2001-01-01 +%s)" ] || fail "blank settings rewrote the file of unset ones"
+
+# The files that keep a hosted project's key or an app's credentials on this machine stay out of
+# git; the example stays in.
+if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  for file in frontend/.env.local frontend/.env.production.local frontend/.env.development.local .env; do
+    git -C "$here" check-ignore -q --no-index "$file" || fail "git would take in $file"
+  done
+  ! git -C "$here" check-ignore -q --no-index frontend/.env.example || fail "git leaves out frontend/.env.example"
+fi
 
 if [ $# -ge 1 ]; then
   build=$1
