@@ -7,7 +7,8 @@
 //                                                 value to FILE (JSON), leaving the file untouched
 //                                                 when they are unchanged, so the page is rebuilt
 //                                                 exactly when they change
-//   node scripts/page-settings.mjs --hosted       exits 0 when they name a hosted sign-in project
+//   node scripts/page-settings.mjs --hosted       exits 0 and prints the project's address when
+//                                                 they name a hosted sign-in project
 //                                                 (VITE_SUPABASE_URL set and not the placeholder
 //                                                 of frontend/.env.example), 1 when the page signs
 //                                                 in at the stand-in
@@ -46,7 +47,9 @@ const env = vite.loadEnv(options.mode, options.envDir, "VITE_");
 if (options.hosted) {
   // As the page decides (frontend/src/session/serviceConfig.ts): blank or the placeholder is unset.
   const url = env.VITE_SUPABASE_URL ?? "";
-  process.exit(url.trim() !== "" && !/your-project/i.test(url) ? 0 : 1);
+  const hosted = url.trim() !== "" && !/your-project/i.test(url);
+  if (hosted) process.stdout.write(`${url}\n`);
+  process.exit(hosted ? 0 : 1);
 }
 
 // Only a digest of each value: the file tells a change, and keeps no value a caller's environment

@@ -4,7 +4,8 @@
 #
 # With a hosted sign-in service configured (VITE_SUPABASE_URL in the
 # environment or in frontend/.env*, other than the example's placeholder), the
-# page signs in there. Without one, sign-in runs offline: the build that admits
+# page signs in there; that build goes to build-hosted/, apart from the test
+# command's build/. Without one, sign-in runs offline: the build that admits
 # the loopback origin goes to build-offline/, and the sign-in stand-in
 # (tests/auth-standin/server.mjs) is started beside the app and stopped with it.
 set -euo pipefail
@@ -12,25 +13,25 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$here/scripts/install-deps.sh"
 . "$here/scripts/node-env.sh"
 
-# A hosted project configured for the page, read as the page's build reads its settings (Vite's
+# The hosted project the page signs in at, read as the page's build reads its settings (Vite's
 # .env, .env.local, .env.production, .env.production.local in frontend/, the environment above
 # them all); a value still holding the example's placeholder counts as unset, as it does for the
-# page itself.
-sign_in_configured() {
-  local status=0
-  node "$here/scripts/page-settings.mjs" --hosted || status=$?
-  if [ $status -gt 1 ]; then
-    echo "Could not read the page's settings in $here/frontend" >&2
-    exit 1
-  fi
-  return $status
-}
+# page itself. Empty when the page signs in at the stand-in.
+hosted_status=0
+hosted_service=$(node "$here/scripts/page-settings.mjs" --hosted) || hosted_status=$?
+if [ $hosted_status -gt 1 ]; then
+  echo "Could not read the page's settings in $here/frontend" >&2
+  exit 1
+fi
 
 standin_pid=
 offline=
-if sign_in_configured; then
-  build="${VANTREL_BUILD_DIR:-$here/build}"
-  VANTREL_BUILD_DIR="$build" "$here/scripts/build.sh" -DVANTREL_TEST_ORIGINS=OFF
+if [ $hosted_status -eq 0 ]; then
+  # The application and nothing else, in a folder of its own: sharing build/ with the test command
+  # would relink every test at each switch, and rebuild under a test run going on there.
+  build="${VANTREL_BUILD_DIR:-$here/build-hosted}"
+  VANTREL_BUILD_DIR="$build" "$here/scripts/build.sh" -DVANTREL_TEST_ORIGINS=OFF \
+    -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=OFF
 else
   # The application and nothing else: the tests are the test command's business.
   build="${VANTREL_BUILD_DIR:-$here/build-offline}"
@@ -52,6 +53,9 @@ else
   offline=yes
 fi
 app="$build/vantrel"
+if [ -z "$offline" ]; then
+  echo "Vantrel signs in at $hosted_service (VITE_SUPABASE_URL, a setting of the page's build): signing in needs that service to answer."
+fi
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   # vantrel:// links (the confirmation e-mails) open the program started here. A run without a
