@@ -113,6 +113,27 @@ describe(`sign-in, sign-up and password reset in ${targetName}`, { skip: missing
     }
   });
 
+  it("a sign-in service that does not answer is named on the screen, and no command is sent", async (t) => {
+    await start("/login");
+    try {
+      if (!(await need(t, page, baseCommands))) return;
+      const service = new URL(suite.standin.url).host;
+      const sent = await recordCommands(page);
+      await page.getByLabel("Email").fill(uniqueEmail());
+      await page.getByLabel("Password", { exact: true }).fill("password123");
+      await suite.withStandinStopped(async () => {
+        await page.getByRole("button", { name: "Sign In" }).click();
+        await page.getByRole("alert").filter({
+          hasText: `Could not reach the sign-in service at ${service}. Check your internet connection and try again.`,
+        }).waitFor();
+      });
+      assert.deepEqual(await sent.commands(), []);
+      assert.equal(pathOf(page), "/login");
+    } finally {
+      await stop();
+    }
+  });
+
   for (const { label, organization, landing } of [
     // Signing in again (here, or on a new computer) keeps the assistant's mode and name chosen at onboarding.
     {

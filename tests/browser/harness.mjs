@@ -123,7 +123,7 @@ function windowBrowser() {
 
 /** Starts the stand-in and Chromium; `close` stops both. */
 export async function startSuite() {
-  const standin = await startStandin({ port: standinPort });
+  let standin = await startStandin({ port: standinPort });
   const browser = inWindow ? windowBrowser() : await chromium.launch({
     executablePath: chromiumPath,
     args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
@@ -147,10 +147,21 @@ export async function startSuite() {
     return { page, context };
   };
   return {
-    standin,
+    get standin() {
+      return standin;
+    },
     browser,
     hook,
     openPage,
+    /** Runs `fn` while the stand-in is down, as a sign-in service that does not answer, then starts it again. */
+    withStandinStopped: async (fn) => {
+      await standin.close();
+      try {
+        return await fn();
+      } finally {
+        standin = await startStandin({ port: standinPort });
+      }
+    },
     close: async () => {
       await browser?.close();
       await standin?.close();

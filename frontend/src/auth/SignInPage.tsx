@@ -1,9 +1,10 @@
 import { useEffect, useState, type FormEvent } from "react";
 import { Link } from "react-router-dom";
 import { markPainted } from "../app/paintMark";
+import { authServiceUrl } from "../session/authClient";
 import { AuthFrame, BusyButton, ErrorBox, Field, PasswordField, useToggle } from "./AuthUI";
 import { signIn } from "./flows";
-import { failureText } from "./rules";
+import { signInFailureText } from "./rules";
 
 export function SignInPage({ reload = () => window.location.reload() }: { reload?: () => void }) {
   const [email, setEmail] = useState("");
@@ -20,7 +21,7 @@ export function SignInPage({ reload = () => window.location.reload() }: { reload
     try {
       await signIn(email, password);
     } catch (reason) {
-      setError(failureText(reason, "Sign in failed"));
+      setError(signInFailureText(reason, authServiceUrl));
       setBusy(false);
       return;
     }

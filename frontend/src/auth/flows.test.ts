@@ -2,12 +2,12 @@
 // hosted service (its real wire format, through the official client), with
 // the back end's commands answered by a recording fake transport.
 import { createClient, type SupabaseClient } from "@supabase/supabase-js";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { startStandin, type Standin } from "../../../tests/auth-standin/server.mjs";
 import { setTransportForTests } from "../ipc/core";
 import type { AuthDeepLink } from "../ipc/commands.generated";
 import { completeSignup, confirmEmailLink, signIn, signUp, updatePassword, verifySignupCode } from "./flows";
-import { failureText } from "./rules";
+import { failureText, signInFailureText } from "./rules";
 
 let standin: Standin;
 let client: SupabaseClient;
@@ -57,6 +57,23 @@ describe("signIn", () => {
     await hook("users", { email: "ann@example.com", password: "password123" });
     const failure = await signIn("ann@example.com", "wrong-one", client).catch((e) => e);
     expect(failureText(failure, "Sign in failed")).toBe("Invalid login credentials");
+    expect(calls).toEqual([]);
+  });
+
+  it("a service that does not answer is named as unreachable, and no command is called", async () => {
+    // A port that was just listening and is closed now: the connection is refused.
+    const closed = await startStandin({ port: 0 });
+    const url = closed.url;
+    await closed.close();
+    const away = createClient(url, standin.anonKey, {
+      auth: { persistSession: false, autoRefreshToken: false, storageKey: `test-${crypto.randomUUID()}` },
+    });
+    // The client reports the failed request on the console as well.
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    const failure = await signIn("ann@example.com", "password123", away).catch((e) => e).finally(() => logged.mockRestore());
+    expect(signInFailureText(failure, url)).toBe(
+      `Could not reach the sign-in service at ${new URL(url).host}. Check your internet connection and try again.`,
+    );
     expect(calls).toEqual([]);
   });
 

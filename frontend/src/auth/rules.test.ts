@@ -1,3 +1,4 @@
+import { AuthRetryableFetchError } from "@supabase/supabase-js";
 import { describe, expect, it } from "vitest";
 import type { AuthDeepLink } from "../ipc/commands.generated";
 import {
@@ -12,6 +13,7 @@ import {
   isUsableRecoveryLink,
   passwordProblem,
   pendingBusinessName,
+  signInFailureText,
 } from "./rules";
 
 describe("passwordProblem", () => {
@@ -90,6 +92,20 @@ describe("failureText and pending name", () => {
     [new Error(""), "Sign in failed"],
     [null, "Sign in failed"],
   ])("%j → %j", (reason, text) => expect(failureText(reason, "Sign in failed")).toBe(text));
+
+  const unreachable = (at: string) =>
+    `Could not reach the sign-in service at ${at}. Check your internet connection and try again.`;
+  it.each([
+    // No answer at all: WebKit's and Chromium's words for it, behind the client's own error.
+    [new AuthRetryableFetchError("Load failed", 0), "https://abcd.supabase.co", unreachable("abcd.supabase.co")],
+    [new AuthRetryableFetchError("Failed to fetch", 0), "http://127.0.0.1:54321", unreachable("127.0.0.1:54321")],
+    [new AuthRetryableFetchError("Load failed", 0), "not an address", unreachable("not an address")],
+    // The service answered, if only with a failure: its own text.
+    [new AuthRetryableFetchError("upstream connect error", 503), "https://abcd.supabase.co", "upstream connect error"],
+    [new Error("Invalid login credentials"), "https://abcd.supabase.co", "Invalid login credentials"],
+    [new Error("Load failed"), "https://abcd.supabase.co", "Load failed"],
+    ["Failed to create business: disk full", "https://abcd.supabase.co", "Sign in failed"],
+  ])("sign-in: %j at %j → %j", (reason, service, text) => expect(signInFailureText(reason, service)).toBe(text));
 
   it.each([[null, "My Business"], ["", "My Business"], ["  Acme ", "  Acme "]])(
     "%j → %j",

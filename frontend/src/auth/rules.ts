@@ -1,5 +1,6 @@
 // Pure rules of the sign-in, sign-up and password screens: password checks,
 // the eight-box code entry, error texts and which deep links a screen acts on.
+import { isAuthRetryableFetchError } from "@supabase/supabase-js";
 import type { AuthDeepLink } from "../ipc/commands.generated";
 import { rejectionText } from "../ipc/rejection";
 
@@ -32,6 +33,24 @@ export function passwordProblem(password: string, confirm: string, minLength: nu
  */
 export function failureText(reason: unknown, fallback: string): string {
   return rejectionText(reason, fallback, { commandText: false });
+}
+
+/**
+ * The sign-in screen's text for a failure. A service that gave no answer at
+ * all (the browser says only "Load failed" or "Failed to fetch") is named,
+ * with what to do; every other failure reads as `failureText` has it.
+ */
+export function signInFailureText(reason: unknown, serviceUrl: string): string {
+  if (isAuthRetryableFetchError(reason) && reason.status === 0) {
+    let service = serviceUrl;
+    try {
+      service = new URL(serviceUrl).host;
+    } catch {
+      // not an address: named as configured
+    }
+    return `Could not reach the sign-in service at ${service}. Check your internet connection and try again.`;
+  }
+  return failureText(reason, "Sign in failed");
 }
 
 export const emptyCode = (): string[] => Array.from({ length: CODE_LENGTH }, () => "");
