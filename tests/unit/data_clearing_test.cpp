@@ -7,8 +7,19 @@
 #include "credential_test_support.hpp"
 #include "database_test_support.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace vantrel {
 namespace {
@@ -141,11 +152,82 @@ TEST_F(DataClearing, SignOutKeepsGoingPastAFailedStatementButUndoesIt) {
     }
 }
 
-// Ends the process from inside a statement, as a kill would part-way through clearing.
-void halt_now(sqlite3_context*, int, sqlite3_value**) { ::_exit(3); }
+// The child's half of the test below, in a process of its own: it clears the store the parent
+// made until the trigger on customers, a dozen tables into the clearing, calls `inside_clearing`.
+constexpr const char* kClearingChild = "VANTREL_TEST_CLEARING_CHILD";
+// Where the child tells the parent it is inside the clearing.
+constexpr int kToParent = 3;
+
+// Tells the parent how many rows the tables cleared before customers still hold, as the clearing's
+// own connection sees them (none, once it has got this far), then waits to be killed.
+void inside_clearing(sqlite3_context* context, int, sqlite3_value**) {
+    sqlite3* db = sqlite3_context_db_handle(context);
+    std::int64_t left = 0;
+    for (auto table : kSignOutClearedTables) {
+        if (table == "customers") break;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + std::string(table)).c_str(), -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            left += sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    const std::string line = std::to_string(left) + "\n";
+    if (::write(kToParent, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(4);
+    for (;;) ::pause();
+}
+
+[[noreturn]] void clear_until_killed(const char* file) {
+    auto db = open_database_connection(file);
+    if (!db) ::_exit(2);
+    {
+        auto guard = db->lock();
+        if (!guard) ::_exit(2);
+        sqlite3_create_function(guard->connection().handle(), "inside_clearing", 0, SQLITE_UTF8, nullptr,
+                                inside_clearing, nullptr, nullptr);
+    }
+    MemoryCredentialStore store;
+    (void)sign_out_clear_all_data(*db, store);
+    ::_exit(3);  // the clearing ended without reaching customers
+}
+
+// This test binary again, running only this test as the child over `file`; its output goes
+// nowhere but what it writes to kToParent, which comes out of `from_child`.
+pid_t start_clearing_child(const std::filesystem::path& file, int& from_child) {
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return -1;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    std::vector<std::string> env = {std::string(kClearingChild) + "=" + file.string()};
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], kToParent);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_ends[1]);
+    from_child = pipe_ends[0];
+    return pid;
+}
+
+// One line from `fd`, without its end; empty when the writer closed it first.
+std::string read_line(int fd) {
+    std::string line;
+    char c;
+    while (::read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
+    return line;
+}
 
 TEST(DataClearingKilled, SignOutKilledMidwayLeavesTheStoreAsItWas) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (const char* file = std::getenv(kClearingChild)) clear_until_killed(file);
+
     dbtest::TempDir dir;
     const auto file = dir / "vantrel.db";
     {
@@ -153,30 +235,31 @@ TEST(DataClearingKilled, SignOutKilledMidwayLeavesTheStoreAsItWas) {
         ASSERT_TRUE(db);
         auto guard = db->lock();
         ASSERT_TRUE(guard);
-        EXPECT_TRUE(guard->connection().execute_batch(kOneUsersData));
+        ASSERT_TRUE(guard->connection().execute_batch(kOneUsersData));
         // Customers come after a dozen other tables in the clearing order.
-        EXPECT_TRUE(guard->connection().execute_batch(
-            "CREATE TRIGGER halt BEFORE DELETE ON customers BEGIN SELECT halt(); END"));
+        ASSERT_TRUE(guard->connection().execute_batch(
+            "CREATE TRIGGER inside BEFORE DELETE ON customers BEGIN SELECT inside_clearing(); END"));
     }
-    EXPECT_EXIT(
-        {
-            auto db = open_database_connection(file);
-            sqlite3_create_function(db->lock()->connection().handle(), "halt", 0, SQLITE_UTF8, nullptr, halt_now,
-                                    nullptr, nullptr);
-            MemoryCredentialStore store;
-            (void)sign_out_clear_all_data(*db, store);
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(3), "");
+    const std::string before = dbtest::dump(dbtest::open_raw(file));
 
-    auto db = open_database_connection(file);
-    ASSERT_TRUE(db);
-    auto guard = db->lock();
-    ASSERT_TRUE(guard);
+    int from_child = -1;
+    const pid_t child = start_clearing_child(file, from_child);
+    ASSERT_GT(child, 0);
+    const std::string left = read_line(from_child);
+    ::close(from_child);
+    // Killed where it stands, inside the clearing, with the tables before customers gone from its view.
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(left, "0") << "the child did not get inside the clearing (exit status "
+                         << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ")";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    const auto after = dbtest::open_raw(file);
     for (auto table : kSignOutClearedTables)
-        EXPECT_EQ(dbtest::count(guard->connection(), "SELECT count(*) FROM " + std::string(table)),
-                  1 + (table == "settings"))
+        EXPECT_EQ(dbtest::count(after, "SELECT count(*) FROM " + std::string(table)), 1 + (table == "settings"))
             << table;
+    EXPECT_EQ(dbtest::dump(after), before);
 }
 
 }  // namespace
