@@ -11,13 +11,15 @@ folder or root file in no layer is an error of its own: a new one is placed befo
 Within the sources, a unit (a header with its source file) never reaches itself again through its
 includes. Nothing under the sources includes the tests or the test framework (ALLOWED_TEST_CODE
 names the one exception), and no program of the release (an executable at the top of the build
-folder) links an object built with a test-only endpoint (TEST_ENDPOINTS).
+folder) links an object built with a test-only endpoint (TEST_ENDPOINTS), its own or one of a
+static or shared library it links.
 
 The includes are the compiler's own: every translation unit is preprocessed with -H, which lists
 each file it opens with its depth, so an include in a comment, in a branch the preprocessor drops
 or inside a string is no include, and one that a macro names is. Every file of the sources is
-also preprocessed on its own, so that an include skipped in a translation unit (the file was
-already there) is still seen from the file that writes it.
+also preprocessed on its own, with the whole command of a unit that reaches it, so that an
+include skipped in a translation unit (the file was already there) is still seen from the file
+that writes it.
 
     check_layers.py --build BUILD_DIR SRC_DIR   the build's own compile commands (after the build)
     check_layers.py SRC_DIR                     a small tree with no build: each file on its own,
@@ -178,10 +180,21 @@ def preprocess(unit: Unit, argv: list[str]) -> None:
 
 
 class Sources:
-    def __init__(self, src: Path):
+    def __init__(self, src: Path, build: Path | None = None):
         self.src = src
         self.tests = src.parent / "tests"
         self.files = sorted(p.resolve() for p in src.rglob("*") if p.is_file() and p.suffix in SOURCES)
+        # The folders whose own names say nothing of what a file in them is: a checkout (or a
+        # build) may well sit under a folder called gmock. The build first, which may lie inside.
+        self.homes = tuple(r for r in (build, src.parent) if r is not None)
+
+    def own_parts(self, path: Path) -> tuple[str, ...]:
+        """The path's folders and name below the checkout or the build, where it lies in one."""
+        home = next((h for h in self.homes if path.is_relative_to(h)), None)
+        return path.relative_to(home).parts if home else path.parts
+
+    def is_test_framework(self, path: Path) -> bool:
+        return any(part in TEST_FRAMEWORK for part in self.own_parts(path))
 
     def rel(self, path: Path) -> Path | None:
         return path.relative_to(self.src) if path.is_relative_to(self.src) else None
@@ -192,7 +205,7 @@ class Sources:
             return str(path.relative_to(self.src))
         if path.is_relative_to(self.tests):
             return str(Path("tests") / path.relative_to(self.tests))
-        parts = path.parts
+        parts = self.own_parts(path)
         for i, part in enumerate(parts):
             if part in TEST_FRAMEWORK:
                 return "<" + "/".join(parts[i:]) + ">"
@@ -210,10 +223,6 @@ class Sources:
                         return f"<{spelled}>" if quote == "<" else f'"{spelled}"'
                     break
         return None
-
-
-def is_test_framework(path: Path) -> bool:
-    return any(part in TEST_FRAMEWORK for part in path.parts)
 
 
 def judge(sources: Sources, units: list[Unit]) -> list[str]:
@@ -246,11 +255,11 @@ def judge(sources: Sources, units: list[Unit]) -> list[str]:
         deps.setdefault(unit_name, set())
         target_rel = sources.rel(included)
         if target_rel is None:
-            if included.is_relative_to(sources.tests) or is_test_framework(included):
+            if included.is_relative_to(sources.tests) or sources.is_test_framework(included):
                 shown = sources.shown(included)
                 if all((str(rel), shown, t) in ALLOWED_TEST_CODE for t in targets):
                     continue
-                what = "the test framework" if is_test_framework(included) else "test code"
+                what = "the test framework" if sources.is_test_framework(included) else "test code"
                 test_code.append(f"{rel} includes {shown}, which is {what}")
             continue
         _, rank = place(rel)
@@ -334,8 +343,32 @@ def ninja(build: Path, *args: str) -> str:
     return subprocess.run(["ninja", "-C", str(build), *args], capture_output=True, text=True, check=True).stdout
 
 
+# A library this build makes that a program links: a static archive, or a shared library under
+# its linking name or a versioned one (libx.so, libx.so.1, libx.so.1.0).
+LIBRARY = re.compile(r"\.(a|so(\.\d+)*)$")
+
+
+def link_inputs(build: Path, output: str) -> list[str]:
+    """The explicit and implicit inputs of the edge that makes output, as `ninja -t query` lists
+    them under "input:"; not its order-only inputs, and not its "outputs:", which are what is
+    made from it (a generator's output, a library that links this one), never part of it."""
+    inputs: list[str] = []
+    section = ""
+    for line in ninja(build, "-t", "query", output).splitlines():
+        if not line.startswith("    "):
+            # "target:" at the margin, then "  input: RULE", "  outputs:" and the like.
+            section = line.strip().split(":", 1)[0] if line.startswith("  ") else ""
+            continue
+        path = line.strip()
+        if section == "input" and not path.startswith("||"):
+            inputs.append(path.removeprefix("| "))
+    return inputs
+
+
 def linked_objects(build: Path, program: str) -> list[str]:
-    """The objects a program's link takes: its own, and those of the static libraries it links."""
+    """The objects a program's link takes: its own, and those of the libraries of this build it
+    links, static and shared alike (a shared library's objects run in the program as its own
+    do), followed through the libraries they link in turn."""
     objects: list[str] = []
     pending, seen = [program], set()
     while pending:
@@ -343,14 +376,10 @@ def linked_objects(build: Path, program: str) -> list[str]:
         if output in seen:
             continue
         seen.add(output)
-        for line in ninja(build, "-t", "query", output).splitlines():
-            line = line.strip()
-            if line.startswith("||") or line.endswith(":"):
-                continue
-            path = line.removeprefix("| ")
+        for path in link_inputs(build, output):
             if path.endswith(".o"):
                 objects.append(path)
-            elif path.endswith(".a") and not os.path.isabs(path):
+            elif LIBRARY.search(path) and not os.path.isabs(path):
                 pending.append(path)
     return objects
 
@@ -384,7 +413,7 @@ def recorded_deps(build: Path) -> dict[Path, set[Path]]:
 
 
 def check_build(build: Path, src: Path) -> list[str]:
-    sources = Sources(src)
+    sources = Sources(src, build)
     entries = json.loads((build / "compile_commands.json").read_text(encoding="utf-8"))
     by_object: dict[Path, Unit] = {}
     jobs = []
@@ -427,7 +456,7 @@ def check_build(build: Path, src: Path) -> list[str]:
     again = []
     for unit, argv, _ in jobs:
         read = recorded.get(unit.obj)
-        if read is not None and not unit.error and not any(is_test_framework(p) for p in read) \
+        if read is not None and not unit.error and not any(sources.is_test_framework(p) for p in read) \
                 and {p for p in read if in_project(p)} == unit.reached | {unit.file}:
             unit.reached = read
         else:
@@ -444,14 +473,13 @@ def check_build(build: Path, src: Path) -> list[str]:
             first_reacher.setdefault(path, unit)
     fallback = next(u for u in sorted(units, key=lambda u: str(u.obj)) if sources.rel(u.file) is not None)
 
-    # A file that a translation unit opened was read there with every system header; on its own
-    # it needs only the project's headers to show its includes. A file no unit opens is read with
-    # the whole command of the first unit.
+    # Each with the whole command, system headers and all: a branch that a system header decides
+    # (`#ifndef __cpp_lib_expected`) must go on its own as it goes in the build, or an include the
+    # compiler never opens would be judged, and one it does open missed.
     def command_for(path: Path):
         unit = first_reacher.get(path, fallback)
         source = next(a for a in unit.argv if os.path.realpath(unit.cwd / a) == str(unit.file))
-        argv = project_only(unit.argv, roots) if path in first_reacher else unit.argv
-        return argv, source, unit.cwd
+        return unit.argv, source, unit.cwd
 
     alone = alone_jobs(sources, units, command_for)
     run_all(alone)
@@ -469,7 +497,7 @@ def check_build(build: Path, src: Path) -> list[str]:
             for path in sorted(unit.reached):
                 rel = sources.rel(path)
                 if (rel is not None and str(rel) in TEST_ENDPOINTS) or path.is_relative_to(sources.tests) \
-                        or is_test_framework(path):
+                        or sources.is_test_framework(path):
                     problems.append(f"release program {program} links {shown}, which includes {sources.shown(path)}")
     return problems
 

@@ -3,6 +3,9 @@
 with CMake and Ninja, runs the layering check on that build, and passes when it reports exactly
 the lines of planted/expected.txt: every fault caught, no decoy taken for one.
 
+The copy sits in a folder named gmock, the test framework's own name: where a checkout lies says
+nothing of what its files are.
+
     planted_faults.py
 """
 import shutil
@@ -13,7 +16,7 @@ from pathlib import Path
 
 here = Path(__file__).resolve().parent
 with tempfile.TemporaryDirectory() as scratch:
-    tree = Path(scratch) / "planted"
+    tree = Path(scratch) / "gmock" / "planted"
     shutil.copytree(here / "planted", tree, ignore=shutil.ignore_patterns("expected.txt"))
     build = tree / "build"
     for step in (["cmake", "-S", str(tree), "-B", str(build), "-G", "Ninja"], ["ninja", "-C", str(build)]):

@@ -1,4 +1,5 @@
-// Text that looks like an include and is none; the check must let all of it pass.
+// Text that looks like an include and is none, and an include in a branch that a system header
+// closes (records/outcome.hpp); the check must let all of it pass.
 /*
 #include "commands/customers.hpp"
 */
@@ -9,4 +10,5 @@ const char* decoy_text = R"text(
 #include "commands/customers.hpp"
 )text";
 #include "records/business.hpp"
-int decoys() { return Business{}.id; }
+#include "records/outcome.hpp"
+int decoys() { return Business{}.id + outcome_ok(); }
