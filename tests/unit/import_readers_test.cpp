@@ -170,6 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"many_sheets.xlsx", {}, {}, "Failed to open Excel file: the workbook lists more than 65536 sheets"},
         Case{"many_relationships.xlsx", {}, {},
              "Failed to open Excel file: the workbook lists more than 65536 relationships"},
+        // So is a styles part that lists more number formats; many within the limit read.
+        Case{"many_formats.xlsx", {}, {},
+             "Failed to read sheet 'Sheet1': the workbook lists more than 65536 number formats"},
+        Case{"many_formats_dates.xlsx", {"46027", "EFTPOS HARBOUR CAFE", "-5.5"},
+             {{"46028", "SALARY ACME PTY LTD", "2500"}, {"46030", "TELSTRA BPAY", "-89.95"}}, ""},
         Case{"zip_bomb.xlsx", {}, {},
              "Failed to read sheet 'Sheet1': xl/worksheets/sheet1.xml inflates to more than 16777216 bytes"},
         Case{"not_a_workbook.xlsx", {}, {}, "Failed to open Excel file: Not a zip archive"},

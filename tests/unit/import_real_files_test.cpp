@@ -777,6 +777,10 @@ TEST(ImportHeaderRow, TheHeaderOfASheetIsFoundAsInACsvFile) {
           {"46034", "Smith Plumbing", "Staff lunch", "1230"}, {"", "", "Subtotal", "1680"},
           {"February 2026", "", "", ""}, {"46059", "Bondi Dental", "Platter", "780"}, {"", "", "Subtotal", "780"},
           {"", "", "TOTAL", "2460"}}},
+        // Found among thousands of number formats, the last of them.
+        {"many_formats_dates.xlsx", {"Column 1", "Column 2", "Column 3"},
+         {{"46027", "EFTPOS HARBOUR CAFE", "-5.5"}, {"46028", "SALARY ACME PTY LTD", "2500"},
+          {"46030", "TELSTRA BPAY", "-89.95"}}},
         {"kinds.xlsx", {"name", "amount", "kind", "flag", "err"},
          {{"42", "42", "0.1", "true", "NA"},
           {"-12", "45292", "45292.5", "false", "Div0"},
