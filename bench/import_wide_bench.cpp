@@ -75,6 +75,10 @@ void sheet_list_xlsx(benchmark::State& state) {
 void relationships_xlsx(benchmark::State& state) {
     read_file(state, "relationships.xlsx", "Failed to open Excel file: the workbook lists more than");
 }
+void styles_formats_xlsx(benchmark::State& state) { read_file(state, "styles_formats.xlsx"); }
+void styles_list_xlsx(benchmark::State& state) {
+    read_file(state, "styles_list.xlsx", "Failed to read sheet 'Sheet1': the workbook lists more than");
+}
 
 }  // namespace
 
@@ -84,3 +88,5 @@ BENCHMARK(wide_names_csv)->Unit(benchmark::kMillisecond);
 BENCHMARK(wide_dates_xlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(sheet_list_xlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(relationships_xlsx)->Unit(benchmark::kMillisecond);
+BENCHMARK(styles_formats_xlsx)->Unit(benchmark::kMillisecond);
+BENCHMARK(styles_list_xlsx)->Unit(benchmark::kMillisecond);

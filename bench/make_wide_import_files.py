@@ -6,6 +6,10 @@
   wide_dates.xlsx    the wide_dates table as a workbook (one shared string for every date)
   sheet_list.xlsx    a workbook part that repeats an empty sheet entry (about 235 MB of XML)
   relationships.xlsx a workbook whose relationships part lists 20 million relationships
+  styles_formats.xlsx a styles part of 65,000 date number formats and 65,000 cell formats (within
+                     the limits)
+  styles_list.xlsx   a styles part that repeats one date number format 3 million times before its
+                     65,536 cell formats
 """
 import os
 import sys
@@ -50,6 +54,8 @@ SHEET = ('<?xml version="1.0" encoding="UTF-8"?><worksheet %s><sheetData><row r=
          '</sheetData></worksheet>' % (
              NS, "".join('<c r="%s1" t="s"><v>0</v></c>' % col(c) for c in range(WIDTH)),
              "".join('<c r="%s2"><v>12.5</v></c>' % col(c) for c in range(WIDTH))))
+STYLES_RELS = WORKBOOK_RELS.replace("</Relationships>", '<Relationship Id="rId3" Type="%sstyles" Target="styles.xml"/>'
+                                    "</Relationships>" % REL)
 STRINGS = '<?xml version="1.0" encoding="UTF-8"?><sst %s count="1" uniqueCount="1"><si><t>1/04/2026</t></si></sst>' % NS
 
 
@@ -83,3 +89,17 @@ workbook("relationships.xlsx", dict(base, **{"xl/workbook.xml": WORKBOOK, "xl/sh
          ("xl/_rels/workbook.xml.rels",
           '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">',
           '<Relationship Id="r" Type="t" Target="x"/>', 20_000_000, "</Relationships>"))
+
+# Cell formats that name no custom number format: a reader that looks each one up in the list of
+# number formats by walking it walks the whole list for each.
+CELL_FORMATS = "<cellXfs>" + '<xf numFmtId="0"/>' * 65000 + "</cellXfs>"
+workbook("styles_formats.xlsx", dict(base, **{"xl/workbook.xml": WORKBOOK, "xl/_rels/workbook.xml.rels": STYLES_RELS,
+                                              "xl/sharedStrings.xml": STRINGS, "xl/worksheets/sheet1.xml": SHEET,
+                                              "xl/styles.xml": '<?xml version="1.0" encoding="UTF-8"?><styleSheet %s><numFmts>%s</numFmts>%s</styleSheet>' % (
+                                                  NS, "".join('<numFmt numFmtId="%d" formatCode="d/mm/yyyy"/>' % (164 + i) for i in range(65000)),
+                                                  CELL_FORMATS)}))
+workbook("styles_list.xlsx", dict(base, **{"xl/workbook.xml": WORKBOOK, "xl/_rels/workbook.xml.rels": STYLES_RELS,
+                                           "xl/sharedStrings.xml": STRINGS, "xl/worksheets/sheet1.xml": SHEET}),
+         ("xl/styles.xml", '<?xml version="1.0" encoding="UTF-8"?><styleSheet %s><numFmts>' % NS,
+          '<numFmt numFmtId="164" formatCode="d/mm/yyyy"/>', 3_000_000,
+          "</numFmts><cellXfs>" + '<xf numFmtId="0"/>' * 65536 + "</cellXfs></styleSheet>"))

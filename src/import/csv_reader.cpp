@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include <unistd.h>
@@ -18,16 +20,94 @@ namespace vantrel::import {
 
 namespace {
 
-enum : unsigned char { Plain = 0, Comma, Quote, Cr, Lf };
+enum : unsigned char { Plain = 0, Separator, Quote, Cr, Lf };
 
-constexpr std::array<unsigned char, 256> kClass = [] {
+// The bytes that end a run of plain text in an unquoted field, for one separator.
+std::array<unsigned char, 256> byte_classes(char separator) {
     std::array<unsigned char, 256> t{};
-    t[','] = Comma;
+    t[static_cast<unsigned char>(separator)] = Separator;
     t['"'] = Quote;
     t['\r'] = Cr;
     t['\n'] = Lf;
     return t;
-}();
+}
+
+// The separators a file may be written with: a comma, or a semicolon or a tab (spreadsheets in
+// locales whose decimal mark is a comma write those). A comma is tried first and wins a tie with
+// the others only where it splits the lines evenly.
+constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
+// The separator is chosen from the file's first bytes and first records: the header and the lines
+// under it, title lines above it included.
+constexpr std::size_t kSeparatorSampleBytes = std::size_t{64} << 10;
+constexpr std::size_t kSeparatorSampleRecords = 20;
+
+// How many fields each of the sample's first records holds when split at `separator`, quotes read
+// as the parser reads them. Unless the sample is the `whole` file, its last record may be cut
+// short: it counts only when it is the only one.
+std::vector<std::size_t> field_counts(std::string_view sample, char separator, bool whole) {
+    std::vector<std::size_t> counts;
+    std::size_t fields = 0;
+    bool in_record = false, quoted = false, field_start = true;
+    for (std::size_t i = 0; i < sample.size() && counts.size() < kSeparatorSampleRecords; ++i) {
+        const char c = sample[i];
+        if (quoted) {
+            // A doubled quote stays inside the field; any other quote closes it.
+            if (c == '"') {
+                if (i + 1 < sample.size() && sample[i + 1] == '"') ++i;
+                else quoted = false;
+            }
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            if (in_record) counts.push_back(fields + 1);
+            in_record = false;
+            fields = 0;
+            field_start = true;
+            continue;
+        }
+        in_record = true;
+        if (c == separator) {
+            ++fields;
+            field_start = true;
+        } else {
+            quoted = c == '"' && field_start;
+            field_start = false;
+        }
+    }
+    if (in_record && counts.size() < kSeparatorSampleRecords && (whole || counts.empty())) counts.push_back(fields + 1);
+    return counts;
+}
+
+// The separator that splits the header and the first lines into the same number of fields, more
+// than one. Lines no separator splits above them are titles and do not count. Where none splits
+// them evenly, the one that splits most of them; a comma where none splits any (a file of one
+// column). None when two tie: the file does not say which it is.
+std::optional<char> choose_separator(std::string_view sample, bool whole) {
+    std::array<std::vector<std::size_t>, kSeparators.size()> counts;
+    std::size_t shortest = SIZE_MAX;
+    for (std::size_t s = 0; s < kSeparators.size(); ++s) {
+        counts[s] = field_counts(sample, kSeparators[s], whole);
+        shortest = std::min(shortest, counts[s].size());
+    }
+    std::size_t titles = 0;
+    while (titles < shortest && std::all_of(counts.begin(), counts.end(), [&](const auto& c) { return c[titles] <= 1; }))
+        ++titles;
+    std::array<bool, kSeparators.size()> even{};
+    std::array<std::size_t, kSeparators.size()> split{};
+    for (std::size_t s = 0; s < kSeparators.size(); ++s) {
+        const std::span<const std::size_t> lines = std::span(counts[s]).subspan(std::min(titles, counts[s].size()));
+        even[s] = !lines.empty() && lines.front() > 1 &&
+                  std::all_of(lines.begin(), lines.end(), [&](std::size_t n) { return n == lines.front(); });
+        split[s] = static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](std::size_t n) { return n > 1; }));
+    }
+    if (even[0]) return kSeparators[0];
+    if (even[1] != even[2]) return even[1] ? kSeparators[1] : kSeparators[2];
+    if (even[1] && even[2]) return std::nullopt;
+    const std::size_t most = *std::max_element(split.begin(), split.end());
+    if (most == 0) return kSeparators[0];
+    if (std::count(split.begin(), split.end(), most) > 1) return std::nullopt;
+    return kSeparators[static_cast<std::size_t>(std::find(split.begin(), split.end(), most) - split.begin())];
+}
 
 std::string format_text(const char* fmt, auto... values) {
     char buffer[256];
@@ -40,10 +120,14 @@ class CsvParser {
 public:
     explicit CsvParser(TableSink& sink) : sink_(sink) {}
 
-    // False once a record has failed; `error()` then holds the text.
+    // What a failed read ran into, for the code that decides what to say beside the text.
+    enum class Fault { none, malformed, not_utf8, separator, refused_by_sink };
+
+    // False once a record has failed; `error()` then holds the text and `fault()` its kind.
     bool feed(const char* data, std::size_t size);
     bool finish();
     const std::string& error() const { return error_; }
+    Fault fault() const { return fault_; }
     bool saw_header() const { return records_ > 0; }
     // Records after the one taken as the header.
     std::uint64_t data_records() const { return records_ - header_record_ - (records_ > 0 ? 1 : 0); }
@@ -51,6 +135,15 @@ public:
 private:
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
+    // Chooses the separator from the sample held so far (`whole` when it is the whole file), then
+    // parses the sample.
+    bool start(bool whole);
+    bool parse(const char* data, std::size_t size);
+    bool fail(Fault fault, std::string text) {
+        fault_ = fault;
+        error_ = std::move(text);
+        return false;
+    }
     bool end_field();
     bool end_record();
     // False (with the error set) once the current field or record holds more than a cell or a
@@ -66,12 +159,16 @@ private:
     bool in_record_ = false;          // a byte of the current record has been seen
     bool skip_lf_ = false;            // the last byte was a CR that ended a record or a line
     bool quoted_cr_ = false;          // the last byte, inside a quoted field, was a CR
-    bool bom_checked_ = false;
-    std::string bom_prefix_;          // the first bytes, until the byte-order mark is decided
+    // The file's first bytes, held until the separator is chosen from them.
+    bool started_ = false;
+    std::string sample_;
+    char separator_ = ',';
+    std::array<unsigned char, 256> classes_ = byte_classes(',');
     std::uint64_t offset_ = 0;        // bytes consumed so far
     std::uint64_t line_ = 1;
     std::uint64_t record_byte_ = 0;
     std::uint64_t record_line_ = 1;
+    std::uint64_t quote_line_ = 1;    // where the quoted field being read opened
     std::uint64_t records_ = 0;       // records handed on, the header included
     std::size_t width_ = 0;
     // Every record so far has had at most one filled field: perhaps title lines above a table,
@@ -79,6 +176,7 @@ private:
     bool only_titles_ = true;
     std::uint64_t header_record_ = 0;
     std::string error_;
+    Fault fault_ = Fault::none;
 };
 
 std::string CsvParser::record_error(const std::string& what) const {
@@ -93,21 +191,24 @@ std::string CsvParser::record_error(const std::string& what) const {
 bool CsvParser::within_limits() {
     const std::size_t start = ends_.empty() ? 0 : ends_.back();
     if (buf_.size() - start > kMaxCellBytes) {
-        error_ = record_error(format_text("field %zu holds more than %zu bytes", ends_.size(), kMaxCellBytes));
-        return false;
+        // Most likely a quote that is never closed, taking every line after it into one field.
+        if (state_ == State::Quoted)
+            return fail(Fault::malformed,
+                        record_error(format_text("field %zu, opened by a quote (\") on line %llu, holds more than %zu "
+                                                 "bytes without its closing quote",
+                                                 ends_.size(), static_cast<unsigned long long>(quote_line_),
+                                                 kMaxCellBytes)));
+        return fail(Fault::malformed,
+                    record_error(format_text("field %zu holds more than %zu bytes", ends_.size(), kMaxCellBytes)));
     }
-    if (buf_.size() > kMaxRowBytes) {
-        error_ = record_error(format_text("the record holds more than %zu bytes", kMaxRowBytes));
-        return false;
-    }
+    if (buf_.size() > kMaxRowBytes)
+        return fail(Fault::malformed, record_error(format_text("the record holds more than %zu bytes", kMaxRowBytes)));
     return true;
 }
 
 bool CsvParser::end_field() {
-    if (ends_.size() == kMaxColumns) {
-        error_ = record_error(format_text("the record has more than %zu fields", kMaxColumns));
-        return false;
-    }
+    if (ends_.size() == kMaxColumns)
+        return fail(Fault::malformed, record_error(format_text("the record has more than %zu fields", kMaxColumns)));
     ends_.push_back(buf_.size());
     return true;
 }
@@ -126,32 +227,25 @@ bool CsvParser::end_record() {
     // Below lines of at most two filled fields a wider record may start the table (the lines were
     // titles); the sink decides, and fails the read with `ragged` when it was a ragged row.
     const bool wider = !ragged.empty() && fields > width_ && only_titles_ && sink_.takes_wider_rows();
-    if (!ragged.empty() && !wider) {
-        error_ = std::move(ragged);
-        return false;
-    }
+    if (!ragged.empty() && !wider) return fail(Fault::malformed, std::move(ragged));
     views_.clear();
     std::size_t start = 0;
     for (std::size_t f = 0; f < fields; ++f) {
         const std::string_view field(buf_.data() + start, ends_[f] - start);
         const std::size_t valid = utf8_valid_up_to(field);
         if (valid != field.size()) {
-            error_ = prefix + format_text("CSV parse error: record %llu (line %llu, field: %zu, byte: %llu): "
+            return fail(Fault::not_utf8, prefix + format_text("CSV parse error: record %llu (line %llu, field: %zu, byte: %llu): "
                                           "invalid utf-8: invalid UTF-8 in field %zu near byte index %zu",
                                           static_cast<unsigned long long>(records_),
                                           static_cast<unsigned long long>(record_line_), f,
-                                          static_cast<unsigned long long>(record_byte_), f, valid);
-            return false;
+                                          static_cast<unsigned long long>(record_byte_), f, valid));
         }
         views_.push_back(field);
         start = ends_[f];
     }
     const bool header = records_ == 0;
     const bool accepted = header ? sink_.on_headers(views_) : wider ? sink_.on_wider_row(views_, ragged) : sink_.on_row(views_);
-    if (!accepted) {
-        error_ = sink_.error();
-        return false;
-    }
+    if (!accepted) return fail(Fault::refused_by_sink, sink_.error());
     if (header || wider) {
         width_ = fields;
         header_record_ = records_;
@@ -171,20 +265,45 @@ bool CsvParser::end_record() {
 
 bool CsvParser::feed(const char* data, std::size_t size) {
     if (!error_.empty()) return false;
-    if (!bom_checked_) {
-        // The mark may be split across blocks: hold the first three bytes until they are known.
-        const std::size_t take = std::min<std::size_t>(size, 3 - bom_prefix_.size());
-        bom_prefix_.append(data, take);
+    if (!started_) {
+        // The same first bytes decide however the file arrives in blocks.
+        const std::size_t take = std::min(size, kSeparatorSampleBytes - sample_.size());
+        sample_.append(data, take);
         data += take;
         size -= take;
-        if (bom_prefix_.size() < 3) return true;
-        bom_checked_ = true;
-        const std::string held = std::move(bom_prefix_);
-        const std::size_t skip = std::memcmp(held.data(), "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-        offset_ += skip;
-        if (skip < held.size() && !feed(held.data() + skip, held.size() - skip)) return false;
+        if (sample_.size() < kSeparatorSampleBytes) return true;
+        if (!start(false)) return false;
     }
+    return parse(data, size);
+}
 
+bool CsvParser::start(bool whole) {
+    started_ = true;
+    const std::string sample = std::move(sample_);
+    std::string_view text = sample;
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+        offset_ += 3;
+    }
+    const auto separator = choose_separator(text, whole);
+    if (separator) {
+        separator_ = *separator;
+    } else {
+        // Bytes that are not UTF-8 text are no table to tell a separator from: the parser says
+        // what the file is instead. A sample cut short may end inside a character.
+        const std::size_t valid = utf8_valid_up_to(text);
+        if (valid == text.size() || (!whole && text.size() - valid < 4))
+            return fail(Fault::separator,
+                        "Failed to read CSV headers: the separator between the columns could not be told: neither "
+                        "commas, semicolons nor tabs split the header and the first lines into the same number of "
+                        "fields. Open the file in your spreadsheet, save it as \"CSV UTF-8\", and import the new "
+                        "file.");
+    }
+    classes_ = byte_classes(separator_);
+    return parse(text.data(), text.size());
+}
+
+bool CsvParser::parse(const char* data, std::size_t size) {
     const char* p = data;
     const char* const end = data + size;
     while (p < end) {
@@ -214,6 +333,7 @@ bool CsvParser::feed(const char* data, std::size_t size) {
         case State::FieldStart:
             if (*p == '"') {
                 state_ = State::Quoted;
+                quote_line_ = line_;
                 ++p;
                 ++offset_;
                 break;
@@ -222,11 +342,11 @@ bool CsvParser::feed(const char* data, std::size_t size) {
             [[fallthrough]];
         case State::Unquoted: {
             const char* run = p;
-            while (p < end && kClass[static_cast<unsigned char>(*p)] == Plain) ++p;
+            while (p < end && classes_[static_cast<unsigned char>(*p)] == Plain) ++p;
             // A quote inside an unquoted field is an ordinary character.
             while (p < end && *p == '"') {
                 ++p;
-                while (p < end && kClass[static_cast<unsigned char>(*p)] == Plain) ++p;
+                while (p < end && classes_[static_cast<unsigned char>(*p)] == Plain) ++p;
             }
             buf_.append(run, static_cast<std::size_t>(p - run));
             offset_ += static_cast<std::uint64_t>(p - run);
@@ -234,7 +354,7 @@ bool CsvParser::feed(const char* data, std::size_t size) {
             if (p == end) break;
             const char c = *p++;
             ++offset_;
-            if (c == ',') {
+            if (c == separator_) {
                 if (!end_field()) return false;
                 state_ = State::FieldStart;
             } else {
@@ -274,9 +394,9 @@ bool CsvParser::feed(const char* data, std::size_t size) {
                 buf_.push_back('"');
                 ++p;
                 ++offset_;
-                if (!within_limits()) return false;
                 state_ = State::Quoted;
-            } else if (c == ',') {
+                if (!within_limits()) return false;
+            } else if (c == separator_) {
                 ++p;
                 ++offset_;
                 if (!end_field()) return false;
@@ -300,20 +420,16 @@ bool CsvParser::feed(const char* data, std::size_t size) {
 
 bool CsvParser::finish() {
     if (!error_.empty()) return false;
-    if (!bom_checked_) {
-        bom_checked_ = true;
-        std::string held = std::move(bom_prefix_);
-        if (held.size() < 3 || std::memcmp(held.data(), "\xEF\xBB\xBF", 3) != 0) {
-            if (!feed(held.data(), held.size())) return false;
-        } else {
-            offset_ += 3;
-        }
-    }
+    if (!started_ && !start(true)) return false;
+    // A quote never closed would take every line after it into one field: the rows would be lost
+    // without a word.
+    if (in_record_ && state_ == State::Quoted)
+        return fail(Fault::malformed,
+                    record_error(format_text("a quote (\") opens a field on line %llu and is never closed: the "
+                                             "lines after it cannot be read",
+                                             static_cast<unsigned long long>(quote_line_))));
     if (in_record_ && !end_record()) return false;
-    if (records_ > 0 && !sink_.on_end()) {
-        error_ = sink_.error();
-        return false;
-    }
+    if (records_ > 0 && !sink_.on_end()) return fail(Fault::refused_by_sink, sink_.error());
     return true;
 }
 
@@ -337,7 +453,7 @@ std::string not_utf8_advice(std::string_view head) {
 // The parser's error, with the advice above where the file is not UTF-8.
 std::string read_error(const CsvParser& parser, std::string_view head) {
     std::string error = parser.error();
-    if (error.find("invalid utf-8: invalid UTF-8") != error.npos) error += not_utf8_advice(head);
+    if (parser.fault() == CsvParser::Fault::not_utf8) error += not_utf8_advice(head);
     return error;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// The CSV reader: comma separated, double-quoted fields (a doubled quote stands for one), records
-// ending at CR, LF or CR LF, a leading UTF-8 byte-order mark skipped, blank lines skipped, every
-// record as wide as the header record, every field valid UTF-8, and within the import's limits
-// on cells, columns and rows. The file is read in blocks, so memory follows the widest record
-// (bounded by those limits), not the file.
+// The CSV reader: fields separated by commas, semicolons or tabs (the one that splits the header and
+// the first lines into the same number of fields; a file that does not say which is refused),
+// double-quoted fields (a doubled quote stands for one; a quote never closed is refused with its
+// line), records ending at CR, LF or CR LF, a leading UTF-8 byte-order mark skipped, blank lines
+// skipped, every record as wide as the header record, every field valid UTF-8, and within the
+// import's limits on cells, columns and rows. The file is read in blocks, so memory follows the
+// widest record (bounded by those limits), not the file.
 
 #include <cstddef>
 #include <cstdint>

@@ -92,9 +92,10 @@ struct WorkbookLimits {
     // Items of the shared-strings table (a few bytes of XML each, so a small file can list
     // hundreds of millions).
     std::size_t max_shared_strings = std::size_t{1} << 24;
-    // Sheet entries of the workbook part, and relationships of a relationships part. Only the first
-    // sheet and a few relationships are used; a part listing more than this is refused rather
-    // than read to its end (a few bytes of compressed XML repeat an entry millions of times).
+    // Sheet entries of the workbook part, relationships of a relationships part, and number formats
+    // and cell formats of the styles part. Only the first sheet and a few relationships are used; a
+    // part listing more than this is refused rather than read to its end (a few bytes of
+    // compressed XML repeat an entry millions of times).
     std::size_t max_listed_entries = 65536;
 };
 

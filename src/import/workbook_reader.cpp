@@ -362,46 +362,82 @@ bool date_format_code(std::string_view code) {
     return false;
 }
 
-// Which cell formats (the `s` index of a cell, into cellXfs) show a date.
+// Which cell formats (the `s` index of a cell, into cellXfs) show a date. The number formats
+// come first in the part (numFmts before cellXfs); they are sorted once when the cell formats
+// begin, so each cell format finds its number format in logarithmic time. Both lists count
+// against the limit of listed entries: a few bytes of compressed XML repeat an entry millions of
+// times.
 class StylesHandler final : public XmlHandler {
 public:
     explicit StylesHandler(std::size_t max_entries) : max_entries_(max_entries) {}
 
     void start(std::string_view name, const XML_Char** attrs) override {
-        if (name == "numFmt") {
+        if (name == "numFmts") {
+            in_number_formats_ = true;
+        } else if (name == "numFmt" && in_number_formats_ && !formats_sorted_) {
+            if (++number_formats_ > max_entries_) {
+                failure = too_many_entries(max_entries_, "number formats");
+                return;
+            }
             const char* id = attribute(attrs, "numFmtId");
             const char* code = attribute(attrs, "formatCode");
             std::uint64_t n = 0;
-            if (id && code && parse(id, n) && date_format_code(code)) custom_dates_.push_back(n);
+            if (id && code && parse(id, n)) custom_formats_.push_back({n, date_format_code(code)});
         } else if (name == "cellXfs") {
             in_cell_formats_ = true;
+            sort_formats();
         } else if (name == "xf" && in_cell_formats_) {
-            if (++count_ > max_entries_) {
+            if (date_formats.size() == max_entries_) {
                 failure = too_many_entries(max_entries_, "cell formats");
                 return;
             }
             const char* id = attribute(attrs, "numFmtId");
             std::uint64_t n = 0;
-            const bool date = id && parse(id, n) &&
-                              (date_format_id(n) || std::find(custom_dates_.begin(), custom_dates_.end(), n) != custom_dates_.end());
-            date_formats.push_back(date);
+            date_formats.push_back(id && parse(id, n) && shows_date(n));
         }
     }
     void end(std::string_view name) override {
         if (name == "cellXfs") in_cell_formats_ = false;
+        if (name == "numFmts") in_number_formats_ = false;
     }
 
     // By cell format index: whether a number in that format is a date.
     std::vector<bool> date_formats;
 
 private:
+    struct NumberFormat {
+        std::uint64_t id;
+        bool date;
+    };
+
     static bool parse(std::string_view s, std::uint64_t& out) {
         const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
         return r.ec == std::errc{} && r.ptr == s.data() + s.size() && !s.empty();
     }
-    std::vector<std::uint64_t> custom_dates_;
-    std::size_t max_entries_, count_ = 0;
-    bool in_cell_formats_ = false;
+    // By id, one entry each; where an id is defined twice the later definition counts.
+    void sort_formats() {
+        if (formats_sorted_) return;
+        formats_sorted_ = true;
+        std::stable_sort(custom_formats_.begin(), custom_formats_.end(),
+                         [](const NumberFormat& a, const NumberFormat& b) { return a.id < b.id; });
+        std::vector<NumberFormat> unique;
+        unique.reserve(custom_formats_.size());
+        for (const NumberFormat& f : custom_formats_) {
+            if (!unique.empty() && unique.back().id == f.id) unique.back() = f;
+            else unique.push_back(f);
+        }
+        custom_formats_ = std::move(unique);
+    }
+    bool shows_date(std::uint64_t id) const {
+        if (date_format_id(id)) return true;
+        const auto it = std::lower_bound(custom_formats_.begin(), custom_formats_.end(), id,
+                                         [](const NumberFormat& f, std::uint64_t n) { return f.id < n; });
+        return it != custom_formats_.end() && it->id == id && it->date;
+    }
+
+    std::vector<NumberFormat> custom_formats_;
+    std::size_t max_entries_, number_formats_ = 0;
+    bool in_number_formats_ = false, in_cell_formats_ = false, formats_sorted_ = false;
 };
 
 // Parses "BC12" into 0-based column and row; false for anything else.

@@ -205,7 +205,8 @@ TEST_F(Imports, FilesBeyondTheImportLimitsAreRefused) {
         {"cell_beyond.csv", "a\n" + cell + "y\n",
          "Failed to read CSV row: CSV error: record 1 (line: 2, byte: 2): field 0 holds more than 131072 bytes"},
         {"quoted_cell_beyond.csv", "a,b\n1,\"" + cell + "\"\"\"\n",
-         "Failed to read CSV row: CSV error: record 1 (line: 2, byte: 4): field 1 holds more than 131072 bytes"},
+         "Failed to read CSV row: CSV error: record 1 (line: 2, byte: 4): field 1, opened by a quote (\") on line 2, "
+         "holds more than 131072 bytes without its closing quote"},
         {"header_beyond.csv", cell + "y\n1\n",
          "Failed to read CSV headers: CSV error: record 0 (line: 1, byte: 0): field 0 holds more than 131072 bytes"},
         {"columns_at_limit.csv", columns(kMaxColumns) + std::string(kMaxColumns - 1, ',') + "\n", "ok"},

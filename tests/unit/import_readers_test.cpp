@@ -12,6 +12,7 @@
 
 #include "import/cell_text.hpp"
 #include "import/csv_reader.hpp"
+#include "import/header_row.hpp"
 #include "import/import_formats.hpp"
 #include "import/table_json.hpp"
 #include "import/text_rules.hpp"
@@ -25,13 +26,18 @@ using Rows = std::vector<std::vector<std::string>>;
 std::string fixture(const std::string& name) { return std::string(VANTREL_TEST_FIXTURES) + "/imports/" + name; }
 
 struct Case {
-    const char* file;
+    std::string file;
     std::vector<std::string> headers;
     Rows rows;
     std::string error;  // when not empty, the reader fails with exactly this text
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.file; }
+
+constexpr std::string_view kSeparatorUnclear =
+    "Failed to read CSV headers: the separator between the columns could not be told: neither commas, semicolons "
+    "nor tabs split the header and the first lines into the same number of fields. Open the file in your "
+    "spreadsheet, save it as \"CSV UTF-8\", and import the new file.";
 
 void expect_case(const Case& c, const ReadStatus& status, const ImportTable& table) {
     if (!c.error.empty()) {
@@ -82,7 +88,120 @@ INSTANTIATE_TEST_SUITE_P(
              "invalid UTF-8 in field 0 near byte index 2. This file is saved in an older character set (such as "
              "Windows-1252, which plain \"CSV\" in Excel uses), not UTF-8. Open it in your spreadsheet, choose File > "
              "Save As (or Download), pick \"CSV UTF-8\" as the file type, and import the new file."},
-        Case{"no_such_file.csv", {}, {}, "Failed to read CSV file: No such file or directory"}));
+        Case{"no_such_file.csv", {}, {}, "Failed to read CSV file: No such file or directory"},
+        // Semicolons and tabs: the separator that splits the header and the first lines evenly. A
+        // decimal comma stays in its cell as written.
+        Case{"business/semicolon_sales.csv",
+             {"Date", "Customer", "Job", "Amount"},
+             {{"05/03/2026", "Bondi Dental", "Morning tea", "450.00"},
+              {"12/03/2026", "Smith Plumbing", "Staff lunch; 12 people", "1230.00"},
+              {"20/03/2026", "Harbour Realty", "Platter", "1.234,56"},
+              {"27/03/2026", "Bondi Dental", "Platter", "780.00"}},
+             ""},
+        Case{"banks/tab_separated.csv",
+             {"Date", "Description", "Amount", "Balance"},
+             {{"01/04/2026", "EFTPOS WOOLWORTHS 1234 SYDNEY", "-12.50", "1987.50"},
+              {"02/04/2026", "TRANSFER FROM ACME PTY LTD", "2500.00", "4487.50"},
+              {"03/04/2026", "REFUND, WOOLWORTHS 1234", "12.50", "4500.00"}},
+             ""},
+        Case{"separator_unclear.csv", {}, {}, std::string(kSeparatorUnclear)},
+        // A quote never closed would take the rest of the file into one field.
+        Case{"unclosed_quote.csv", {}, {},
+             "Failed to read CSV row: CSV error: record 2 (line: 3, byte: 54): a quote (\") opens a field on line 3 "
+             "and is never closed: the lines after it cannot be read"}));
+
+// How the separator is chosen, over texts read whole and a byte at a time: the one of comma,
+// semicolon and tab that splits the header and the lines under it into the same number of fields.
+TEST(CsvReaderSeparators, TheSeparatorThatSplitsTheLinesEvenly) {
+    const std::vector<Case> cases = {
+        // The shape that was refused as "found record with 2 fields, but the previous record has 1".
+        {"Date;Item;Amount\n01/05/2026;Coffee;4,50\n02/05/2026;Tea;3,20\n",
+         {"Date", "Item", "Amount"}, {{"01/05/2026", "Coffee", "4,50"}, {"02/05/2026", "Tea", "3,20"}}, ""},
+        {"Date\tItem\tAmount\n01/05/2026\tCoffee, large\t4.50\n", {"Date", "Item", "Amount"},
+         {{"01/05/2026", "Coffee, large", "4.50"}}, ""},
+        // Commas split evenly: semicolons in the text are text.
+        {"Date,Item,Amount\n01/05/2026,Coffee; large,4.50\n", {"Date", "Item", "Amount"},
+         {{"01/05/2026", "Coffee; large", "4.50"}}, ""},
+        // Quoted fields hold the separator and line breaks.
+        {"\"Date\";\"Note\"\r\n\"01/05/2026\";\"a;b\r\nc\"\r\n", {"Date", "Note"}, {{"01/05/2026", "a;b\r\nc"}}, ""},
+        // A title line no separator splits does not count (the header finder takes it out; here it
+        // is the header, so the table under it is ragged at semicolons); a byte-order mark is no
+        // part of it.
+        {"\xEF\xBB\xBFSales May 2026\nDate;Amount\n01/05/2026;12.50\n", {}, {}, "Failed to read CSV row: CSV error: "
+         "record 1 (line: 2, byte: 18): found record with 2 fields, but the previous record has 1 fields"},
+        // A list of one column, and a header alone.
+        {"Customer\nAcme, Pty\nBirch\n", {}, {}, "Failed to read CSV row: CSV error: record 1 (line: 2, byte: 9): "
+         "found record with 2 fields, but the previous record has 1 fields"},
+        {"Customer\nAcme\nBirch\n", {"Customer"}, {{"Acme"}, {"Birch"}}, ""},
+        {"Date;Amount\n", {}, {}, "CSV file has no data rows"},
+        // A semicolon file with a ragged line is ragged at semicolons, not at commas.
+        {"Date;Amount\n01/05/2026;4,50\n02/05/2026;3,20;x\n", {}, {}, "Failed to read CSV row: CSV error: record 2 "
+         "(line: 3, byte: 28): found record with 3 fields, but the previous record has 2 fields"},
+        // Two separators that both split evenly, or lines none splits alike: the file does not say.
+        {"a;b\tc\n1;2\t3\n", {}, {}, std::string(kSeparatorUnclear)},
+        {"Date;Amount\n01/05/2026,4.50\n", {}, {}, std::string(kSeparatorUnclear)},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t block : {std::size_t{1}, std::size_t{SIZE_MAX}}) {
+            SCOPED_TRACE(testing::Message() << c.file << " in blocks of " << block);
+            TableCollector sink;
+            expect_case(c, read_csv_bytes(c.file, sink, block), sink.table);
+        }
+    }
+    {
+        TableCollector sink;
+        HeaderFinder finder(sink);
+        ASSERT_TRUE(read_csv_bytes("Sales May 2026\nDate;Amount\n01/05/2026;12.50\n", finder).ok());
+        EXPECT_EQ(sink.table.headers, (std::vector<std::string>{"Date", "Amount"}));
+        EXPECT_EQ(sink.table.rows, (Rows{{"01/05/2026", "12.50"}}));
+    }
+    // The separator is chosen from the file's first bytes, however they arrive: a file far longer
+    // than those reads the same whole and in any blocks, and a ragged line past them is ragged at
+    // the separator chosen.
+    std::string text = "Date;Item;Amount\n";
+    for (int i = 0; i < 5000; ++i) text += "01/05/2026;Coffee, large;4,50\n";
+    const std::string ragged = text + "02/05/2026;Tea\n";
+    for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{65536}, std::size_t{65537}, text.size()}) {
+        TableCollector sink;
+        ASSERT_TRUE(read_csv_bytes(text, sink, block).ok()) << block;
+        EXPECT_EQ(sink.table.headers, (std::vector<std::string>{"Date", "Item", "Amount"})) << block;
+        ASSERT_EQ(sink.table.rows.size(), 5000u) << block;
+        EXPECT_EQ(sink.table.rows.back(), (std::vector<std::string>{"01/05/2026", "Coffee, large", "4,50"})) << block;
+        TableCollector cut;
+        EXPECT_EQ(read_csv_bytes(ragged, cut, block).error,
+                  "Failed to read CSV row: CSV error: record 5001 (line: 5002, byte: 150017): found record with 2 "
+                  "fields, but the previous record has 3 fields")
+            << block;
+    }
+}
+
+// A quote that opens a field and never closes is refused with the line it opens on, whether the
+// file ends first or the field outgrows a cell; a quote inside a field is text.
+TEST(CsvReaderQuotes, AQuoteNeverClosedIsRefusedWithItsLine) {
+    const std::string long_tail = [] {
+        std::string t;
+        for (int i = 0; i < 5000; ++i) t += "03/04/2026,Cups and saucers,22.50\n";
+        return t;
+    }();
+    const std::vector<Case> cases = {
+        {"\"Date,Amount\n01/04/2026,5\n", {}, {}, "Failed to read CSV headers: CSV error: record 0 (line: 1, byte: 0): "
+         "a quote (\") opens a field on line 1 and is never closed: the lines after it cannot be read"},
+        {"Date,Note,Amount\n01/04/2026,\"two\nlines\",5\n02/04/2026,x,\"6\n", {}, {}, "Failed to read CSV row: CSV error: "
+         "record 2 (line: 4, byte: 42): a quote (\") opens a field on line 4 and is never closed: the lines after it "
+         "cannot be read"},
+        {"Date,Note,Amount\n01/04/2026,\"Milk, 12 bottles,18.00\n" + long_tail, {}, {}, "Failed to read CSV row: CSV error: "
+         "record 1 (line: 2, byte: 17): field 1, opened by a quote (\") on line 2, holds more than 131072 bytes "
+         "without its closing quote"},
+        {"Item,Size\n12\" pipe,\"3\"\" x 2\"\"\"\n", {"Item", "Size"}, {{"12\" pipe", "3\" x 2\""}}, ""},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t block : {std::size_t{1}, std::size_t{4096}, std::size_t{SIZE_MAX}}) {
+            SCOPED_TRACE(testing::Message() << c.file.substr(0, 40) << " in blocks of " << block);
+            TableCollector sink;
+            expect_case(c, read_csv_bytes(c.file, sink, block), sink.table);
+        }
+    }
+}
 
 // A file that is not UTF-8 text is refused with what it is, by its first bytes, and the way to save it.
 TEST(CsvReaderBlocks, TextThatIsNotUtf8SaysWhatTheFileIs) {
@@ -101,6 +220,13 @@ TEST(CsvReaderBlocks, TextThatIsNotUtf8SaysWhatTheFileIs) {
             EXPECT_TRUE(error.ends_with("pick \"CSV UTF-8\" as the file type, and import the new file.")) << error;
         }
     }
+    // The advice follows what failed, not what the failure's text says.
+    struct Refusing final : TableSink {
+        bool on_headers(std::span<const std::string_view>) override { return false; }
+        bool on_row(std::span<const std::string_view>) override { return false; }
+        std::string error() const override { return "refused: invalid utf-8: invalid UTF-8 in a name"; }
+    } refusing;
+    EXPECT_EQ(read_csv_bytes("a,b\n1,2\n", refusing).error, "refused: invalid utf-8: invalid UTF-8 in a name");
 }
 
 // The reader is fed in blocks; every split of a tricky file must read the same as the whole.
@@ -170,6 +296,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"many_sheets.xlsx", {}, {}, "Failed to open Excel file: the workbook lists more than 65536 sheets"},
         Case{"many_relationships.xlsx", {}, {},
              "Failed to open Excel file: the workbook lists more than 65536 relationships"},
+        // So is a styles part that lists more number formats; many within the limit read.
+        Case{"many_formats.xlsx", {}, {},
+             "Failed to read sheet 'Sheet1': the workbook lists more than 65536 number formats"},
+        Case{"many_formats_dates.xlsx", {"46027", "EFTPOS HARBOUR CAFE", "-5.5"},
+             {{"46028", "SALARY ACME PTY LTD", "2500"}, {"46030", "TELSTRA BPAY", "-89.95"}}, ""},
         Case{"zip_bomb.xlsx", {}, {},
              "Failed to read sheet 'Sheet1': xl/worksheets/sheet1.xml inflates to more than 16777216 bytes"},
         Case{"not_a_workbook.xlsx", {}, {}, "Failed to open Excel file: Not a zip archive"},

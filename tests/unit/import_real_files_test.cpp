@@ -146,6 +146,13 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {"WOOLWORTHS 1234 SYDNEY AU", "TRANSFER FROM ACME PTY LTD", "TELSTRA BPAY 0291", "HARBOUR CAFE",
           "AMPOL MARRICKVILLE"},
          {}, 1},
+        // Saved with tabs between the columns, a comma in a description.
+        {"banks/tab_separated.csv",
+         {"Date", "Description", "Amount", "Balance"},
+         {{"Date", "date"}, {"Description", "service"}, {"Amount", "amount"}, {"Balance", "ignore"}},
+         {"2026-04-01 -12.50", "2026-04-02 2500.00", "2026-04-03 12.50"}, 0, {},
+         {"EFTPOS WOOLWORTHS 1234 SYDNEY", "TRANSFER FROM ACME PTY LTD", "REFUND, WOOLWORTHS 1234"},
+         {}},
         // Money out and money in in two columns, a running balance beside them; the account's
         // number on every row is no customer.
         {"banks/debit_credit_balance.csv",
@@ -225,6 +232,14 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {"2026-01-05 450.00", "2026-01-12 1230.00", "2026-02-06 780.00"}, 5, {"January 2026", "", "February 2026"},
          {"Morning tea", "Staff lunch", "Platter"},
          {"Bondi Dental 1230.00 2", "Smith Plumbing 1230.00 1"}},
+        // Saved with semicolons, as spreadsheets in many locales write: the amount with a decimal
+        // comma is no amount read, left out and counted.
+        {"business/semicolon_sales.csv",
+         {"Date", "Customer", "Job", "Amount"},
+         {{"Date", "date"}, {"Customer", "customer"}, {"Job", "service"}, {"Amount", "amount"}},
+         {"2026-03-05 450.00", "2026-03-12 1230.00", "2026-03-27 780.00"}, 0, {},
+         {"Morning tea", "Staff lunch; 12 people", "Platter"},
+         {"Bondi Dental 1230.00 2", "Smith Plumbing 1230.00 1"}, 1},
         // A report exported with its details above the table, each a name and its value.
         {"business/report_with_details.csv",
          {"Date", "Contact", "Description", "Amount"},
@@ -777,6 +792,10 @@ TEST(ImportHeaderRow, TheHeaderOfASheetIsFoundAsInACsvFile) {
           {"46034", "Smith Plumbing", "Staff lunch", "1230"}, {"", "", "Subtotal", "1680"},
           {"February 2026", "", "", ""}, {"46059", "Bondi Dental", "Platter", "780"}, {"", "", "Subtotal", "780"},
           {"", "", "TOTAL", "2460"}}},
+        // Found among thousands of number formats, the last of them.
+        {"many_formats_dates.xlsx", {"Column 1", "Column 2", "Column 3"},
+         {{"46027", "EFTPOS HARBOUR CAFE", "-5.5"}, {"46028", "SALARY ACME PTY LTD", "2500"},
+          {"46030", "TELSTRA BPAY", "-89.95"}}},
         {"kinds.xlsx", {"name", "amount", "kind", "flag", "err"},
          {{"42", "42", "0.1", "true", "NA"},
           {"-12", "45292", "45292.5", "false", "Div0"},
@@ -803,6 +822,20 @@ TEST_F(RealFiles, TitleLinesWithNothingBelowThemAreNoData) {
     { std::ofstream(path) << "Date,Item,Amount\n"; }
     EXPECT_EQ(error("import_file", {{"filePath", path.string()}}), "CSV file has no data rows");
     std::filesystem::remove(path);
+}
+
+// A file that cannot be read whole is refused, and nothing of it is stored.
+TEST_F(RealFiles, FilesThatCannotBeReadWholeStoreNothing) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"unclosed_quote.csv", "Failed to read CSV row: CSV error: record 2 (line: 3, byte: 54): a quote (\") opens a "
+                               "field on line 3 and is never closed"},
+        {"separator_unclear.csv", "Failed to read CSV headers: the separator between the columns could not be told"},
+    };
+    for (const auto& [file, refusal] : cases) {
+        const std::string answer = error("import_file", {{"filePath", fixture(file)}});
+        EXPECT_TRUE(answer.starts_with(refusal)) << answer;
+        EXPECT_EQ(h.count("SELECT COUNT(*) FROM imports"), 0) << file;
+    }
 }
 
 TEST_F(RealFiles, AFileBeyondTheStoredTextLimitIsRefusedBeforeItIsRead) {
