@@ -288,6 +288,51 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {"2026-03-02 594.00", "2026-03-16 297.00", "2026-04-01 198.00"}, 0, {},
          {"March bookkeeping", "Quarterly BAS lodgement", "Payroll set-up"},
          {"Harbour Realty 1089.00 3"}},
+        // A bank's payee beside its codes: the description is the names, not "BP", "DEP" or "FT".
+        {"banks/payee_particulars.csv",
+         {"Date", "Amount", "Payee", "Particulars", "Code", "Reference"},
+         {{"Date", "date"}, {"Amount", "amount"}, {"Payee", "service"}, {"Particulars", "ignore"},
+          {"Code", "ignore"}, {"Reference", "ignore"}},
+         {"2026-04-10 -86.40", "2026-04-11 880.50", "2026-04-12 -1850.00", "2026-04-14 -12.50", "2026-04-15 240.00",
+          "2026-04-16 -64.15"},
+         0, {},
+         {"Bunnings Warehouse", "Bondi Dental", "Harbour Realty", "Harbour Cafe", "Smith Plumbing",
+          "Woolworths Marrickville"},
+         {}},
+        // A bank's export saved as a workbook without a header: its first column is the sheet's date
+        // cells, so it is the date, whatever numbers their text is.
+        {"headerless_dates.xlsx",
+         {"Column 1", "Column 2", "Column 3"},
+         {{"Column 1", "date"}, {"Column 2", "service"}, {"Column 3", "amount"}},
+         {"2026-01-05 -5.50", "2026-01-06 2500.00", "2026-01-08 -89.95"}, 0, {},
+         {"EFTPOS HARBOUR CAFE", "SALARY ACME PTY LTD", "TELSTRA BPAY"},
+         {}},
+        // A cash book kept by hand: under no heading, date cells among more dates typed as text;
+        // receipts on the left and payments on the right, never both on one row: the pair is the
+        // amount, payments going out.
+        {"hand_kept_cash_book.xlsx",
+         {"Column 1", "Details", "Receipts", "Payments", "Balance"},
+         {{"Column 1", "date"}, {"Details", "service"}, {"Receipts", "amount"}, {"Payments", "amount"},
+          {"Balance", "ignore"}},
+         {"2026-01-05 450.00", "2026-01-07 -86.40", "2026-01-12 1230.00", "2026-01-14 -1850.00", "2026-01-19 312.50",
+          "2026-01-21 -64.15", "2026-01-24 780.00", "2026-01-28 -89.95", "2026-02-01 -212.30", "2026-02-03 298.00"},
+         0, {},
+         {"Bondi Dental - morning tea", "Bunnings - shelving", "Smith Plumbing - staff lunch", "Harbour Realty - rent",
+          "Cash sales, markets", "Woolworths - supplies", "Bondi Dental - platter", "Telstra", "Origin Energy",
+          "Cash sales, markets"},
+         {}},
+        // An aged receivables report: the total due is money, never a date, and outranks the
+        // invoice's number and the ageing buckets that only hold numbers; the due date is not the
+        // invoice's. The report's total line has no date: left out and counted.
+        {"receivables_ageing.xlsx",
+         {"Invoice", "Date", "Due Date", "Customer", "0 - 30", "31 - 60", "61 - 90", "Over 90", "Total Due"},
+         {{"Invoice", "ignore"}, {"Date", "date"}, {"Due Date", "ignore"}, {"Customer", "customer"},
+          {"0 - 30", "ignore"}, {"31 - 60", "ignore"}, {"61 - 90", "ignore"}, {"Over 90", "ignore"},
+          {"Total Due", "amount"}},
+         {"2026-03-09 577.50", "2026-02-27 1210.00", "2026-04-06 440.00", "2026-04-13 880.50", "2026-04-15 96.25"},
+         1, {""},
+         {"", "", "", "", ""},
+         {"Bondi Dental 1458.00 2", "Harbour Realty 440.00 1", "Reece Plumbing 96.25 1", "Smith Plumbing 1210.00 1"}},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
@@ -817,12 +862,22 @@ TEST_F(RealFiles, AFileBeyondTheStoredTextLimitIsRefusedBeforeItIsRead) {
     std::filesystem::remove(path);
 }
 
+// A column as detection sees it: its cells row by row, blanks included, the filled ones its samples.
+import::ColumnProposal column(std::string header, const std::vector<std::string>& cells, bool date_cells = false) {
+    import::ColumnEvidence e;
+    e.date_cells = date_cells;
+    for (const auto& c : cells) e.observe(c);
+    auto guess = import::detect_column_role(header, e);
+    std::vector<std::string> samples;
+    for (const auto& c : cells)
+        if (!c.empty()) samples.push_back(c);
+    return import::ColumnProposal{.header = std::move(header), .samples = std::move(samples), .role = guess.role,
+                                  .confidence = guess.confidence, .evidence = std::move(e)};
+}
+
 TEST(ImportColumnRoles, EachRoleIsProposedForOneColumn) {
     using P = import::ColumnProposal;
-    auto proposal = [](std::string header, std::vector<std::string> samples) {
-        auto guess = import::detect_column_role(header, samples);
-        return P{.header = header, .samples = samples, .role = guess.role, .confidence = guess.confidence};
-    };
+    const auto proposal = [](std::string header, std::vector<std::string> cells) { return column(header, cells); };
     auto one_value = [&](std::string header, std::vector<std::string> samples) {
         auto p = proposal(std::move(header), std::move(samples));
         p.one_value = true;
@@ -830,6 +885,8 @@ TEST(ImportColumnRoles, EachRoleIsProposedForOneColumn) {
     };
     const std::vector<std::string> money = {"12.50", "-4.00"}, words = {"Sydney", "Melbourne"},
                                    dates = {"10/04/2026", "11/04/2026"}, markers = {"D", "C", "D"};
+    // Money going out and coming in, row by row: never both on one row (a zero is no figure).
+    const std::vector<std::string> out = {"12.50", "", "86.40", "0.00"}, in = {"", "880.50", "", "240.00"};
     // columns, then the role each one is left with
     const std::vector<std::tuple<std::vector<P>, std::vector<std::string>>> cases = {
         // A running balance is the amount only when nothing else is.
@@ -843,10 +900,44 @@ TEST(ImportColumnRoles, EachRoleIsProposedForOneColumn) {
         // Money out and money in are the amount together, whatever else would be.
         {{proposal("Debit", {}), proposal("Credit", money), proposal("Balance", money)},
          {"amount", "amount", "ignore"}},
-        {{proposal("Withdrawals", money), proposal("Deposits", money), proposal("Amount", money)},
+        {{proposal("Withdrawals", out), proposal("Deposits", in), proposal("Amount", money)},
          {"amount", "amount", "ignore"}},
-        {{proposal("Paid Out", money), proposal("Paid In", money)}, {"amount", "amount"}},
-        {{proposal("Money out", money), proposal("Money in", money)}, {"amount", "amount"}},
+        {{proposal("Paid Out", out), proposal("Paid In", in)}, {"amount", "amount"}},
+        {{proposal("Money out", out), proposal("Money in", in)}, {"amount", "amount"}},
+        // A cash book's words for the two sides, either side first.
+        {{proposal("Date", dates), proposal("Receipts", in), proposal("Payments", out), proposal("Balance", money)},
+         {"date", "amount", "amount", "ignore"}},
+        {{proposal("Dr", out), proposal("Cr", in), proposal("Balance", money)}, {"amount", "amount", "ignore"}},
+        {{proposal("Received", in), proposal("Spent", out)}, {"amount", "amount"}},
+        {{proposal("Disbursements", out), proposal("Receipts", in)}, {"amount", "amount"}},
+        // Two columns with a figure on the same rows are no pair, whatever their headers say: one
+        // of them is the amount. A row now and then with both (a reversal, a contra entry) is
+        // left out at normalisation, and the pair stands.
+        {{proposal("Debit", money), proposal("Credit", money)}, {"amount", "ignore"}},
+        {{proposal("Payments", {"5.00", "7.00", "", "9.00"}), proposal("Receipts", {"", "3.00", "4.00", ""}),
+          proposal("Gross", money)},
+         {"ignore", "ignore", "amount"}},
+        {{proposal("Debit Amount", {"86.40", "", "95.00", "", "72.15", "45.00", "95.00"}),
+          proposal("Credit Amount", {"", "1200.00", "", "880.50", "", "", "95.00"})},
+         {"amount", "amount"}},
+        // A header naming money outranks a column that only holds numbers: an invoice's number, a
+        // report's ageing buckets.
+        {{proposal("Invoice", {"1041", "1044", "1052"}), proposal("0 - 30", {"0", "0", "440"}),
+          proposal("Total Due", {"577.5", "1210", "440"})},
+         {"ignore", "ignore", "amount"}},
+        // A header's own amount filled on one row of many (a settlement's total) leaves the rows
+        // without an amount: the column with a figure on every row is the amount.
+        {{proposal("total-amount", {"1210.00", "", "", "", "", ""}),
+          proposal("amount", {"", "45.00", "-4.50", "60.00", "-6.00", "22.00"})},
+         {"ignore", "amount"}},
+        // Descriptions from words: names over short codes, whatever the headers say; between
+        // columns of words the header decides.
+        {{proposal("Payee", {"Bunnings Warehouse", "Bondi Dental", "Harbour Cafe", "Bondi Dental"}),
+          proposal("Particulars", {"BP", "DEP", "FT", "DEP"})},
+         {"service", "ignore"}},
+        {{proposal("Payee", {"Bunnings Warehouse", "Bondi Dental", "Harbour Cafe"}),
+          proposal("Description", {"Timber for shelving", "Catering 9 April", "Coffee"})},
+         {"ignore", "service"}},
         // Only one of the pair: no pair.
         {{proposal("Debit Amount", money), proposal("Amount", money)}, {"amount", "ignore"}},
         // A header naming both ways is no half of a pair: its markers are no amount, and a signed
@@ -874,27 +965,56 @@ TEST(ImportColumnRoles, EachRoleIsProposedForOneColumn) {
         {{one_value("Account Name", {"Harbour Cafe", "Harbour Cafe"})}, {"ignore"}},
     };
     for (auto [proposals, roles] : cases) {
-        import::keep_one_column_per_role(proposals, false);
+        import::keep_one_column_per_role(proposals);
         std::vector<std::string> got;
         for (const auto& p : proposals) got.push_back(p.role);
         EXPECT_EQ(got, roles) << proposals.front().header;
     }
     // Two equal candidates: the first is proposed, and not as sure as a clear winner.
     std::vector<P> equals = {proposal("Sale Amount", money), proposal("Order Amount", money)};
-    import::keep_one_column_per_role(equals, false);
+    import::keep_one_column_per_role(equals);
     EXPECT_EQ(equals[0].role, "amount");
     EXPECT_LT(equals[0].confidence, 0.8);
     std::vector<P> clear = {proposal("Tax Amount", money), proposal("Order Total", money)};
-    import::keep_one_column_per_role(clear, false);
+    import::keep_one_column_per_role(clear);
     EXPECT_EQ(clear[1].role, "amount");
     EXPECT_EQ(clear[1].confidence, 0.9);
     // A remembered role stays, and holds its role against guesses.
     std::vector<P> remembered = {P{.header = "Balance", .role = "amount", .confidence = 1.0, .remembered = true},
                                  proposal("Amount", money), proposal("Total", money)};
-    import::keep_one_column_per_role(remembered, false);
+    import::keep_one_column_per_role(remembered);
     EXPECT_EQ(remembered[0].role, "amount");
     EXPECT_EQ(remembered[1].role, "ignore");
     EXPECT_EQ(remembered[2].role, "ignore");
+}
+
+// A number is a date only where the sheet formats it as one: a column of the sheet's date cells
+// is the date, typed dates among them or not; the same numbers elsewhere are figures; and a header
+// naming money is never a date, even over cells formatted as dates.
+TEST(ImportColumnRoles, ANumberIsADateOnlyInTheSheetsDateCells) {
+    const std::vector<std::string> serials = {"46027", "46028", "46030"};
+    // header, cells, whether they are the sheet's date cells, role, confidence
+    const std::vector<std::tuple<std::string, std::vector<std::string>, bool, std::string, double>> cases = {
+        {"Column 1", serials, true, "date", 0.8},
+        {"Column 1", serials, false, "amount", 0.6},
+        {"Date", {"46027", "07/01/2026", "12/01/2026", "46036", "19/01/2026", "21/01/2026"}, true, "date", 0.9},
+        {"Due", serials, true, "date", 0.9},
+        {"Total Due", {"577.5", "1210", "440"}, true, "amount", 0.9},
+        {"Total Due", {"577.5", "1210", "440"}, false, "amount", 0.9},
+        {"Receipts", serials, true, "amount", 0.9},
+        {"Invoice", {"1041", "1044", "1052"}, false, "amount", 0.6},
+    };
+    for (const auto& [header, cells, date_cells, role, confidence] : cases) {
+        const auto p = column(header, cells, date_cells);
+        EXPECT_EQ(p.role, role) << header << " " << date_cells;
+        EXPECT_EQ(p.confidence, confidence) << header << " " << date_cells;
+    }
+    // Kept against a column of figures: the date cells are the date, the figures the amount.
+    std::vector<import::ColumnProposal> headerless = {column("Column 1", serials, true),
+                                                      column("Column 2", {"-5.50", "2500", "-89.95"})};
+    import::keep_one_column_per_role(headerless);
+    EXPECT_EQ(headerless[0].role, "date");
+    EXPECT_EQ(headerless[1].role, "amount");
 }
 
 TEST(ImportColumnRoles, AHeaderlessFilesDescriptionIsItsVaryingTextColumn) {
@@ -920,7 +1040,7 @@ TEST(ImportColumnRoles, AHeaderlessFilesDescriptionIsItsVaryingTextColumn) {
          {"service", "ignore"}},
     };
     for (auto [proposals, roles] : cases) {
-        import::propose_description(proposals, false);
+        import::propose_description(proposals);
         std::vector<std::string> got;
         for (const auto& p : proposals) got.push_back(p.role);
         EXPECT_EQ(got, roles) << proposals.front().samples.front();
@@ -939,9 +1059,14 @@ TEST(ImportColumnRoles, IdsAndMoneyDirections) {
     using D = import::MoneyDirection;
     const std::vector<std::tuple<std::string, D>> directions = {
         {"Debit", D::out},          {"Withdrawals", D::out}, {"Money out", D::out}, {"Debit Amount", D::out},
+        {"Payments", D::out},       {"Spent", D::out},       {"Dr", D::out},        {"Disbursements", D::out},
+        {"Paid out", D::out},
         {"Credit", D::in},          {"Deposits", D::in},     {"Paid in", D::in},    {"Credit Amount", D::in},
+        {"Receipts", D::in},        {"Received", D::in},     {"Cr", D::in},         {"Money in", D::in},
         {"Debit/Credit", D::none},  {"Deposits / Withdrawals", D::none},           {"Amount", D::none},
-        {"Creditor", D::none},
+        {"Creditor", D::none},      {"Payments Received", D::none},                {"Dr/Cr", D::none},
+        // One payment is no side of a cash book; a word inside another is no word.
+        {"Payment", D::none},       {"Drawings", D::none},   {"Receipt No", D::none},
     };
     for (const auto& [header, direction] : directions) EXPECT_EQ(import::money_direction(header), direction) << header;
 
@@ -951,6 +1076,8 @@ TEST(ImportColumnRoles, IdsAndMoneyDirections) {
         {{"Debit/Credit"}, false},          {{"Withdrawals"}, false},
         {{"Debit/Credit", "Credit"}, false}, {{"Debit", "Debit Amount"}, false},
         {{"Debit", "Credit", "Amount"}, false},
+        {{"Receipts", "Payments"}, true},   {{"Dr", "Cr"}, true},
+        {{"Spent", "Received"}, true},      {{"Payments", "Withdrawals"}, false},
     };
     for (const auto& [headers, pair] : pairs) EXPECT_EQ(import::is_money_pair(headers), pair) << headers.front();
 }
@@ -1018,6 +1145,10 @@ TEST_F(RealFiles, MoneyGoesOutByHeaderOnlyInTheOutColumnOfAPair) {
         {{"Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         {{"Debit", "Credit"}, {{"50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         {{"Withdrawals", "Deposits"}, {{"-50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
+        // A cash book's sides, money in on the left.
+        {{"Receipts", "Payments"}, {{"100", ""}, {"", "50"}}, {"2026-04-01 100.00", "2026-04-02 -50.00"}},
+        {{"Dr", "Cr"}, {{"50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
+        {{"Received", "Spent"}, {{"100", ""}, {"", "50"}}, {"2026-04-01 100.00", "2026-04-02 -50.00"}},
     };
     int n = 0;
     for (const auto& [amounts, cells, expected] : cases) {
