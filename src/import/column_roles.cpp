@@ -55,7 +55,8 @@ const Words kOtherMoneyWords = {"sales", "revenue", "income", "collected", "char
                                     "tax", "taxes", "gst", "vat", "tip", "tips", "gratuity", "shipping", "postage",
                                     "freight", "handling", "discount", "discounts", "coupon", "surcharge",
                                     "balance", "subtotal", "rate", "refund", "refunds", "refunded", "commission",
-                                    "insurance", "outstanding", "owing", "spent", "money"};
+                                    "insurance", "outstanding", "owing", "spent", "money", "payments", "receipts",
+                                    "disbursements", "dr", "cr"};
 // Money that is a part of a sale, or what is still owed on it.
 const Words kPartMoneyWords = {"shipping", "postage", "freight", "handling", "delivery", "discount",
                                    "discounts", "coupon", "tax", "taxes", "gst", "vat", "fee", "fees", "tip",
@@ -241,7 +242,8 @@ HeaderReading read_header(std::string_view header) {
 const Words kPaymentWords = {"paid",     "unpaid",   "pending",  "overdue",    "partial",  "cancelled",
                                  "canceled", "refunded", "voided",   "completed",  "declined", "failed",
                                  "succeeded", "authorised", "authorized", "awaiting", "outstanding",
-                                 "settled",  "draft",    "due",      "chargeback", "disputed", "reversed"};
+                                 "settled",  "draft",    "due",      "chargeback", "disputed", "reversed",
+                                 "deleted",  "approved"};
 
 bool has_payment_word(std::string_view lower) { return contains_any(lower, kPaymentWords); }
 
@@ -267,18 +269,30 @@ bool is_code(std::string_view t) {
     });
 }
 
+// Letters in the text, a character beyond ASCII counting as one.
+std::size_t letters(std::string_view t) {
+    return static_cast<std::size_t>(std::count_if(t.begin(), t.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (u & 0xC0) == 0xC0;
+    }));
+}
+
 }  // namespace
 
 void ColumnEvidence::observe(std::string_view cell) {
     ++rows;
     const std::string_view t = trim_unicode(cell);
+    // A date cell is a date, whatever number its text is; its number still counts as one, for a
+    // header that names money over cells the sheet formats as dates.
+    const bool text_date = !t.empty() && is_date_like(t);
+    const bool date = text_date || (!t.empty() && date_cells && serial_day_date(t));
+    std::optional<double> amount;
+    if (!text_date && !t.empty()) amount = parse_amount(t);
+    if (figure_rows.size() < kFigureRows) figure_rows.push_back(amount.value_or(0.0) != 0.0);
     if (t.empty()) return;
     ++filled;
     const std::string lower = lower_case(t.substr(0, 256));
-    const bool date = is_date_like(t);
-    const auto amount = date ? std::nullopt : parse_amount(t);
     if (date) ++dates;
-    else if (serial_day_date(t)) ++serial_days;
     if (amount) {
         ++amounts;
         if (*amount == 0) ++zeros;
@@ -290,7 +304,10 @@ void ColumnEvidence::observe(std::string_view cell) {
     if (is_flag(lower)) ++flags;
     if (has_payment_word(lower)) ++payment_words;
     if (is_placeholder(lower)) ++placeholders;
-    if (!date && !amount && !id && !email) ++text;
+    if (!date && !amount && !id && !email) {
+        ++text;
+        if (letters(t) >= 4) ++words;
+    }
     if (values.size() < kDistinctCap) values.insert(lower.substr(0, 128));
     else if (!values.contains(lower.substr(0, 128))) more_values = true;
 }
@@ -352,6 +369,24 @@ struct Candidate {
     double confidence;
 };
 
+bool money_word(std::string_view w) {
+    return is_one_of(w, kWholeMoneyWords) || is_one_of(w, kOtherMoneyWords) || is_one_of(w, kPartMoneyWords);
+}
+
+// "Total Due", "Amount Due", "Balance Due": what is owed, not when.
+bool names_owed(const HeaderReading& h) {
+    const auto mods = h.modifiers();
+    return h.head == "due" && std::any_of(mods.begin(), mods.end(), [](const std::string& w) { return money_word(w); });
+}
+
+// Whether the header names money: its head is a money word ("Total", "Fees", "Receipts") and no
+// word names a date ("Date Paid" is when), or it names what is owed. Such a column is never a
+// date column, whatever its cells hold.
+bool names_money(const HeaderReading& h) {
+    if (h.head == "due") return names_owed(h);
+    return money_word(h.head) && !any_word(h.named, kDateWords);
+}
+
 // The roles the head word names, then those its modifiers name (weaker), in the order tried.
 std::vector<Candidate> header_candidates(const HeaderReading& h) {
     std::vector<Candidate> out;
@@ -364,7 +399,7 @@ std::vector<Candidate> header_candidates(const HeaderReading& h) {
     const std::string& w = h.head;
     if (h.time_of) add("date", 0.9);
     if (is_one_of(w, kStopWords)) return out;
-    if (is_one_of(w, kDateWords)) add("date", 0.9);
+    if (is_one_of(w, kDateWords) && !names_owed(h)) add("date", 0.9);
     if (is_one_of(w, kStrongCustomerWords)) add("customer", 0.85);
     if (is_one_of(w, {"guest", "patient", "payer"})) add("customer", 0.8);
     if (w == "name" || w == "description" || w == "desc" || w == "title") {
@@ -380,8 +415,7 @@ std::vector<Candidate> header_candidates(const HeaderReading& h) {
     } else if (w == "account") {
         if (!mod_has({"bank", "gl", "ledger", "chart", "expense", "income", "revenue", "sales"})) add("customer", 0.6);
     }
-    if (is_one_of(w, kWholeMoneyWords) || is_one_of(w, kOtherMoneyWords) || is_one_of(w, kPartMoneyWords))
-        add("amount", 0.9);
+    if (money_word(w)) add("amount", 0.9);
     // A tax code, a card brand or the kind of a payment event says nothing of what was sold.
     if (is_one_of(w, kCategoryWords) && !mod_has({"tax", "gst", "vat", "card", "event", "payment", "account"}))
         add("category", 0.85);
@@ -403,8 +437,7 @@ std::vector<Candidate> header_candidates(const HeaderReading& h) {
 bool values_allow(std::string_view role, const ColumnEvidence& e) {
     if (e.filled == 0) return e.rows == 0 && role != "customer" && role != "service" && role != "amount";
     const double flags = e.share(e.flags);
-    // A workbook's dates may be serial day numbers: only a header naming a date reads them so.
-    if (role == "date") return e.share(e.dates) > 0.5 || (e.workbook && e.share(e.dates + e.serial_days) > 0.5);
+    if (role == "date") return e.share(e.dates) > 0.5;
     if (role == "amount") return e.share(e.amounts) > 0.5 && flags <= 0.5;
     if (role == "customer")
         return flags <= 0.5 && e.share(e.ids) <= 0.5 && e.share(e.emails) <= 0.5 && e.share(e.dates) <= 0.5 &&
@@ -433,7 +466,7 @@ RoleGuess detect_column_role(std::string_view header, const ColumnEvidence& e) {
         if (values_allow(c.role, e)) return {std::string(c.role), c.confidence};
     // The values' shape, where the header names nothing they fit.
     if (e.filled > 0) {
-        if (e.share(e.dates) > 0.7) return {"date", 0.8};
+        if (e.share(e.dates) > 0.7 && !names_money(h)) return {"date", 0.8};
         const bool counts = any_word(h.words, kCountWords);
         if (!counts && e.share(e.amounts) > 0.8 && e.zeros < e.filled) return {"amount", 0.6};
         if (e.share(e.payment_words) > 0.5) return {"payment_status", 0.8};
@@ -443,9 +476,18 @@ RoleGuess detect_column_role(std::string_view header, const ColumnEvidence& e) {
 
 namespace {
 
-bool reads_as_date(const std::string& sample, bool workbook) {
-    return column_date(sample, DateColumn{.order = DateOrder::day_first, .serial_days = workbook}).has_value();
+// A sample reads as a date in its text, or is one of the column's date cells.
+bool reads_as_date(const std::string& sample, const ColumnEvidence& e) {
+    return is_date_like(sample) || (e.date_cells && serial_day_date(sample));
 }
+
+bool header_names_role(std::string_view header, std::string_view role) {
+    const auto candidates = header_candidates(read_header(header));
+    return std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& c) { return c.role == role; });
+}
+
+// Most of the filled cells read as words (names, a merchant's text), not as short codes.
+bool reads_as_words(const ColumnEvidence& e) { return e.share(e.words) > 0.5; }
 
 void demote(ColumnProposal& p) {
     p.role = "ignore";
@@ -522,7 +564,6 @@ int category_rank(std::string_view header) {
 // A description column must be mostly filled and hold more than one value.
 bool usable_description(const ColumnEvidence& e) { return !e.one_value() && e.filled * 2 >= e.rows; }
 
-
 }  // namespace
 
 bool names_balance(std::string_view header) { return lower_case(header).find("balance") != std::string::npos; }
@@ -547,59 +588,102 @@ bool is_id_shaped(std::string_view sample) {
 namespace {
 
 // The order in which the columns holding one role are preferred; the greater wins.
-using Rank = std::tuple<int, int, int, double, double, double>;
+using Rank = std::tuple<int, int, int, int, double, double, double>;
 
-Rank rank_for(std::string_view role, ColumnProposal& p, bool workbook, double best_fill) {
+Rank rank_for(std::string_view role, ColumnProposal& p, double best_fill) {
     const ColumnEvidence& e = evidence(p);
     const double fill = e.rows == 0 ? 0.0 : static_cast<double>(e.filled) / static_cast<double>(e.rows);
     if (role == "date") {
         // A date filled on far fewer rows than another (paid, shipped) leaves rows undated.
         const int well_filled = fill >= 0.9 * best_fill ? 1 : 0;
         double reads = e.share(e.dates);
-        if (workbook && !p.samples.empty()) {
+        if (!p.samples.empty()) {
             const auto n = std::count_if(p.samples.begin(), p.samples.end(),
-                                         [&](const std::string& s) { return reads_as_date(s, true); });
+                                         [&](const std::string& s) { return reads_as_date(s, e); });
             reads = std::max(reads, static_cast<double>(n) / static_cast<double>(p.samples.size()));
         }
-        return {well_filled, date_rank(p.header), 0, reads, p.confidence, fill};
+        return {well_filled, date_rank(p.header), 0, 0, reads, p.confidence, fill};
     }
     if (role == "amount") {
         const auto [tier, word] = money_rank(p.header);
         // A column of zeros only (a discount never given) is no amount while another holds figures.
         const int figures = e.filled > e.zeros ? 1 : 0;
         const int balance = names_balance(p.header) && tier == 0 ? 0 : 1;
-        return {balance, figures, tier * 10 + word, e.share(e.amounts), p.confidence, fill};
+        // A column whose header names money over one that only holds numbers (an invoice's number,
+        // a report's ageing columns).
+        const int named = header_names_role(p.header, "amount") ? 1 : 0;
+        // A figure on far fewer rows than another (a settlement's total on its first line only)
+        // leaves the other rows without an amount.
+        const int well_filled = fill * 2 >= best_fill ? 1 : 0;
+        return {balance, figures * 2 + well_filled, named, tier * 10 + word, e.share(e.amounts), p.confidence, fill};
     }
     if (role == "customer") {
         const auto [strength, word] = customer_rank(p.header);
-        return {strength, word, 0, p.confidence, fill, static_cast<double>(e.distinct())};
+        return {strength, word, 0, 0, p.confidence, fill, static_cast<double>(e.distinct())};
     }
     if (role == "service") {
-        return {usable_description(e) ? 1 : 0, description_rank(p.header), 0, p.confidence, fill,
-                static_cast<double>(e.distinct())};
+        // What the values read as first: the header decides only between columns alike in that.
+        return {usable_description(e) ? 1 : 0, reads_as_words(e) ? 1 : 0, description_rank(p.header), 0,
+                p.confidence, fill, static_cast<double>(e.distinct())};
     }
-    if (role == "payment_status") return {status_rank(p.header), 0, 0, e.share(e.payment_words), p.confidence, fill};
-    if (role == "category") return {category_rank(p.header), 0, 0, p.confidence, fill, -static_cast<double>(e.distinct())};
-    return {0, 0, 0, p.confidence, fill, 0.0};
+    if (role == "payment_status")
+        return {status_rank(p.header), 0, 0, 0, e.share(e.payment_words), p.confidence, fill};
+    if (role == "category")
+        return {category_rank(p.header), 0, 0, 0, p.confidence, fill, -static_cast<double>(e.distinct())};
+    return {0, 0, 0, 0, p.confidence, fill, 0.0};
 }
 
 // Whether a column holds values that read as the role: dates, amounts, any value for the others.
-bool samples_read_as(std::string_view role, ColumnProposal& p, bool workbook) {
+bool samples_read_as(std::string_view role, ColumnProposal& p) {
     const ColumnEvidence& e = evidence(p);
     if (e.filled == 0) return false;
     if (role == "date") {
         if (e.share(e.dates) > 0.5) return true;
         const auto n = std::count_if(p.samples.begin(), p.samples.end(),
-                                     [&](const std::string& s) { return reads_as_date(s, workbook); });
+                                     [&](const std::string& s) { return reads_as_date(s, e); });
         return static_cast<std::size_t>(n) * 2 > p.samples.size();
     }
     if (role == "amount") return e.share(e.amounts) > 0.5;
     return true;
 }
 
+// Whether two columns seldom hold a figure on the same row: fewer than one row in four of those
+// with a figure has both (a bank's reversal, a cash book's contra entry; normalisation leaves such
+// rows out and says so). Columns without rows say nothing against it.
+bool figures_apart(const ColumnEvidence& a, const ColumnEvidence& b) {
+    const std::size_t n = std::min(a.figure_rows.size(), b.figure_rows.size());
+    std::size_t both = 0, either = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+        both += a.figure_rows[r] && b.figure_rows[r] ? 1 : 0;
+        either += a.figure_rows[r] || b.figure_rows[r] ? 1 : 0;
+    }
+    return both * 4 < either || both == 0;
+}
+
+// How many columns of each way are tried as a side of a pair: a hostile file of thousands of
+// "Debit" and "Credit" columns must not cost their product.
+constexpr std::size_t kPairSides = 4;
+
+// The money-out and money-in columns that are a pair, or none: the first out column, in column
+// order, with the first in column whose figures stand apart from its own. Each names only its
+// way and holds amounts (or nothing yet).
+std::optional<std::pair<ColumnProposal*, ColumnProposal*>> money_pair(std::vector<ColumnProposal>& proposals) {
+    std::vector<ColumnProposal*> out, in;
+    for (auto& p : proposals) {
+        if (p.remembered || (evidence(p).filled > 0 && !samples_read_as("amount", p))) continue;
+        const auto direction = money_direction(p.header);
+        if (direction == MoneyDirection::out && out.size() < kPairSides) out.push_back(&p);
+        if (direction == MoneyDirection::in && in.size() < kPairSides) in.push_back(&p);
+    }
+    for (auto* o : out)
+        for (auto* i : in)
+            if (figures_apart(evidence(*o), evidence(*i))) return std::pair{o, i};
+    return std::nullopt;
+}
+
 }  // namespace
 
-void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workbook) {
+void keep_one_column_per_role(std::vector<ColumnProposal>& proposals) {
     std::set<std::string> taken;
     for (const auto& p : proposals)
         if (p.remembered && p.role != "ignore") taken.insert(p.role);
@@ -611,24 +695,16 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workb
             !names_customer_plainly(p.header))
             demote(p);
 
-    // Money out and money in, each the leftmost column that names only that way and holds
-    // amounts (or nothing yet), are the amount together. A column of "D" and "C" markers under a
-    // "Debit/Credit" header names both ways, and is no amount.
-    bool money_pair = false;
+    // Money out and money in, whose figures stand on different rows, are the amount together. A
+    // column of "D" and "C" markers under a "Debit/Credit" header names both ways, and is no amount.
+    bool paired = false;
     if (!taken.contains("amount")) {
-        auto names = [&](MoneyDirection direction) {
-            return std::find_if(proposals.begin(), proposals.end(), [&](ColumnProposal& p) {
-                return !p.remembered && money_direction(p.header) == direction &&
-                       (evidence(p).filled == 0 || samples_read_as("amount", p, workbook));
-            });
-        };
-        const auto out = names(MoneyDirection::out), in = names(MoneyDirection::in);
-        if (out != proposals.end() && in != proposals.end()) {
+        if (const auto pair = money_pair(proposals)) {
             for (auto& p : proposals)
                 if (!p.remembered && p.role == "amount") demote(p);
-            out->role = in->role = "amount";
-            out->confidence = in->confidence = 0.9;
-            money_pair = true;
+            pair->first->role = pair->second->role = "amount";
+            pair->first->confidence = pair->second->confidence = 0.9;
+            paired = true;
         }
     }
 
@@ -636,7 +712,7 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workb
     for (const auto& p : proposals)
         if (!p.remembered && p.role != "ignore") roles.insert(p.role);
     for (const auto& role : roles) {
-        if (role == "amount" && money_pair) continue;
+        if (role == "amount" && paired) continue;
         std::vector<std::size_t> holders;
         for (std::size_t i = 0; i < proposals.size(); ++i)
             if (!proposals[i].remembered && proposals[i].role == role) holders.push_back(i);
@@ -651,8 +727,7 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workb
         }
         // Values that read as the role first, then the role's own order.
         auto rank = [&](std::size_t i) {
-            return std::tuple(samples_read_as(role, proposals[i], workbook) ? 1 : 0,
-                              rank_for(role, proposals[i], workbook, best_fill));
+            return std::tuple(samples_read_as(role, proposals[i]) ? 1 : 0, rank_for(role, proposals[i], best_fill));
         };
         std::size_t keeper = holders.front();
         for (auto i : holders)
@@ -672,7 +747,7 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workb
     for (auto& p : proposals) {
         if (p.remembered || p.role != "service" || usable_description(evidence(p))) continue;
         demote(p);
-        propose_description(proposals, workbook);
+        propose_description(proposals);
         if (std::none_of(proposals.begin(), proposals.end(), [](const ColumnProposal& q) { return q.role == "service"; })) {
             p.role = "service";
             p.confidence = 0.5;
@@ -681,19 +756,21 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workb
     }
 }
 
-void propose_description(std::vector<ColumnProposal>& proposals, bool /*workbook*/) {
+void propose_description(std::vector<ColumnProposal>& proposals) {
     if (std::any_of(proposals.begin(), proposals.end(), [](const ColumnProposal& p) { return p.role == "service"; }))
         return;
     ColumnProposal* best = nullptr;
-    std::size_t best_values = 1;
+    // Words over codes, then the most varied; at least two values.
+    std::tuple<int, std::size_t> best_rank{0, 1};
     for (auto& p : proposals) {
         if (p.remembered || p.role != "ignore") continue;
         const ColumnEvidence& e = evidence(p);
         if (e.share(e.text) <= 0.5 || e.share(e.flags) > 0.5 || !usable_description(e)) continue;
         if (any_word(read_header(p.header).words, kNotDescriptionWords)) continue;
-        if (e.distinct() > best_values) {
+        const std::tuple<int, std::size_t> rank{reads_as_words(e) ? 1 : 0, e.distinct()};
+        if (e.distinct() > 1 && rank > best_rank) {
             best = &p;
-            best_values = e.distinct();
+            best_rank = rank;
         }
     }
     if (!best) return;

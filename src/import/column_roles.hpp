@@ -28,15 +28,21 @@ struct ColumnEvidence {
     std::size_t filled = 0;  // of them, cells holding more than white space
     std::size_t dates = 0, amounts = 0, zeros = 0, ids = 0, flags = 0, payment_words = 0, emails = 0,
                 placeholders = 0, text = 0;
-    // Whole numbers that a workbook's date cell may hold (serial day numbers), and whether the
-    // cells come from a workbook.
-    std::size_t serial_days = 0;
-    bool workbook = false;
+    // Of the text, cells that read as words (a name, a merchant's text) rather than a short code
+    // ("FT", "DEP", "BP").
+    std::size_t words = 0;
+    // The column holds a workbook's date cells: the sheet formats them as dates, and their text is
+    // the serial day number (45292 is 2024-01-01). Elsewhere a number is never read as a date.
+    bool date_cells = false;
     // Lower-cased, trimmed values, at most kDistinctCap of them.
     std::unordered_set<std::string> values;
     bool more_values = false;  // more distinct values than the cap
+    // Row by row, for the first kFigureRows rows: whether the cell holds a figure other than zero.
+    // Two money columns that seldom both have a figure on a row are money out and money in.
+    std::vector<bool> figure_rows;
 
     static constexpr std::size_t kDistinctCap = 256;
+    static constexpr std::size_t kFigureRows = 2'000;
 
     void observe(std::string_view cell);
     // The share of filled cells counted in `n`; 0 without filled cells.
@@ -65,7 +71,8 @@ RoleGuess detect_column_role(std::string_view header, const ColumnEvidence& evid
 std::size_t count_payment_status_values(const std::vector<std::string>& samples);
 
 // Reads as a date under normalisation's own date rules (text forms only: a workbook's serial day
-// numbers look like any other number, so they would make every money column a date).
+// numbers look like any other number, so they would make every money column a date; only the
+// sheet's own date format says a number is one).
 bool is_date_like(std::string_view sample);
 
 // A number once currency signs, a leading minus run and thousands separators are taken off.
@@ -96,18 +103,21 @@ struct ColumnProposal {
 
 // Leaves each role on one column, chosen by what its header names and then by the evidence of
 // its values, never by position alone: for the date, a well-filled transaction, invoice or order
-// date over a due, shipped or updated one; for the amount, non-zero figures, then a whole (total,
-// amount, gross) over a part (tax, shipping, fee, price), a running balance last; for the
-// customer, a header saying customer, client or buyer over name, contact, company or account. A
-// column of one value is no customer unless its header says customer, client or buyer, and no
-// description. The others become "ignore"; a winner its runner-up equals is proposed less sure. A
-// pair of columns for money going out and coming in, each holding amounts, are both "amount", and
-// no other column is. `workbook`: date cells may be serial day numbers.
-void keep_one_column_per_role(std::vector<ColumnProposal>& proposals, bool workbook);
+// date over a due, shipped or updated one; for the amount, non-zero figures, then a column whose
+// header names money over one that only holds numbers, then a whole (total, amount, gross) over a
+// part (tax, shipping, fee, price), a running balance last; for the customer, a header saying
+// customer, client or buyer over name, contact, company or account; for the description, values
+// that read as words over short codes, then the header. A column of one value is no customer
+// unless its header says customer, client or buyer, and no description. The others become
+// "ignore"; a winner its runner-up equals is proposed less sure. A column naming money going out
+// and one naming money coming in, each holding amounts and seldom both a figure on one row, are
+// both "amount", and no other column is.
+void keep_one_column_per_role(std::vector<ColumnProposal>& proposals);
 
 // Where no header names a description (a file without a header row names nothing), the text
-// column whose values vary most is proposed as the service; none where a column is that already.
-// A column whose header names something else (an address, an email, a code) is none.
-void propose_description(std::vector<ColumnProposal>& proposals, bool workbook);
+// column whose values read as words and vary most is proposed as the service; none where a column
+// is that already. A column whose header names something else (an address, an email, a code) is
+// none.
+void propose_description(std::vector<ColumnProposal>& proposals);
 
 }  // namespace vantrel::import

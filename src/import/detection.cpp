@@ -126,7 +126,8 @@ Result<std::vector<ColumnDetection>> detect_stored_columns(const Connection& con
                                                : remembered_mapping(conn, columns);
 
     std::vector<ColumnEvidence> column_evidence(columns.size());
-    for (auto& e : column_evidence) e.workbook = stored->workbook;
+    for (std::size_t index = 0; index < columns.size(); ++index)
+        column_evidence[index].date_cells = stored->holds_date_cells(index);
     auto observe_evidence = [&](const std::vector<std::string>& cells) {
         for (std::size_t index = 0; index < columns.size(); ++index)
             column_evidence[index].observe(index < cells.size() ? std::string_view(cells[index]) : std::string_view());
@@ -174,10 +175,10 @@ Result<std::vector<ColumnDetection>> detect_stored_columns(const Connection& con
     }
     auto dates = preview_dates(columns.size(), rows, evidence, stored->workbook);
 
-    keep_one_column_per_role(proposals, stored->workbook);
+    keep_one_column_per_role(proposals);
     // Where no header names a description (none does in a file without a header row), the
-    // text column whose values vary most is proposed.
-    propose_description(proposals, stored->workbook);
+    // text column whose values read as words and vary most is proposed.
+    propose_description(proposals);
 
     std::vector<ColumnDetection> detections;
     detections.reserve(columns.size());

@@ -10,6 +10,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,17 +54,21 @@ inline constexpr std::string_view kPairRole = "amount";
 // Words of a header (runs of ASCII letters and digits, any non-ASCII character counting as a
 // letter, compared in lower case) that name one way money moves: one word alone, or two in a row.
 struct MoneyWords {
-    std::array<std::string_view, 4> words;
-    std::array<std::pair<std::string_view, std::string_view>, 2> pairs;
+    std::span<const std::string_view> words;
+    std::span<const std::pair<std::string_view, std::string_view>> pairs;
 };
-inline constexpr MoneyWords kMoneyOutWords{
-    {"debit", "debits", "withdrawal", "withdrawals"},
-    {{{"money", "out"}, {"paid", "out"}}},
-};
-inline constexpr MoneyWords kMoneyInWords{
-    {"credit", "credits", "deposit", "deposits"},
-    {{{"money", "in"}, {"paid", "in"}}},
-};
+// Banks write "Debit" and "Credit" or "Withdrawals" and "Deposits"; a cash book kept by hand
+// "Payments" and "Receipts", "Dr" and "Cr", or "Spent" and "Received".
+inline constexpr std::string_view kMoneyOutWordList[] = {"debit", "debits", "withdrawal", "withdrawals",
+                                                         "payments", "spent", "dr", "disbursements"};
+inline constexpr std::pair<std::string_view, std::string_view> kMoneyOutPairList[] = {{"money", "out"},
+                                                                                      {"paid", "out"}};
+inline constexpr std::string_view kMoneyInWordList[] = {"credit", "credits", "deposit", "deposits",
+                                                        "receipts", "received", "cr"};
+inline constexpr std::pair<std::string_view, std::string_view> kMoneyInPairList[] = {{"money", "in"},
+                                                                                     {"paid", "in"}};
+inline constexpr MoneyWords kMoneyOutWords{kMoneyOutWordList, kMoneyOutPairList};
+inline constexpr MoneyWords kMoneyInWords{kMoneyInWordList, kMoneyInPairList};
 
 // A file without a header row gets its columns numbered: "Column 1" to "Column N".
 inline constexpr std::string_view kNumberedColumnPrefix = "Column ";
@@ -88,9 +93,9 @@ std::string_view role_label(std::string_view role);
 std::optional<std::string> mapping_refusal(const std::vector<std::string>& columns,
                                            const std::map<std::string, std::string>& mapping);
 
-// Whether a header names money going out of the account ("Debit", "Withdrawals", "Money out",
-// "Paid out") or coming in ("Credit", "Deposits", "Money in", "Paid in"): banks that write their
-// amounts in two columns head them so.
+// Whether a header names money going out of the account ("Debit", "Withdrawals", "Payments", "Dr",
+// "Money out", "Paid out") or coming in ("Credit", "Deposits", "Receipts", "Cr", "Money in",
+// "Paid in"): banks and cash books that write their amounts in two columns head them so.
 bool names_money_out(std::string_view header);
 bool names_money_in(std::string_view header);
 

@@ -31,19 +31,42 @@ bool numbered_column_names(const std::vector<std::string>& names) {
     return true;
 }
 
+std::vector<bool> parse_date_cell_columns(const std::optional<std::string>& text, std::size_t columns) {
+    std::vector<bool> cells;
+    if (!text) return cells;
+    const auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    if (!parsed.is_array()) return cells;
+    for (const auto& c : parsed) {
+        if (!c.is_number_integer()) continue;
+        const auto index = c.get<std::int64_t>();
+        if (index < 0 || static_cast<std::uint64_t>(index) >= columns) continue;
+        if (cells.size() <= static_cast<std::size_t>(index)) cells.resize(static_cast<std::size_t>(index) + 1);
+        cells[static_cast<std::size_t>(index)] = true;
+    }
+    return cells;
+}
+
 Result<StoredImport> read_stored_import(const Connection& conn, const std::string& import_id) {
-    auto st = conn.prepare("SELECT column_names, filename, rowid FROM imports WHERE id = ?1");
+    auto st = conn.prepare(
+        "SELECT column_names, filename, rowid, (SELECT columns FROM import_date_columns WHERE import_id = imports.id) "
+        "FROM imports WHERE id = ?1");
     if (!st) return std::unexpected(database_failure("Failed to prepare", st.error()));
     auto stored = st->query_row(
         [](Row& r) {
             const std::string extension = import_extension(r.get<std::optional<std::string>>(1).value_or(""));
             auto columns = parse_column_names(r.get<std::string>(0));
             const bool headerless = numbered_column_names(columns);
+            const bool workbook = is_workbook_extension(extension);
+            // Only a workbook has date cells; what a CSV import might have beside it counts for nothing.
+            auto date_cells = workbook ? parse_date_cell_columns(r.try_get<std::optional<std::string>>(3).value_or(std::nullopt),
+                                                                 columns.size())
+                                       : std::vector<bool>{};
             return StoredImport{
                 .columns = std::move(columns),
                 .rowid = r.get<std::int64_t>(2),
-                .workbook = is_workbook_extension(extension),
+                .workbook = workbook,
                 .headerless = headerless,
+                .date_cells = std::move(date_cells),
             };
         },
         import_id);

@@ -38,7 +38,15 @@ struct StoredImport {
     bool workbook = false;
     // The file had no header row: its columns are numbered.
     bool headerless = false;
+    // The columns that held a date cell of the sheet, by index: the stored text of such a cell is
+    // its serial day number. Only a workbook has any.
+    std::vector<bool> date_cells;
+    bool holds_date_cells(std::size_t column) const { return column < date_cells.size() && date_cells[column]; }
 };
+
+// The date-cell columns as stored beside a workbook import (a JSON array of column indexes);
+// text of another shape, or none, is no column.
+std::vector<bool> parse_date_cell_columns(const std::optional<std::string>& text, std::size_t columns);
 
 // "Failed to prepare: {}" or "Import not found: {}" when it cannot be read.
 Result<StoredImport> read_stored_import(const Connection& conn, const std::string& import_id);

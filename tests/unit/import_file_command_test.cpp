@@ -308,6 +308,7 @@ TEST_F(Imports, AWorkbooksDateColumnsAreKeptWithIt) {
         {"headerless_dates.xlsx", {0}},
         {"ledger.xls", {0}},  // a legacy workbook's date cell
         {"serial_dates.xlsx", json::array()},  // no cell formats: no cell is known to be a date
+        {"serial_date_cells.xlsx", {0}},
         {"basic.csv", json::array()},
     };
     for (const auto& [file, columns] : cases) {

@@ -330,6 +330,11 @@ TEST(ImportColumnRoles, HeaderAndSampleCases) {
         // A header's date word is no date when its values are money ("Amount Due"), nor words.
         {"Invoice Date", money, "amount", 0.6},
         {"Amount Due", money, "amount", 0.9},
+        // What is owed is money, never a date; a date word beside a money word is when.
+        {"Total Due", {"577.5", "1210", "440"}, "amount", 0.9},
+        {"Balance Due", {"577.5", "1210", "440"}, "amount", 0.9},
+        {"Date Paid", dates, "date", 0.8},
+        {"Receipts", money, "amount", 0.9},
         {"Due", {"x", "y"}, "ignore", 0.3},
         {"Description", {"2024-01-05 Acme", "Rent 2024-02"}, "service", 0.8},
         // Words, not substrings: the last word is the head, the words before it modify it.
@@ -371,6 +376,9 @@ TEST(ImportColumnRoles, HeaderAndSampleCases) {
         {"Status", {"Paid", "Overdue", "Draft", "Voided"}, "payment_status", 0.85},
         {"Financial Status", {"paid", "refunded", "pending"}, "payment_status", 0.85},
         {"Status", {"Shipped", "Shipped", "Pending", "Delivered"}, "ignore", 0.3},
+        // An invoice's statuses, deleted ones too; a card's approved and declined payments.
+        {"Status", {"DELETED", "DELETED", "PAID", "DRAFT"}, "payment_status", 0.85},
+        {"Status", {"Approved", "Approved", "Declined", "Approved"}, "payment_status", 0.85},
         {"Stage", {"completed", "Refunded", "completed"}, "payment_status", 0.8},
         // A category repeats a few values, and is not one placeholder.
         {"Category", {"None", "None", "None", "None"}, "ignore", 0.3},
@@ -981,7 +989,7 @@ TEST(ImportsInvoke, DateAndAmountCellsAsStored) {
 
 TEST(ImportsInvoke, WorkbookSerialDatesBecomeDates) {
     Invoke tool;
-    const auto [id, reply] = tool.import_and_normalize("serial_dates.xlsx");
+    const auto [id, reply] = tool.import_and_normalize("serial_date_cells.xlsx");
     ASSERT_EQ(reply["ok"], true) << reply.dump();
     auto preview = tool.run({{{"cmd", "get_import_preview"}, {"args", {{"importId", id}}}}});
     // The stored import keeps the cells' text.

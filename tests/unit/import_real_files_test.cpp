@@ -303,6 +303,51 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {"2026-03-02 594.00", "2026-03-16 297.00", "2026-04-01 198.00"}, 0, {},
          {"March bookkeeping", "Quarterly BAS lodgement", "Payroll set-up"},
          {"Harbour Realty 1089.00 3"}},
+        // A bank's payee beside its codes: the description is the names, not "BP", "DEP" or "FT".
+        {"banks/payee_particulars.csv",
+         {"Date", "Amount", "Payee", "Particulars", "Code", "Reference"},
+         {{"Date", "date"}, {"Amount", "amount"}, {"Payee", "service"}, {"Particulars", "ignore"},
+          {"Code", "ignore"}, {"Reference", "ignore"}},
+         {"2026-04-10 -86.40", "2026-04-11 880.50", "2026-04-12 -1850.00", "2026-04-14 -12.50", "2026-04-15 240.00",
+          "2026-04-16 -64.15"},
+         0, {},
+         {"Bunnings Warehouse", "Bondi Dental", "Harbour Realty", "Harbour Cafe", "Smith Plumbing",
+          "Woolworths Marrickville"},
+         {}},
+        // A bank's export saved as a workbook without a header: its first column is the sheet's date
+        // cells, so it is the date, whatever numbers their text is.
+        {"headerless_dates.xlsx",
+         {"Column 1", "Column 2", "Column 3"},
+         {{"Column 1", "date"}, {"Column 2", "service"}, {"Column 3", "amount"}},
+         {"2026-01-05 -5.50", "2026-01-06 2500.00", "2026-01-08 -89.95"}, 0, {},
+         {"EFTPOS HARBOUR CAFE", "SALARY ACME PTY LTD", "TELSTRA BPAY"},
+         {}},
+        // A cash book kept by hand: under no heading, date cells among more dates typed as text;
+        // receipts on the left and payments on the right, never both on one row: the pair is the
+        // amount, payments going out.
+        {"hand_kept_cash_book.xlsx",
+         {"Column 1", "Details", "Receipts", "Payments", "Balance"},
+         {{"Column 1", "date"}, {"Details", "service"}, {"Receipts", "amount"}, {"Payments", "amount"},
+          {"Balance", "ignore"}},
+         {"2026-01-05 450.00", "2026-01-07 -86.40", "2026-01-12 1230.00", "2026-01-14 -1850.00", "2026-01-19 312.50",
+          "2026-01-21 -64.15", "2026-01-24 780.00", "2026-01-28 -89.95", "2026-02-01 -212.30", "2026-02-03 298.00"},
+         0, {},
+         {"Bondi Dental - morning tea", "Bunnings - shelving", "Smith Plumbing - staff lunch", "Harbour Realty - rent",
+          "Cash sales, markets", "Woolworths - supplies", "Bondi Dental - platter", "Telstra", "Origin Energy",
+          "Cash sales, markets"},
+         {}},
+        // An aged receivables report: the total due is money, never a date, and outranks the
+        // invoice's number and the ageing buckets that only hold numbers; the due date is not the
+        // invoice's. The report's total line has no date: left out and counted.
+        {"receivables_ageing.xlsx",
+         {"Invoice", "Date", "Due Date", "Customer", "0 - 30", "31 - 60", "61 - 90", "Over 90", "Total Due"},
+         {{"Invoice", "ignore"}, {"Date", "date"}, {"Due Date", "ignore"}, {"Customer", "customer"},
+          {"0 - 30", "ignore"}, {"31 - 60", "ignore"}, {"61 - 90", "ignore"}, {"Over 90", "ignore"},
+          {"Total Due", "amount"}},
+         {"2026-03-09 577.50", "2026-02-27 1210.00", "2026-04-06 440.00", "2026-04-13 880.50", "2026-04-15 96.25"},
+         1, {""},
+         {"", "", "", "", ""},
+         {"Bondi Dental 1458.00 2", "Harbour Realty 440.00 1", "Reece Plumbing 96.25 1", "Smith Plumbing 1210.00 1"}},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
@@ -339,13 +384,16 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
 
 // Exports of shops, marketplaces, card readers, payment services, banks and accounting tools that
 // the rules were not written for, each with its own header and a few invented rows: the roles an
-// owner accepting the proposals as they come should get. Every column not named is "ignore".
+// owner accepting the proposals as they come should get, and where given, what is then stored.
+// Every column not named is "ignore".
 TEST_F(RealFiles, ExportLayoutsGetTheProposalsAnOwnerShould) {
     struct Layout {
         std::string name;
         std::vector<std::string> columns;
         std::vector<std::vector<std::string>> rows;
         std::map<std::string, std::string> roles;
+        // The transactions stored with the proposals accepted, as "date signed-amount" in row order.
+        std::vector<std::string> stored = {};
     };
     const std::vector<Layout> layouts = {
         {"online shop, one order a row",
@@ -599,6 +647,180 @@ TEST_F(RealFiles, ExportLayoutsGetTheProposalsAnOwnerShould) {
            "-31.95", "0.00", "-31.95", "3313", "card", "-31.95", "AUD", "AUD"}},
          {{"Transaction Date", "date"}, {"Type", "category"}, {"Payout Status", "payment_status"},
           {"Amount", "amount"}}},
+        {"bank with money in before money out, the out side signed",
+         {"Date", "Description", "Credit", "Debit", "Balance"},
+         {{"10/04/2026", "EFTPOS BUNNINGS 8812 ALEXANDRIA", "", "-86.40", "4913.60"},
+          {"11/04/2026", "TRANSFER FROM BONDI DENTAL", "880.50", "", "5794.10"},
+          {"12/04/2026", "DIRECT DEBIT HARBOUR REALTY", "", "-1850.00", "3944.10"},
+          {"14/04/2026", "VISA PURCHASE HARBOUR CAFE", "", "-12.50", "3931.60"}},
+         {{"Date", "date"}, {"Description", "service"}, {"Credit", "amount"}, {"Debit", "amount"}},
+         {"2026-04-10 -86.40", "2026-04-11 880.50", "2026-04-12 -1850.00", "2026-04-14 -12.50"}},
+        {"credit union statement with Dr and Cr columns, an opening balance line first",
+         {"Date", "Particulars", "Dr", "Cr", "Balance"},
+         {{"01/04/2026", "Opening Balance", "", "", "5,000.00 CR"},
+          {"03/04/2026", "EFTPOS BUNNINGS 8812", "86.40", "", "4,913.60 CR"},
+          {"04/04/2026", "DEPOSIT BONDI DENTAL", "", "880.50", "5,794.10 CR"},
+          {"07/04/2026", "BPAY TELSTRA", "89.95", "", "5,704.15 CR"},
+          {"09/04/2026", "INTEREST", "", "1.20", "5,705.35 CR"}},
+         {{"Date", "date"}, {"Particulars", "service"}, {"Dr", "amount"}, {"Cr", "amount"}},
+         {"2026-04-03 -86.40", "2026-04-04 880.50", "2026-04-07 -89.95", "2026-04-09 1.20"}},
+        {"sole trader's notebook of money received and spent",
+         {"Date", "What", "Received", "Spent", "Left"},
+         {{"02/04/2026", "Market stall takings", "412.00", "", "1412.00"},
+          {"03/04/2026", "Jars and labels", "", "64.80", "1347.20"},
+          {"09/04/2026", "Market stall takings", "388.50", "", "1735.70"},
+          {"10/04/2026", "Stall fee", "", "45.00", "1690.70"}},
+         {{"Date", "date"}, {"What", "service"}, {"Received", "amount"}, {"Spent", "amount"}},
+         {"2026-04-02 412.00", "2026-04-03 -64.80", "2026-04-09 388.50", "2026-04-10 -45.00"}},
+        {"neobank's transactions, the latest still pending",
+         {"Created", "Settled", "Status", "Description", "Category", "Amount", "Currency", "Balance"},
+         {{"2026-04-10T09:12:44+10:00", "2026-04-11T02:00:00+10:00", "SETTLED", "Bunnings Alexandria", "Home", "-86.40",
+           "AUD", "4913.60"},
+          {"2026-04-11T10:00:00+10:00", "2026-04-11T10:00:01+10:00", "SETTLED", "Bondi Dental", "Income", "880.50",
+           "AUD", "5794.10"},
+          {"2026-04-12T13:05:10+10:00", "", "PENDING", "Harbour Cafe", "Eating out", "-12.50", "AUD", ""},
+          {"2026-04-12T18:22:00+10:00", "", "PENDING", "Bunnings Alexandria", "Home", "-24.10", "AUD", ""}},
+         {{"Created", "date"}, {"Status", "payment_status"}, {"Description", "service"}, {"Category", "category"},
+          {"Amount", "amount"}},
+         {"2026-04-10 -86.40", "2026-04-11 880.50", "2026-04-12 -12.50", "2026-04-12 -24.10"}},
+        // Charges are positive on a card's statement; the payment to the card negative.
+        {"charge card statement",
+         {"Date", "Date Processed", "Description", "Card Member", "Account #", "Amount", "Extended Details",
+          "Appears On Your Statement As", "Address", "Town/City", "Postcode", "Country", "Reference", "Category"},
+         {{"10/04/2026", "11/04/2026", "OFFICEWORKS 0412 SYDNEY", "J CITIZEN", "-41005", "86.40", "Stationery",
+           "OFFICEWORKS 0412 SYDNEY", "1 GEORGE ST", "SYDNEY", "2000", "AUSTRALIA", "AT261000012345678",
+           "Business Services-Office Supplies"},
+          {"11/04/2026", "12/04/2026", "HARBOUR CAFE SYDNEY", "J CITIZEN", "-41005", "42.00", "Lunch meeting",
+           "HARBOUR CAFE SYDNEY", "9 BAY ST", "SYDNEY", "2000", "AUSTRALIA", "AT261010012345679",
+           "Restaurant-Restaurant"},
+          {"12/04/2026", "12/04/2026", "PAYMENT RECEIVED - THANK YOU", "J CITIZEN", "-41005", "-1200.00", "", "", "",
+           "", "", "", "AT261020012345670", ""},
+          {"14/04/2026", "15/04/2026", "QANTAS AIRWAYS SYDNEY", "J CITIZEN", "-41005", "389.00", "Flight SYD-MEL",
+           "QANTAS AIRWAYS", "", "MASCOT", "2020", "AUSTRALIA", "AT261040012345671", "Travel-Airline"},
+          {"15/04/2026", "16/04/2026", "OFFICEWORKS 0412 SYDNEY", "J CITIZEN", "-41005", "24.95", "Toner",
+           "OFFICEWORKS 0412 SYDNEY", "1 GEORGE ST", "SYDNEY", "2000", "AUSTRALIA", "AT261050012345672",
+           "Business Services-Office Supplies"}},
+         {{"Date", "date"}, {"Description", "service"}, {"Amount", "amount"}, {"Category", "category"}}},
+        // Each receipt is a header line, then a line per allocation with the same reference, date
+        // and total.
+        {"accounting package's receive-money export, a line per allocation",
+         {"Date", "Reference", "Contact", "Total", "Description", "Line Amount", "Account"},
+         {{"10/04/2026", "RCT-0041", "Bondi Dental", "880.50", "Receipt", "", "Business Cheque Account"},
+          {"10/04/2026", "RCT-0041", "Bondi Dental", "880.50", "Catering 9 April", "800.45", "200 - Sales"},
+          {"10/04/2026", "RCT-0041", "Bondi Dental", "880.50", "GST", "80.05", "820 - GST"},
+          {"12/04/2026", "RCT-0042", "Smith Plumbing", "240.00", "Receipt", "", "Business Cheque Account"},
+          {"12/04/2026", "RCT-0042", "Smith Plumbing", "240.00", "Morning tea", "240.00", "200 - Sales"}},
+         {{"Date", "date"}, {"Contact", "customer"}, {"Total", "amount"}, {"Description", "service"}}},
+        // A summary line with the settlement's total, then a line per amount of each order: the
+        // amount is the column with a figure on every line, its date the posted one.
+        {"marketplace settlement report",
+         {"settlement-id", "settlement-start-date", "settlement-end-date", "deposit-date", "total-amount", "currency",
+          "transaction-type", "order-id", "marketplace-name", "amount-type", "amount-description", "amount",
+          "posted-date", "sku", "quantity-purchased"},
+         {{"11223344556", "01.04.2026 00:00:00 UTC", "15.04.2026 00:00:00 UTC", "17.04.2026 00:00:00 UTC", "73.15",
+           "AUD", "", "", "", "", "", "", "", "", ""},
+          {"11223344556", "", "", "", "", "", "Order", "250-1234567-1234567", "Amazon.com.au", "ItemPrice",
+           "Principal", "45.00", "10.04.2026", "APRON-NAT", "1"},
+          {"11223344556", "", "", "", "", "", "Order", "250-1234567-1234567", "Amazon.com.au", "ItemFees",
+           "Commission", "-6.75", "10.04.2026", "APRON-NAT", "1"},
+          {"11223344556", "", "", "", "", "", "Order", "250-1234567-1234568", "Amazon.com.au", "ItemPrice",
+           "Principal", "60.00", "11.04.2026", "TOWEL-3", "2"},
+          {"11223344556", "", "", "", "", "", "Refund", "250-1234567-1234569", "Amazon.com.au", "ItemPrice",
+           "Principal", "-22.00", "12.04.2026", "WRAP-1", "1"},
+          {"11223344556", "", "", "", "", "", "other-transaction", "", "", "", "Storage Fee", "-3.10", "14.04.2026",
+           "", ""}},
+         {{"transaction-type", "category"}, {"amount-description", "service"}, {"amount", "amount"},
+          {"posted-date", "date"}},
+         {"2026-04-10 45.00", "2026-04-10 -6.75", "2026-04-11 60.00", "2026-04-12 -22.00", "2026-04-14 -3.10"}},
+        // Every status of an invoice, deleted and draft too, is how far its payment got.
+        {"accounting package's invoice export, a row per invoice",
+         {"ContactName", "EmailAddress", "InvoiceNumber", "Reference", "InvoiceDate", "DueDate", "Total", "TaxTotal",
+          "InvoiceAmountPaid", "InvoiceAmountDue", "Status", "Currency"},
+         {{"Bondi Dental", "accounts@bondidental.com.au", "INV-0041", "", "10/04/2026", "24/04/2026", "880.50",
+           "80.05", "880.50", "0.00", "PAID", "AUD"},
+          {"Smith Plumbing", "office@smithplumbing.com.au", "INV-0042", "", "12/04/2026", "26/04/2026", "240.00",
+           "21.82", "0.00", "240.00", "DELETED", "AUD"},
+          {"Harbour Realty", "admin@harbourrealty.com.au", "INV-0043", "PO-7781", "15/04/2026", "29/04/2026", "440.00",
+           "40.00", "0.00", "440.00", "DELETED", "AUD"},
+          {"Bondi Dental", "accounts@bondidental.com.au", "INV-0044", "", "17/04/2026", "01/05/2026", "330.00",
+           "30.00", "0.00", "330.00", "AUTHORISED", "AUD"},
+          {"Reece Plumbing", "accounts@reece.com.au", "INV-0045", "", "18/04/2026", "02/05/2026", "96.25", "8.75",
+           "0.00", "96.25", "DRAFT", "AUD"},
+          {"Smith Plumbing", "office@smithplumbing.com.au", "INV-0046", "", "20/04/2026", "04/05/2026", "120.00",
+           "10.91", "0.00", "0.00", "VOIDED", "AUD"}},
+         {{"ContactName", "customer"}, {"InvoiceDate", "date"}, {"Total", "amount"}, {"Status", "payment_status"}}},
+        // A declined card is a payment that did not happen: the status says so.
+        {"card terminal's transactions report",
+         {"Transaction Date", "Transaction Time", "Terminal ID", "Card Type", "Transaction Type", "Purchase Amount",
+          "Cashout Amount", "Surcharge Amount", "Tip Amount", "Total Amount", "Status", "Settlement Date",
+          "Reference Number"},
+         {{"10/04/2026", "07:41:09", "TID12345", "Visa", "Purchase", "9.00", "0.00", "0.14", "1.00", "10.14",
+           "Approved", "11/04/2026", "000123"},
+          {"10/04/2026", "08:02:44", "TID12345", "Mastercard", "Purchase", "13.50", "0.00", "0.20", "0.00", "13.70",
+           "Approved", "11/04/2026", "000124"},
+          {"10/04/2026", "08:15:10", "TID12345", "Visa", "Purchase", "22.00", "0.00", "0.33", "0.00", "22.33",
+           "Declined", "", "000125"},
+          {"11/04/2026", "12:15:03", "TID12345", "eftpos", "Purchase", "22.00", "50.00", "0.00", "2.00", "74.00",
+           "Approved", "12/04/2026", "000126"},
+          {"11/04/2026", "13:20:00", "TID12345", "Visa", "Refund", "-4.50", "0.00", "0.00", "0.00", "-4.50",
+           "Approved", "12/04/2026", "000127"}},
+         {{"Transaction Date", "date"}, {"Transaction Type", "category"}, {"Total Amount", "amount"},
+          {"Status", "payment_status"}}},
+        // Kept by hand: who was paid and what for, a category, the GST and the total.
+        {"expense ledger kept by hand",
+         {"Date", "Paid To", "What For", "Category", "GST", "Total", "Paid By"},
+         {{"03/04/2026", "Bunnings", "Timber for shelving", "Repairs", "7.85", "86.40", "Card"},
+          {"05/04/2026", "Officeworks", "Printer paper and toner", "Office", "12.27", "134.95", "Card"},
+          {"09/04/2026", "Harbour Realty", "Rent April", "Rent", "0.00", "1850.00", "Transfer"},
+          {"14/04/2026", "Bunnings", "Paint", "Repairs", "2.19", "24.10", "Cash"},
+          {"20/04/2026", "Officeworks", "Stamps", "Office", "0.00", "12.00", "Cash"}},
+         {{"Date", "date"}, {"What For", "service"}, {"Category", "category"}, {"Total", "amount"}}},
+        // A column of minutes holds numbers, but the headers naming money are the amount's.
+        {"salon's appointments export",
+         {"Appointment Date", "Start Time", "Client", "Mobile", "Service", "Staff", "Duration (mins)", "Price",
+          "Discount", "Total", "Status", "Payment Method"},
+         {{"07/04/2026", "09:00", "Jo Citizen", "0412 345 678", "Cut and blow-dry", "Mia", "60", "85.00", "0.00",
+           "85.00", "Completed", "Card"},
+          {"07/04/2026", "10:30", "Sam Lee", "0400 111 222", "Colour, full head", "Mia", "120", "180.00", "18.00",
+           "162.00", "Completed", "Card"},
+          {"08/04/2026", "11:00", "Ana Ruiz", "0499 876 543", "Cut and blow-dry", "Tom", "60", "85.00", "0.00",
+           "85.00", "Cancelled", ""},
+          {"09/04/2026", "14:00", "Jo Citizen", "0412 345 678", "Fringe trim", "Tom", "15", "20.00", "0.00", "20.00",
+           "Completed", "Cash"},
+          {"10/04/2026", "15:00", "Kim Tran", "0433 222 111", "Treatment", "Mia", "30", "45.00", "0.00", "45.00",
+           "Completed", "Card"}},
+         {{"Appointment Date", "date"}, {"Client", "customer"}, {"Service", "service"}, {"Total", "amount"},
+          {"Status", "payment_status"}}},
+        // A payout's description is the same on every line, and nothing else describes it.
+        {"payment service's payouts",
+         {"id", "Amount", "Currency", "Arrival Date (UTC)", "Created (UTC)", "Status", "Type", "Description",
+          "Destination"},
+         {{"po_1Abc2Def3Ghi", "1210.40", "aud", "2026-04-13", "2026-04-11 02:00", "paid", "bank_account",
+           "STRIPE PAYOUT", "ba_1XyZ"},
+          {"po_1Abc2Def3Gh2", "880.15", "aud", "2026-04-14", "2026-04-12 02:00", "paid", "bank_account",
+           "STRIPE PAYOUT", "ba_1XyZ"},
+          {"po_1Abc2Def3Gh3", "432.60", "aud", "2026-04-16", "2026-04-14 02:00", "in_transit", "bank_account",
+           "STRIPE PAYOUT", "ba_1XyZ"},
+          {"po_1Abc2Def3Gh4", "95.20", "aud", "2026-04-17", "2026-04-15 02:00", "paid", "bank_account",
+           "STRIPE PAYOUT", "ba_1XyZ"}},
+         {{"Amount", "amount"}, {"Created (UTC)", "date"}, {"Status", "payment_status"}, {"Description", "service"}},
+         {"2026-04-11 1210.40", "2026-04-12 880.15", "2026-04-14 432.60", "2026-04-15 95.20"}},
+        // Cash and card are parts of the day's takings, which the header names as the total.
+        {"point-of-sale end-of-day summary",
+         {"Date", "Gross Sales", "Refunds", "Discounts", "Net Sales", "GST", "Cash", "Card", "Total Takings"},
+         {{"01/04/2026", "1,284.50", "-24.00", "-12.50", "1,248.00", "113.45", "312.00", "936.00", "1,248.00"},
+          {"02/04/2026", "1,102.00", "0.00", "-8.00", "1,094.00", "99.45", "244.50", "849.50", "1,094.00"},
+          {"03/04/2026", "1,530.25", "-45.00", "0.00", "1,485.25", "135.02", "402.25", "1,083.00", "1,485.25"}},
+         {{"Date", "date"}, {"Total Takings", "amount"}},
+         {"2026-04-01 1248.00", "2026-04-02 1094.00", "2026-04-03 1485.25"}},
+        // Bills paid: the supplier, named and varied, is what the money was for.
+        {"accounting package's bill payments",
+         {"Payment Date", "Supplier", "Bill Number", "Amount Paid", "Bank Account", "Reference"},
+         {{"03/04/2026", "Bunnings Warehouse", "B-2231", "86.40", "Business Cheque Account", "BP-0411"},
+          {"07/04/2026", "Telstra", "B-2234", "89.95", "Business Cheque Account", "BP-0412"},
+          {"09/04/2026", "Harbour Realty", "B-2240", "1850.00", "Business Cheque Account", "BP-0413"},
+          {"14/04/2026", "Origin Energy", "B-2243", "212.30", "Business Cheque Account", "BP-0414"}},
+         {{"Payment Date", "date"}, {"Supplier", "service"}, {"Amount Paid", "amount"}}},
     };
     int n = 0;
     for (const auto& layout : layouts) {
@@ -613,6 +835,11 @@ TEST_F(RealFiles, ExportLayoutsGetTheProposalsAnOwnerShould) {
             want[column] = it == layout.roles.end() ? "ignore" : it->second;
         }
         for (const auto& column : layout.columns) EXPECT_EQ(got[column], want[column]) << column;
+        if (layout.stored.empty()) continue;
+        json mapping = json::object();
+        for (const auto& [column, role] : got) mapping[column] = role;
+        call("normalize_import", {{"importId", id}, {"mapping", mapping}});
+        EXPECT_EQ(stored(id), layout.stored);
     }
 }
 
@@ -850,12 +1077,22 @@ TEST_F(RealFiles, AFileBeyondTheStoredTextLimitIsRefusedBeforeItIsRead) {
     std::filesystem::remove(path);
 }
 
+// A column as detection sees it: its cells row by row, blanks included, the filled ones its samples.
+import::ColumnProposal column(std::string header, const std::vector<std::string>& cells, bool date_cells = false) {
+    import::ColumnEvidence e;
+    e.date_cells = date_cells;
+    for (const auto& c : cells) e.observe(c);
+    auto guess = import::detect_column_role(header, e);
+    std::vector<std::string> samples;
+    for (const auto& c : cells)
+        if (!c.empty()) samples.push_back(c);
+    return import::ColumnProposal{.header = std::move(header), .samples = std::move(samples), .role = guess.role,
+                                  .confidence = guess.confidence, .evidence = std::move(e)};
+}
+
 TEST(ImportColumnRoles, EachRoleIsProposedForOneColumn) {
     using P = import::ColumnProposal;
-    auto proposal = [](std::string header, std::vector<std::string> samples) {
-        auto guess = import::detect_column_role(header, samples);
-        return P{.header = header, .samples = samples, .role = guess.role, .confidence = guess.confidence};
-    };
+    const auto proposal = [](std::string header, std::vector<std::string> cells) { return column(header, cells); };
     auto one_value = [&](std::string header, std::vector<std::string> samples) {
         auto p = proposal(std::move(header), std::move(samples));
         p.one_value = true;
@@ -863,6 +1100,8 @@ TEST(ImportColumnRoles, EachRoleIsProposedForOneColumn) {
     };
     const std::vector<std::string> money = {"12.50", "-4.00"}, words = {"Sydney", "Melbourne"},
                                    dates = {"10/04/2026", "11/04/2026"}, markers = {"D", "C", "D"};
+    // Money going out and coming in, row by row: never both on one row (a zero is no figure).
+    const std::vector<std::string> out = {"12.50", "", "86.40", "0.00"}, in = {"", "880.50", "", "240.00"};
     // columns, then the role each one is left with
     const std::vector<std::tuple<std::vector<P>, std::vector<std::string>>> cases = {
         // A running balance is the amount only when nothing else is.
@@ -876,10 +1115,44 @@ TEST(ImportColumnRoles, EachRoleIsProposedForOneColumn) {
         // Money out and money in are the amount together, whatever else would be.
         {{proposal("Debit", {}), proposal("Credit", money), proposal("Balance", money)},
          {"amount", "amount", "ignore"}},
-        {{proposal("Withdrawals", money), proposal("Deposits", money), proposal("Amount", money)},
+        {{proposal("Withdrawals", out), proposal("Deposits", in), proposal("Amount", money)},
          {"amount", "amount", "ignore"}},
-        {{proposal("Paid Out", money), proposal("Paid In", money)}, {"amount", "amount"}},
-        {{proposal("Money out", money), proposal("Money in", money)}, {"amount", "amount"}},
+        {{proposal("Paid Out", out), proposal("Paid In", in)}, {"amount", "amount"}},
+        {{proposal("Money out", out), proposal("Money in", in)}, {"amount", "amount"}},
+        // A cash book's words for the two sides, either side first.
+        {{proposal("Date", dates), proposal("Receipts", in), proposal("Payments", out), proposal("Balance", money)},
+         {"date", "amount", "amount", "ignore"}},
+        {{proposal("Dr", out), proposal("Cr", in), proposal("Balance", money)}, {"amount", "amount", "ignore"}},
+        {{proposal("Received", in), proposal("Spent", out)}, {"amount", "amount"}},
+        {{proposal("Disbursements", out), proposal("Receipts", in)}, {"amount", "amount"}},
+        // Two columns with a figure on the same rows are no pair, whatever their headers say: one
+        // of them is the amount. A row now and then with both (a reversal, a contra entry) is
+        // left out at normalisation, and the pair stands.
+        {{proposal("Debit", money), proposal("Credit", money)}, {"amount", "ignore"}},
+        {{proposal("Payments", {"5.00", "7.00", "", "9.00"}), proposal("Receipts", {"", "3.00", "4.00", ""}),
+          proposal("Gross", money)},
+         {"ignore", "ignore", "amount"}},
+        {{proposal("Debit Amount", {"86.40", "", "95.00", "", "72.15", "45.00", "95.00"}),
+          proposal("Credit Amount", {"", "1200.00", "", "880.50", "", "", "95.00"})},
+         {"amount", "amount"}},
+        // A header naming money outranks a column that only holds numbers: an invoice's number, a
+        // report's ageing buckets.
+        {{proposal("Invoice", {"1041", "1044", "1052"}), proposal("0 - 30", {"0", "0", "440"}),
+          proposal("Total Due", {"577.5", "1210", "440"})},
+         {"ignore", "ignore", "amount"}},
+        // A header's own amount filled on one row of many (a settlement's total) leaves the rows
+        // without an amount: the column with a figure on every row is the amount.
+        {{proposal("total-amount", {"1210.00", "", "", "", "", ""}),
+          proposal("amount", {"", "45.00", "-4.50", "60.00", "-6.00", "22.00"})},
+         {"ignore", "amount"}},
+        // Descriptions from words: names over short codes, whatever the headers say; between
+        // columns of words the header decides.
+        {{proposal("Payee", {"Bunnings Warehouse", "Bondi Dental", "Harbour Cafe", "Bondi Dental"}),
+          proposal("Particulars", {"BP", "DEP", "FT", "DEP"})},
+         {"service", "ignore"}},
+        {{proposal("Payee", {"Bunnings Warehouse", "Bondi Dental", "Harbour Cafe"}),
+          proposal("Description", {"Timber for shelving", "Catering 9 April", "Coffee"})},
+         {"ignore", "service"}},
         // Only one of the pair: no pair.
         {{proposal("Debit Amount", money), proposal("Amount", money)}, {"amount", "ignore"}},
         // A header naming both ways is no half of a pair: its markers are no amount, and a signed
@@ -907,27 +1180,56 @@ TEST(ImportColumnRoles, EachRoleIsProposedForOneColumn) {
         {{one_value("Account Name", {"Harbour Cafe", "Harbour Cafe"})}, {"ignore"}},
     };
     for (auto [proposals, roles] : cases) {
-        import::keep_one_column_per_role(proposals, false);
+        import::keep_one_column_per_role(proposals);
         std::vector<std::string> got;
         for (const auto& p : proposals) got.push_back(p.role);
         EXPECT_EQ(got, roles) << proposals.front().header;
     }
     // Two equal candidates: the first is proposed, and not as sure as a clear winner.
     std::vector<P> equals = {proposal("Sale Amount", money), proposal("Order Amount", money)};
-    import::keep_one_column_per_role(equals, false);
+    import::keep_one_column_per_role(equals);
     EXPECT_EQ(equals[0].role, "amount");
     EXPECT_LT(equals[0].confidence, 0.8);
     std::vector<P> clear = {proposal("Tax Amount", money), proposal("Order Total", money)};
-    import::keep_one_column_per_role(clear, false);
+    import::keep_one_column_per_role(clear);
     EXPECT_EQ(clear[1].role, "amount");
     EXPECT_EQ(clear[1].confidence, 0.9);
     // A remembered role stays, and holds its role against guesses.
     std::vector<P> remembered = {P{.header = "Balance", .role = "amount", .confidence = 1.0, .remembered = true},
                                  proposal("Amount", money), proposal("Total", money)};
-    import::keep_one_column_per_role(remembered, false);
+    import::keep_one_column_per_role(remembered);
     EXPECT_EQ(remembered[0].role, "amount");
     EXPECT_EQ(remembered[1].role, "ignore");
     EXPECT_EQ(remembered[2].role, "ignore");
+}
+
+// A number is a date only where the sheet formats it as one: a column of the sheet's date cells
+// is the date, typed dates among them or not; the same numbers elsewhere are figures; and a header
+// naming money is never a date, even over cells formatted as dates.
+TEST(ImportColumnRoles, ANumberIsADateOnlyInTheSheetsDateCells) {
+    const std::vector<std::string> serials = {"46027", "46028", "46030"};
+    // header, cells, whether they are the sheet's date cells, role, confidence
+    const std::vector<std::tuple<std::string, std::vector<std::string>, bool, std::string, double>> cases = {
+        {"Column 1", serials, true, "date", 0.8},
+        {"Column 1", serials, false, "amount", 0.6},
+        {"Date", {"46027", "07/01/2026", "12/01/2026", "46036", "19/01/2026", "21/01/2026"}, true, "date", 0.9},
+        {"Due", serials, true, "date", 0.9},
+        {"Total Due", {"577.5", "1210", "440"}, true, "amount", 0.9},
+        {"Total Due", {"577.5", "1210", "440"}, false, "amount", 0.9},
+        {"Receipts", serials, true, "amount", 0.9},
+        {"Invoice", {"1041", "1044", "1052"}, false, "amount", 0.6},
+    };
+    for (const auto& [header, cells, date_cells, role, confidence] : cases) {
+        const auto p = column(header, cells, date_cells);
+        EXPECT_EQ(p.role, role) << header << " " << date_cells;
+        EXPECT_EQ(p.confidence, confidence) << header << " " << date_cells;
+    }
+    // Kept against a column of figures: the date cells are the date, the figures the amount.
+    std::vector<import::ColumnProposal> headerless = {column("Column 1", serials, true),
+                                                      column("Column 2", {"-5.50", "2500", "-89.95"})};
+    import::keep_one_column_per_role(headerless);
+    EXPECT_EQ(headerless[0].role, "date");
+    EXPECT_EQ(headerless[1].role, "amount");
 }
 
 TEST(ImportColumnRoles, AHeaderlessFilesDescriptionIsItsVaryingTextColumn) {
@@ -953,7 +1255,7 @@ TEST(ImportColumnRoles, AHeaderlessFilesDescriptionIsItsVaryingTextColumn) {
          {"service", "ignore"}},
     };
     for (auto [proposals, roles] : cases) {
-        import::propose_description(proposals, false);
+        import::propose_description(proposals);
         std::vector<std::string> got;
         for (const auto& p : proposals) got.push_back(p.role);
         EXPECT_EQ(got, roles) << proposals.front().samples.front();
@@ -972,9 +1274,14 @@ TEST(ImportColumnRoles, IdsAndMoneyDirections) {
     using D = import::MoneyDirection;
     const std::vector<std::tuple<std::string, D>> directions = {
         {"Debit", D::out},          {"Withdrawals", D::out}, {"Money out", D::out}, {"Debit Amount", D::out},
+        {"Payments", D::out},       {"Spent", D::out},       {"Dr", D::out},        {"Disbursements", D::out},
+        {"Paid out", D::out},
         {"Credit", D::in},          {"Deposits", D::in},     {"Paid in", D::in},    {"Credit Amount", D::in},
+        {"Receipts", D::in},        {"Received", D::in},     {"Cr", D::in},         {"Money in", D::in},
         {"Debit/Credit", D::none},  {"Deposits / Withdrawals", D::none},           {"Amount", D::none},
-        {"Creditor", D::none},
+        {"Creditor", D::none},      {"Payments Received", D::none},                {"Dr/Cr", D::none},
+        // One payment is no side of a cash book; a word inside another is no word.
+        {"Payment", D::none},       {"Drawings", D::none},   {"Receipt No", D::none},
     };
     for (const auto& [header, direction] : directions) EXPECT_EQ(import::money_direction(header), direction) << header;
 
@@ -984,6 +1291,8 @@ TEST(ImportColumnRoles, IdsAndMoneyDirections) {
         {{"Debit/Credit"}, false},          {{"Withdrawals"}, false},
         {{"Debit/Credit", "Credit"}, false}, {{"Debit", "Debit Amount"}, false},
         {{"Debit", "Credit", "Amount"}, false},
+        {{"Receipts", "Payments"}, true},   {{"Dr", "Cr"}, true},
+        {{"Spent", "Received"}, true},      {{"Payments", "Withdrawals"}, false},
     };
     for (const auto& [headers, pair] : pairs) EXPECT_EQ(import::is_money_pair(headers), pair) << headers.front();
 }
@@ -1051,6 +1360,10 @@ TEST_F(RealFiles, MoneyGoesOutByHeaderOnlyInTheOutColumnOfAPair) {
         {{"Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         {{"Debit", "Credit"}, {{"50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         {{"Withdrawals", "Deposits"}, {{"-50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
+        // A cash book's sides, money in on the left.
+        {{"Receipts", "Payments"}, {{"100", ""}, {"", "50"}}, {"2026-04-01 100.00", "2026-04-02 -50.00"}},
+        {{"Dr", "Cr"}, {{"50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
+        {{"Received", "Spent"}, {{"100", ""}, {"", "50"}}, {"2026-04-01 100.00", "2026-04-02 -50.00"}},
     };
     int n = 0;
     for (const auto& [amounts, cells, expected] : cases) {

@@ -88,6 +88,9 @@ describe("roles on several columns", () => {
     ["Paid out", "out"], ["Credit", "in"], ["Credit Amount", "in"], ["Deposits", "in"], ["Money in", "in"],
     ["PAID IN", "in"], ["debit_amount", "out"], ["Amount", null], ["Balance", null], ["Debit/Credit", null],
     ["Unpaid invoices", null], ["Paid invoice", null], ["Creditor", null], ["Money", null],
+    // A cash book's sides, as the back end reads them (mapping_rules.hpp).
+    ["Payments", "out"], ["Spent", "out"], ["Dr", "out"], ["Disbursements", "out"], ["Receipts", "in"],
+    ["Received", "in"], ["CR", "in"], ["Payment", null], ["Drawings", null], ["Payments Received", null],
   ])("%s names money %s", (header, direction) => {
     expect(moneyDirection(header)).toBe(direction);
   });

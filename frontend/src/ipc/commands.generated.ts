@@ -1436,7 +1436,11 @@ export const IMPORT_MAPPING_RULES = {
       "debit",
       "debits",
       "withdrawal",
-      "withdrawals"
+      "withdrawals",
+      "payments",
+      "spent",
+      "dr",
+      "disbursements"
     ],
     "pairs": [
       [
@@ -1454,7 +1458,10 @@ export const IMPORT_MAPPING_RULES = {
       "credit",
       "credits",
       "deposit",
-      "deposits"
+      "deposits",
+      "receipts",
+      "received",
+      "cr"
     ],
     "pairs": [
       [
