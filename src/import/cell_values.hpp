@@ -1,5 +1,5 @@
 #pragma once
-// Reading the date and amount cells of an imported row.
+// Reading the date, amount and payment status cells of an imported row.
 
 #include <cstddef>
 #include <map>
@@ -78,5 +78,10 @@ std::optional<double> parse_amount(std::string_view cell);
 // between groups of digits of the whole part, every group after the first three digits long
 // ("1,234.50" and "+12,345" read; "1,2,3", "1234,567" and "1.000,50" do not).
 std::optional<std::string> without_thousands_separators(std::string_view number);
+
+// Whether a payment status says the payment did not happen: it failed, was declined, voided,
+// cancelled, deleted or dishonoured ("Failed", "Payment declined", "VOIDED", "Canceled"). A
+// pending, unpaid, draft or refunded payment is none of these: it stays with its status.
+bool payment_not_made(std::string_view status);
 
 }  // namespace vantrel::import

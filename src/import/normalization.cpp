@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "database/connection.hpp"
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
+#include "import/document_lines.hpp"
 #include "import/mapping_rules.hpp"
 #include "import/stored_import.hpp"
 #include "import/text_rules.hpp"
@@ -94,6 +96,12 @@ public:
         // or "Withdrawals" keeps the signs its cells give.
         if (is_money_pair(amount_headers))
             for (auto& a : amounts_) a.money_out = money_direction(columns[a.index]) == MoneyDirection::out;
+        document_ = document_reference_column(columns, mapping);
+        for (std::size_t index = 0; index < columns.size(); ++index) {
+            const auto it = mapping.find(columns[index]);
+            if (it == mapping.end() || !std::count(std::begin(kReadRoles), std::end(kReadRoles), it->second))
+                unread_.push_back(index);
+        }
     }
 
     std::optional<std::size_t> column_of(const char* role) const {
@@ -107,6 +115,14 @@ public:
         if (!column || *column >= row.size()) return nullptr;
         return &row[*column];
     }
+    // The number of the document the row is a line of, when a column holds document numbers.
+    std::optional<std::string_view> document_number(const std::vector<std::string>& row) const {
+        if (!document_ || *document_ >= row.size()) return std::nullopt;
+        return import::document_number(row[*document_]);
+    }
+    std::optional<std::size_t> document_column() const { return document_; }
+    // The columns no role reads: where money the mapping misses may stand.
+    const std::vector<std::size_t>& unread() const { return unread_; }
     const std::vector<AmountColumn>& amounts() const { return amounts_; }
     std::vector<std::size_t> amount_indexes() const {
         std::vector<std::size_t> out;
@@ -115,8 +131,13 @@ public:
     }
 
 private:
+    static constexpr std::string_view kReadRoles[] = {"date", "amount", "customer", "category", "service",
+                                                      "payment_status"};
+
     std::map<std::string, std::vector<std::size_t>, std::less<>> columns_of_;
     std::vector<AmountColumn> amounts_;
+    std::optional<std::size_t> document_;
+    std::vector<std::size_t> unread_;
 };
 
 // Known customers by lower-cased name; a later row of the same name wins.
@@ -136,34 +157,6 @@ std::expected<CustomerIndex, std::string> known_customers(Connection& conn) {
         if (id && name) customers[lower_case(*name)] = std::move(*id);
     }
     return customers;
-}
-
-// The first pass over the stored rows, one at a time: how many there are, and how the date
-// column's cells are read, its day/month order decided by all of its values. Stored text that is
-// not rows throughout gives no rows at all, as it always has: this pass reads it to its end before
-// the second writes anything.
-struct FirstPass {
-    std::size_t rows = 0;
-    DateColumn dates;
-};
-
-std::expected<FirstPass, std::string> first_pass(const Connection& conn, const StoredImport& stored,
-                                                 std::size_t date_column) {
-    FirstPass pass{.rows = 0, .dates = {.order = DateOrder::day_first, .serial_days = stored.workbook}};
-    std::map<std::size_t, DateOrderEvidence> evidence;
-    evidence[date_column];
-    StoredRows rows(conn, stored.rowid);
-    std::vector<std::string> row;
-    bool open = true;
-    while (rows.next(row)) {
-        ++pass.rows;
-        if (open) open = observe_dates(row, evidence);
-    }
-    const bool whole = rows.whole();
-    if (auto failure = rows.read_failure()) return Fail("Import not found: " + *failure);
-    if (!whole) return FirstPass{.rows = 0, .dates = pass.dates};
-    pass.dates.order = evidence[date_column].order();
-    return pass;
 }
 
 // What one stored row's amount cells say.
@@ -198,6 +191,14 @@ RowAmount read_amount(const std::vector<std::string>& row, const RoleColumns& ro
     return {.kind = RowAmount::Kind::amount, .value = filled->money_out ? -std::fabs(*value) : *value};
 }
 
+// The figure other than 0 a cell holds: money, wherever it stands.
+std::optional<double> figure_in(const std::vector<std::string>& row, std::size_t column) {
+    if (column >= row.size() || blank(row[column])) return std::nullopt;
+    const auto value = parse_amount(row[column]);
+    if (!value || *value == 0.0) return std::nullopt;
+    return value;
+}
+
 // What one stored row says, read through the mapping.
 struct RowValues {
     // The row's cells as stored, for the examples of rows left out.
@@ -225,6 +226,85 @@ RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles
     return values;
 }
 
+// Why a row is not stored, tested in this order; a line of a document already counted is told
+// only once every row has been seen.
+enum class LeftOut { none, undated, failed_payment, no_amount, several_amounts, zero_amount };
+
+LeftOut left_out(const RowValues& row) {
+    if (!row.date) return LeftOut::undated;
+    if (row.payment_status && payment_not_made(*row.payment_status)) return LeftOut::failed_payment;
+    switch (row.amount.kind) {
+    case RowAmount::Kind::missing: return LeftOut::no_amount;
+    case RowAmount::Kind::several: return LeftOut::several_amounts;
+    case RowAmount::Kind::amount: break;
+    }
+    // "0.00", "-0", "(0)" or a 0 on either side of a pair moves no money.
+    return row.amount.value == 0.0 ? LeftOut::zero_amount : LeftOut::none;
+}
+
+// A column no role reads: how many rows left out for want of an amount it holds a figure on, and
+// how large those figures are together.
+struct UnreadColumn {
+    std::size_t index;
+    std::size_t figures = 0;
+    double size = 0.0;
+};
+
+// The first pass over the stored rows, one at a time: how many there are; how the date column's
+// cells are read, its day/month order decided by all of its values; which rows repeat a document
+// already counted; and where the rows without an amount hold a figure. Stored text that is not
+// rows throughout gives no rows at all, as it always has: this pass reads it to its end before
+// the second writes anything.
+struct FirstPass {
+    std::size_t rows = 0;
+    DateColumn dates;
+    DocumentLines lines;
+    // Rows left out for no amount or an amount of 0, and the columns that hold a figure on at
+    // least half of them.
+    std::size_t amountless = 0;
+    std::vector<UnreadColumn> figure_columns;
+};
+
+std::expected<FirstPass, std::string> first_pass(const Connection& conn, const StoredImport& stored,
+                                                 const RoleColumns& roles) {
+    FirstPass pass{.rows = 0, .dates = {.order = DateOrder::day_first, .serial_days = stored.workbook}};
+    const std::size_t date_column = *roles.column_of("date");
+    std::map<std::size_t, DateOrderEvidence> evidence;
+    evidence[date_column];
+    std::vector<UnreadColumn> unread;
+    for (auto index : roles.unread()) unread.push_back({.index = index});
+    StoredRows rows(conn, stored.rowid);
+    std::vector<std::string> row;
+    bool open = true;
+    while (rows.next(row)) {
+        ++pass.rows;
+        if (open) open = observe_dates(row, evidence);
+        // Whether a row holds a date does not depend on the day/month order, only which date.
+        const RowValues values = read_row(row, roles, pass.dates);
+        const LeftOut why = left_out(values);
+        // The lines of a document repeat its date as the same text.
+        const std::string_view date = values.date_cell ? trim_unicode(*values.date_cell) : std::string_view();
+        pass.lines.observe(roles.document_number(row), date, values.amount.value, why == LeftOut::none);
+        if (why == LeftOut::no_amount || why == LeftOut::zero_amount) {
+            ++pass.amountless;
+            for (auto& column : unread) {
+                if (const auto figure = figure_in(row, column.index)) {
+                    ++column.figures;
+                    column.size += std::fabs(*figure);
+                }
+            }
+        }
+    }
+    pass.lines.finish();
+    const bool whole = rows.whole();
+    if (auto failure = rows.read_failure()) return Fail("Import not found: " + *failure);
+    if (!whole) return FirstPass{.rows = 0, .dates = pass.dates};
+    pass.dates.order = evidence[date_column].order();
+    for (const auto& column : unread)
+        if (column.figures > 0 && column.figures * 2 >= pass.amountless) pass.figure_columns.push_back(column);
+    return pass;
+}
+
 // Keeps up to three example texts, trimmed, each once, in row order.
 void keep_example(std::vector<std::string>& examples, std::string_view cell) {
     std::string text(trim_unicode(cell));
@@ -243,7 +323,8 @@ void keep_example_row(std::vector<std::vector<std::string>>& examples, const std
 class ImportWriter {
 public:
     static std::expected<ImportWriter, std::string> prepare(Connection& conn, const std::string& import_id,
-                                                            const std::string& now, CustomerIndex customers) {
+                                                            const std::string& now, CustomerIndex customers,
+                                                            std::vector<UnreadColumn> figure_columns) {
         auto insert_customer = conn.prepare(
             "INSERT INTO customers (id, name, lifetime_value, transaction_count, status, created_at, updated_at)\n"
             "VALUES (?1, ?2, 0, 0, 'active', ?3, ?4)");
@@ -254,29 +335,44 @@ public:
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
         if (!insert_transaction) return Fail("Failed to create transaction: " + insert_transaction.error().text());
         return ImportWriter(conn, import_id, now, std::move(customers), std::move(*insert_customer),
-                            std::move(*insert_transaction));
+                            std::move(*insert_transaction), std::move(figure_columns));
     }
 
-    // Writes the row's transaction, or counts why it is left out.
-    std::expected<void, std::string> take(const RowValues& row) {
-        if (!row.date) {
+    // Writes the row's transaction, or counts why it is left out. `document_line`: the row repeats
+    // a document already counted.
+    std::expected<void, std::string> take(const RowValues& row, bool document_line) {
+        switch (left_out(row)) {
+        case LeftOut::undated:
             ++result_.undated_rows;
             keep_example(result_.undated_examples, row.date_cell ? std::string_view(*row.date_cell) : "");
             keep_example_row(result_.undated_example_rows, row.cells);
             return {};
-        }
-        switch (row.amount.kind) {
-        case RowAmount::Kind::missing:
+        case LeftOut::failed_payment:
+            ++result_.failed_payment_rows;
+            keep_example_row(result_.failed_payment_example_rows, row.cells);
+            return {};
+        case LeftOut::no_amount:
             ++result_.no_amount_rows;
             if (row.amount.unreadable) keep_example(result_.no_amount_examples, *row.amount.unreadable);
             keep_example_row(result_.no_amount_example_rows, row.cells);
             return {};
-        case RowAmount::Kind::several:
+        case LeftOut::several_amounts:
             ++result_.multiple_amount_rows;
             keep_example_row(result_.multiple_amount_example_rows, row.cells);
             return {};
-        case RowAmount::Kind::amount: break;
+        case LeftOut::zero_amount:
+            ++result_.zero_amount_rows;
+            keep_example_row(result_.zero_amount_example_rows, row.cells);
+            return {};
+        case LeftOut::none: break;
         }
+        if (document_line) {
+            ++result_.document_line_rows;
+            keep_example_row(result_.document_line_example_rows, row.cells);
+            return {};
+        }
+        for (auto& column : figure_columns_)
+            if (figure_in(*row.cells, column.column.index)) ++column.on_stored;
         return write(*row.date, row.amount.value, row);
     }
 
@@ -285,9 +381,19 @@ public:
     // income, so a supplier paid or a refund adds nothing; its count and first and last dates
     // cover every row.
     std::expected<ImportResult, std::string> finish(const std::vector<std::string>& columns, const RoleColumns& roles) {
-        // Transactions of no money at all are no success: the owner is told which column held only zeros.
-        if (result_.transactions_created > 0 && !any_money_)
-            for (auto index : roles.amount_indexes()) result_.zero_amount_columns.push_back(columns[index]);
+        if (result_.document_line_rows > 0) result_.document_column = columns[*roles.document_column()];
+        // A column with a figure where the amount is missing is where that money is, unless it holds
+        // figures on the rows stored too (a running balance, a tax, a quantity).
+        const UnreadColumn* best = nullptr;
+        for (const auto& column : figure_columns_) {
+            if (column.on_stored * 10 > static_cast<std::size_t>(result_.transactions_created)) continue;
+            const auto& c = column.column;
+            if (!best || std::tie(c.figures, c.size) > std::tie(best->figures, best->size)) best = &c;
+        }
+        if (best) {
+            result_.figure_column = columns[best->index];
+            result_.figure_rows = static_cast<std::int32_t>(best->figures);
+        }
         if (touched_.empty()) return result_;
         auto totals = conn_.prepare(kRecomputeOneCustomerSql);
         if (!totals) return Fail("Failed to update customer: " + totals.error().text());
@@ -297,11 +403,20 @@ public:
     }
 
 private:
+    // A column that holds a figure on the rows without an amount, and how many rows stored it
+    // holds one on.
+    struct FigureColumn {
+        UnreadColumn column;
+        std::size_t on_stored = 0;
+    };
+
     ImportWriter(Connection& conn, const std::string& import_id, const std::string& now, CustomerIndex customers,
-                 Statement insert_customer, Statement insert_transaction)
+                 Statement insert_customer, Statement insert_transaction, std::vector<UnreadColumn> figure_columns)
         : conn_(conn), import_id_(import_id), now_(now), customers_(std::move(customers)),
           insert_customer_(std::move(insert_customer)), insert_transaction_(std::move(insert_transaction)),
-          result_{.transactions_created = 0, .customers_created = 0, .import_id = import_id} {}
+          result_{.transactions_created = 0, .customers_created = 0, .import_id = import_id} {
+        for (auto& column : figure_columns) figure_columns_.push_back({.column = column});
+    }
 
     std::expected<void, std::string> write(const std::string& date, double amount, const RowValues& row) {
         auto customer_id = customer_of(row.customer);
@@ -322,7 +437,6 @@ private:
             return Fail("Failed to create transaction: " + r.error().text());
         if (*customer_id) touched_.insert(**customer_id);
         ++result_.transactions_created;
-        any_money_ = any_money_ || stored_amount != 0.0;
         return {};
     }
 
@@ -347,13 +461,13 @@ private:
     Statement insert_customer_, insert_transaction_;
     // Customers given a transaction by this run.
     std::unordered_set<std::string> touched_;
-    // Whether any transaction written has an amount other than 0.
-    bool any_money_ = false;
+    std::vector<FigureColumn> figure_columns_;
     ImportResult result_;
 };
 
-// A run that would import none of the rows is a wrong mapping, not a file to take nothing from:
-// it is refused, with what the mapped columns hold, so the owner can map again.
+// A run that would import none of the rows for want of dates or amounts is a wrong mapping, not a
+// file to take nothing from: it is refused, with what the mapped columns hold, so the owner can
+// map again. Rows left out because their payments did not happen are no fault of the mapping.
 std::optional<std::string> nothing_imported(const ImportResult& result, std::size_t rows,
                                             const std::vector<std::string>& columns, const RoleColumns& roles) {
     if (rows == 0 || result.transactions_created > 0) return std::nullopt;
@@ -366,14 +480,20 @@ std::optional<std::string> nothing_imported(const ImportResult& result, std::siz
         return fmt::format("None of the rows has a date in the column mapped as Date (\"{}\"; {}), so nothing was "
                            "imported. Map the column that holds the dates.",
                            columns[*roles.column_of("date")], holding(result.undated_examples));
+    if (result.zero_amount_rows > 0)
+        return fmt::format("None of the rows has an amount other than 0 in the columns mapped as Amount ({}), so "
+                           "nothing was imported. Map the column that holds the amounts.",
+                           quoted_names(columns, roles.amount_indexes()));
     if (result.no_amount_rows > 0)
         return fmt::format("None of the rows has an amount in the columns mapped as Amount ({}; {}), so nothing was "
                            "imported. Map the column that holds the amounts.",
                            quoted_names(columns, roles.amount_indexes()), holding(result.no_amount_examples));
-    return fmt::format("Every row has more than one amount filled in the columns mapped as Amount ({}), so nothing "
-                       "was imported. Map only the column that holds the amounts (a bank's money out and money in "
-                       "columns may both be Amount).",
-                       quoted_names(columns, roles.amount_indexes()));
+    if (result.multiple_amount_rows > 0)
+        return fmt::format("Every row has more than one amount filled in the columns mapped as Amount ({}), so "
+                           "nothing was imported. Map only the column that holds the amounts (a bank's money out "
+                           "and money in columns may both be Amount).",
+                           quoted_names(columns, roles.amount_indexes()));
+    return std::nullopt;
 }
 
 std::expected<void, std::string> mark_normalized(Connection& conn, const std::string& import_id) {
@@ -427,16 +547,17 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     auto customers = known_customers(conn);
     if (!customers) return storage(std::move(customers.error()));
 
-    const auto pass = first_pass(conn, *stored, *roles.column_of("date"));
+    const auto pass = first_pass(conn, *stored, roles);
     if (!pass) return storage(std::move(pass.error()));
-    auto writer = ImportWriter::prepare(conn, import_id, now, std::move(*customers));
+    auto writer = ImportWriter::prepare(conn, import_id, now, std::move(*customers), pass->figure_columns);
     if (!writer) return storage(std::move(writer.error()));
     if (pass->rows > 0) {
         // The second pass, one row at a time.
         StoredRows rows(conn, stored->rowid);
         std::vector<std::string> row;
-        while (rows.next(row))
-            if (auto r = writer->take(read_row(row, roles, pass->dates)); !r) return storage(std::move(r.error()));
+        for (std::size_t index = 0; rows.next(row); ++index)
+            if (auto r = writer->take(read_row(row, roles, pass->dates), pass->lines.repeats(index)); !r)
+                return storage(std::move(r.error()));
         if (auto failure = rows.read_failure()) return storage("Import not found: " + *failure);
     }
     auto result = writer->finish(stored->columns, roles);

@@ -1,8 +1,10 @@
 #pragma once
 // Normalisation: the rows of a stored import become transactions and customers under the mapping
-// the owner confirmed. Every row of a file is its own transaction; a row without a date or an
-// amount is left out and counted with its reason. The run is one SQL transaction, so one that
-// fails leaves the database as it was. Works on the database, so it stays out of the fuzzing build.
+// the owner confirmed. Every row of a file that moves money is its own transaction; a row without
+// a date or an amount, one whose amount is 0, one whose payment did not happen and a line that
+// repeats a document already counted are left out and counted with their reason. The run is one
+// SQL transaction, so one that fails leaves the database as it was. Works on the database, so it
+// stays out of the fuzzing build.
 
 #include <expected>
 #include <map>

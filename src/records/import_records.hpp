@@ -63,16 +63,39 @@ struct ImportResult {
     std::vector<std::vector<std::string>> undated_example_rows;
     std::vector<std::vector<std::string>> no_amount_example_rows;
     std::vector<std::vector<std::string>> multiple_amount_example_rows;
-    // The columns mapped as the amount when every transaction stored has an amount of 0 (a column
-    // of zeros, or the wrong column mapped); empty otherwise.
+    // Always empty: a row whose amount is 0 is left out and counted (`zero_amount_rows`), so no run
+    // stores only zeros any more. Kept so the reply keeps its shape.
     std::vector<std::string> zero_amount_columns;
+    // Rows not imported because the column mapped as the payment status says the payment did not
+    // happen (failed, declined, voided, cancelled), with up to three of them as stored.
+    std::int32_t failed_payment_rows = 0;
+    std::vector<std::vector<std::string>> failed_payment_example_rows;
+    // Rows not imported because their amount is exactly 0: they move no money.
+    std::int32_t zero_amount_rows = 0;
+    std::vector<std::vector<std::string>> zero_amount_example_rows;
+    // Rows not imported because they are lines of a document already counted: they repeat the
+    // document number, date and amount of the row stored for it. The column read for the document
+    // numbers, when it left rows out.
+    std::int32_t document_line_rows = 0;
+    std::vector<std::vector<std::string>> document_line_example_rows;
+    std::optional<std::string> document_column;
+    // A column no role reads that holds a figure on the rows left out for no amount (or an amount
+    // of 0) and hardly ever on the rows stored: where the money of those rows is. Of several, the
+    // one with a figure on most of them, then the one whose figures are larger (the money, not its
+    // fee). How many of those rows it holds a figure on.
+    std::optional<std::string> figure_column;
+    std::int32_t figure_rows = 0;
 };
 VANTREL_RECORD(ImportResult, VANTREL_FIELD(transactions_created), VANTREL_FIELD(customers_created),
                VANTREL_FIELD(import_id), VANTREL_FIELD(undated_rows), VANTREL_FIELD(duplicate_rows),
                VANTREL_FIELD(undated_examples), VANTREL_FIELD(no_amount_rows), VANTREL_FIELD(no_amount_examples),
                VANTREL_FIELD(multiple_amount_rows), VANTREL_FIELD(undated_example_rows),
                VANTREL_FIELD(no_amount_example_rows), VANTREL_FIELD(multiple_amount_example_rows),
-               VANTREL_FIELD(zero_amount_columns));
+               VANTREL_FIELD(zero_amount_columns), VANTREL_FIELD(failed_payment_rows),
+               VANTREL_FIELD(failed_payment_example_rows), VANTREL_FIELD(zero_amount_rows),
+               VANTREL_FIELD(zero_amount_example_rows), VANTREL_FIELD(document_line_rows),
+               VANTREL_FIELD(document_line_example_rows), VANTREL_FIELD(document_column),
+               VANTREL_FIELD(figure_column), VANTREL_FIELD(figure_rows));
 
 // The guessed role of one column of an import; confidence 1.0 for a remembered mapping.
 struct ColumnDetection {

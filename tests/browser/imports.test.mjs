@@ -968,7 +968,8 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
         /^5 rows were not imported because the Date column holds no date there \(for example “January 2026”, “Subtotal · 1680”, “February 2026”\)/);
       await screenshotsAtBothWidths(page, "imports-workbook-summary");
 
-      // A column of zeros mapped as the amount is no success: the summary names it.
+      // A column of zeros mapped as the amount moves no money: nothing is stored, the mapping stays
+      // to be mended, and the refusal names the column.
       const zeros = csvFile("Stocktake.csv", ["Date,Item,Amount", "01/04/2026,Flat White,0.00", "02/04/2026,Banana Bread,0"]);
       await must(page, "import_file", { filePath: zeros });
       await openDataSources(page, host);
@@ -977,22 +978,87 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByRole("heading", { name: "Map Columns" }).waitFor();
       assert.equal(await role("Amount").inputValue(), "amount");
       await page.getByRole("button", { name: "Confirm Mapping" }).click();
-      await page.getByRole("heading", { name: "Data Normalized — Every Amount Is 0" }).waitFor();
-      assert.deepEqual(await page.locator(".import-summary__notes li").allTextContents(), [
-        "Every amount stored is 0: the column mapped as Amount (\"Amount\") holds only zeros. If that is not where the " +
-          "amounts are, delete this import from Uploaded files, import the file again and map the column that holds " +
-          "the amounts.",
-      ]);
+      await errorBanner(page).getByText("None of the rows has an amount other than 0 in the columns mapped as Amount " +
+        "(\"Amount\"), so nothing was imported. Map the column that holds the amounts.", { exact: true }).waitFor();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
       assert.equal(await page.getByText("Data Normalized Successfully").count(), 0);
       await screenshotsAtBothWidths(page, "imports-zero-amounts");
 
       // A file saved in an older character set is refused with how to save it as UTF-8.
+      await page.getByRole("button", { name: "Back to Preview" }).click();
       await page.getByRole("button", { name: "Back to Data Sources" }).click();
       await page.getByRole("button", { name: "browse" }).click();
       const banner = errorBanner(page);
       await banner.getByText(/pick "CSV UTF-8" as the file type, and import the new file\.$/).waitFor();
       assert.match(await banner.textContent(), /^Failed to read CSV row: .*invalid UTF-8.* This file is saved in an older character set/);
       await screenshotsAtBothWidths(page, "imports-not-utf8");
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("received money with a header and an allocation line a receipt, accepted as proposed: each receipt once, and each customer's money once", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      // An accounting package's export: every receipt written as its header line and the line that
+      // allocates it to an invoice, both with the receipt's reference, date and amount.
+      const path = fixtureAs("business/receive_money.csv", "Receive Money April 2026.csv");
+      await answerOpenDialogs(page, [{ path }]);
+      await openDataSources(page, host);
+      await page.getByRole("button", { name: "browse" }).click();
+      await page.getByRole("heading", { name: "Import Successful" }).waitFor();
+      const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await figure("Rows imported"), "10");
+
+      await page.getByRole("button", { name: "Map Columns" }).click();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+      const role = (column) => page.getByLabel(`Role of ${column}`).inputValue();
+      assert.deepEqual(await Promise.all(["Date", "Reference", "Contact", "Description", "Account Code", "Amount"].map(role)),
+        ["date", "ignore", "customer", "service", "ignore", "amount"]);
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      await page.getByRole("heading", { name: "Data Normalized — Some Rows Not Imported" }).waitFor();
+      assert.equal(await figure("Transactions created"), "5");
+      assert.equal(await figure("Customer records created"), "3");
+      assert.equal(await figure("Rows not imported"), "5");
+      assert.deepEqual(await page.locator(".import-summary__notes li").allTextContents(), [
+        "5 rows were not imported because they are lines of a document already counted: each repeats the number in " +
+          "\"Reference\", the date and the amount of the row stored for that document (for example “02/04/2026 · " +
+          "RCT-2041 · Bondi Dental · 200 · 880.50 · …”, “03/04/2026 · RCT-2042 · Smith Plumbing · 200 · 240.00 · …”, " +
+          "“07/04/2026 · RCT-2043 · Bondi Dental · 200 · 1200.00 · …”). So each document's amount counts once.",
+      ]);
+      await screenshotsAtBothWidths(page, "imports-receipts-summary");
+
+      // Each receipt once on the Transactions tab, its income counted once.
+      await page.getByRole("button", { name: "Back to Data Sources" }).click();
+      await page.getByRole("tab", { name: "Transactions" }).click();
+      const table = page.getByRole("table", { name: "Transactions" });
+      await table.waitFor();
+      const listed = await table.locator("tbody tr").evaluateAll((trs) =>
+        trs.map((tr) => [tr.cells[0].textContent, tr.cells[1].textContent, tr.cells[4].textContent]));
+      assert.deepEqual(listed.sort(), [
+        ["02/04/2026", "Receipt INV-0041", "$880.50"], ["03/04/2026", "Receipt INV-0042", "$240.00"],
+        ["07/04/2026", "Receipt INV-0044", "$1,200.00"], ["09/04/2026", "Receipt INV-0045", "$440.00"],
+        ["09/04/2026", "Receipt INV-0046", "$240.00"],
+      ]);
+      const tabFigure = (label) => page.locator(".import-tab-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await tabFigure("Income"), "$3,000.50");
+      await screenshotsAtBothWidths(page, "imports-receipts-transactions");
+
+      // Each customer's lifetime value is its receipts once: Smith Plumbing's two receipts of the
+      // same amount are two receipts.
+      await page.getByRole("tab", { name: "Customers" }).click();
+      const customers = page.getByRole("table", { name: "Customers" });
+      await customers.waitFor();
+      const names = await customers.locator("tbody tr").evaluateAll((trs) =>
+        trs.map((tr) => [tr.cells[0].innerText.replace(/\s+/g, " ").trim(), tr.cells[1].textContent, tr.cells[4].textContent]));
+      assert.deepEqual(names.sort(), [
+        ["BD Bondi Dental", "2", "$2,080.50"], ["HR Harbour Realty", "1", "$440.00"], ["SP Smith Plumbing", "2", "$480.00"],
+      ]);
+      assert.equal(await tabFigure("Total Revenue"), "$3,000.50");
+      await screenshotsAtBothWidths(page, "imports-receipts-customers");
     } finally {
       await context.close();
       await host.stop();

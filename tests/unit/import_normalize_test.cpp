@@ -799,7 +799,11 @@ TEST_F(ImportsFixture, RowsWithoutADateAreLeftOutAndCounted) {
                              {{"(995.50)", "Birch", "200", "Parts"}, {"", "Birch", "300", "Parts"},
                               {"31/02/2026", "Birch", "400", "Parts"}}},
                             {"no_amount_example_rows", json::array()},
-                            {"multiple_amount_example_rows", json::array()}, {"zero_amount_columns", json::array()}}));
+                            {"multiple_amount_example_rows", json::array()}, {"zero_amount_columns", json::array()},
+                            {"failed_payment_rows", 0}, {"failed_payment_example_rows", json::array()},
+                            {"zero_amount_rows", 0}, {"zero_amount_example_rows", json::array()},
+                            {"document_line_rows", 0}, {"document_line_example_rows", json::array()},
+                            {"document_column", nullptr}, {"figure_column", nullptr}, {"figure_rows", 0}}));
     auto guard = h.db->lock();
     auto stored = (*guard)->query_map("SELECT date || ' ' || type || ' ' || amount FROM transactions ORDER BY date",
                                       [](Row& r) { return r.get<std::string>(0); });
@@ -1015,7 +1019,11 @@ TEST(ImportsInvoke, AYearOfBookkeeping) {
                                     {"no_amount_rows", 0}, {"no_amount_examples", json::array()},
                                     {"multiple_amount_rows", 0}, {"undated_example_rows", json::array()},
                                     {"no_amount_example_rows", json::array()},
-                                    {"multiple_amount_example_rows", json::array()}, {"zero_amount_columns", json::array()}}));
+                                    {"multiple_amount_example_rows", json::array()}, {"zero_amount_columns", json::array()},
+                                    {"failed_payment_rows", 0}, {"failed_payment_example_rows", json::array()},
+                                    {"zero_amount_rows", 0}, {"zero_amount_example_rows", json::array()},
+                                    {"document_line_rows", 0}, {"document_line_example_rows", json::array()},
+                                    {"document_column", nullptr}, {"figure_column", nullptr}, {"figure_rows", 0}}));
 
     auto db = tool.database();
     auto guard = db.lock();

@@ -25,6 +25,7 @@
 #include "credential_test_support.hpp"
 #include "import/column_roles.hpp"
 #include "import/csv_reader.hpp"
+#include "import/document_lines.hpp"
 #include "import/header_row.hpp"
 #include "import/mapping_rules.hpp"
 #include "import/table_json.hpp"
@@ -97,6 +98,10 @@ struct RealFile {
     std::vector<std::string> customers;
     // Rows whose amount does not read, left out and counted.
     int no_amount_rows = 0;
+    // Rows left out as no money: payments that did not happen, and lines of a document already
+    // counted.
+    int failed_payment_rows = 0;
+    int document_line_rows = 0;
 };
 
 TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
@@ -348,13 +353,47 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          1, {""},
          {"", "", "", "", ""},
          {"Bondi Dental 1458.00 2", "Harbour Realty 440.00 1", "Reece Plumbing 96.25 1", "Smith Plumbing 1210.00 1"}},
+        // An accounting package's received money: each receipt a header line and an allocation line
+        // with its reference, date and amount. Each receipt counts once, and so does each customer's
+        // money; two receipts of one customer and amount are two receipts.
+        {"business/receive_money.csv",
+         {"Date", "Reference", "Contact", "Description", "Account Code", "Amount"},
+         {{"Date", "date"}, {"Reference", "ignore"}, {"Contact", "customer"}, {"Description", "service"},
+          {"Account Code", "ignore"}, {"Amount", "amount"}},
+         {"2026-04-02 880.50", "2026-04-03 240.00", "2026-04-07 1200.00", "2026-04-09 440.00", "2026-04-09 240.00"},
+         0, {},
+         {"Receipt INV-0041", "Receipt INV-0042", "Receipt INV-0044", "Receipt INV-0045", "Receipt INV-0046"},
+         {"Bondi Dental 2080.50 2", "Harbour Realty 440.00 1", "Smith Plumbing 480.00 2"}, 0, 0, 5},
+        // An invoice export, a row per line with the invoice's total on every line: each invoice
+        // counts once, described by its first line.
+        {"business/invoice_lines.csv",
+         {"*ContactName", "*InvoiceNumber", "*InvoiceDate", "*DueDate", "Total", "*Description", "*Quantity",
+          "*UnitAmount", "TaxAmount", "Status"},
+         {{"*ContactName", "customer"}, {"*InvoiceNumber", "ignore"}, {"*InvoiceDate", "date"}, {"*DueDate", "ignore"},
+          {"Total", "amount"}, {"*Description", "service"}, {"*UnitAmount", "ignore"}, {"TaxAmount", "ignore"},
+          {"Status", "payment_status"}},
+         {"2026-04-10 880.50", "2026-04-12 240.00", "2026-04-15 440.00"}, 0, {},
+         {"Catering, large platter", "Morning tea for 12", "Catering, small platter"},
+         {"Bondi Dental 880.50 1", "Harbour Realty 440.00 1", "Smith Plumbing 240.00 1"}, 0, 0, 3},
+        // A card-payments export: payments that failed or were cancelled are no money, and the one
+        // customer whose only payment failed is no customer; a pending payment stays.
+        {"business/card_payments.csv",
+         {"id", "Description", "Created date (UTC)", "Amount", "Amount Refunded", "Currency", "Status",
+          "Seller Message", "Customer Description", "Customer Email"},
+         {{"id", "ignore"}, {"Description", "service"}, {"Created date (UTC)", "date"}, {"Amount", "amount"},
+          {"Amount Refunded", "ignore"}, {"Status", "payment_status"}, {"Customer Description", "customer"},
+          {"Customer Email", "ignore"}},
+         {"2026-04-10 450.00", "2026-04-10 230.00", "2026-04-14 450.00"}, 0, {},
+         {"Catering deposit", "Morning tea", "Catering deposit"},
+         {"Bondi Dental 230.00 1", "Smith Plumbing 900.00 2"}, 0, 3, 0},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
         call("clear_all_data", json::object());
         const json preview = call("import_file", {{"filePath", fixture(f.file)}});
         EXPECT_EQ(preview["column_names"], json(f.columns));
-        EXPECT_EQ(preview["row_count"], f.transactions.size() + f.undated_rows + f.no_amount_rows);
+        EXPECT_EQ(preview["row_count"], f.transactions.size() + f.undated_rows + f.no_amount_rows +
+                                            f.failed_payment_rows + f.document_line_rows);
         const std::string id = preview["id"];
         const json detected = call("detect_columns", {{"importId", id}});
         json mapping = json::object();
@@ -379,6 +418,10 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
         EXPECT_EQ(result["duplicate_rows"], 0);
         EXPECT_EQ(result["no_amount_rows"], f.no_amount_rows);
         EXPECT_EQ(result["multiple_amount_rows"], 0);
+        EXPECT_EQ(result["failed_payment_rows"], f.failed_payment_rows);
+        EXPECT_EQ(result["document_line_rows"], f.document_line_rows);
+        EXPECT_EQ(result["zero_amount_rows"], 0);
+        EXPECT_EQ(result["figure_column"], nullptr);
     }
 }
 
@@ -1306,12 +1349,20 @@ TEST_F(RealFiles, RowsWithoutAnAmountOrWithTwoAreLeftOutAndCounted) {
             {"05/04/2026", "0.00", "7.00", "zero beside an amount"},
             {"06/04/2026", "-3.00", "", "out whatever its sign"},
             {"07/04/2026", "", "-3.00", "in as it says"},
-            {"08/04/2026", "", "0", "nothing but a zero"}});
+            {"08/04/2026", "", "0", "nothing but a zero"},
+            {"09/04/2026", "0.00", "0.00", "a zero on both sides"},
+            {"10/04/2026", "-0", "", "minus nothing"},
+            {"11/04/2026", "", "(0)", "nothing in brackets"}});
     const json result = call("normalize_import", {{"importId", "a"},
                                                   {"mapping", {{"Date", "date"}, {"Debit", "amount"},
                                                                {"Credit", "amount"}, {"What", "service"}}}});
     EXPECT_EQ(stored("a"), (std::vector<std::string>{"2026-04-01 -12.50", "2026-04-05 7.00", "2026-04-06 -3.00",
-                                                     "2026-04-07 -3.00", "2026-04-08 0.00"}));
+                                                     "2026-04-07 -3.00"}));
+    // An amount of exactly 0 moves no money: left out and counted, not stored as income of 0.00.
+    EXPECT_EQ(result["zero_amount_rows"], 4);
+    EXPECT_EQ(result["zero_amount_example_rows"], json({{"08/04/2026", "", "0", "nothing but a zero"},
+                                                       {"09/04/2026", "0.00", "0.00", "a zero on both sides"},
+                                                       {"10/04/2026", "-0", "", "minus nothing"}}));
     EXPECT_EQ(result["no_amount_rows"], 2);
     EXPECT_EQ(result["no_amount_examples"], json({"n/a"}));
     EXPECT_EQ(result["multiple_amount_rows"], 1);
@@ -1320,10 +1371,13 @@ TEST_F(RealFiles, RowsWithoutAnAmountOrWithTwoAreLeftOutAndCounted) {
               json({{"02/04/2026", "", "", "nothing"}, {"03/04/2026", "n/a", "", "unreadable"}}));
     EXPECT_EQ(result["multiple_amount_example_rows"], json({{"04/04/2026", "5.00", "7.00", "both"}}));
     EXPECT_EQ(result["undated_example_rows"], json::array());
-    EXPECT_EQ(result["transactions_created"], 5);
+    EXPECT_EQ(result["transactions_created"], 4);
+    // No column the mapping leaves out holds their money.
+    EXPECT_EQ(result["figure_column"], nullptr);
 }
 
-// A blank service cell leaves the row's category to describe it; amounts that are all 0 are named.
+// A blank service cell leaves the row's category to describe it; amounts of 0 are no money, and
+// a column of nothing but zeros is no amount column at all.
 TEST_F(RealFiles, BlankServicesAndAmountsOfNothingSayWhatTheyAre) {
     insert("s", {"Date", "Amount", "Category", "Service"},
            {{"01/04/2026", "10", "Catering", "Platter"}, {"02/04/2026", "20", "Catering", " "},
@@ -1333,21 +1387,210 @@ TEST_F(RealFiles, BlankServicesAndAmountsOfNothingSayWhatTheyAre) {
                                                                                   {"Service", "service"}}}});
     EXPECT_EQ(descriptions("s"), (std::vector<std::string>{"Platter", "Catering", "", "Catering"}));
     EXPECT_EQ(result["zero_amount_columns"], json::array());
-    // amount cells of a run, then the columns named as holding only zeros
+    // amount cells of a run, then the rows stored and left out as 0, or the refusal
     using Cells = std::vector<std::string>;
-    const std::vector<std::tuple<Cells, json>> zeros = {
-        {{"0.00", "0", "$0.00"}, {"Qty"}},
-        {{"0.00", "5.00", "0"}, json::array()},
-        {{"0.00", "n/a"}, {"Qty"}},
+    const std::string refused =
+        "None of the rows has an amount other than 0 in the columns mapped as Amount (\"Qty\"), so nothing was "
+        "imported. Map the column that holds the amounts.";
+    const std::vector<std::tuple<Cells, int, int, std::string>> zeros = {
+        {{"0.00", "0", "$0.00"}, 0, 0, refused},
+        {{"0.00", "n/a"}, 0, 0, refused},
+        {{"-0", "(0)", "0.00 CR"}, 0, 0, refused},
+        {{"0.00", "5.00", "0"}, 1, 2, ""},
+        {{"0.004", "-0.01"}, 2, 0, ""},
     };
     int n = 0;
-    for (const auto& [cells, named] : zeros) {
+    for (const auto& [cells, stored_rows, zero_rows, refusal] : zeros) {
         const std::string id = "z" + std::to_string(n++);
         json rows = json::array();
         for (std::size_t r = 0; r < cells.size(); ++r) rows.push_back({fmt::format("0{}/04/2026", r + 1), cells[r]});
         insert(id, {"Date", "Qty"}, rows);
-        const json zero = call("normalize_import", {{"importId", id}, {"mapping", {{"Date", "date"}, {"Qty", "amount"}}}});
-        EXPECT_EQ(zero["zero_amount_columns"], named) << json(cells).dump();
+        const json args = {{"importId", id}, {"mapping", {{"Date", "date"}, {"Qty", "amount"}}}};
+        const auto reply = h.call("normalize_import", args.dump());
+        EXPECT_EQ(reply ? "" : reply.error(), refusal) << json(cells).dump();
+        // Refused, the import can be mapped again.
+        EXPECT_EQ(h.count("SELECT COUNT(*) FROM normalized_imports WHERE import_id = '" + id + "'"), reply ? 1 : 0);
+        if (!reply) continue;
+        EXPECT_EQ(stored(id).size(), stored_rows) << json(cells).dump();
+        EXPECT_EQ(json::parse(*reply)["zero_amount_rows"], zero_rows) << json(cells).dump();
+    }
+}
+
+// A run whose every row is left out because its payment did not happen is no wrong mapping: it is
+// normalised with nothing stored, and says why.
+TEST_F(RealFiles, PaymentsThatDidNotHappenAreNoMoney) {
+    // status cell, then whether the row is left out
+    const std::vector<std::tuple<std::string, bool>> statuses = {
+        {"Failed", true},        {"Payment failed", true}, {"Declined", true},  {"card_declined", true},
+        {"VOIDED", true},        {"Void", true},           {"Cancelled", true}, {"Canceled", true},
+        {"Deleted", true},       {"Dishonoured", true},    {"Paid", false},     {"Pending", false},
+        {"Awaiting Payment", false}, {"Draft", false},     {"Refunded", false}, {"Unpaid", false},
+        {"Authorised", false},   {"Unvoided", false},      {"", false},
+    };
+    json rows = json::array();
+    for (std::size_t i = 0; i < statuses.size(); ++i)
+        rows.push_back({fmt::format("{:02}/04/2026", i + 1), std::to_string(10 + i), std::get<0>(statuses[i])});
+    insert("p", {"Date", "Amount", "Status"}, rows);
+    const json result = call("normalize_import", {{"importId", "p"}, {"mapping", {{"Date", "date"}, {"Amount", "amount"},
+                                                                                  {"Status", "payment_status"}}}});
+    std::vector<std::string> kept;
+    int left_out = 0;
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        if (std::get<1>(statuses[i])) ++left_out;
+        else kept.push_back(fmt::format("2026-04-{:02} {}.00", i + 1, 10 + i));
+    }
+    EXPECT_EQ(stored("p"), kept);
+    EXPECT_EQ(result["failed_payment_rows"], left_out);
+    EXPECT_EQ(result["failed_payment_example_rows"],
+              json({{"01/04/2026", "10", "Failed"}, {"02/04/2026", "11", "Payment failed"}, {"03/04/2026", "12", "Declined"}}));
+    // The pending payment is stored with its status, as every kept one is.
+    {
+        auto guard = h.db->lock();
+        EXPECT_EQ(*(*guard)->query_value<std::string>(
+                      "SELECT payment_status FROM transactions WHERE import_id = 'p' AND date = '2026-04-12'"),
+                  "Pending");
+    }
+
+    insert("f", {"Date", "Amount", "Status", "Customer"},
+           {{"01/04/2026", "230.00", "Failed", "Bondi Dental"}, {"02/04/2026", "440.00", "Declined", "Harbour Realty"}});
+    const json none = call("normalize_import", {{"importId", "f"}, {"mapping", {{"Date", "date"}, {"Amount", "amount"},
+                                                                                {"Status", "payment_status"},
+                                                                                {"Customer", "customer"}}}});
+    EXPECT_EQ(none["transactions_created"], 0);
+    EXPECT_EQ(none["failed_payment_rows"], 2);
+    EXPECT_EQ(customers(), std::vector<std::string>{});
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM normalized_imports WHERE import_id = 'f'"), 1);
+}
+
+// Lines of one document: rows that share a document number, stand together and repeat its date
+// and amount are the document once; rows of one document with amounts of their own are its lines'
+// money, each stored.
+TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
+    using Rows = std::vector<std::vector<std::string>>;
+    // the columns (the first four mapped as date, customer, amount and service), the rows, then
+    // the amounts stored and the rows left out as lines of a document already counted
+    const std::vector<std::tuple<std::string, std::vector<std::string>, Rows, std::vector<std::string>, int>> cases = {
+        {"a receipt's header and allocation lines",
+         {"Date", "Contact", "Amount", "Description", "Reference"},
+         {{"02/04/2026", "Bondi Dental", "880.50", "Receipt", "RCT-2041"},
+          {"02/04/2026", "Bondi Dental", "880.50", "INV-0041", "RCT-2041"},
+          {"02/04/2026", "Bondi Dental", "880.5", "INV-0041 again", "RCT-2041"}},
+         {"880.50"}, 2},
+        {"an invoice's lines with their own totals, two of them equal",
+         {"Date", "Contact", "Line Amount", "Description", "Invoice Number"},
+         {{"10/04/2026", "Bondi Dental", "50.00", "Urn hire", "INV-0041"},
+          {"10/04/2026", "Bondi Dental", "50.00", "Urn hire", "INV-0041"},
+          {"10/04/2026", "Bondi Dental", "30.00", "Cups", "INV-0041"}},
+         {"50.00", "50.00", "30.00"}, 0},
+        {"an invoice and its payment under one number on two dates",
+         {"Date", "Contact", "Amount", "Type", "Invoice Number"},
+         {{"10/04/2026", "Bondi Dental", "880.50", "Invoice", "1041"},
+          {"11/04/2026", "Bondi Dental", "880.50", "Payment", "1041"}},
+         {"880.50", "880.50"}, 0},
+        {"a reference of words refers to no one document",
+         {"Date", "Contact", "Amount", "Description", "Reference"},
+         {{"01/04/2026", "Harbour Realty", "-1850.00", "Rent", "Rent"},
+          {"01/04/2026", "Harbour Realty", "-1850.00", "Rent", "Rent"}},
+         {"-1850.00", "-1850.00"}, 0},
+        {"the same number apart is two documents",
+         {"Date", "Contact", "Amount", "Description", "Receipt No"},
+         {{"02/04/2026", "Bondi Dental", "880.50", "Receipt", "2041"},
+          {"02/04/2026", "Smith Plumbing", "240.00", "Receipt", "2042"},
+          {"02/04/2026", "Bondi Dental", "880.50", "Receipt", "2041"}},
+         {"880.50", "240.00", "880.50"}, 0},
+        {"a customer's reference is no document's",
+         {"Date", "Contact", "Amount", "Description", "Customer Reference"},
+         {{"02/04/2026", "Bondi Dental", "4.50", "Flat white", "C-0041"},
+          {"02/04/2026", "Bondi Dental", "4.50", "Flat white", "C-0041"}},
+         {"4.50", "4.50"}, 0},
+        {"a transaction's id names no document",
+         {"Date", "Contact", "Amount", "Description", "Transaction ID"},
+         {{"02/04/2026", "Bondi Dental", "4.50", "Flat white", "TX0701"},
+          {"02/04/2026", "Bondi Dental", "4.50", "Flat white", "TX0701"}},
+         {"4.50", "4.50"}, 0},
+        // A line left out for a reason of its own neither counts for the document nor ends it.
+        {"a voided line inside a document",
+         {"Date", "Contact", "Amount", "Description", "Invoice #", "Status"},
+         {{"10/04/2026", "Bondi Dental", "880.50", "Platter", "INV-0041", "Paid"},
+          {"10/04/2026", "Bondi Dental", "880.50", "Platter", "INV-0041", "Voided"},
+          {"10/04/2026", "Bondi Dental", "880.50", "Delivery", "INV-0041", "Paid"}},
+         {"880.50"}, 1},
+    };
+    int n = 0;
+    for (const auto& [name, columns, rows, amounts, lines] : cases) {
+        SCOPED_TRACE(name);
+        call("clear_all_data", json::object());
+        const std::string id = insert("doc" + std::to_string(n++), columns, rows);
+        json mapping = {{columns[0], "date"}, {columns[1], "customer"}, {columns[2], "amount"}, {columns[3], "service"},
+                        {columns[4], "ignore"}};
+        if (columns.size() > 5) mapping[columns[5]] = "payment_status";
+        const json result = call("normalize_import", {{"importId", id}, {"mapping", mapping}});
+        std::vector<std::string> got;
+        for (const auto& t : stored(id)) got.push_back(t.substr(t.find(' ') + 1));
+        EXPECT_EQ(got, amounts);
+        EXPECT_EQ(result["document_line_rows"], lines);
+        EXPECT_EQ(result["document_column"], lines > 0 ? json(columns[4]) : json(nullptr));
+        if (lines > 0) {
+            EXPECT_EQ(result["document_line_example_rows"][0], json(rows[1 + (columns.size() > 5 ? 1 : 0)]));
+        }
+        // A customer's lifetime value is the money of each document once.
+        double income = 0;
+        for (const auto& a : amounts) income += std::max(0.0, std::stod(a));
+        auto guard = h.db->lock();
+        EXPECT_DOUBLE_EQ(*(*guard)->query_value<double>("SELECT COALESCE(SUM(lifetime_value), 0) FROM customers"),
+                         income);
+    }
+
+    // header, how strongly it names a document's number
+    const std::vector<std::tuple<std::string, int>> headers = {
+        {"Invoice Number", 3}, {"*InvoiceNumber", 3}, {"Invoice #", 3}, {"Invoice", 3},  {"Receipt No", 3},
+        {"Document No.", 3},   {"Order ID", 2},       {"amazon-order-id", 2}, {"Order", 2}, {"Reference", 1},
+        {"Your Ref", 1},       {"Invoice Date", 0},   {"Invoice Total", 0}, {"Order Status", 0},
+        {"Customer Reference", 0}, {"Account Number", 0}, {"Transaction ID", 0}, {"Num", 0}, {"id", 0}, {"#", 0},
+        {"Reference Date", 0}, {"Payee Reference", 0},
+    };
+    for (const auto& [header, rank] : headers) EXPECT_EQ(import::document_reference_rank(header), rank) << header;
+    // Of several, the best named; none mapped to a role that reads it otherwise.
+    const std::vector<std::string> columns = {"Reference", "Order ID", "Invoice Number", "Receipt No"};
+    EXPECT_EQ(import::document_reference_column(columns, {}), 2u);
+    EXPECT_EQ(import::document_reference_column(columns, {{"Invoice Number", "customer"}}), 3u);
+    EXPECT_EQ(import::document_reference_column({"Date", "Amount"}, {}), std::nullopt);
+}
+
+// A German card reader's statement with money out and money in in two columns whose headers no
+// money words name, and only the outgoing one mapped as Amount: the incoming payments have 0
+// there and are left out, and the summary learns where their money is (not in the fee column
+// beside it, whose figures are smaller, nor in a column that holds figures on the rows stored).
+TEST_F(RealFiles, RowsWithoutAnAmountNameTheColumnThatHoldsTheirMoney) {
+    const std::string id = call("import_file", {{"filePath", fixture("business/card_reader_statement_de.csv")}})["id"];
+    const json result = call("normalize_import", {{"importId", id},
+                                                  {"mapping", {{"Datum", "date"}, {"Beschreibung", "service"},
+                                                               {"Betrag ausgehend", "amount"}}}});
+    EXPECT_EQ(stored(id), (std::vector<std::string>{"2026-04-02 -59.65", "2026-04-04 -9.90"}));
+    EXPECT_EQ(result["zero_amount_rows"], 3);
+    EXPECT_EQ(result["figure_column"], "Betrag eingehend");
+    EXPECT_EQ(result["figure_rows"], 3);
+
+    // rows of Date, Amount (mapped), Balance and Other, then the column named
+    using Rows = std::vector<std::vector<std::string>>;
+    const std::vector<std::tuple<Rows, json>> cases = {
+        // A running balance holds figures on every row: it is not where the money is.
+        {{{"01/04/2026", "", "100.00", ""}, {"02/04/2026", "-5.00", "95.00", ""}}, nullptr},
+        // Figures on fewer than half of the rows without an amount say nothing.
+        {{{"01/04/2026", "", "", "7.00"}, {"02/04/2026", "", "", ""}, {"03/04/2026", "", "", ""},
+          {"04/04/2026", "-5.00", "", ""}},
+         nullptr},
+        {{{"01/04/2026", "", "", "7.00"}, {"02/04/2026", "", "", "8.00"}, {"03/04/2026", "", "", ""},
+          {"04/04/2026", "-5.00", "", "0.00"}},
+         "Other"},
+        // Text and codes are no figures.
+        {{{"01/04/2026", "", "", "INV-1"}, {"02/04/2026", "-5.00", "", ""}}, nullptr},
+    };
+    int n = 0;
+    for (const auto& [rows, named] : cases) {
+        const std::string other = insert("fig" + std::to_string(n++), {"Date", "Amount", "Balance", "Other"}, rows);
+        const json r = call("normalize_import", {{"importId", other}, {"mapping", {{"Date", "date"}, {"Amount", "amount"}}}});
+        EXPECT_EQ(r["figure_column"], named) << json(rows).dump();
     }
 }
 

@@ -165,6 +165,8 @@ describe("import summary", () => {
     transactions_created: 528, customers_created: 20, import_id: "i", undated_rows: 0, duplicate_rows: 0,
     undated_examples: [], no_amount_rows: 0, no_amount_examples: [], multiple_amount_rows: 0,
     undated_example_rows: [], no_amount_example_rows: [], multiple_amount_example_rows: [], zero_amount_columns: [],
+    failed_payment_rows: 0, failed_payment_example_rows: [], zero_amount_rows: 0, zero_amount_example_rows: [],
+    document_line_rows: 0, document_line_example_rows: [], document_column: null, figure_column: null, figure_rows: 0,
     ...over,
   });
   const sheet = { columns: ["Date", "Description", "Debit", "Credit", "Balance"], mapping: { Debit: "amount", Credit: "amount" } };
@@ -234,20 +236,55 @@ describe("import summary", () => {
   });
 
   it.each([
-    [{ zero_amount_columns: ["Qty"] }, false, "Data Normalized — Every Amount Is 0",
-      "Every amount stored is 0: the column mapped as Amount (\"Qty\") holds only zeros. If that is not where the " +
-      "amounts are, delete this import from Uploaded files, import the file again and map the column that holds " +
-      "the amounts.", /^Your data has been mapped/],
-    [{ zero_amount_columns: ["Debit", "Credit"], undated_rows: 2 }, false, "Data Normalized — Some Rows Not Imported",
-      "Every amount stored is 0: the columns mapped as Amount (\"Debit\", \"Credit\") hold only zeros. If that is not " +
-      "where the amounts are, delete this import from Uploaded files, import the file again and map the column that " +
-      "holds the amounts.", /^The other rows/],
-  ])("amounts that are all 0 (%j) are no success", (over, complete, title, note, closing) => {
-    const outcome = importOutcome(result(over), sheet);
-    expect(outcome.complete).toBe(complete);
-    expect(outcome.title).toBe(title);
+    // A card-payments export: the payments that failed are no money.
+    [{ failed_payment_rows: 2, failed_payment_example_rows: [["2026-04-10 05:20:11", "230.00", "Failed", "Bondi Dental"]] },
+      { columns: ["Created", "Amount", "Status", "Customer"], mapping: { Created: "date", Amount: "amount", Status: "payment_status" } },
+      "2 rows were not imported because their payments did not happen: the column mapped as Payment Status " +
+      "(\"Status\") says they failed, were declined, voided or cancelled (for example “2026-04-10 05:20:11 · 230.00 · " +
+      "Failed · Bondi Dental”). No money moved, so there is nothing to store."],
+    [{ failed_payment_rows: 1 }, { columns: [], mapping: {} },
+      "1 row was not imported because its payment did not happen: its payment status says it failed, was declined, " +
+      "voided or cancelled. No money moved, so there is nothing to store."],
+    // Amounts of 0, a pair's 0 / 0 among them, move no money.
+    [{ zero_amount_rows: 2, zero_amount_example_rows: [["01/04/2026", "Interest", "0.00", "0.00"]] }, sheet,
+      "2 rows were not imported because the columns mapped as Amount (\"Debit\", \"Credit\") hold 0 on them, so " +
+      "they move no money (for example “01/04/2026 · Interest · 0.00 · 0.00”). That is right for notes and lines of " +
+      "no charge. If some are transactions, check that the columns mapped as Amount (\"Debit\", \"Credit\") are the " +
+      "ones holding the amounts."],
+    [{ zero_amount_rows: 1, zero_amount_example_rows: [["01/04/2026", "Free refill", "0"]] },
+      { columns: ["Date", "Item", "Total"], mapping: { Total: "amount" } },
+      "1 row was not imported because the column mapped as Amount (\"Total\") holds 0 on it, so it moves no money " +
+      "(for example “01/04/2026 · Free refill · 0”). That is right for notes and lines of no charge. If it is a " +
+      "transaction, check that the column mapped as Amount (\"Total\") is the one holding the amounts."],
+    // A receipt's allocation lines repeat it: its money counts once.
+    [{ document_line_rows: 2, document_column: "Reference",
+      document_line_example_rows: [["02/04/2026", "RCT-2041", "Payment: INV-0041", "880.50"]] }, sheet,
+      "2 rows were not imported because they are lines of a document already counted: each repeats the number in " +
+      "\"Reference\", the date and the amount of the row stored for that document (for example “02/04/2026 · " +
+      "RCT-2041 · Payment: INV-0041 · 880.50”). So each document's amount counts once."],
+  ])("rows left out as no money (%j) say why", (over, context, note) => {
+    const outcome = importOutcome(result(over), context);
+    expect(outcome.complete).toBe(false);
+    expect(outcome.title).toBe("Data Normalized — Some Rows Not Imported");
+    expect(outcome.notes).toEqual([note]);
+    expect(outcome.closing).toMatch(/^The other rows have been mapped and stored\./);
+    // The figure "Rows not imported" counts them too: the count is the case's one number.
+    expect(rowsLeftOut(result(over))).toBe(Object.values(over).find((v) => typeof v === "number"));
+  });
+
+  it.each([
+    // A card reader's statement, only its outgoing column mapped: the incoming money is elsewhere.
+    [{ zero_amount_rows: 3, figure_column: "Betrag eingehend", figure_rows: 3 }, ["Betrag ausgehend"],
+      "3 rows have no amount in \"Betrag ausgehend\" but a figure in \"Betrag eingehend\": check which column is " +
+      "mapped as Amount."],
+    [{ no_amount_rows: 1, figure_column: "Credit", figure_rows: 1 }, ["Debit"],
+      "1 row has no amount in \"Debit\" but a figure in \"Credit\": check which column is mapped as Amount."],
+  ])("rows without an amount whose figure stands in another column (%j) name it", (over, amounts, note) => {
+    const outcome = importOutcome(result(over), {
+      columns: ["Date", ...amounts, over.figure_column], mapping: Object.fromEntries(amounts.map((a) => [a, "amount"])),
+    });
+    expect(outcome.complete).toBe(false);
     expect(outcome.notes.at(-1)).toBe(note);
-    expect(outcome.closing).toMatch(closing);
   });
 
   it.each([

@@ -277,8 +277,10 @@ export function exampleRowText(cells: readonly string[], columns: ExampleColumns
 }
 
 /** Rows normalisation left out, for whichever reason. */
-export function rowsLeftOut(result: Pick<ImportResult, "undated_rows" | "no_amount_rows" | "multiple_amount_rows">): number {
-  return result.undated_rows + result.no_amount_rows + result.multiple_amount_rows;
+export function rowsLeftOut(result: Pick<ImportResult, "undated_rows" | "no_amount_rows" | "multiple_amount_rows" |
+  "failed_payment_rows" | "zero_amount_rows" | "document_line_rows">): number {
+  return result.undated_rows + result.no_amount_rows + result.multiple_amount_rows + result.failed_payment_rows +
+    result.zero_amount_rows + result.document_line_rows;
 }
 
 /** What the summary knows of the import beside the result: its columns, the mapping sent and its workbook date columns. */
@@ -299,10 +301,11 @@ function amountColumnsText(names: readonly string[]): string {
 }
 
 /**
- * The summary after normalising: a success only when no row was left out and some amount is not
- * 0, and each reason said with example rows. Rows left out are often meant to be (a workbook's
- * subtotals and TOTAL, a bank's balance lines, notes), so the advice is for the rows that are
- * transactions.
+ * The summary after normalising: a success only when no row was left out, and each reason said
+ * with example rows. Rows left out are often meant to be (a workbook's subtotals and TOTAL, a
+ * bank's balance lines, notes, payments that failed, a document's repeated lines), so the advice
+ * is for the rows that are transactions. Where a column no role reads holds the figures of the
+ * rows without an amount, it is named: the money is there.
  */
 export function importOutcome(result: ImportResult, context: OutcomeContext = { columns: [], mapping: {} }):
   { complete: boolean; title: string; notes: string[]; closing: string } {
@@ -338,18 +341,45 @@ export function importOutcome(result: ImportResult, context: OutcomeContext = { 
       `That is right for ${one ? "a totals row that fills" : "totals rows that fill"} both columns. ` +
       `${ifTransactions(n)}, keep one amount on ${one ? "it" : "each"} in the file and import it again.`);
   }
-  const zeros = result.zero_amount_columns;
-  if (zeros.length > 0) {
-    notes.push(`Every amount stored is 0: ${amountColumnsText(zeros)} ${zeros.length > 1 ? "hold" : "holds"} only ` +
-      "zeros. If that is not where the amounts are, delete this import from Uploaded files, import the file again " +
-      "and map the column that holds the amounts.");
+  if (result.failed_payment_rows > 0) {
+    const n = result.failed_payment_rows;
+    const one = n === 1;
+    const column = columnsOf(context.columns, context.mapping, "payment_status")[0];
+    const status = column === undefined ? (one ? "its payment status" : "their payment status")
+      : `the column mapped as Payment Status ("${column}")`;
+    notes.push(`${was(n)} because ${one ? "its payment" : "their payments"} did not happen: ${status} says ` +
+      `${one ? "it" : "they"} failed, ${one ? "was" : "were"} declined, voided or cancelled` +
+      `${examples(result.failed_payment_example_rows)}. No money moved, so there is nothing to store.`);
+  }
+  if (result.zero_amount_rows > 0) {
+    const n = result.zero_amount_rows;
+    const one = n === 1;
+    const amounts = amountColumnsText(amountNames);
+    notes.push(`${was(n)} because ${amounts} ${amountNames.length > 1 ? "hold" : "holds"} 0 on ` +
+      `${one ? "it" : "them"}, so ${one ? "it moves" : "they move"} no money` +
+      `${examples(result.zero_amount_example_rows, amountIndexes)}. That is right for notes and lines of no ` +
+      `charge. ${ifTransactions(n)}, check that ${amounts} ${amountNames.length > 1 ? "are the ones" : "is the one"} ` +
+      "holding the amounts.");
+  }
+  if (result.document_line_rows > 0) {
+    const n = result.document_line_rows;
+    const one = n === 1;
+    const column = result.document_column ? `"${result.document_column}"` : "its document number";
+    notes.push(`${was(n)} because ${one ? "it is a line" : "they are lines"} of a document already counted: ` +
+      `${one ? "it repeats" : "each repeats"} the number in ${column}, the date and the amount of the row stored ` +
+      `for that document${examples(result.document_line_example_rows)}. So each document's amount counts once.`);
+  }
+  if (result.figure_column) {
+    const n = result.figure_rows;
+    const amounts = amountNames.length > 0 ? amountNames.map((c) => `"${c}"`).join(" or ") : "the Amount column";
+    notes.push(`${rows(n)} ${n === 1 ? "has" : "have"} no amount in ${amounts} but a figure in ` +
+      `"${result.figure_column}": check which column is mapped as Amount.`);
   }
   const complete = notes.length === 0;
   const leftOut = rowsLeftOut(result) > 0;
   return {
     complete,
-    title: complete ? "Data Normalized Successfully"
-      : leftOut ? "Data Normalized — Some Rows Not Imported" : "Data Normalized — Every Amount Is 0",
+    title: complete ? "Data Normalized Successfully" : "Data Normalized — Some Rows Not Imported",
     notes,
     closing: !leftOut
       ? "Your data has been mapped and stored. Switch to the Transactions or Customers tab to view it. The column mapping has been saved for future uploads."

@@ -481,6 +481,15 @@ export interface ImportResult {
   no_amount_example_rows: string[][];
   multiple_amount_example_rows: string[][];
   zero_amount_columns: string[];
+  failed_payment_rows: number;
+  failed_payment_example_rows: string[][];
+  zero_amount_rows: number;
+  zero_amount_example_rows: string[][];
+  document_line_rows: number;
+  document_line_example_rows: string[][];
+  document_column?: string | null;
+  figure_column?: string | null;
+  figure_rows: number;
 }
 
 export interface CreateComplianceDocumentInput {
