@@ -71,6 +71,41 @@ std::expected<ContextCustomerTotals, std::string> query_context_customer_totals(
                                   record_from_row<ContextCustomerTotals>));
 }
 
+double estimate_monthly_wage(const ContextEmployeeRow& employee) {
+    const double rate = employee.pay_rate.value_or(0);
+    if (rate == 0 || employee.status != "active") return 0;
+    const std::string_view frequency = employee.pay_frequency ? std::string_view(*employee.pay_frequency) : "hourly";
+    if (frequency == "salary") return rate / 12;
+    if (frequency == "daily") return (rate * 5 * 52) / 12;
+    const double hours_per_week = employee.employment_type == "part-time" ? 20 : 38;
+    const double loading = employee.casual_loading_rate.value_or(0);
+    const double hourly = employee.employment_type == "casual" && loading != 0 ? rate * (1 + loading) : rate;
+    return (hourly * hours_per_week * 52) / 12;
+}
+
+ContextLabourCost labour_cost(const std::vector<double>& run_wages, const std::vector<ContextEmployeeRow>& employees) {
+    double recorded = 0;
+    for (double wages : run_wages) recorded += wages;
+    if (recorded > 0) return {recorded, false, static_cast<std::int64_t>(run_wages.size())};
+    double monthly = 0;
+    for (const auto& e : employees)
+        if (e.status == "active") monthly += estimate_monthly_wage(e);
+    return {12 * monthly, true, 0};
+}
+
+std::expected<ContextLabourCost, std::string> query_context_labour_cost(const Connection& conn) {
+    // The orders of the pay-runs and employees lists, so the sums are the screen's to the cent.
+    auto wages = or_text(conn.query_map("SELECT total_gross_wages FROM payroll_runs ORDER BY pay_period_start DESC",
+                                        [](Row& row) { return row.get<double>(0); }));
+    if (!wages) return std::unexpected(wages.error());
+    auto employees = or_text(conn.query_map(
+        "SELECT status, pay_rate, pay_frequency, employment_type, casual_loading_rate FROM employees "
+        "ORDER BY last_name ASC, first_name ASC",
+        record_from_row<ContextEmployeeRow>));
+    if (!employees) return std::unexpected(employees.error());
+    return labour_cost(*wages, *employees);
+}
+
 std::vector<ContextBankAccountRow> active_bank_accounts(const std::vector<ContextBankAccountRow>& accounts) {
     std::vector<ContextBankAccountRow> active;
     std::copy_if(accounts.begin(), accounts.end(), std::back_inserter(active),
@@ -80,6 +115,7 @@ std::vector<ContextBankAccountRow> active_bank_accounts(const std::vector<Contex
 
 std::string format_business_context(const std::vector<ContextTransactionRow>& transactions,
                                     const ContextTransactionTotals& transaction_totals,
+                                    const ContextLabourCost& labour,
                                     const std::vector<ContextCustomerRow>& customers,
                                     const ContextCustomerTotals& customer_totals,
                                     const std::optional<ContextBusinessRow>& business,
@@ -120,7 +156,16 @@ std::string format_business_context(const std::vector<ContextTransactionRow>& tr
         line(fmt::format("=== TRANSACTIONS ({} total) ===", tt.count));
     line(fmt::format("Revenue: {} from {} transactions", money(tt.revenue), tt.revenue_count));
     line(fmt::format("Expenses: {} from {} transactions", money(tt.expenses), tt.expense_count));
-    line(fmt::format("Net: {}", money(tt.revenue - tt.expenses)));
+    const double gross_profit = tt.revenue - tt.expenses;
+    line(fmt::format("Gross profit: {} (revenue less expenses, before labour)", money(gross_profit)));
+    if (labour.estimated)
+        line(fmt::format("Labour cost: {} (no pay run records wages; estimated as 12 months of the active employees' "
+                         "pay)",
+                         money(labour.amount)));
+    else
+        line(fmt::format("Labour cost: {} (gross wages of {} recorded pay run{})", money(labour.amount),
+                         labour.pay_runs, labour.pay_runs == 1 ? "" : "s"));
+    line(fmt::format("Net profit: {} (gross profit less labour cost)", money(tt.revenue - tt.expenses - labour.amount)));
     line("");
     if (tt.first_date && tt.last_date) {
         line(fmt::format("Date range: {} to {}", *tt.first_date, *tt.last_date));
@@ -172,13 +217,15 @@ std::expected<BusinessContext, std::string> build_business_context(DatabaseConne
         if (!customers) return std::unexpected(customers.error());
         auto customer_totals = query_context_customer_totals(conn);
         if (!customer_totals) return std::unexpected(customer_totals.error());
+        auto labour = query_context_labour_cost(conn);
+        if (!labour) return std::unexpected(labour.error());
         auto business = query_context_business(conn);
         if (!business) return std::unexpected(business.error());
         auto accounts = query_context_bank_accounts(conn);
         if (!accounts) return std::unexpected(accounts.error());
         BusinessContext context;
-        context.text = format_business_context(*transactions, *transaction_totals, *customers, *customer_totals,
-                                               *business, *accounts);
+        context.text = format_business_context(*transactions, *transaction_totals, *labour, *customers,
+                                               *customer_totals, *business, *accounts);
         if (*business) context.industry = (*business)->industry;
         return context;
     });

@@ -5,8 +5,8 @@
 // fresh per request; never shown or stored.
 //
 // The totals are the screens' own: revenue is every transaction typed "income" or "revenue",
-// expenses every other one, each counted by its size; so the analyst and the screens never
-// disagree about the same business.
+// expenses every other one, each counted by its size; the labour cost and the net profit are the
+// Profitability screen's; so the analyst and the screens never disagree about the same business.
 
 #include <cstdint>
 #include <expected>
@@ -85,6 +85,33 @@ struct ContextCustomerTotals {
 };
 VANTREL_RECORD(ContextCustomerTotals, VANTREL_FIELD(count), VANTREL_FIELD(lifetime_value));
 
+// An employee as the labour-cost estimate reads one.
+struct ContextEmployeeRow {
+    std::optional<std::string> status;
+    std::optional<double> pay_rate;
+    std::optional<std::string> pay_frequency;
+    std::optional<std::string> employment_type;
+    std::optional<double> casual_loading_rate;
+};
+VANTREL_RECORD(ContextEmployeeRow, VANTREL_FIELD(status), VANTREL_FIELD(pay_rate), VANTREL_FIELD(pay_frequency),
+               VANTREL_FIELD(employment_type), VANTREL_FIELD(casual_loading_rate));
+
+// The labour cost the Profitability screen takes off gross profit: the gross wages of every pay
+// run; when those come to nothing, twelve months of the active employees' estimated pay.
+struct ContextLabourCost {
+    double amount = 0;
+    bool estimated = false;     // no pay run records wages: the amount is the estimate
+    std::int64_t pay_runs = 0;  // the runs whose wages were summed
+};
+
+// One employee's monthly pay as the screens estimate it: nothing without a rate or unless active;
+// a salary over twelve; a day rate over five days a week; any other rate by the hour, 38 hours a
+// week (20 part-time), a casual's rate with its loading.
+double estimate_monthly_wage(const ContextEmployeeRow& employee);
+
+// `run_wages`: every run's total gross wages, in the pay-runs list's order.
+ContextLabourCost labour_cost(const std::vector<double>& run_wages, const std::vector<ContextEmployeeRow>& employees);
+
 // What the context of the next question holds, as the chat screen says it: how many transactions
 // and customers there are, how many of each are listed row by row, and the dates the
 // transactions span.
@@ -117,12 +144,16 @@ std::expected<std::optional<ContextBusinessRow>, std::string> query_context_busi
 std::expected<std::vector<ContextBankAccountRow>, std::string> query_context_bank_accounts(const Connection& conn);
 std::expected<ContextTransactionTotals, std::string> query_context_transaction_totals(const Connection& conn);
 std::expected<ContextCustomerTotals, std::string> query_context_customer_totals(const Connection& conn);
+// The labour cost from every pay run and employee, each summed in the order its screen lists it.
+std::expected<ContextLabourCost, std::string> query_context_labour_cost(const Connection& conn);
 
 std::vector<ContextBankAccountRow> active_bank_accounts(const std::vector<ContextBankAccountRow>& accounts);
 
-// `transactions` and `customers` are the listed rows; the totals cover every row.
+// `transactions` and `customers` are the listed rows; the totals cover every row. Gross profit is
+// revenue less expenses, net profit that less the labour cost, as the Profitability screen has them.
 std::string format_business_context(const std::vector<ContextTransactionRow>& transactions,
                                     const ContextTransactionTotals& transaction_totals,
+                                    const ContextLabourCost& labour,
                                     const std::vector<ContextCustomerRow>& customers,
                                     const ContextCustomerTotals& customer_totals,
                                     const std::optional<ContextBusinessRow>& business,

@@ -33,6 +33,23 @@ std::uint64_t ApiKeyCache::generation() const {
 
 void clear_api_key_cache(ApiKeyCache& cache) { cache.clear(); }
 
+namespace {
+
+// A failed read of the key or its provider: nothing stored is the caller's own "not configured"
+// text; a keyring that is locked or does not answer in time, or answers with a failure, says so,
+// for the key may well be stored (the settings screen says it is).
+Error key_read_failure(const CredentialError& error, std::string_view not_configured, std::string_view what) {
+    if (error.is_no_entry()) return {ErrorKind::not_found, std::string(not_configured)};
+    if (error.kind == CredentialErrorKind::NoStorageAccess)
+        return {error.error_kind(),
+                fmt::format("The keyring did not answer, so the {} could not be read ({}). Unlock the keyring, "
+                            "then try again.",
+                            what, error.text())};
+    return {error.error_kind(), fmt::format("The {} could not be read from the keyring: {}", what, error.text())};
+}
+
+}  // namespace
+
 Result<ApiCredentials> get_api_credentials(ApiKeyCache& cache, CredentialStore& store) {
     if (auto cached = cache.get()) return *cached;
     const std::uint64_t generation = cache.generation();
@@ -42,9 +59,12 @@ Result<ApiCredentials> get_api_credentials(ApiKeyCache& cache, CredentialStore& 
     if (!provider_entry)
         return fail(provider_entry.error().error_kind(), fmt::format("Keychain error: {}", provider_entry.error().text()));
     auto key = key_entry->get_password();
-    if (!key) return fail(key.error().error_kind(), "No API key configured. Go to Settings to add your API key.");
+    if (!key)
+        return std::unexpected(
+            key_read_failure(key.error(), "No API key configured. Go to Settings to add your API key.", "API key"));
     auto provider = provider_entry->get_password();
-    if (!provider) return fail(provider.error().error_kind(), "No AI provider configured.");
+    if (!provider)
+        return std::unexpected(key_read_failure(provider.error(), "No AI provider configured.", "AI provider"));
     ApiCredentials pair{std::move(*key), std::move(*provider)};
     cache.put_if_unchanged(pair, generation);
     return pair;
@@ -134,9 +154,9 @@ Result<std::pair<std::string, std::string>> get_api_key(CredentialStore& store) 
     auto entries = open_key_entries(store);
     if (!entries) return std::unexpected(entries.error());
     auto key = entries->key.get_password();
-    if (!key) return fail(key.error().error_kind(), "No API key configured");
+    if (!key) return std::unexpected(key_read_failure(key.error(), "No API key configured", "API key"));
     auto provider = entries->provider.get_password();
-    if (!provider) return fail(provider.error().error_kind(), "No provider configured");
+    if (!provider) return std::unexpected(key_read_failure(provider.error(), "No provider configured", "AI provider"));
     return std::pair<std::string, std::string>(std::move(*provider), std::move(*key));
 }
 

@@ -51,7 +51,8 @@ void clear_api_key_cache(ApiKeyCache& cache);
 
 // The pair for a chat request: the cached copy, or the credential-store entries read afresh (and
 // then cached). Fails with "No API key configured. Go to Settings to add your API key." or
-// "No AI provider configured.".
+// "No AI provider configured." when nothing is stored; a keyring that is locked, does not answer
+// or fails is said to have done so.
 Result<ApiCredentials> get_api_credentials(ApiKeyCache& cache, CredentialStore& store);
 
 // ---- masks and settings rows -----------------------------------------------------------------
@@ -70,7 +71,8 @@ Result<void> delete_api_key_metadata(DatabaseConnection& db);
 Result<void> save_api_key(std::string provider, std::string key, ApiKeyCache& cache,
                           DatabaseConnection& db, CredentialStore& store);
 
-// [provider, key]: the full key, unmasked.
+// [provider, key]: the full key, unmasked. Nothing stored: "No API key configured" or "No provider
+// configured"; a keyring that did not answer says so, as get_api_credentials does.
 Result<std::pair<std::string, std::string>> get_api_key(CredentialStore& store);
 
 Result<void> delete_api_key(ApiKeyCache& cache, DatabaseConnection& db, CredentialStore& store);

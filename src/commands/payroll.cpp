@@ -1,5 +1,10 @@
 #include "commands/payroll.hpp"
 
+#include <fmt/format.h>
+
+#include <cmath>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "records/record_queries.hpp"
@@ -30,6 +35,25 @@ constexpr std::string_view kRecomputeRunTotalsSql =
     "?1), "
     "total_net_pay = (SELECT COALESCE(SUM(net_pay), 0) FROM payroll_line_items WHERE payroll_run_id = ?1), "
     "updated_at = ?2 WHERE id = ?1";
+
+// The first figure of the item that no total could take: not finite (the sums would be infinite
+// and read back as null), or beyond any pay.
+std::optional<std::string> figure_refusal(const CreatePayrollLineItemInput& input) {
+    const std::pair<std::string_view, std::optional<double>> figures[] = {
+        {"hours_worked", input.hours_worked},
+        {"regular_hours", input.regular_hours},
+        {"overtime_hours", input.overtime_hours},
+        {"gross_wages", input.gross_wages},
+        {"tax_withheld", input.tax_withheld},
+        {"super_contribution", input.super_contribution},
+        {"other_deductions", input.other_deductions},
+        {"net_pay", input.net_pay},
+    };
+    for (const auto& [field, value] : figures)
+        if (value && !(std::isfinite(*value) && std::fabs(*value) <= kMaxPayrollFigure))
+            return fmt::format("Invalid {}: must be a number from -1,000,000,000,000 to 1,000,000,000,000", field);
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -74,6 +98,7 @@ Result<void> delete_payroll_run(std::string id, DatabaseConnection& db) {
 
 Result<PayrollLineItem> create_payroll_line_item(CreatePayrollLineItemInput input,
                                                  DatabaseConnection& db) {
+    if (auto refusal = figure_refusal(input)) return fail(ErrorKind::refused, std::move(*refusal));
     return db.with_lock([&](Connection& conn) -> Result<PayrollLineItem> {
         const std::string id = new_record_id();
         const std::string created_at = utc_now_rfc3339();

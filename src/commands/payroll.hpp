@@ -27,7 +27,13 @@ Result<std::vector<PayrollRun>> get_payroll_runs(DatabaseConnection& db);
 // Removes the run; its line items go with it through their cascading foreign key.
 Result<void> delete_payroll_run(std::string id, DatabaseConnection& db);
 
+// The largest amount (or number of hours) a line item may hold, either way: far past any pay, and
+// small enough that no run's totals can overflow.
+inline constexpr double kMaxPayrollFigure = 1e12;
+
 // Stores the line item and recomputes its run's totals in one transaction; answers the line item.
+// A figure that is not finite or is beyond kMaxPayrollFigure is refused, by its field's name,
+// before anything is written.
 Result<PayrollLineItem> create_payroll_line_item(CreatePayrollLineItemInput input,
                                                  DatabaseConnection& db);
 

@@ -71,8 +71,14 @@ void remove_quietly(const fs::path& path) {
     fs::remove(path, ignored);
 }
 
+// A spreadsheet opening the export reads a cell that begins with one of these as a formula
+// (=HYPERLINK(...), a DDE call); the quote in front keeps it text, the usual defence against
+// formula injection.
+constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+
 std::string csv_field(const std::optional<std::string>& value) {
     std::string out = "\"";
+    if (value && !value->empty() && kFormulaStarts.find(value->front()) != std::string_view::npos) out += '\'';
     if (value)
         for (char c : *value) {
             if (c == '"') out += '"';

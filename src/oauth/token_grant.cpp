@@ -14,6 +14,21 @@ namespace {
 // How much of a refusal's body is quoted back.
 constexpr std::size_t kMaxQuotedBody = 16u << 10;
 
+// Why a token is no token, or nothing when it may be one. Blanks alone are no more a token than
+// nothing; a control character (C0, DEL or C1) no service issues, and it would break the header
+// line every later call carries the token in.
+std::optional<std::string_view> token_fault(std::string_view token) {
+    if (token.empty()) return "is empty";
+    if (token.find_first_not_of(' ') == std::string_view::npos) return "is blank";
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        const auto c = static_cast<unsigned char>(token[i]);
+        const bool c1 = c == 0xC2 && i + 1 < token.size() && static_cast<unsigned char>(token[i + 1]) <= 0x9F &&
+                        static_cast<unsigned char>(token[i + 1]) >= 0x80;
+        if (c < 0x20 || c == 0x7F || c1) return "holds a control character";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Grant authorization_code_grant(std::string_view code, std::string_view redirect_uri,
@@ -63,8 +78,8 @@ std::expected<std::string, std::string> post_grant(const TokenEndpoint& endpoint
 
 std::optional<std::string> token_answer_fault(std::string_view access_token, std::string_view refresh_token,
                                               std::int64_t expires_in) {
-    if (access_token.empty()) return "the access token is empty";
-    if (refresh_token.empty()) return "the refresh token is empty";
+    if (auto fault = token_fault(access_token)) return fmt::format("the access token {}", *fault);
+    if (auto fault = token_fault(refresh_token)) return fmt::format("the refresh token {}", *fault);
     if (expires_in < 1 || expires_in > kMaxTokenLifetime)
         return fmt::format("expires_in of {} seconds is outside 1 to {}", expires_in, kMaxTokenLifetime);
     return std::nullopt;

@@ -91,8 +91,9 @@ inline constexpr std::size_t kMaxTokenAnswerBytes = 64u << 10;
 // year the number is no lifetime at all.
 inline constexpr std::int64_t kMaxTokenLifetime = 366LL * 24 * 3600;
 
-// Why a token answer that read well is still no pair of tokens to store (an empty token, a
-// lifetime of no time or of years), or nothing when it is one. The text names no token.
+// Why a token answer that read well is still no pair of tokens to store (a token empty, of blanks
+// only or holding a control character; a lifetime of no time or of years), or nothing when it is
+// one. The text names no token.
 std::optional<std::string> token_answer_fault(std::string_view access_token, std::string_view refresh_token,
                                               std::int64_t expires_in);
 

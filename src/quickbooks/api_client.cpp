@@ -41,6 +41,7 @@ std::string page_query(std::string_view query_template, std::uint64_t start) {
 template <class Item>
 std::expected<std::vector<Item>, std::string> fetch_all(const QboApi& api, std::string_view access_token,
                                                         std::string_view realm_id, std::string_view query_template) {
+    if (!is_qbo_realm_id(realm_id)) return std::unexpected(std::string(kInvalidQboRealmId));
     const std::string_view entity = qbo_entity_key<Item>();
     std::vector<Item> all;
     std::uint64_t start = 1;
@@ -92,6 +93,11 @@ std::string QboApi::base() const {
 void QboApi::wait(std::chrono::seconds s) const {
     if (sleep) sleep(s);
     else std::this_thread::sleep_for(s);
+}
+
+bool is_qbo_realm_id(std::string_view realm_id) {
+    return !realm_id.empty() && realm_id.size() <= kMaxQboRealmIdLength &&
+           std::ranges::all_of(realm_id, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string qbo_query_url(const QboApi& api, std::string_view realm_id, std::string_view query) {
@@ -201,6 +207,7 @@ std::expected<std::vector<QboAccount>, std::string> fetch_qbo_bank_accounts(cons
 
 std::expected<QboCompanyInfo, std::string> fetch_qbo_company_info(const QboApi& api, std::string_view access_token,
                                                                   std::string_view realm_id) {
+    if (!is_qbo_realm_id(realm_id)) return std::unexpected(std::string(kInvalidQboRealmId));
     auto response = qbo_api_get(api, qbo_query_url(api, realm_id, "SELECT * FROM CompanyInfo"), access_token);
     if (!response) return std::unexpected(std::move(response.error()));
     if (!response->body) return std::unexpected("Failed to parse CompanyInfo response: " + response->body.error());

@@ -5,6 +5,7 @@
 // calls but the base address.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -43,8 +44,16 @@ std::string qbo_api_base_for(const char* sandbox);
 // (VANTREL_TEST_QBO_API_URL), the base becomes origin + "/v3/company"; none undoes it.
 void set_qbo_api_origin_for_testing(std::optional<std::string> origin);
 
+// A company id as Intuit issues it: 1 to 32 decimal digits. It is a path segment of every API
+// call, which carries the bearer token: anything else ("../x?y=") could send that call, token and
+// all, to another path of the host, so it is refused before any request is made.
+inline constexpr std::size_t kMaxQboRealmIdLength = 32;
+inline constexpr std::string_view kInvalidQboRealmId =
+    "Invalid QuickBooks company id (realmId): it must be 1 to 32 digits";
+bool is_qbo_realm_id(std::string_view realm_id);
+
 // "{base}/{realm_id}/query?query={query}": the query percent-encoded over its UTF-8 bytes (RFC
-// 3986's unreserved characters stay), the realm id unchanged.
+// 3986's unreserved characters stay), the realm id unchanged (the fetchers below check it).
 std::string qbo_query_url(std::string_view realm_id, std::string_view query);
 std::string qbo_query_url(const QboApi& api, std::string_view realm_id, std::string_view query);
 
@@ -62,7 +71,8 @@ struct QboResponse {
 std::expected<QboResponse, std::string> qbo_api_get(const QboApi& api, const std::string& url,
                                                     std::string_view access_token);
 
-// Every record of the entity, page by page, in page order.
+// Every record of the entity, page by page, in page order. A realm id that is no company id
+// fails with kInvalidQboRealmId and sends nothing; so does the company lookup.
 std::expected<std::vector<QboCustomer>, std::string> fetch_qbo_customers(const QboApi& api,
                                                                          std::string_view access_token,
                                                                          std::string_view realm_id);

@@ -12,6 +12,7 @@
 #include "ipc/reply.hpp"
 #include "oauth/callback_listener.hpp"
 #include "oauth/oauth.hpp"
+#include "quickbooks/api_client.hpp"
 #include "quickbooks/tokens.hpp"
 #include "services/clock.hpp"
 #include "services/credential_store.hpp"
@@ -146,6 +147,7 @@ Result<QboConnectionInfo> handle_qbo_callback(std::string code, std::string stat
                                               QboAuthState& auth, DatabaseConnection& db,
                                               CredentialStore& keychain, const Clock& clock) {
     if (state != expected_state) return fail(ErrorKind::refused, "State mismatch — possible CSRF attack");
+    if (!is_qbo_realm_id(realm_id)) return fail(ErrorKind::refused, std::string(kInvalidQboRealmId));
     // A caller's own expected state and credentials prove nothing: only the authorisation this
     // back end started, with the credentials Intuit issued its code for, is redeemed.
     std::optional<PendingQboAuth> pending;

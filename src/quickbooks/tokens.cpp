@@ -97,6 +97,8 @@ std::expected<QboConnectionInfo, std::string> exchange_qbo_code(std::string_view
                                                                 const QboClientCredentials& app,
                                                                 DatabaseConnection& db, CredentialStore& keychain,
                                                                 const Clock& clock) {
+    // Checked before the code is spent: a connection whose API calls would go astray is no connection.
+    if (!is_qbo_realm_id(realm_id)) return std::unexpected(std::string(kInvalidQboRealmId));
     auto tokens = oauth::request_tokens<QboTokenResponse>(
         token_endpoint(app), oauth::authorization_code_grant(code, kQboRedirectUri), kExchangeTexts, read_token_answer);
     if (!tokens) return std::unexpected(std::move(tokens.error()));

@@ -318,7 +318,7 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
   const amount = (text) => Number(text.replace(/[$,\s]/g, ""));
   const sizes = [[1280, 800], [1024, 700]];
 
-  it("sends totals over every record, equal to the screens' figures, and says what it sent", async () => {
+  it("sends totals over every record and the profit after labour, equal to the screens' figures, and says what it sent", async () => {
     const { page, close } = await freshPage();
     try {
       await freshConversation(page, "local");
@@ -353,14 +353,19 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
       const listed = context.split("\n").filter((l) => /^\d{4}-\d{2}-\d{2} \| /.test(l));
       assert.equal(listed.length, 200);
       const revenue = amount(/\nRevenue: (\S+) from/.exec(context)[1]);
-      const net = amount(/\nNet: (\S+)\n/.exec(context)[1]);
+      const told = (label) => amount(new RegExp(`\\n${label}: (\\S+) \\(`).exec(context)[1]);
+      const [grossProfit, labour, netProfit] = [told("Gross profit"), told("Labour cost"), told("Net profit")];
+      assert.ok(labour > 0, "the seeded pay runs' wages are the labour cost");
+      assert.equal(Math.round((grossProfit - labour) * 100), Math.round(netProfit * 100));
+      // The Profitability screen shows the same gross and net profit.
       await page.goto(`${host.origin}/know-your-numbers/profitability`);
-      const gross = page.getByTestId("gross-profit").locator(".stat-card__value");
-      await gross.waitFor({ timeout: 15000 });
-      await eventually(page, async () => amount(await gross.textContent()) !== 0, { what: "the profit figure" });
-      assert.equal(amount(await gross.textContent()), net);
-      const margin = await page.getByTestId("gross-margin").locator(".stat-card__value").textContent();
-      assert.equal(margin.trim(), `${((net / revenue) * 100).toFixed(1)}%`);
+      const card = (id) => page.getByTestId(id).locator(".stat-card__value");
+      await card("gross-profit").waitFor({ timeout: 15000 });
+      await eventually(page, async () => amount(await card("gross-profit").textContent()) !== 0, { what: "the profit figure" });
+      assert.equal(amount(await card("gross-profit").textContent()), grossProfit);
+      assert.equal(amount(await card("net-profit").textContent()), netProfit);
+      const margin = await card("gross-margin").textContent();
+      assert.equal(margin.trim(), `${((grossProfit / revenue) * 100).toFixed(1)}%`);
     } finally {
       await close();
     }

@@ -315,7 +315,8 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       // The created records, read back by the tabs.
       await page.getByRole("button", { name: "Back to Data Sources" }).click();
       await page.getByTestId("analyst-note").getByText(
-        "Kavel now has access to 39 transactions and 2 customers. No need to copy-paste — your analyst stays up to date automatically.",
+        "Sent to Kavel with each question: 39 transactions, 2 customers and totals over 12 months. " +
+          "No need to copy-paste — your analyst stays up to date automatically.",
       ).waitFor();
       await page.getByRole("tab", { name: "Transactions" }).click();
       const txTable = page.getByRole("table", { name: "Transactions" });
@@ -561,8 +562,9 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await importedThrough(page, march, mapping);
       await importedThrough(page, sales, mapping);
       const note = page.getByTestId("analyst-note");
-      const noteText = (transactions) => `Kavel now has access to ${transactions} transactions and 2 customers. ` +
-        "No need to copy-paste — your analyst stays up to date automatically.";
+      // As the chat's header says it, in a sentence: March and April 2026 span one month, as April alone does.
+      const noteText = (transactions) => `Sent to Kavel with each question: ${transactions} transactions, 2 customers ` +
+        "and totals over 1 month. No need to copy-paste — your analyst stays up to date automatically.";
 
       await openDataSources(page, host);
       await note.getByText(noteText(17)).waitFor();

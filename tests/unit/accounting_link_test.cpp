@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "credential_test_support.hpp"
 #include "database/open.hpp"
+#include "oauth/token_grant.hpp"
 #include "quickbooks/tokens.hpp"
 #include "services/clock.hpp"
 #include "xero/tokens.hpp"
@@ -108,6 +110,31 @@ TEST(AccountingLink, AnAnswerWithoutALifetimeIsNotStored) {
             EXPECT_EQ(s.state(), " -,-");
         }
     }
+}
+
+// A token of blanks or with a control character in it is refused as an empty one is, whichever
+// of the pair it is; blanks inside a token and other characters are the service's business.
+TEST(AccountingLink, ATokenThatIsNoTokenIsRefused) {
+    const struct {
+        std::string access, refresh;
+        std::optional<std::string> fault;
+    } cases[] = {
+        {"a", "r", std::nullopt},
+        {"a b", "eyJ.é€😀~+/=", std::nullopt},
+        {" a ", "\xC2\xA0", std::nullopt},  // a no-break space is no control character
+        {"", "r", "the access token is empty"},
+        {"   ", "r", "the access token is blank"},
+        {"a", " ", "the refresh token is blank"},
+        {"a\tb", "r", "the access token holds a control character"},
+        {"\t", "r", "the access token holds a control character"},
+        {"a", "r\r\nX-Other: 1", "the refresh token holds a control character"},
+        {"a", std::string("r\0s", 3), "the refresh token holds a control character"},
+        {"a\x7F", "r", "the access token holds a control character"},
+        {"a\xC2\x85", "r", "the access token holds a control character"},  // NEL, a C1 control
+        {"a\xC2\x9F", "r", "the access token holds a control character"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(oauth::token_answer_fault(c.access, c.refresh, 1800), c.fault) << c.access << "|" << c.refresh;
 }
 
 }  // namespace

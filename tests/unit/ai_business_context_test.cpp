@@ -73,24 +73,24 @@ TEST_F(AnalystTest, BusinessContextGoldenTexts) {
 TEST(BusinessContextFormat, EdgeCases) {
     const ContextTransactionTotals no_sales{};
     const ContextCustomerRow one{"Solo", 2, 500, std::nullopt, std::nullopt};
-    const std::string single = format_business_context({}, no_sales, {one}, {1, 500}, std::nullopt, {});
+    const std::string single = format_business_context({}, no_sales, {}, {one}, {1, 500}, std::nullopt, {});
     EXPECT_NE(single.find("Top customer: Solo ($500.00)\nCustomer concentration (top 3): 100% of revenue\n"
                           "Average customer value: $500.00\n"),
               std::string::npos);
     EXPECT_EQ(single.find("[No business data"), std::string::npos);
 
     const ContextCustomerRow zero{"Zero", 0, 0, std::nullopt, std::nullopt};
-    EXPECT_NE(format_business_context({}, no_sales, {zero, zero}, {2, 0}, std::nullopt, {})
+    EXPECT_NE(format_business_context({}, no_sales, {}, {zero, zero}, {2, 0}, std::nullopt, {})
                   .find("(top 3): 0% of revenue\nAverage customer value: $0.00\n"),
               std::string::npos);
 
     const ContextTransactionRow sale{"2024-01-01", "income", 10, std::nullopt, std::nullopt, std::nullopt};
     const ContextTransactionTotals one_sale{1, 10, 1, 0, 0, "2024-01-01", "2024-01-01"};
-    const std::string sales_only = format_business_context({sale}, one_sale, {}, {}, std::nullopt, {});
+    const std::string sales_only = format_business_context({sale}, one_sale, {}, {}, {}, std::nullopt, {});
     EXPECT_EQ(sales_only.find("KEY METRICS"), std::string::npos);
     EXPECT_EQ(sales_only.find("[No business data"), std::string::npos);
 
-    const std::string bare = format_business_context({}, no_sales, {}, {}, ContextBusinessRow{"Bare", {}, {}, {}}, {});
+    const std::string bare = format_business_context({}, no_sales, {}, {}, {}, ContextBusinessRow{"Bare", {}, {}, {}}, {});
     EXPECT_TRUE(bare.starts_with("=== BUSINESS: Bare ===\n\n=== TRANSACTIONS (0 total) ===\n")) << bare;
 }
 
@@ -108,14 +108,16 @@ TEST_F(AnalystTest, TotalsCoverEveryRecordWhileTheListsStayShort) {
         {0, 0, {"=== TRANSACTIONS (0 total) ===\nRevenue: $0.00 from 0 transactions\n", "[No business data"}, 0, 0},
         {3, 2,
          {"=== TRANSACTIONS (3 total) ===\nRevenue: $200.00 from 2 transactions\nExpenses: $50.00 from 1 transactions\n"
-          "Net: $150.00\n\nDate range: 2024-01-01 to 2024-01-03\n",
+          "Gross profit: $150.00 (revenue less expenses, before labour)\n",
+          "Net profit: $150.00 (gross profit less labour cost)\n\nDate range: 2024-01-01 to 2024-01-03\n",
           "=== CUSTOMERS (2 total) ===\n"},
          3, 2},
         // 602 rows over a year: every second an income of 100 (one typed "revenue"), every other an
         // expense of -40 (counted by its size); 150 customers worth 10 each.
         {602, 150,
          {"=== TRANSACTIONS (602 total; the 200 most recent listed below) ===\n"
-          "Revenue: $30100.00 from 301 transactions\nExpenses: $12040.00 from 301 transactions\nNet: $18060.00\n",
+          "Revenue: $30100.00 from 301 transactions\nExpenses: $12040.00 from 301 transactions\n"
+          "Gross profit: $18060.00 (revenue less expenses, before labour)\n",
           "=== CUSTOMERS (150 total; the 100 of highest lifetime value listed below) ===\n",
           "Customer concentration (top 3): 2% of revenue\nAverage customer value: $10.00\n"},
          200, 100},
@@ -149,6 +151,52 @@ TEST_F(AnalystTest, TotalsCoverEveryRecordWhileTheListsStayShort) {
         EXPECT_EQ(static_cast<std::size_t>(coverage->transactions_listed), c.listed_transactions);
         EXPECT_EQ(coverage->customers_total, c.customers);
         EXPECT_EQ(static_cast<std::size_t>(coverage->customers_listed), c.listed_customers);
+    }
+}
+
+// A value of the shared cases as an SQL literal.
+std::string sql_literal(const json& value) {
+    if (value.is_null()) return "NULL";
+    if (value.is_string()) return "'" + value.get<std::string>() + "'";
+    return value.dump();
+}
+
+// The labour cost and the net profit the analyst is told are the Profitability screen's. The cases
+// are shared with the page's own figure tests (figures.test.ts), so the two rules cannot drift.
+TEST_F(AnalystTest, LabourCostAndNetProfitAreTheProfitabilityScreens) {
+    for (const json& c : json::parse(fixture("labour_cost_cases.json"))) {
+        SCOPED_TRACE(c["name"].get<std::string>());
+        h.exec("DELETE FROM payroll_runs; DELETE FROM employees; DELETE FROM transactions;"
+               "INSERT INTO transactions (id, date, type, amount, created_at) VALUES "
+               "('t1', '2025-03-01', 'income', 1000000, 'x'), ('t2', '2025-03-02', 'expense', -250, 'x');");
+        int n = 0;
+        for (const json& wages : c["payroll_runs"]) {
+            h.exec(fmt::format("INSERT INTO payroll_runs (id, pay_period_start, pay_period_end, payment_date, "
+                               "total_gross_wages) VALUES ('r{0}', '2025-0{1}-01', '2025-0{1}-14', '2025-0{1}-15', {2})",
+                               n, 1 + n % 9, sql_literal(wages)));
+            ++n;
+        }
+        for (const json& e : c["employees"])
+            h.exec(fmt::format("INSERT INTO employees (id, first_name, last_name, status, pay_rate, pay_frequency, "
+                               "employment_type, casual_loading_rate) VALUES ('e{0}', 'E', 'Staff {0:02}', {1}, {2}, "
+                               "{3}, {4}, {5})",
+                               ++n, sql_literal(e["status"]), sql_literal(e["pay_rate"]),
+                               sql_literal(e["pay_frequency"]), sql_literal(e["employment_type"]),
+                               sql_literal(e["casual_loading_rate"])));
+        const double labour = c["labour_cost"];
+        const std::size_t runs = c["payroll_runs"].size();
+        const std::string basis =
+            c["estimated"].get<bool>()
+                ? "no pay run records wages; estimated as 12 months of the active employees' pay"
+                : fmt::format("gross wages of {} recorded pay run{}", runs, runs == 1 ? "" : "s");
+        const std::string text = context();
+        EXPECT_NE(text.find(fmt::format("Expenses: $250.00 from 1 transactions\n"
+                                        "Gross profit: $999750.00 (revenue less expenses, before labour)\n"
+                                        "Labour cost: ${:.2f} ({})\n"
+                                        "Net profit: ${:.2f} (gross profit less labour cost)\n",
+                                        labour, basis, 999750 - labour)),
+                  std::string::npos)
+            << text;
     }
 }
 

@@ -150,6 +150,49 @@ TEST_F(ApiKeyFailures, OtherDeletionFailuresAreDropped) {
     EXPECT_FALSE(h.cache->get());
 }
 
+// A locked or hung keyring is not "no key": while the settings screen says a key is configured,
+// the chat and the settings' reader say the keyring did not answer, and a later read tries again.
+TEST_F(ApiKeyFailures, AKeyringThatDoesNotAnswerIsNotAMissingKey) {
+    const std::string hung = "(Couldn't access platform secure storage: the keyring did not answer within 5000 ms)";
+    const std::string locked = "(Couldn't access platform secure storage: the keyring holding the entry is locked)";
+    const struct {
+        std::string_view user;
+        CredentialError error;
+        std::string chat;
+        std::string command;  // get_api_key's text, when it differs from the chat's
+    } cases[] = {
+        {kUserAiApiKey, CredentialError::no_storage_access("the keyring did not answer within 5000 ms"),
+         "The keyring did not answer, so the API key could not be read " + hung + ". Unlock the keyring, then try again.",
+         ""},
+        {kUserAiApiKey, CredentialError::no_storage_access("the keyring holding the entry is locked"),
+         "The keyring did not answer, so the API key could not be read " + locked + ". Unlock the keyring, then try again.",
+         ""},
+        {kUserAiApiKey, boom, "The API key could not be read from the keyring: Platform secure storage failure: boom", ""},
+        {kUserAiProvider, CredentialError::no_storage_access("the keyring did not answer within 5000 ms"),
+         "The keyring did not answer, so the AI provider could not be read " + hung +
+             ". Unlock the keyring, then try again.",
+         ""},
+        {kUserAiProvider, CredentialError::no_entry(), "No AI provider configured.", "No provider configured"},
+        {kUserAiApiKey, CredentialError::no_entry(), "No API key configured. Go to Settings to add your API key.",
+         "No API key configured"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chat);
+        auto failing = std::make_shared<MemoryCredentialStore>();
+        Harness fresh(failing);
+        ASSERT_EQ(fresh.call("save_api_key", R"({"provider":"openai","key":"sk-old-000000"})").value(), "null");
+        failing->fail(Op::get, std::string(c.user), c.error);
+        EXPECT_EQ(fresh.call("get_api_key_status").value(),
+                  R"({"configured":true,"provider":"openai","masked_key":"sk-old-...0000"})");
+        const auto pair = get_api_credentials(*fresh.cache, *failing);
+        ASSERT_FALSE(pair);
+        EXPECT_EQ(pair.error().text, c.chat);
+        EXPECT_EQ(pair.error().kind, c.error.error_kind());
+        EXPECT_EQ(fresh.call("get_api_key").error(), c.command.empty() ? c.chat : c.command);
+        EXPECT_FALSE(fresh.cache->get());  // the next question reads the keyring again
+    }
+}
+
 TEST(ApiKeyCacheTest, ChatReadsTheEntriesOnceUntilTheyChange) {
     auto store = std::make_shared<MemoryCredentialStore>();
     Harness h(store);

@@ -277,6 +277,44 @@ TEST(ComplianceInvoke, CsvBytes) {
     EXPECT_EQ(s.ok("export_compliance_csv").get<std::string>(), expected);
 }
 
+// A cell that a spreadsheet would read as a formula is written after a single quote, so it opens
+// as the text it is; the row keeps its ten quoted fields.
+TEST(ComplianceInvoke, CsvCellsThatASpreadsheetWouldRunStayText) {
+    dbtest::TempDir home;
+    InvokeSession s(home.path(), kNoon);
+    const std::string business = make_business(s);
+    const std::pair<const char*, const char*> cases[] = {
+        // stored notes                      the notes cell as written
+        {"=HYPERLINK(\"http://x.example\")", "\"'=HYPERLINK(\"\"http://x.example\"\")\""},
+        {"+61 400 000 000", "\"'+61 400 000 000\""},
+        {"-2+3", "\"'-2+3\""},
+        {"@SUM(A1:A9)", "\"'@SUM(A1:A9)\""},
+        {"\t=1+1", "\"'\t=1+1\""},
+        {"\r=1+1", "\"'\r=1+1\""},
+        {" =1+1", "\" =1+1\""},
+        {"a=b", "\"a=b\""},
+        {"'as typed", "\"'as typed\""},
+        {"", "\"\""},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        create(s, business, {{"name", fmt::format("doc {:02}", i)}, {"notes", cases[i].first}});
+    // Every column is guarded, the first one too.
+    create(s, business,
+           {{"name", "=cmd|' /C calc'!A0"}, {"category", "business"}, {"holder_name", "@me"},
+            {"document_number", "-1"}, {"issuing_authority", "+x"}, {"subcategory", "=1"}});
+
+    const std::string csv = s.ok("export_compliance_csv").get<std::string>();
+    EXPECT_NE(csv.find("\n\"'=cmd|' /C calc'!A0\",\"business\",\"'=1\",\"'@me\",\"'-1\",\"\",\"\",\"no_expiry\","
+                       "\"'+x\",\"\"\n"),
+              std::string::npos)
+        << csv;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string row = fmt::format("\"doc {:02}\",\"staff\",\"\",\"\",\"\",\"\",\"\",\"no_expiry\",\"\",{}\n", i,
+                                            cases[i].second);
+        EXPECT_NE(csv.find(row), std::string::npos) << cases[i].first << "\n" << csv;
+    }
+}
+
 TEST(ComplianceInvoke, FileTypes) {
     dbtest::TempDir home;
     InvokeSession s(home.path(), kNoon);

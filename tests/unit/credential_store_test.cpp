@@ -108,7 +108,8 @@ TEST(SecretServiceStore, WithoutAKeyringCommandsAnswerTheStoreText) {
                 "store_auth_tokens: Failed to store auth tokens: " + no_access + "\n"
                 "delete_auth_tokens: Failed to delete auth tokens: " + no_access + "\n"
                 "save_api_key: Failed to store API key: " + no_access + "\n"
-                "get_api_key: No API key configured\n"
+                "get_api_key: The keyring did not answer, so the API key could not be read [(]" + no_access +
+                    "[)]. Unlock the keyring, then try again.\n"
                 "delete_api_key: Failed to delete API key: " + no_access + "\n"
                 "get_api_key_status: [{]\"configured\":false,\"provider\":null,\"masked_key\":null[}]\n");
 }

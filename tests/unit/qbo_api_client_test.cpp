@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -130,6 +131,38 @@ TEST(QboApiClient, EachFetcherAsksForItsEntityWithTheTokenAndJson) {
         EXPECT_EQ(request.header("Authorization"), "Bearer qbo-access-1");
         EXPECT_EQ(request.header("Accept"), "application/json");
     }
+}
+
+// The realm id is a path segment of a call that carries the token: only a company id is sent.
+TEST(QboApiClient, ARealmIdThatIsNoCompanyIdSendsNothing) {
+    using Fetch = std::function<std::optional<std::string>(const QboApi&, std::string_view)>;
+    const auto error_of = [](const auto& result) { return result ? std::nullopt : std::optional(result.error()); };
+    const std::vector<Fetch> fetchers = {
+        [&](const QboApi& api, std::string_view realm) { return error_of(fetch_qbo_customers(api, kToken, realm)); },
+        [&](const QboApi& api, std::string_view realm) { return error_of(fetch_qbo_vendors(api, kToken, realm)); },
+        [&](const QboApi& api, std::string_view realm) { return error_of(fetch_qbo_invoices(api, kToken, realm)); },
+        [&](const QboApi& api, std::string_view realm) { return error_of(fetch_qbo_bills(api, kToken, realm)); },
+        [&](const QboApi& api, std::string_view realm) { return error_of(fetch_qbo_employees(api, kToken, realm)); },
+        [&](const QboApi& api, std::string_view realm) {
+            return error_of(fetch_qbo_bank_accounts(api, kToken, realm));
+        },
+        [&](const QboApi& api, std::string_view realm) { return error_of(fetch_qbo_company_info(api, kToken, realm)); },
+    };
+    const std::string too_long(33, '7');
+    for (std::string_view realm : {std::string_view("../../x?y="), std::string_view("9130357/../other"),
+                                   std::string_view(""), std::string_view(" 9130357"), std::string_view("9130357\n"),
+                                   std::string_view("-1"), std::string_view("\xEF\xBC\x91"), std::string_view(too_long)}) {
+        ApiFixture f;
+        for (const auto& fetch : fetchers) EXPECT_EQ(fetch(f.api, realm), std::string(kInvalidQboRealmId)) << realm;
+        EXPECT_TRUE(f.qbo.server().requests().empty()) << realm;
+    }
+    // The longest company id goes through.
+    ApiFixture f;
+    f.qbo.realm(std::string(32, '7'));
+    f.qbo.records("Customer", FakeQuickBooks::numbered("Customer", 1));
+    const auto customers = fetch_qbo_customers(f.api, kToken, std::string(32, '7'));
+    EXPECT_TRUE(customers.has_value()) << customers.error();
+    EXPECT_TRUE(is_qbo_realm_id("0") && is_qbo_realm_id(kRealm));
 }
 
 TEST(QboApiClient, RateLimitRetries) {

@@ -198,9 +198,9 @@ TEST(QuickBooksConnection, AStoreThatFailsHalfWayLeavesTheEarlierConnection) {
     s.connect();
     const auto before = s.column(both_tokens);
     // The last statement of the store fails.
-    s.exec("CREATE TRIGGER refuse_second BEFORE UPDATE OF qb_realm_id ON business WHEN NEW.qb_realm_id = 'realm-2' "
+    s.exec("CREATE TRIGGER refuse_second BEFORE UPDATE OF qb_realm_id ON business WHEN NEW.qb_realm_id = '4620816366' "
            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
-    s.intuit.consent("code-2", "realm-2");
+    s.intuit.consent("code-2", "4620816366");
     const std::string answer = s.consent_round();
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << answer;
     EXPECT_NE(answer.find(">disk is full</p>"), std::string::npos) << answer;
@@ -228,6 +228,12 @@ TEST(QuickBooksConnection, ARedirectThatFailsItsChecksTellsBrowserAndPage) {
         {"empty access token",
          {Reply::json(200, R"({"access_token":"","refresh_token":"r","expires_in":3600,"token_type":"bearer"})")}, false,
          "Failed to parse token response: the access token is empty"},
+        {"blank refresh token",
+         {Reply::json(200, R"({"access_token":"a","refresh_token":"  ","expires_in":3600,"token_type":"bearer"})")}, false,
+         "Failed to parse token response: the refresh token is blank"},
+        {"access token with a control character",
+         {Reply::json(200, R"({"access_token":"a\u0000b","refresh_token":"r","expires_in":3600,"token_type":"bearer"})")},
+         false, "Failed to parse token response: the access token holds a control character"},
         {"expiry in the past",
          {Reply::json(200, R"({"access_token":"a","refresh_token":"r","expires_in":-1,"token_type":"bearer"})")}, false,
          "Failed to parse token response: expires_in of -1 seconds is outside 1 to 31622400"},
@@ -267,6 +273,57 @@ TEST(QuickBooksConnection, ARedirectThatFailsItsChecksTellsBrowserAndPage) {
         EXPECT_TRUE(s.column("SELECT id FROM business").empty()) << c.name;
         EXPECT_TRUE(s.host.ok("get_qbo_connection_status").is_null()) << c.name;
     }
+}
+
+// The realm id becomes a path segment of every API call, which carries the bearer token: only a
+// company id (digits) is taken, before the code is spent or anything is stored.
+TEST(QuickBooksConnection, ARealmIdThatIsNoCompanyIdIsRefused) {
+    struct Case {
+        const char* name;
+        std::string realm;  // as the redirect's query carries it
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"path and query of its own", "..%2F..%2Fx%3Fy%3D", false},
+        {"company id then a path", "9130355%2F..%2Fother", false},
+        {"letters", "12a", false},
+        {"empty", "", false},
+        {"leading blank", "%209130355", false},
+        {"line break", "9130355%0D%0AHost%3A%20evil", false},
+        {"sign", "-1", false},
+        {"full-width digits", "%EF%BC%91%EF%BC%92", false},
+        {"33 digits", std::string(33, '4'), false},
+        {"one digit", "7", true},
+        {"32 digits", std::string(32, '4'), true},
+    };
+    const std::string refused = "Invalid QuickBooks company id (realmId): it must be 1 to 32 digits";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        const std::string answer = s.get("/callback?code=consent-code&realmId=" + c.realm + "&state=" + s.start_state());
+        const json event = s.next_event();
+        if (c.taken) {
+            EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+            EXPECT_EQ(event["event"], "qbo-auth-success") << event;
+            EXPECT_EQ(s.column("SELECT realm_id FROM quickbooks_tokens"), std::vector<std::string>{c.realm});
+            continue;
+        }
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << answer;
+        EXPECT_EQ(event, json({{"event", "qbo-auth-error"}, {"payload", refused}}));
+        EXPECT_TRUE(s.intuit.requests_to(kToken).empty());
+        EXPECT_TRUE(s.intuit.company_requests().empty());
+        EXPECT_TRUE(s.column("SELECT id FROM business").empty());
+    }
+
+    // The command that takes the parameters from its caller refuses the same, and keeps the
+    // pending authorisation for the real redirect.
+    Session s;
+    const std::string state = s.start_state();
+    const std::string args = R"({"code":"consent-code","clientId":"i","clientSecret":"s","state":")" + state +
+                             R"(","expectedState":")" + state + R"(",)";
+    EXPECT_EQ(s.host.error("handle_qbo_callback", args + R"("realmId":"../../x?y="})"), refused);
+    EXPECT_TRUE(s.intuit.requests_to(kToken).empty());
+    EXPECT_EQ(s.host.ok("handle_qbo_callback", args + R"("realmId":"9130355"})")["realm_id"], "9130355");
 }
 
 TEST(QuickBooksConnection, TheListenerAnswersStrayRequestsAndKeepsWaitingForTheCallback) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "workforce_test_support.hpp"
@@ -89,6 +90,47 @@ TEST_F(PayrollTest, LineItemForAMissingRunOrEmployeeChangesNothing) {
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM payroll_line_items"), 1);
     EXPECT_EQ(ok("get_payroll_run", {{"id", run}})["total_gross_wages"], 100.0);
+}
+
+// Two items of 1.7e308 once made a run's total infinite, read back as null: a figure that is not
+// finite or is past a trillion either way is refused by name, and nothing is written.
+TEST_F(PayrollTest, FiguresBeyondAnyPayAreRefusedByName) {
+    const std::string run = new_run();
+    ok("create_payroll_line_item", {{"input", item(run, employee, 100, 0, 0, 0, 100)}});
+    // The arguments of a line item whose `field` is the number written `value`, as the page's JSON.
+    const auto add = [&](const char* field, const char* value) {
+        json fields = item(run, employee, 1, 1, 1, 1, 1);
+        fields[field] = "@";
+        std::string input = fields.dump();
+        input.replace(input.find(R"("@")"), 3, value);
+        return router->call("create_payroll_line_item", R"({"input":)" + input + "}");
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"gross_wages", "1.7e308"},       {"tax_withheld", "-1e13"},
+        {"super_contribution", "1000000000000.01"},
+        {"other_deductions", "-1.7976931348623157e308"},
+        {"net_pay", "1e300"},            {"hours_worked", "1e300"},
+        {"regular_hours", "-1e15"},      {"overtime_hours", "2e12"},
+    };
+    for (const auto& [field, value] : cases) {
+        const auto reply = add(field, value);
+        ASSERT_FALSE(reply.has_value()) << field << " " << value << ": " << *reply;
+        EXPECT_EQ(reply.error(),
+                  fmt::format("Invalid {}: must be a number from -1,000,000,000,000 to 1,000,000,000,000", field))
+            << value;
+    }
+    // A number too large for a double never gets this far: it is no JSON the page can write.
+    EXPECT_EQ(add("net_pay", "1e400").error(),
+              "invalid args `input` for command `create_payroll_line_item`: arguments are not valid JSON");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM payroll_line_items"), 1);
+    EXPECT_EQ(ok("get_payroll_run", {{"id", run}})["total_gross_wages"], 100.0);
+
+    // A trillion either way is taken, and totals past it stay numbers.
+    ok("create_payroll_line_item", {{"input", item(run, employee, 1e12, -1e12, 0, 0, 1e12)}});
+    ok("create_payroll_line_item", {{"input", item(run, employee, 1e12, -1e12, 0, 0, 1e12)}});
+    const json totals = ok("get_payroll_run", {{"id", run}});
+    EXPECT_EQ(totals["total_gross_wages"], 2e12 + 100);
+    EXPECT_EQ(totals["total_tax_withheld"], -2e12);
 }
 
 // The item and the run's new totals are written together: when the totals cannot be written,

@@ -12,10 +12,11 @@ import { ReadinessBadge, ReadinessNote, useAnalystReadiness } from "../assistant
 import { failedAnswerText } from "../assistants/readiness";
 import { Spinner } from "../ui/Spinner";
 import { AnswerText } from "../ui/AnswerText";
+import { contextLine, contextWords, type ContextWords } from "../assistants/contextWords";
 import {
   ERROR_ROLE, KEYCHAIN_DISMISSED_KEY, LOAD_OLDER_WITHIN_PX, PAGE_SIZE, SUGGESTIONS, WORKER_ID, avatarLetter,
-  contextLine, contextWords, emptyGreeting, fromStored, historyWindow, informedBy, isLocal, keychainNotice, modeLine,
-  packsMissingNote, rejectionText, separatorBefore, type ContextWords, type DisplayedMessage,
+  emptyGreeting, fromStored, historyWindow, informedBy, isLocal, keychainNotice, modeLine,
+  packsMissingNote, rejectionText, separatorBefore, type DisplayedMessage,
 } from "./model";
 import "./chat.css";
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { contextLine, contextWords } from "../assistants/contextWords";
 import {
-  ERROR_ROLE, contextLine, contextWords, emptyGreeting, fromStored, historyWindow, informedBy, keychainNotice, modeLine,
+  ERROR_ROLE, emptyGreeting, fromStored, historyWindow, informedBy, keychainNotice, modeLine,
   packsMissingNote, rejectionText, separatorBefore,
   type DisplayedMessage,
 } from "./model";

@@ -1,9 +1,9 @@
 // The chat screen's pure parts: displayed messages, the history window sent
 // with a question, date separators and the mode line's texts.
-import { formatCount, formatDateTime } from "../lib/format";
+import { formatDateTime } from "../lib/format";
 import { isMac, providerName } from "../assistants/cloudPrivacy";
-import type { ContextCoverage, Message } from "../ipc/commands.generated";
-import { monthSpanOf } from "../lib/dates";
+import type { Message } from "../ipc/commands.generated";
+import type { ContextWords } from "../assistants/contextWords";
 import { rejectionText as textOfRejection } from "../ipc/rejection";
 
 export const PAGE_SIZE = 50;
@@ -105,8 +105,6 @@ export function separatorBefore(previous: DisplayedMessage | undefined, current:
   return formatDateTime(new Date(at));
 }
 
-const months = (span: number) => `${span} ${span === 1 ? "month" : "months"}`;
-
 /** The privacy line under the header; none while no mode is chosen (nothing is sent then). */
 export function modeLine(
   mode: string | null | undefined,
@@ -120,42 +118,6 @@ export function modeLine(
     ? "All processing on this device"
     : `Your questions, the recent conversation and a summary of your records go to ${providerName(provider)} (not used for training). Your API key is kept in ${keyStore}.`;
   return { badge: local ? "Private Mode" : "Cloud Mode", text };
-}
-
-/** What each question sends of the business's records, in words. */
-export interface ContextWords {
-  /** "the 200 most recent of 602 transactions", or "150 transactions" when all are listed. */
-  transactions: string;
-  /** "the 100 largest of 120 customers", or "20 customers". */
-  customers: string;
-  /** "totals over 12 months", empty without dated transactions. */
-  totals: string;
-}
-
-/** The words for a context's coverage; null when there is no record to send. */
-export function contextWords(coverage: ContextCoverage | null): ContextWords | null {
-  if (!coverage || (coverage.transactions_total === 0 && coverage.customers_total === 0)) return null;
-  const tx = coverage.transactions_total;
-  const transactions = tx === 0
-    ? "no transactions"
-    : coverage.transactions_listed < tx
-      ? `the ${formatCount(coverage.transactions_listed)} most recent of ${formatCount(tx)} transactions`
-      : `${formatCount(tx)} ${tx === 1 ? "transaction" : "transactions"}`;
-  const cu = coverage.customers_total;
-  const customers = cu === 0
-    ? "no customers"
-    : coverage.customers_listed < cu
-      ? `the ${formatCount(coverage.customers_listed)} largest of ${formatCount(cu)} customers`
-      : `${formatCount(cu)} ${cu === 1 ? "customer" : "customers"}`;
-  const dates = [coverage.first_date, coverage.last_date].filter((d): d is string => !!d);
-  const span = monthSpanOf(dates);
-  return { transactions, customers, totals: span !== 0 ? `totals over ${months(span)}` : "" };
-}
-
-/** The header's line of what goes with each question: "the 200 most recent of 602 transactions | 20 customers | totals over 12 months". */
-export function contextLine(words: ContextWords | null): string {
-  if (!words) return "";
-  return [words.transactions, words.customers, words.totals].filter(Boolean).join(" | ");
 }
 
 /**

@@ -2,7 +2,10 @@
 // Transactions and Customers tabs, and the file import flow (upload, preview,
 // column mapping, summary).
 import { Trash2 } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
+import { contextWords } from "../assistants/contextWords";
+import { call } from "../ipc/commands";
+import type { ContextCoverage } from "../ipc/commands.generated";
 import { useAssistantSettings, useDataStatus } from "../session/stores";
 import { ClearDataDialog } from "./ClearDataDialog";
 import { DisconnectDialog } from "./DisconnectDialog";
@@ -39,7 +42,19 @@ function AnalystNote() {
   const aiName = useAssistantSettings((s) => s.aiName);
   const transactions = useDataStatus((s) => s.transactionCount);
   const customers = useDataStatus((s) => s.customerCount);
-  const text = analystNote(aiName, transactions, customers);
+  const [coverage, setCoverage] = useState<ContextCoverage | null>(null);
+  // Read again whenever the counts move (an import, a deleted upload, everything cleared).
+  useEffect(() => {
+    let current = true;
+    call("get_business_context_coverage").then(
+      (read) => current && setCoverage(read),
+      () => current && setCoverage(null),
+    );
+    return () => {
+      current = false;
+    };
+  }, [transactions, customers]);
+  const text = analystNote(aiName, contextWords(coverage));
   return text ? <p className="card import-note" data-testid="analyst-note">{text}</p> : null;
 }
 

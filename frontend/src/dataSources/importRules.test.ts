@@ -2,6 +2,7 @@ import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { Customer, ImportResult, Transaction } from "../ipc/commands.generated";
+import { contextLine, contextWords } from "../assistants/contextWords";
 import { rejectionText } from "../ipc/rejection";
 import {
   analystNote, columnOfRole, confidenceText, confidenceTone, datePreview, deleteImportQuestion, dropOutcome,
@@ -336,13 +337,25 @@ describe("texts", () => {
     expect(rejectionText(reason, "Failed to import file")).toBe(text);
   });
 
+  // The note says in a sentence what the chat's header says for the same records.
+  const coverage = (tx: number, txListed: number, cu: number, cuListed: number, first: string | null, last: string | null) => ({
+    transactions_total: tx, transactions_listed: txListed, customers_total: cu, customers_listed: cuListed,
+    first_date: first, last_date: last,
+  });
+  const after = " No need to copy-paste — your analyst stays up to date automatically.";
   it.each([
-    [0, 5, null],
-    [1, 1, "Ada now has access to 1 transaction and 1 customer. No need to copy-paste — your analyst stays up to date automatically."],
-    [1234, 0, "Ada now has access to 1,234 transactions. No need to copy-paste — your analyst stays up to date automatically."],
-    [2, 3, "Ada now has access to 2 transactions and 3 customers. No need to copy-paste — your analyst stays up to date automatically."],
-  ])("note with %i transactions and %i customers", (transactions, customers, text) => {
-    expect(analystNote("Ada", transactions, customers)).toBe(text);
+    ["no records", coverage(0, 0, 0, 0, null, null), null],
+    ["more than listed", coverage(611, 200, 120, 100, "2025-01-02", "2025-12-28"),
+      "Sent to Ada with each question: the 200 most recent of 611 transactions, the 100 largest of 120 customers and totals over 12 months." + after],
+    ["one of each", coverage(1, 1, 1, 1, "2025-03-01", "2025-03-01"),
+      "Sent to Ada with each question: 1 transaction, 1 customer and totals over 1 month." + after],
+    ["thousands", coverage(1234, 200, 0, 0, "2024-01-01", "2024-02-01"),
+      "Sent to Ada with each question: the 200 most recent of 1,234 transactions, no customers and totals over 1 month." + after],
+    ["customers only", coverage(0, 0, 3, 3, null, null), "Sent to Ada with each question: no transactions and 3 customers." + after],
+  ])("the analyst's note: %s", (_, c, text) => {
+    const words = contextWords(c);
+    expect(analystNote("Ada", words)).toBe(text);
+    if (words) expect(text?.replace(/^Sent to Ada with each question: |\..*$/g, "").replace(/, | and /g, " | ")).toBe(contextLine(words));
   });
 
   it.each([

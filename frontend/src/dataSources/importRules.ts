@@ -5,6 +5,7 @@ import { formatMoney, formatShortDate } from "../figures/figures";
 import { formatCount, formatPercent, shortDateOf } from "../lib/format";
 import { IMPORT_EXTENSIONS, IMPORT_MAPPING_RULES } from "../ipc/commands.generated";
 import type { ColumnDetection, Customer, ImportResult, Transaction } from "../ipc/commands.generated";
+import { wordsList, type ContextWords } from "../assistants/contextWords";
 
 /** The native dialog's options for choosing one file to import: the kinds the back end reads. */
 export const importDialogOptions = {
@@ -424,12 +425,13 @@ export function listLimitText(matching: number): string | null {
 }
 
 
-/** The note under the upload card, or null while there are no transactions. */
-export function analystNote(aiName: string, transactionCount: number, customerCount: number): string | null {
-  if (transactionCount <= 0) return null;
-  const plural = (n: number, word: string) => `${formatCount(n)} ${word}${n === 1 ? "" : "s"}`;
-  const customers = customerCount > 0 ? ` and ${plural(customerCount, "customer")}` : "";
-  return `${aiName} now has access to ${plural(transactionCount, "transaction")}${customers}. ` +
+/**
+ * The note under the upload card: what each question to the analyst is sent,
+ * as the chat's header says it; null while there is no record to send.
+ */
+export function analystNote(aiName: string, words: ContextWords | null): string | null {
+  if (!words) return null;
+  return `Sent to ${aiName} with each question: ${wordsList(words)}. ` +
     "No need to copy-paste — your analyst stays up to date automatically.";
 }
 

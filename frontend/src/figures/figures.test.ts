@@ -1,3 +1,5 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import {
   aggregateByMonth,
@@ -125,6 +127,15 @@ describe("estimateMonthlyWage", () => {
     expect(laborCost([{ total_gross_wages: 700 }, { total_gross_wages: 300 }], team)).toBe(1000);
     expect(laborCost([{ total_gross_wages: 0 }], team)).toBe(12 * 9940);
     expect(laborCost([], [])).toBe(0);
+  });
+
+  // The back end tells the analyst the same labour cost from the same cases
+  // (ai_business_context_test.cpp), so the answer and the screen cannot drift apart.
+  const shared = JSON.parse(readFileSync(resolve(__dirname, "../../../tests/fixtures/analyst/labour_cost_cases.json"), "utf8")) as {
+    name: string; payroll_runs: number[]; employees: EmployeeRecord[]; labour_cost: number;
+  }[];
+  it.each(shared.map((c) => [c.name, c] as const))("as the analyst is told: %s", (_, c) => {
+    expect(laborCost(c.payroll_runs.map((wages) => ({ total_gross_wages: wages })), c.employees)).toBeCloseTo(c.labour_cost, 6);
   });
 });
 
