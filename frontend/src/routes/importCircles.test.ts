@@ -20,13 +20,13 @@ const importPattern = /(?:import|export)\s[^'"]*?from\s+["']([^"']+)["']|import\
 /** Each module's relative imports, resolved to files. */
 function importGraph(files: string[]): Map<string, string[]> {
   const known = new Set(files);
-  const target = (from: string, spec: string) => {
-    const base = resolve(dirname(from), spec);
+  const target = (from: string, specifier: string) => {
+    const base = resolve(dirname(from), specifier);
     return [base, `${base}.ts`, `${base}.tsx`, join(base, "index.ts"), join(base, "index.tsx")].find((f) => known.has(f));
   };
   return new Map(files.map((f) => {
-    const specs = [...readFileSync(f, "utf8").matchAll(importPattern)].map((m) => m[1] ?? m[2] ?? m[3]);
-    return [f, specs.filter((s) => s.startsWith(".")).flatMap((s) => target(f, s) ?? [])];
+    const specifiers = [...readFileSync(f, "utf8").matchAll(importPattern)].map((m) => m[1] ?? m[2] ?? m[3]);
+    return [f, specifiers.filter((s) => s.startsWith(".")).flatMap((s) => target(f, s) ?? [])];
   }));
 }
 
