@@ -3,7 +3,7 @@
 import { formatCount, formatDateTime } from "../lib/format";
 import { isMac, providerName } from "../assistants/cloudPrivacy";
 import type { ContextCoverage, Message } from "../ipc/commands.generated";
-import { monthSpanOf } from "../lib/dates";
+import { monthSpanOf } from "../lib/calendar";
 import { rejectionText as textOfRejection } from "../ipc/rejection";
 
 export const PAGE_SIZE = 50;
