@@ -10,7 +10,7 @@ doc='sp''ec'
 section='[Pp]''art'
 chapter='pie''ce'
 pattern="(?i:\\b${doc}(?:ification)?s?\\b)|(?i:\\b${section}s?\\s+\\d+\\.\\d+)|(?i:${chapter}-0\\d)"
-# A section named without its number reads as "the Part", "its Parts" (a capital in mid-sentence).
+# A section named without its number still has its capital in mid-sentence, after "the" or "its".
 pattern+="|\\b(?:the|its|their|this|that|each|every|which|a|one|these|those)\\s+P""arts?\\b"
 
 # The tracked files of a checkout; without git, every file outside the build and package folders.
@@ -25,7 +25,7 @@ list_files() {
 
 # The pattern itself, on lines it must find and lines it must leave: a pattern broken by an edit
 # would otherwise pass every tree.
-must_find=("as its ${doc^}ification says" "see the ${doc}." "P""art 9.103 and" "Parts 5.102-5.103" \
+must_find=("as its ${doc^}ification says" "see the ${doc}." "P""art 9.103 and" "P""arts 5.102-5.103" \
   "from ${chapter}-05" "what the P""art gives" "as its P""arts describe it")
 must_pass=("a specifier of the import" "a specific case" "the part before the first blank" "Part-time" \
   "Parts supplied by client" "part paid" "a piece of text")
