@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "command_table.hpp"
-#include "ipc/inputs.hpp"
+#include "records/chat_records.hpp"
 #include "ipc/router.hpp"
 #include "records/business_records.hpp"
 

@@ -223,8 +223,6 @@ json history_array(const std::vector<ChatMessage>& history) {
 }
 }  // namespace
 
-std::string chat_history_to_json(const std::vector<ChatMessage>& history) { return history_array(history).dump(); }
-
 std::string cloud_chat_request_body(std::string_view provider, const std::string& system_prompt,
                                     const std::vector<ChatMessage>& history) {
     // nlohmann's objects keep their keys sorted, so every body is written in ascending key order.

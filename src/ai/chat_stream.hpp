@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ipc/inputs.hpp"
+#include "records/chat_records.hpp"
 
 namespace vantrel {
 
@@ -47,9 +47,6 @@ private:
 
 // The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
-
-// [{"role", "content"}, ...] in history order, as JSON text.
-std::string chat_history_to_json(const std::vector<ChatMessage>& history);
 
 std::string cloud_chat_request_body(std::string_view provider, const std::string& system_prompt,
                                     const std::vector<ChatMessage>& history);

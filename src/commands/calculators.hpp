@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ipc/inputs.hpp"
+#include "records/workforce.hpp"
 #include "error.hpp"
 
 namespace vantrel {

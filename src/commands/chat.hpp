@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ai/business_context.hpp"
-#include "ipc/inputs.hpp"
+#include "records/chat_records.hpp"
 #include "error.hpp"
 
 namespace vantrel {

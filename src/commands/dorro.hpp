@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ipc/inputs.hpp"
+#include "records/chat_records.hpp"
 #include "records/conversation_records.hpp"
 #include "error.hpp"
 

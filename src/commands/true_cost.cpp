@@ -9,13 +9,13 @@
 namespace vantrel {
 
 Result<TrueCostSummary> calculate_all_true_costs(DatabaseConnection& db, const Clock& clock) {
-    return calculate_all_true_costs_on(db, calculation_day(clock));
+    return calculate_all_true_costs_on(db, utc_today(clock));
 }
 
 Result<TrueCostBreakdown> calculate_employee_true_cost(std::string employee_id,
                                                        DatabaseConnection& db, const Clock& clock) {
     return db.with_lock([&](Connection& conn) -> Result<TrueCostBreakdown> {
-        return compute_true_cost(conn, employee_id, calculation_day(clock));
+        return compute_true_cost(conn, employee_id, utc_today(clock));
     });
 }
 

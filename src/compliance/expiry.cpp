@@ -27,8 +27,6 @@ const std::string& compliance_document_select() {
 
 // ---- expiry states -----------------------------------------------------------------------------
 
-sys_days utc_today(const Clock& clock) { return floor<days>(clock.now()); }
-
 std::string format_calendar_date(sys_days day) {
     const year_month_day ymd(day);
     return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),

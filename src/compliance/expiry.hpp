@@ -23,9 +23,6 @@ const std::string& compliance_document_select();
 
 // ---- expiry states -------------------------------------------------------------------------
 
-// Today as the register counts it: the UTC calendar date, whatever the local zone.
-std::chrono::sys_days utc_today(const Clock& clock);
-
 // "%Y-%m-%d" with a four-digit year.
 std::string format_calendar_date(std::chrono::sys_days day);
 

@@ -226,7 +226,6 @@ public:
     }
 
     const std::optional<DbError>& error() const { return error_; }
-    void clear_error() { error_.reset(); }
 
 private:
     sqlite3_stmt* stmt_;

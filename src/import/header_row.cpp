@@ -118,16 +118,6 @@ std::vector<std::string> unique_column_names(std::span<const std::string_view> h
     return names;
 }
 
-bool reads_as_transaction(std::span<const std::string_view> row) {
-    bool date = false, amount = false;
-    for (std::string_view cell : row) {
-        bool is_amount = false;
-        if (classify(cell, is_amount) == CellKind::date) date = true;
-        amount = amount || is_amount;
-    }
-    return date && amount;
-}
-
 namespace {
 
 // The first row is data when it reads as a transaction, or when the row under it holds dates and

@@ -26,9 +26,6 @@ std::vector<std::string> unique_column_names(std::span<const std::string_view> h
 // The name of a column of a file without a header row.
 std::string numbered_column_name(std::size_t index);
 
-// Whether the row reads as a transaction: one cell holds a date and another an amount.
-bool reads_as_transaction(std::span<const std::string_view> row);
-
 // What a cell holds, as far as telling a header row from data goes. A figure is an amount, also one
 // normalisation will not read ("−5.00" with a Unicode minus, "5.00 DR"): it is still a figure where
 // a header has a name.

@@ -186,7 +186,6 @@ StoredRowCursor::Next StoredRowCursor::next(std::vector<std::string>& cells) {
         }
     }
     cells.resize(count);
-    ++rows_;
     return Next::row;
 }
 

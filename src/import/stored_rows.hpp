@@ -52,7 +52,6 @@ public:
     bool finish();
 
     const std::string& error() const { return error_; }
-    std::uint64_t rows_read() const { return rows_; }
     bool source_failed() const { return source_failed_; }
 
 private:
@@ -71,7 +70,6 @@ private:
     std::uint64_t offset_ = 0;  // bytes of the text before buffer_[0]
     bool eof_ = false, source_failed_ = false;
     bool started_ = false, closed_ = false, faulted_ = false;
-    std::uint64_t rows_ = 0;
     std::string error_;
 };
 

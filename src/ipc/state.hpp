@@ -21,11 +21,6 @@ public:
         return states_.try_emplace(std::type_index(typeid(T)), std::shared_ptr<void>(std::move(state))).second;
     }
 
-    template <class T, class... A>
-    bool manage_new(A&&... args) {
-        return manage(std::make_shared<T>(std::forward<A>(args)...));
-    }
-
     // The registered object of type T, or nullptr when none was registered.
     template <class T>
     T* get() const {

@@ -1,7 +1,7 @@
 #pragma once
 // The token endpoint of an accounting service: the authorisation code exchanged for tokens, and
 // the stored refresh token spent for new ones. The steps are the same for every service; what
-// really differs each service gives here, as its Parts describe it:
+// really differs between the services each one gives here:
 //
 //   - where the endpoint is, and how the client proves itself there: Xero's app is a public
 //     client (PKCE) that names its id as the form's last field; QuickBooks's is a confidential

@@ -1,13 +1,12 @@
 #pragma once
-// Workforce records as the page receives them. `LaborCostCalculation` is declared with the command
-// inputs (ipc/inputs.hpp): the same 27 fields travel in both directions.
+// Workforce records as the page receives them, and the saved labour-cost scenario the page also
+// sends.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "ipc/inputs.hpp"
 #include "ipc/record.hpp"
 
 namespace vantrel {
@@ -135,5 +134,48 @@ struct TrueCostSummary {
 };
 VANTREL_RECORD(TrueCostSummary, VANTREL_FIELD(employees), VANTREL_FIELD(total_annual_cost),
                VANTREL_FIELD(average_markup_pct), VANTREL_FIELD(business_state), VANTREL_FIELD(business_industry));
+
+// A saved labour-cost scenario (table `labor_cost_calculations`): the argument `calculation` of
+// `save_labor_cost_calculation` and the element of `load_labor_cost_calculations`' reply, the same
+// 27 fields in both directions.
+struct LaborCostCalculation {
+    std::string id;
+    std::string name;
+    std::string created_at;
+    std::int32_t num_employees = 0;
+    std::string employment_pay_type;
+    std::optional<double> hourly_rate;
+    std::optional<double> weekly_pay;
+    std::optional<double> annual_salary;
+    double hours_per_week = 0.0;
+    std::string employment_type;
+    std::string state;
+    std::string industry;
+    double super_rate = 0.0;
+    double workers_comp_rate = 0.0;
+    double payroll_tax_rate = 0.0;
+    double leave_loading_rate = 0.0;
+    double uniforms_cost = 0.0;
+    double tools_cost = 0.0;
+    double vehicle_cost = 0.0;
+    double phone_cost = 0.0;
+    double training_cost = 0.0;
+    double base_hourly = 0.0;
+    double true_hourly_cost = 0.0;
+    double burden_percentage = 0.0;
+    double total_weekly_cost = 0.0;
+    double total_monthly_cost = 0.0;
+    double total_annual_cost = 0.0;
+};
+VANTREL_RECORD(LaborCostCalculation, VANTREL_FIELD(id), VANTREL_FIELD(name), VANTREL_FIELD(created_at),
+               VANTREL_FIELD(num_employees), VANTREL_FIELD(employment_pay_type), VANTREL_FIELD(hourly_rate),
+               VANTREL_FIELD(weekly_pay), VANTREL_FIELD(annual_salary), VANTREL_FIELD(hours_per_week),
+               VANTREL_FIELD(employment_type), VANTREL_FIELD(state), VANTREL_FIELD(industry),
+               VANTREL_FIELD(super_rate), VANTREL_FIELD(workers_comp_rate), VANTREL_FIELD(payroll_tax_rate),
+               VANTREL_FIELD(leave_loading_rate), VANTREL_FIELD(uniforms_cost), VANTREL_FIELD(tools_cost),
+               VANTREL_FIELD(vehicle_cost), VANTREL_FIELD(phone_cost), VANTREL_FIELD(training_cost),
+               VANTREL_FIELD(base_hourly), VANTREL_FIELD(true_hourly_cost), VANTREL_FIELD(burden_percentage),
+               VANTREL_FIELD(total_weekly_cost), VANTREL_FIELD(total_monthly_cost),
+               VANTREL_FIELD(total_annual_cost));
 
 }  // namespace vantrel

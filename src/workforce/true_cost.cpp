@@ -115,8 +115,8 @@ BusinessRates load_business_rates(const Connection& conn, std::pair<std::string,
         rates.payroll_tax_threshold = tax->second;
     }
 
-    // The twelve months before the calculation date (today's, unless a test fixes one). Every run
-    // counts, whatever its status; SQLite's own date arithmetic on the stored text.
+    // The twelve months before the calculation date (today on the clock of the command or sync that
+    // asked). Every run counts, whatever its status; SQLite's own date arithmetic on the stored text.
     auto wages = conn.query_value<double>(
         "SELECT COALESCE(SUM(total_gross_wages), 0) FROM payroll_runs WHERE payment_date >= date(?1, '-12 months')",
         date_text(on));
@@ -306,12 +306,6 @@ std::expected<void, DbError> run_batch(Connection& conn, std::pair<std::string, 
 
 }  // namespace
 
-std::chrono::year_month_day calculation_day(const Clock& clock) {
-    return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(clock.now())};
-}
-
-std::chrono::year_month_day utc_today() { return calculation_day(SystemClock{}); }
-
 double superannuation_guarantee_rate(std::chrono::year_month_day day) {
     double rate = kSuperannuationRateBefore;
     for (const auto& step : kSuperGuaranteeSteps) {
@@ -340,13 +334,6 @@ Result<TrueCostBreakdown> compute_true_cost(const Connection& conn, const std::s
         return fail(ErrorKind::refused, fmt::format("Employee {} has no valid pay rate", pay->name));
     const BusinessRates rates = load_business_rates(conn, load_business_state_industry(conn), on);
     return breakdown_for(employee_id, *pay, rates);
-}
-
-std::expected<void, std::string> save_cost_breakdown(const Connection& conn, const TrueCostBreakdown& breakdown,
-                                                     std::chrono::year_month_day on) {
-    auto insert = conn.prepare(kSaveBreakdownSql);
-    if (!insert) return std::unexpected(database_error(insert.error()));
-    return save_breakdown_with(*insert, month_text(on), breakdown);
 }
 
 Result<TrueCostSummary> calculate_all_true_costs_on(DatabaseConnection& db, std::chrono::year_month_day on) {
@@ -379,18 +366,19 @@ Result<TrueCostSummary> calculate_all_true_costs_on(DatabaseConnection& db, std:
     });
 }
 
-void recalculate_all_true_costs(Connection& conn) {
+void recalculate_all_true_costs(Connection& conn, std::chrono::year_month_day on) {
     // A statement that cannot be prepared leaves nothing to recalculate; the sync goes on regardless.
     (void)run_batch(
-        conn, load_business_state_industry(conn), utc_today(), [](TrueCostBreakdown&&) {},
+        conn, load_business_state_industry(conn), on, [](TrueCostBreakdown&&) {},
         [](const std::string& id, const std::string& error) {
             warn(fmt::format("True cost recalc: skipped employee {}: {}", id, error));
         });
 }
 
-std::expected<void, std::string> recalculate_all_true_costs_locked(DatabaseConnection& db) {
-    return db.with_lock([](Connection& conn) -> std::expected<void, std::string> {
-        recalculate_all_true_costs(conn);
+std::expected<void, std::string> recalculate_all_true_costs_locked(DatabaseConnection& db, const Clock& clock) {
+    const std::chrono::year_month_day today = utc_today(clock);
+    return db.with_lock([today](Connection& conn) -> std::expected<void, std::string> {
+        recalculate_all_true_costs(conn, today);
         return {};
     });
 }

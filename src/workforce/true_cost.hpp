@@ -24,12 +24,6 @@ class Connection;
 class DatabaseConnection;
 class Statement;
 
-// The calculation date of a breakdown computed now by `clock`: its UTC day.
-std::chrono::year_month_day calculation_day(const Clock& clock);
-
-// Today on the system's UTC clock.
-std::chrono::year_month_day utc_today();
-
 // The superannuation guarantee in force on `day`, as a percentage: 11.5 before 1 July 2025 and
 // 12 from that day on.
 double superannuation_guarantee_rate(std::chrono::year_month_day day);
@@ -41,27 +35,20 @@ std::pair<std::string, std::string> load_business_state_industry(const Connectio
 // One employee's breakdown as of the calculation date `on`, stored nowhere. The caller holds the
 // lock. Fails with "Employee not found: {}" or "Employee {} has no valid pay rate".
 Result<TrueCostBreakdown> compute_true_cost(const Connection& conn, const std::string& employee_id,
-                                            std::chrono::year_month_day on = utc_today());
-
-// Stores the breakdown as the row of its employee for the month of `on`, replacing an earlier row
-// of the same month. The caller holds the lock.
-std::expected<void, std::string> save_cost_breakdown(const Connection& conn, const TrueCostBreakdown& breakdown,
-                                                     std::chrono::year_month_day on = utc_today());
+                                            std::chrono::year_month_day on);
 
 // Computes and stores every active employee that has a pay rate, as of the calculation date `on`
 // and under its month; an employee that cannot be computed is left out with a warning on standard
 // error.
 Result<TrueCostSummary> calculate_all_true_costs_on(DatabaseConnection& db, std::chrono::year_month_day on);
 
-// Recomputes and stores every active employee that has a pay rate; the caller holds the lock.
-// Employees that cannot be computed are reported on standard error only.
-void recalculate_all_true_costs(Connection& conn);
+// Recomputes and stores every active employee that has a pay rate, as of the calculation date
+// `on`; the caller holds the lock. Employees that cannot be computed are reported on standard
+// error only.
+void recalculate_all_true_costs(Connection& conn, std::chrono::year_month_day on);
 
-// The entry point for the accounting sync: takes the lock, then recalculates. Its only failure is
-// the poisoned-lock text.
-std::expected<void, std::string> recalculate_all_true_costs_locked(DatabaseConnection& db);
-inline std::expected<void, std::string> recalculate_all_true_costs(DatabaseConnection& db) {
-    return recalculate_all_true_costs_locked(db);
-}
+// The entry point for the accounting sync: takes the lock, then recalculates as of today on the
+// sync's clock (the same clock the commands read). Its only failure is the poisoned-lock text.
+std::expected<void, std::string> recalculate_all_true_costs_locked(DatabaseConnection& db, const Clock& clock);
 
 }  // namespace vantrel

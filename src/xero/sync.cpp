@@ -207,7 +207,7 @@ std::expected<XeroSyncResult, std::string> run_xero_full_sync(DatabaseConnection
     // or pay runs came in, every employee's true cost.
     (void)recompute_customer_aggregates(db);
     (void)mark_business_synced(db, clock);
-    if (result.employees_synced != 0 || result.payroll_runs_synced != 0) (void)recalculate_all_true_costs_locked(db);
+    if (result.employees_synced != 0 || result.payroll_runs_synced != 0) (void)recalculate_all_true_costs_locked(db, clock);
 
     return result;
 }

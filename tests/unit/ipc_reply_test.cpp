@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "deep_link.hpp"
-#include "ipc/inputs.hpp"
 #include "ipc/record.hpp"
 #include "ipc/reply.hpp"
+#include "records/chat_records.hpp"
+#include "records/workforce.hpp"
 
 namespace vantrel::ipc {
 namespace {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "deep_link.hpp"
-#include "ipc/inputs.hpp"
 #include "ipc/record.hpp"
 #include "records/business_records.hpp"
 #include "records/compliance.hpp"

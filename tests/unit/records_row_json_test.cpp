@@ -10,7 +10,6 @@
 #include "database/connection.hpp"
 #include "database/open.hpp"
 #include "records/record_queries.hpp"
-#include "ipc/inputs.hpp"
 #include "records/business_records.hpp"
 #include "records/row_json.hpp"
 #include "records/row_mapping.hpp"

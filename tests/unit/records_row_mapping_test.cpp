@@ -6,7 +6,6 @@
 #include <string>
 
 #include "database/open.hpp"
-#include "ipc/inputs.hpp"
 #include "ipc/record.hpp"
 #include "records/business_records.hpp"
 #include "records/compliance.hpp"

@@ -118,7 +118,7 @@ const EngineCase kEngineCases[] = {
 constexpr std::chrono::year_month_day kLastDayAt11_5 = std::chrono::year{2025} / std::chrono::June / 30;
 
 // The rate of breakdowns computed today, as the commands compute them.
-double todays_super_rate() { return superannuation_guarantee_rate(utc_today()); }
+double todays_super_rate() { return superannuation_guarantee_rate(utc_today(SystemClock{})); }
 
 class TrueCostEngineTest : public WorkforceTest {
 protected:
@@ -232,7 +232,8 @@ TEST_F(TrueCostEngineTest, SuperannuationIsTheRateInForceOnTheCalculationDate) {
 
 // The commands compute as of today, and store under today's UTC month.
 TEST_F(TrueCostEngineTest, TheCommandsComputeAsOfToday) {
-    ASSERT_GE(utc_today(), std::chrono::year{2025} / std::chrono::July / 1) << "this machine's clock is behind";
+    ASSERT_GE(utc_today(SystemClock{}), std::chrono::sys_days{std::chrono::year{2025} / std::chrono::July / 1})
+        << "this machine's clock is behind";
     EXPECT_EQ(todays_super_rate(), 12.0);
     const EngineCase& c = kEngineCases[0];
     set_business(c.state_sql, c.industry_sql);
@@ -509,7 +510,7 @@ TEST_F(TrueCostEngineTest, RecalculateStoresEveryActiveEmployee) {
     const std::string zero = add_employee(0, "hourly", "full_time", std::nullopt);
 
     ::testing::internal::CaptureStderr();
-    ASSERT_TRUE(recalculate_all_true_costs(*db).has_value());
+    ASSERT_TRUE(recalculate_all_true_costs_locked(*db, *clock).has_value());
     const std::string warnings = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(warnings, "True cost recalc: skipped employee " + zero + ": Employee Ann Lee has no valid pay rate\n");
     EXPECT_EQ(count("SELECT COUNT(*) FROM employee_cost_breakdown WHERE employee_id = '" + a + "'"), 1);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "credential_test_support.hpp"
 #include "database/open.hpp"
 #include "fake_xero.hpp"
@@ -307,6 +309,35 @@ TEST(XeroFullSync, TrueCostsAreRecomputedOnlyAfterPayrollWrites) {
         if (!c.pay_runs) f.xero.pages(kPayRuns, "PayRuns", {});
         f.full();
         EXPECT_EQ(f.one("SELECT COUNT(*) FROM employee_cost_breakdown"), c.breakdowns);
+    }
+}
+
+// The recomputation after a run counts today on the run's clock, as the commands do: the
+// superannuation guarantee of that day (12 % from 1 July 2025, by the UTC day) and the month the
+// rows are stored under follow it, whatever the machine's own date.
+TEST(XeroFullSync, TrueCostsAreRecomputedAsOfTheSyncsClock) {
+    using namespace std::chrono;
+    struct Case {
+        system_clock::time_point at;
+        const char* month;
+        double rate;
+    };
+    const std::vector<Case> cases = {
+        {sys_days{year{2025} / March / 1} + hours{9}, "2025-03", 11.5},
+        {sys_days{year{2025} / June / 30} + hours{23} + minutes{59} + seconds{59}, "2025-06", 11.5},
+        {sys_days{year{2025} / July / 1}, "2025-07", 12.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month);
+        SyncFixture f;
+        f.clock.set(c.at);
+        f.full();
+        // emp-1 is paid 32.5 an hour: its super per hour is the rate's share of that.
+        EXPECT_THAT(f.rows("SELECT DISTINCT calculation_date, superannuation_rate FROM employee_cost_breakdown"),
+                    ElementsAre(fmt::format("{}|{}", c.month, SyncFixture::fmt_double(c.rate))));
+        EXPECT_EQ(f.one("SELECT round(b.superannuation_per_hour, 6) FROM employee_cost_breakdown b "
+                        "JOIN employees e ON e.id = b.employee_id WHERE e.xero_employee_id = 'emp-1'"),
+                  SyncFixture::fmt_double(32.5 * c.rate / 100));
     }
 }
 

@@ -1,7 +1,7 @@
 // What each question to the analyst is sent of the business's records, in
 // words: the chat's header and answers say it, and so does Data Sources.
 import type { ContextCoverage } from "../ipc/commands.generated";
-import { monthSpanOf } from "../lib/dates";
+import { monthSpanOf } from "../lib/calendar";
 import { formatCount } from "../lib/format";
 
 const months = (span: number) => `${span} ${span === 1 ? "month" : "months"}`;

@@ -38,8 +38,6 @@ export function takeConfirmationLink(): string | null {
 // password and is ended once that is done.
 let recoverySession = false;
 
-export const hasRecoverySession = (): boolean => recoverySession;
-
 export async function endRecoverySession(client: SupabaseClient = authClient): Promise<void> {
   if (!recoverySession) return;
   recoverySession = false;

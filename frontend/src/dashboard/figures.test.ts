@@ -3,14 +3,13 @@ import {
   aggregateMonthly,
   changeRatio,
   computeDashboardMetrics,
-  currentMonthKey,
   estimateMonthlyWage,
   formatMoney,
   formatPercent,
-  monthLabel,
-  previousMonthKey,
   type EmployeeRecord,
 } from "./figures";
+import { currentMonthKey, previousMonthKey } from "../lib/calendar";
+import { monthLabel } from "../lib/format";
 
 const employee = (over: Partial<EmployeeRecord>): EmployeeRecord => ({
   status: "active",

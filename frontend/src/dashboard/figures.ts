@@ -2,7 +2,6 @@
 // Know Your Numbers) shows is derived here from plain record lists. Nothing
 // here reads or writes anything; the clock is the only outside input, and
 // callers that need a fixed day pass one.
-import { monthKeyOf } from "../lib/dates";
 import {
   aggregateByMonth,
   laborCostShare,
@@ -17,8 +16,6 @@ import type {
   TransactionRecord,
   VendorRecord,
 } from "../figures/records";
-
-export { monthKeyOf };
 
 export type {
   BankAccountRecord,
@@ -56,10 +53,6 @@ export interface DashboardMetrics {
 export {
   formatMoney,
   formatPercent,
-  monthAbbreviations,
-  monthLabel,
-  currentMonthKey,
-  previousMonthKey,
   estimateMonthlyWage,
   aggregateByMonth as aggregateMonthly,
   relativeChange as changeRatio,

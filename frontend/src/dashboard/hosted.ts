@@ -67,21 +67,6 @@ export async function fetchMyOrgId(client: Hosted = authClient): Promise<string 
   }
 }
 
-/**
- * One hosted update of the user's organisation: asks for the current user,
- * then the organisation id; without either the write is skipped. Resolves
- * whether it was written; never rejects.
- */
-export async function updateMyOrganization(fields: Record<string, unknown>, client: Hosted = authClient): Promise<boolean> {
-  try {
-    const target = await resolveMyOrganization(client);
-    if (!target) return false;
-    return await writeOrganization(target, fields, client);
-  } catch {
-    return false;
-  }
-}
-
 /** The organisation id to write to, or null when there is no user or no organisation. */
 export async function resolveMyOrganization(client: Hosted = authClient): Promise<string | null> {
   try {

@@ -1,8 +1,8 @@
 // The import screen's rules that do not need the screen: file types, the
 // mapping's role choices and its refusal, confidence display, the tabs'
 // filters and figures, the analyst note and the error texts. Pure functions.
-import { formatMoney, formatShortDate } from "../figures/figures";
-import { formatCount, formatPercent, shortDateOf } from "../lib/format";
+import { formatMoney } from "../figures/figures";
+import { formatCount, formatPercent, formatShortDate, shortDateOf } from "../lib/format";
 import { IMPORT_EXTENSIONS, IMPORT_MAPPING_RULES } from "../ipc/commands.generated";
 import type { ColumnDetection, Customer, ImportResult, Transaction } from "../ipc/commands.generated";
 import { wordsList, type ContextWords } from "../assistants/contextWords";

@@ -6,19 +6,17 @@ import {
   chartMonths,
   isRevenueType,
   laborCostShare,
-  monthKey,
   monthTotals,
-  monthLabel,
   relativeChange,
   tableMonths,
   thisAndLastMonth,
   yearToDateTotals,
   yearToDateLaborCost,
-  currentMonthKey,
-  previousMonthKey,
   displayName,
   type MonthlySummary,
 } from "./figures";
+import { currentMonthKey, monthKeyOf, previousMonthKey } from "../lib/calendar";
+import { monthLabel } from "../lib/format";
 import type {
   BankAccountRecord,
   CustomerRecord,
@@ -212,7 +210,7 @@ export function customerActivity(transactions: readonly TransactionRecord[]): Ac
   const months = new Map<string, { revenue: number; customers: Set<string> }>();
   for (const tx of transactions) {
     if (!isRevenueType(tx.type)) continue;
-    const key = monthKey(tx.date);
+    const key = monthKeyOf(tx.date);
     if (key === null) continue;
     let row = months.get(key);
     if (!row) months.set(key, (row = { revenue: 0, customers: new Set() }));

@@ -4,48 +4,22 @@ import { describe, expect, it } from "vitest";
 import {
   aggregateByMonth,
   changeMarks,
-  currentMonthKey,
   displayName,
   estimateMonthlyWage,
   formatMoney,
   formatPercent,
-  formatShortDate,
   laborCost,
-  monthKey,
   moneyAxisTick,
   moneyAxisTicks,
-  previousMonthKey,
   relativeChange,
   sumMonthlyWageEstimates,
   tableMonths,
 } from "./figures";
+import { formatShortDate } from "../lib/format";
 import type { EmployeeRecord } from "./records";
 
 const employee = (over: Partial<EmployeeRecord>): EmployeeRecord => ({
   status: "active", pay_rate: 30, pay_frequency: "hourly", employment_type: "full-time", casual_loading_rate: null, ...over,
-});
-
-describe("month keys", () => {
-  it.each([
-    ["2025-12-31", "2025-12"],
-    ["2026-01-01", "2026-01"],
-    ["2024-02-29", "2024-02"],
-    ["2026-00-10", null],
-    ["31/03/2026", null],
-  ])("%s → %s (a bare date's month is read from the text)", (date, key) => expect(monthKey(date)).toBe(key));
-
-  it.each([
-    // [local date, current, previous]
-    [new Date(2026, 0, 1), "2026-01", "2025-12"],
-    [new Date(2026, 0, 31, 23, 59), "2026-01", "2025-12"],
-    [new Date(2025, 11, 31), "2025-12", "2025-11"],
-    [new Date(2026, 2, 29), "2026-03", "2026-02"],
-    [new Date(2026, 2, 31), "2026-03", "2026-02"],
-    [new Date(2026, 4, 31), "2026-05", "2026-04"],
-  ])("on %s this month is %s and last month %s", (now, current, previous) => {
-    expect(currentMonthKey(now)).toBe(current);
-    expect(previousMonthKey(now)).toBe(previous);
-  });
 });
 
 describe("aggregateByMonth", () => {

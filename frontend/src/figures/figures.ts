@@ -3,7 +3,7 @@
 // relative change, and the wage estimate used where no payroll is recorded.
 // Pure functions; the clock is the only outside input and callers that need a
 // fixed day pass one.
-import { monthKeyOf } from "../lib/dates";
+import { currentMonthKey, monthKeyOf, previousMonthKey } from "../lib/calendar";
 import { formatPercent, monthLabel } from "../lib/format";
 import type { EmployeeRecord, PayrollRunRecord, TransactionRecord } from "./records";
 
@@ -18,7 +18,7 @@ export interface MonthlySummary {
 
 // The written forms live in one module for every screen; the figure screens take them from here too.
 export {
-  formatMoney, formatMoneyThousands as moneyAxisTick, formatPercent, formatShortDate, monthAbbreviations, monthLabel,
+  formatMoney, formatMoneyThousands as moneyAxisTick, formatPercent,
 } from "../lib/format";
 
 /**
@@ -33,27 +33,6 @@ export function displayName(raw: string): string {
     .join(" ");
 }
 
-/**
- * Month key ("YYYY-MM") of a record's date: a bare calendar date's month is
- * read from the text, a timestamp's on the local clock. Null when unreadable.
- */
-export function monthKey(date: string): string | null {
-  return monthKeyOf(date);
-}
-
-const keyOf = (year: number, monthIndex: number) => `${year}-${String(monthIndex + 1).padStart(2, "0")}`;
-
-/** Key of the calendar month to date on the local clock. */
-export function currentMonthKey(now: Date = new Date()): string {
-  return keyOf(now.getFullYear(), now.getMonth());
-}
-
-/** Key of the calendar month before the current one, on every day of the month. */
-export function previousMonthKey(now: Date = new Date()): string {
-  const month = now.getMonth();
-  return month === 0 ? keyOf(now.getFullYear() - 1, 11) : keyOf(now.getFullYear(), month - 1);
-}
-
 /** Revenue is "income" or "revenue"; every other type counts as an expense. */
 export const isRevenueType = (type: string) => type === "income" || type === "revenue";
 
@@ -65,7 +44,7 @@ export const isRevenueType = (type: string) => type === "income" || type === "re
 export function aggregateByMonth(transactions: readonly TransactionRecord[]): MonthlySummary[] {
   const rows = new Map<string, MonthlySummary>();
   for (const tx of transactions) {
-    const month = monthKey(tx.date);
+    const month = monthKeyOf(tx.date);
     if (month === null) continue;
     let row = rows.get(month);
     if (!row) {

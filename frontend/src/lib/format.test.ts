@@ -1,10 +1,8 @@
 import { describe, expect, it } from "vitest";
 import {
   formatCount, formatDateTime, formatGigabytes, formatMoney, formatMoneyThousands, formatMonthYear, formatNamedDate, formatPercent,
-  formatRate, formatShortDate, monthLabel, parseIsoDate, readTypedDate, shortDateOf,
+  formatRate, formatShortDate, monthLabel, shortDateOf,
 } from "./format";
-
-const day = (d: Date | null) => (d ? `${d.getFullYear()}-${d.getMonth() + 1}-${d.getDate()}` : null);
 
 // Every written form of a value, one row each: what goes in and the text every screen shows.
 describe("the one written form of each value", () => {
@@ -51,58 +49,5 @@ describe("the one written form of each value", () => {
     ["moment at noon", () => formatDateTime(new Date(2026, 5, 1, 12, 5)), "1 Jun 2026, 12:05 pm"],
   ])("%s: %s", (_what, write, text) => {
     expect(write()).toBe(text);
-  });
-});
-
-describe("reading dates", () => {
-  it.each([
-    ["2024-03-07", "2024-3-7"],
-    ["2024-3-7", "2024-3-7"],
-    ["2024-02-29", "2024-2-29"],
-    ["0099-01-31", "99-1-31"],
-    // A day or month the calendar lacks is no date; it never carries into another one.
-    ["2025-02-31", null],
-    ["2023-02-29", null],
-    ["2024-13-01", null],
-    ["2024-00-07", null],
-    ["2024-03-0", null],
-    ["2024-03", null],
-    ["2024-03-07T00:00", null],
-    ["", null],
-    [null, null],
-  ])("stored %j reads as %s", (text, shown) => {
-    expect(day(parseIsoDate(text))).toBe(shown);
-  });
-
-  it.each([
-    ["7/3/2024", "2024-3-7"],
-    ["7.3.2024", "2024-3-7"],
-    ["07-03-2024", "2024-3-7"],
-    ["7/3.2024", "2024-3-7"],
-    ["2024-3-7", "2024-3-7"],
-    ["  07/03/2024  ", "2024-3-7"],
-    ["29/02/2024", "2024-2-29"],
-  ])("typed %j reads as %s", (text, shown) => {
-    const read = readTypedDate(text);
-    expect(read && "date" in read ? day(read.date) : read).toBe(shown);
-  });
-
-  it.each([
-    ["31/02/2026", "31/02/2026 is not a date: Feb 2026 has 28 days."],
-    ["99/01/2026", "99/01/2026 is not a date: Jan 2026 has 31 days."],
-    ["29/02/2023", "29/02/2023 is not a date: Feb 2023 has 28 days."],
-    ["31/04/2024", "31/04/2024 is not a date: Apr 2024 has 30 days."],
-    ["0/5/2024", "0/5/2024 is not a date: May 2024 has 31 days."],
-    ["2024-12-32", "2024-12-32 is not a date: Dec 2024 has 31 days."],
-    ["01/13/2024", "01/13/2024 is not a date: a month is 1 to 12."],
-    ["7/3/24", "Type the date as DD/MM/YYYY."],
-    ["2024/03/07", "Type the date as DD/MM/YYYY."],
-    ["abc", "Type the date as DD/MM/YYYY."],
-  ])("typed %j is refused: %s", (text, reason) => {
-    expect(readTypedDate(text)).toEqual({ reason });
-  });
-
-  it("reads nothing from empty text", () => {
-    expect(readTypedDate("   ")).toBeNull();
   });
 });

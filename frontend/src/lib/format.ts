@@ -1,6 +1,9 @@
 // How the page writes money, counts, percentages and dates: one function for
 // each form, so that every screen writes an amount or a date the same way.
-// Australian forms whatever the machine's own locale says.
+// Australian forms whatever the machine's own locale says. Reading dates, and
+// the calendar's arithmetic, are calendar.ts's part.
+
+import { readRecordDay } from "./calendar";
 
 const locale = "en-AU";
 
@@ -56,83 +59,17 @@ export function shortDateOf(date: Date): string {
   return `${pad2(date.getDate())}/${pad2(date.getMonth() + 1)}/${date.getFullYear()}`;
 }
 
-const isoDate = /^(\d{4})-(\d{1,2})-(\d{1,2})$/;
-
-/** The day of the calendar that year, month (from 1) and day name, or null when there is no such day. */
-function calendarDay(y: number, m: number, d: number): Date | null {
-  if (m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return null;
-  const date = new Date(y, m - 1, d);
-  // Years below 100 would be read as 19xx; set the year outright.
-  date.setFullYear(y, m - 1, d);
-  return date;
-}
-
-/** How many days the month (from 1) of a year has. */
-export function daysInMonth(year: number, month: number): number {
-  const last = new Date(2000, month, 0);
-  last.setFullYear(year, month, 0);
-  return last.getDate();
-}
-
-/**
- * A local calendar date from stored "YYYY-MM-DD" text (a one-digit month or day
- * is read too). Null when absent, in another form, or naming a day the
- * calendar does not have ("2025-02-31" is no date, not 3 March).
- */
-export function parseIsoDate(text: string | null | undefined): Date | null {
-  const m = text ? isoDate.exec(text) : null;
-  return m ? calendarDay(Number(m[1]), Number(m[2]), Number(m[3])) : null;
-}
-
-const bareDate = /^(\d{4})-(\d{2})-(\d{2})/;
-
-/**
- * The calendar day a record's date names: a date ("2025-06-05", or the date
- * part of a timestamp) is taken as written, since reading it as an instant
- * would move it a day back west of UTC. Null when it does not read.
- */
-function recordDay(text: string): Date | null {
-  const bare = bareDate.exec(text);
-  return bare ? calendarDay(Number(bare[1]), Number(bare[2]), Number(bare[3])) : null;
-}
-
-const typedIso = /^(\d{4})-(\d{1,2})-(\d{1,2})$/;
-const typedDayFirst = /^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})$/;
-
-/** What a typed date reads as: the day, or why it is none. Empty text is neither. */
-export type TypedDate = { date: Date } | { reason: string } | null;
-
-/**
- * A date as the owner types it: day first (7/3/2024, 7.3.2024, 07-03-2024) or
- * year first (2024-3-7). A day the calendar does not have is refused with the
- * reason, never moved to another date.
- */
-export function readTypedDate(text: string): TypedDate {
-  const t = text.trim();
-  if (!t) return null;
-  let y: number, m: number, d: number;
-  const iso = typedIso.exec(t);
-  const dayFirst = iso ? null : typedDayFirst.exec(t);
-  if (iso) [y, m, d] = [Number(iso[1]), Number(iso[2]), Number(iso[3])];
-  else if (dayFirst) [d, m, y] = [Number(dayFirst[1]), Number(dayFirst[2]), Number(dayFirst[3])];
-  else return { reason: "Type the date as DD/MM/YYYY." };
-  if (m < 1 || m > 12) return { reason: `${t} is not a date: a month is 1 to 12.` };
-  const date = calendarDay(y, m, d);
-  if (!date) return { reason: `${t} is not a date: ${formatMonthYear(y, m - 1)} has ${daysInMonth(y, m)} days.` };
-  return { date };
-}
-
 /** A record's date in the short form ("31/03/2026"); "-" when absent, the stored text itself when it is no date. */
 export function formatShortDate(text: string | null | undefined): string {
   if (!text) return "-";
-  const day = recordDay(text);
+  const day = readRecordDay(text);
   return day ? shortDateOf(day) : text;
 }
 
 /** A record's date with its month named: "5 Jun 2025"; "-" when absent, the stored text itself when it is no date. */
 export function formatNamedDate(text: string | null | undefined): string {
   if (!text) return "-";
-  const day = recordDay(text);
+  const day = readRecordDay(text);
   return day ? namedDateOf(day) : text;
 }
 

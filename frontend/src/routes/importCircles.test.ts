@@ -1,5 +1,6 @@
-// The page's modules import one another without a circle: a screen imports
-// the paths, never the screen table that loads it.
+// The page's modules import one another without a circle (a screen imports
+// the paths, never the screen table that loads it), and its folders point down:
+// shared parts never reach up into the screens that use them.
 import { readdirSync, readFileSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
@@ -20,13 +21,13 @@ const importPattern = /(?:import|export)\s[^'"]*?from\s+["']([^"']+)["']|import\
 /** Each module's relative imports, resolved to files. */
 function importGraph(files: string[]): Map<string, string[]> {
   const known = new Set(files);
-  const target = (from: string, spec: string) => {
-    const base = resolve(dirname(from), spec);
+  const target = (from: string, specifier: string) => {
+    const base = resolve(dirname(from), specifier);
     return [base, `${base}.ts`, `${base}.tsx`, join(base, "index.ts"), join(base, "index.tsx")].find((f) => known.has(f));
   };
   return new Map(files.map((f) => {
-    const specs = [...readFileSync(f, "utf8").matchAll(importPattern)].map((m) => m[1] ?? m[2] ?? m[3]);
-    return [f, specs.filter((s) => s.startsWith(".")).flatMap((s) => target(f, s) ?? [])];
+    const specifiers = [...readFileSync(f, "utf8").matchAll(importPattern)].map((m) => m[1] ?? m[2] ?? m[3]);
+    return [f, specifiers.filter((s) => s.startsWith(".")).flatMap((s) => target(f, s) ?? [])];
   }));
 }
 
@@ -64,6 +65,66 @@ function importCircles(graph: Map<string, string[]>): string[][] {
   for (const v of graph.keys()) if (!index.has(v)) visit(v);
   return circles;
 }
+
+// The page's folders, lowest first. A module imports from its own folder or
+// from a folder of a lower layer; folders of one layer do not import one
+// another. "." is the files directly under src/.
+const folderLayers: readonly (readonly string[])[] = [
+  ["ipc"], // the command client and the contract generated from the back end
+  ["lib"], // written forms, the calendar, labels, paths
+  ["ui", "figures", "app"], // shared components; the figure functions; the error boundary and first paint
+  ["session"], // what a signed-in session holds and loads
+  ["assistants", "records"], // the assistants' parts; the record lists and dialogs
+  ["layout"], // the frame around every screen
+  ["auth", "account", "settings", "chat", "dashboard", "dataSources", "wardel"],
+  ["onboarding"], // takes its steps from the dashboard and the data sources
+  ["analysis"],
+  ["workforce"], // shows its figures with the analysis screens' parts
+  ["routes"], // the screen table
+  [".", "test"], // the entry point; the tests' helpers
+];
+
+/** The folder of a module, named by its path under the source root. */
+const folderOf = (path: string) => (path.includes("/") ? path.slice(0, path.indexOf("/")) : ".");
+
+/** Every import that does not point down the layers, and every folder the table does not place. */
+function layerFaults(graph: Map<string, string[]>, layers: readonly (readonly string[])[]): string[] {
+  const rank = new Map(layers.flatMap((layer, i) => layer.map((folder) => [folder, i] as const)));
+  const faults = new Set<string>();
+  for (const [from, targets] of graph) {
+    const own = folderOf(from);
+    if (!rank.has(own)) faults.add(`${own}/ is in no layer`);
+    for (const to of targets) {
+      const other = folderOf(to);
+      if (other === own || !rank.has(own) || !rank.has(other)) continue;
+      if (rank.get(other)! >= rank.get(own)!) faults.add(`${from} imports ${to}: ${own}/ may not import ${other}/`);
+    }
+  }
+  return [...faults].sort();
+}
+
+describe("folders that point down", () => {
+  const layers = [["low"], ["mid", "side"], ["top"]];
+  it.each([
+    ["down, and within a folder", { "top/a": ["mid/b", "low/c", "top/d"], "mid/b": ["low/c"], "top/d": [] }, []],
+    ["up", { "low/c": ["mid/b"] }, ["low/c imports mid/b: low/ may not import mid/"]],
+    ["across one layer", { "mid/b": ["side/e"] }, ["mid/b imports side/e: mid/ may not import side/"]],
+    ["from a folder in no layer", { "new/x": ["low/c"], "new/y": [] }, ["new/ is in no layer"]],
+  ])("%s", (_what, edges, faults) => {
+    expect(layerFaults(new Map(Object.entries(edges)), layers)).toEqual(faults);
+  });
+
+  it("the page's do", () => {
+    const graph = importGraph(sourceFiles(root));
+    const named = new Map([...graph].map(([f, targets]) => [relative(root, f), targets.map((t) => relative(root, t))]));
+    expect(layerFaults(named, folderLayers)).toEqual([]);
+  });
+
+  it("the table names only folders the page has", () => {
+    const folders = new Set(readdirSync(root, { withFileTypes: true }).filter((e) => e.isDirectory()).map((e) => e.name));
+    expect(folderLayers.flat().filter((f) => f !== "." && !folders.has(f))).toEqual([]);
+  });
+});
 
 describe("import circles", () => {
   it("finds a circle through a lazy import, and none in a chain", () => {

@@ -3,7 +3,7 @@
 import { create } from "zustand";
 import { fetchAllTransactions } from "../figures/load";
 import { call } from "../ipc/commands";
-import { monthSpanOf } from "../lib/dates";
+import { monthSpanOf } from "../lib/calendar";
 import type { ComplianceDashboardStats } from "../ipc/commands.generated";
 
 const nonEmpty = (value: string | null | undefined): string | null => (value ? value : null);

@@ -11,39 +11,26 @@ import { autoUpdate, flip, hide, offset, shift, size, useFloating } from "@float
 import { Calendar, ChevronLeft, ChevronRight, X } from "lucide-react";
 import { useEffect, useId, useRef, useState } from "react";
 import { flushSync } from "react-dom";
-import { displayOfIso, parseIsoDate, parseTypedDate, readTypedDate, toDisplayDate, toIsoDate } from "./dateField";
-import { formatMonthYear } from "../lib/format";
+import { displayOfIso, parseTypedDate, readTypedDate } from "./dateField";
+import { addMonths, isoDateOf, monthAfter, monthGrid, readIsoDate } from "../lib/calendar";
+import { formatMonthYear, shortDateOf } from "../lib/format";
 import "./dateInput.css";
 
 const weekdays = ["Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"];
-
-/** The days shown for a month: whole weeks from Monday, neighbouring months' days included. */
-function monthGrid(year: number, month: number): Date[] {
-  const first = new Date(year, month, 1);
-  const lead = (first.getDay() + 6) % 7;
-  const last = new Date(year, month + 1, 0).getDate();
-  const count = Math.ceil((lead + last) / 7) * 7;
-  return Array.from({ length: count }, (_, i) => new Date(year, month, 1 - lead + i));
-}
 
 /** Room kept between the calendar and the window's edges. */
 const edgeGap = 8;
 
 const addDays = (d: Date, days: number) => new Date(d.getFullYear(), d.getMonth(), d.getDate() + days);
 
-/** The same day of another month, or that month's last day when it is shorter. */
-function addMonths(d: Date, months: number): Date {
-  const last = new Date(d.getFullYear(), d.getMonth() + months + 1, 0).getDate();
-  return new Date(d.getFullYear(), d.getMonth() + months, Math.min(d.getDate(), last));
-}
-
 const dayMoves: Record<string, (d: Date) => Date> = {
   ArrowLeft: (d) => addDays(d, -1),
   ArrowRight: (d) => addDays(d, 1),
   ArrowUp: (d) => addDays(d, -7),
   ArrowDown: (d) => addDays(d, 7),
-  PageUp: (d) => addMonths(d, -1),
-  PageDown: (d) => addMonths(d, 1),
+  // A month on, the same day or the month's last when it is shorter: the keys never skip a month.
+  PageUp: (d) => addMonths(d, -1, "clampToMonthEnd"),
+  PageDown: (d) => addMonths(d, 1, "clampToMonthEnd"),
 };
 
 const sameDay = (a: Date | null, b: Date) =>
@@ -69,7 +56,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   useEffect(() => {
     if (reason !== null) reasonLine.current?.scrollIntoView?.({ block: "nearest" });
   }, [reason]);
-  const selected = parseIsoDate(value);
+  const selected = readIsoDate(value);
   const [shown, setShown] = useState(() => {
     const base = selected ?? new Date();
     return { year: base.getFullYear(), month: base.getMonth() };
@@ -111,7 +98,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   }, [value, editing]);
 
   const showMonthOf = (iso: string) => {
-    const base = parseIsoDate(iso) ?? new Date();
+    const base = readIsoDate(iso) ?? new Date();
     setShown({ year: base.getFullYear(), month: base.getMonth() });
   };
 
@@ -125,7 +112,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   /** Opens the calendar with the keyboard on the chosen day, else today. */
   const openWithKeys = () => {
     const { text: t, value: v } = latest.current;
-    const day = parseTypedDate(t) ?? parseIsoDate(v) ?? new Date();
+    const day = parseTypedDate(t) ?? readIsoDate(v) ?? new Date();
     setShown({ year: day.getFullYear(), month: day.getMonth() });
     setActiveDay(day);
     setOpen(true);
@@ -157,9 +144,9 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
       setReason(null);
       onChange("");
     } else if ("date" in read) {
-      setText(toDisplayDate(read.date));
+      setText(shortDateOf(read.date));
       setReason(null);
-      onChange(toIsoDate(read.date));
+      onChange(isoDateOf(read.date));
     } else {
       // A day the calendar lacks is never moved to another: the field keeps its date and says why.
       setText(displayOfIso(v));
@@ -189,8 +176,8 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   const pick = (day: Date) => {
     setReason(null);
     if (!sameDay(selected, day)) {
-      setText(toDisplayDate(day));
-      onChange(toIsoDate(day));
+      setText(shortDateOf(day));
+      onChange(isoDateOf(day));
     }
     setEditing(false);
     // A day picked from the keyboard hands the focus back to the field.
@@ -198,10 +185,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   };
 
   const step = (by: number) =>
-    setShown(({ year, month }) => {
-      const d = new Date(year, month + by, 1);
-      return { year: d.getFullYear(), month: d.getMonth() };
-    });
+    setShown(({ year, month }) => monthAfter(year, month, by));
 
   const today = new Date();
   return (
@@ -252,7 +236,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
           setReason(null);
           const typed = parseTypedDate(next);
           if (typed) {
-            onChange(toIsoDate(typed));
+            onChange(isoDateOf(typed));
             setShown({ year: typed.getFullYear(), month: typed.getMonth() });
           }
         }}
@@ -353,7 +337,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
             }}
           >
             {weekdays.map((w) => <span key={w} className="date-input__weekday">{w}</span>)}
-            {monthGrid(shown.year, shown.month).map((day) => {
+            {monthGrid(shown.year, shown.month).flat().map((day) => {
               const classes = ["date-input__day"];
               if (day.getMonth() !== shown.month) classes.push("date-input__day--outside");
               if (sameDay(selected, day)) classes.push("date-input__day--selected");
@@ -363,7 +347,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
                   key={day.getTime()}
                   type="button"
                   className={classes.join(" ")}
-                  aria-label={toDisplayDate(day)}
+                  aria-label={shortDateOf(day)}
                   aria-pressed={sameDay(selected, day)}
                   tabIndex={activeDay !== null && sameDay(activeDay, day) ? 0 : -1}
                   onMouseDown={(e) => e.preventDefault()}

@@ -147,6 +147,3 @@ function firstField(root: EventTarget | null): HTMLElement | null {
 
 /** The heading that labels the enclosing `Modal`, for dialogs that place it themselves. */
 export const ModalTitle = RadixDialog.Title;
-
-/** A button that closes the enclosing `Modal` through its `onClose`. */
-export const ModalClose = RadixDialog.Close;

@@ -109,19 +109,6 @@ export function SkeletonListPage({ rows = 8 }: { rows?: number }) {
   );
 }
 
-export function SkeletonDetailLines({ lines = 2 }: { lines?: number }) {
-  return (
-    <div className="skeleton-lines" aria-busy="true">
-      {Array.from({ length: lines }, (_, i) => (
-        <div key={i} className="skeleton-lines__row">
-          <Skeleton width={90} height={12} />
-          <Skeleton width={i % 2 ? 110 : 140} height={12} />
-        </div>
-      ))}
-    </div>
-  );
-}
-
 export function SkeletonChat() {
   const assistant = (lines: number, key: number) => (
     <div key={key} className="skeleton-chat__row">

@@ -1,19 +1,36 @@
-// The date field's four conversions. Records carry dates as YYYY-MM-DD text;
-// only the field itself shows DD/MM/YYYY. All four work on local calendar
-// dates, so no time zone can move a day.
+// What the date field reads from its text and shows for a stored value.
+// Records carry dates as YYYY-MM-DD text; only the field itself shows
+// DD/MM/YYYY. All of it works on local calendar days, so no time zone can move
+// a day.
 
-import { parseIsoDate, readTypedDate, shortDateOf } from "../lib/format";
+import { calendarDay, daysInMonth, readIsoDate } from "../lib/calendar";
+import { formatMonthYear, shortDateOf } from "../lib/format";
 
-export { parseIsoDate, readTypedDate };
+const typedIso = /^(\d{4})-(\d{1,2})-(\d{1,2})$/;
+const typedDayFirst = /^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})$/;
 
-const pad2 = (n: number) => String(n).padStart(2, "0");
+/** What a typed date reads as: the day, or why it is none. Empty text is neither. */
+export type TypedDate = { date: Date } | { reason: string } | null;
 
-export function toIsoDate(date: Date): string {
-  return `${String(date.getFullYear()).padStart(4, "0")}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`;
+/**
+ * A date as the owner types it: day first (7/3/2024, 7.3.2024, 07-03-2024) or
+ * year first (2024-3-7). A day the calendar does not have is refused with the
+ * reason, never moved to another date.
+ */
+export function readTypedDate(text: string): TypedDate {
+  const t = text.trim();
+  if (!t) return null;
+  let y: number, m: number, d: number;
+  const iso = typedIso.exec(t);
+  const dayFirst = iso ? null : typedDayFirst.exec(t);
+  if (iso) [y, m, d] = [Number(iso[1]), Number(iso[2]), Number(iso[3])];
+  else if (dayFirst) [d, m, y] = [Number(dayFirst[1]), Number(dayFirst[2]), Number(dayFirst[3])];
+  else return { reason: "Type the date as DD/MM/YYYY." };
+  if (m < 1 || m > 12) return { reason: `${t} is not a date: a month is 1 to 12.` };
+  const date = calendarDay(y, m, d);
+  if (!date) return { reason: `${t} is not a date: ${formatMonthYear(y, m - 1)} has ${daysInMonth(y, m)} days.` };
+  return { date };
 }
-
-/** DD/MM/YYYY: the short date form every screen writes. */
-export const toDisplayDate = shortDateOf;
 
 /** The day the user typed, or null when the text is empty or names no day (see readTypedDate for why). */
 export function parseTypedDate(text: string): Date | null {
@@ -23,6 +40,6 @@ export function parseTypedDate(text: string): Date | null {
 
 /** The field's text for a stored value: DD/MM/YYYY, or empty when it does not read. */
 export function displayOfIso(value: string): string {
-  const date = parseIsoDate(value);
-  return date ? toDisplayDate(date) : "";
+  const date = readIsoDate(value);
+  return date ? shortDateOf(date) : "";
 }

@@ -1,12 +1,18 @@
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import { useState } from "react";
+import { isoDateOf, monthAfter, monthGrid, monthKey } from "../lib/calendar";
 import { formatMonthYear, monthAbbreviations } from "../lib/format";
 import {
-  byExpiryDay, byExpiryMonth, dayKey, isoDate, monthGrid, monthSplit, mostUrgentStatus, statusLook,
-  type ComplianceDocument,
+  byExpiryDay, byExpiryMonth, monthSplit, mostUrgentStatus, statusLook, type ComplianceDocument,
 } from "./model";
 
+// Weeks start on Monday, as in the date field's calendar; the miniature months follow.
 const WEEKDAYS = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"];
+const WEEKDAY_LETTERS = ["M", "T", "W", "T", "F", "S", "S"];
+
+/** A month's days in their weeks, null for the days of the months around it. */
+const daysOfMonth = (year: number, month: number): (Date | null)[] =>
+  monthGrid(year, month).flat().map((day) => (day.getMonth() === month ? day : null));
 const LEGEND = [
   ["Valid", "valid"],
   ["Expiring Soon", "expiring_soon"],
@@ -26,13 +32,12 @@ export function ComplianceCalendar({ documents, onOpen }: Props) {
   const [shown, setShown] = useState({ year: now.getFullYear(), month: now.getMonth() });
   const days = byExpiryDay(documents);
   const months = byExpiryMonth(documents);
-  const todayKey = isoDate(now);
+  const todayKey = isoDateOf(now);
 
   const step = (by: number) =>
     setShown(({ year, month }) => {
       if (mode === "yearly") return { year: year + by, month };
-      const d = new Date(year, month + by, 1);
-      return { year: d.getFullYear(), month: d.getMonth() };
+      return monthAfter(year, month, by);
     });
 
   const title =
@@ -80,9 +85,9 @@ export function ComplianceCalendar({ documents, onOpen }: Props) {
               {w}
             </div>
           ))}
-          {monthGrid(shown.year, shown.month).flat().map((day, i) => {
+          {daysOfMonth(shown.year, shown.month).map((day, i) => {
             if (day === null) return <div key={`pad-${i}`} className="month-grid__day month-grid__day--pad" />;
-            const key = dayKey(shown.year, shown.month, day);
+            const key = isoDateOf(day);
             const due = days.get(key) ?? [];
             return (
               <div
@@ -91,7 +96,7 @@ export function ComplianceCalendar({ documents, onOpen }: Props) {
                 data-date={key}
                 onClick={() => due.length === 1 && onOpen(due[0])}
               >
-                <span className="month-grid__number">{day}</span>
+                <span className="month-grid__number">{day.getDate()}</span>
                 <span className="month-grid__dots">
                   {due.slice(0, 3).map((d) => (
                     <span key={d.id} className="dot" title={d.name} style={{ background: statusLook(d.status).color }} />
@@ -105,8 +110,7 @@ export function ComplianceCalendar({ documents, onOpen }: Props) {
       ) : (
         <div className="year-grid">
           {monthAbbreviations.map((name, month) => {
-            const monthKey = `${shown.year}-${String(month + 1).padStart(2, "0")}`;
-            const due = months.get(monthKey) ?? [];
+            const due = months.get(monthKey(shown.year, month)) ?? [];
             const split = monthSplit(due);
             const current = shown.year === now.getFullYear() && month === now.getMonth();
             return (
@@ -126,16 +130,16 @@ export function ComplianceCalendar({ documents, onOpen }: Props) {
                   </span>
                 </span>
                 <span className="mini-month">
-                  {["S", "M", "T", "W", "T", "F", "S"].map((w, i) => (
+                  {WEEKDAY_LETTERS.map((w, i) => (
                     <span key={i} className="mini-month__weekday">
                       {w}
                     </span>
                   ))}
-                  {monthGrid(shown.year, month).flat().map((day, i) => {
-                    const dayDocs = day === null ? [] : days.get(dayKey(shown.year, month, day)) ?? [];
+                  {daysOfMonth(shown.year, month).map((day, i) => {
+                    const dayDocs = day === null ? [] : days.get(isoDateOf(day)) ?? [];
                     return (
                       <span key={i} className="mini-month__day">
-                        {day ?? ""}
+                        {day?.getDate() ?? ""}
                         {dayDocs.length > 0 && (
                           <span className="mini-month__dot" style={{ background: statusLook(mostUrgentStatus(dayDocs)).color }} />
                         )}

@@ -1,7 +1,8 @@
 import { FileText, Pencil, Trash2, X } from "lucide-react";
 import { useState } from "react";
 import { call } from "../ipc/commands";
-import { categoryText, fileSizeText, formatDate, type ComplianceDocument } from "./model";
+import { formatNamedDate } from "../lib/format";
+import { categoryText, fileSizeText, type ComplianceDocument } from "./model";
 import { rejectionText } from "../ipc/rejection";
 import { StatusBadge } from "./parts";
 import { Modal, ModalTitle } from "../ui/Modal";
@@ -42,9 +43,9 @@ export function DetailPanel({ doc, onClose, onEdit, onDeleted }: Props) {
     ["Holder", doc.holder_name, false],
     ["Document Number", doc.document_number, false],
     ["Issuing Authority", doc.issuing_authority, false],
-    ["Issue Date", formatDate(doc.issue_date), true],
-    ["Expiry Date", formatDate(doc.expiry_date), true],
-    ["Added", formatDate(doc.created_at), true],
+    ["Issue Date", formatNamedDate(doc.issue_date), true],
+    ["Expiry Date", formatNamedDate(doc.expiry_date), true],
+    ["Added", formatNamedDate(doc.created_at), true],
   ];
   const size = fileSizeText(doc.file_size);
   return (

@@ -9,10 +9,11 @@ import { DetailPanel } from "./DetailPanel";
 import { DocumentDialog } from "./DocumentDialog";
 import { FirstRunStep } from "./FirstRunStep";
 import {
-  CATEGORIES, SORTS, actionList, categoryText, daysLeft, daysLeftText, exportFileName, formatDate, scoreText,
+  CATEGORIES, SORTS, actionList, categoryText, daysLeft, daysLeftText, exportFileName, scoreText,
   scoreTone, showingText, visibleDocuments, type ComplianceDocument, type SortKey,
 } from "./model";
 import { rejectionText } from "../ipc/rejection";
+import { formatNamedDate } from "../lib/format";
 import { StatusBadge } from "./parts";
 import "./wardel.css";
 
@@ -259,7 +260,7 @@ export function WardelPage() {
                     </span>
                     <span className="doc-card__side">
                       <StatusBadge status={d.status} />
-                      {d.expiry_date && <span className="doc-card__date">{formatDate(d.expiry_date)}</span>}
+                      {d.expiry_date && <span className="doc-card__date">{formatNamedDate(d.expiry_date)}</span>}
                       {left && <span className="doc-card__left">{left}</span>}
                     </span>
                   </button>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
-  actionList, addMonths, byExpiryDay, chooseType, createInput, daysLeft, daysLeftText, emptyFields, exportFileName,
-  fieldsOf, fileSizeText, monthGrid, monthSplit, mostUrgentStatus, previewChips, scoreTone, showingText,
+  actionList, byExpiryDay, byExpiryMonth, chooseType, createInput, daysLeft, daysLeftText, emptyFields, exportFileName,
+  expiryAfter, fieldsOf, fileSizeText, monthSplit, mostUrgentStatus, previewChips, scoreTone, showingText,
   statusLook, typeOptions, updateInput, visibleDocuments,
   type ComplianceCategory, type ComplianceDocument, type SortKey,
 } from "./model";
@@ -131,16 +131,12 @@ describe("the calendar", () => {
     expect([...days.keys()]).toEqual(["2025-06-05", "2025-6-5"]);
   });
 
-  it.each([
-    // [year, month from 0, first week, weeks, last week's days]
-    [2025, 5, [null, null, null, null, null, null, 1], 6, [30]], // June 2025 starts on a Sunday
-    [2025, 8, [1, 2, 3, 4, 5, 6, 7], 5, [29, 30]], // September 2025 on a Monday
-    [2025, 1, [null, null, null, null, null, 1, 2], 5, [24, 25, 26, 27, 28]], // February 2025 on a Saturday
-  ])("weeks start on Monday: %i-%i", (year, month, first, count, last) => {
-    const weeks = monthGrid(year, month);
-    expect(weeks[0]).toEqual(first);
-    expect(weeks).toHaveLength(count);
-    expect(weeks[weeks.length - 1].filter((d) => d !== null)).toEqual(last);
+  it("groups by month, leaving out an expiry that is no date", () => {
+    const months = byExpiryMonth([
+      doc("a", { expiry_date: "2025-06-05" }), doc("b", { expiry_date: "2025-06-30" }),
+      doc("c", { expiry_date: "2025-02-31" }), doc("d", { expiry_date: "soon" }), doc("e"),
+    ]);
+    expect([...months].map(([key, docs]) => [key, docs.map((d) => d.id)])).toEqual([["2025-06", ["a", "b"]]]);
   });
 
   it.each([
@@ -165,7 +161,8 @@ describe("the document dialog", () => {
     ["2025-01-31", 1, "2025-03-03"],
     ["2025-06-05", 60, "2030-06-05"],
     ["bad", 12, null],
-  ])("%s plus %i months", (issue, months, want) => expect(addMonths(issue, months)).toBe(want));
+    ["2025-02-31", 12, null],
+  ])("%s plus %i months", (issue, months, want) => expect(expiryAfter(issue, months)).toBe(want));
 
   it.each([
     // [name, previous type, issue, expiry] -> chosen type -> [name, expiry]

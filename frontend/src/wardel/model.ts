@@ -1,10 +1,8 @@
 // Pure figures and texts of the compliance screen: labels, colours, the list's
 // filter and sorts, days-left wording, calendar grouping and the dialog's
 // proposals. Nothing here renders or calls the back end.
-import { formatNamedDate, parseIsoDate } from "../lib/format";
+import { addMonths, isoDateOf, monthKeyOf, readIsoDate, utcIsoDateOf } from "../lib/calendar";
 import { INDUSTRIES as TRADES } from "../lib/labels";
-
-export { parseIsoDate };
 import type {
   ComplianceCategory,
   ComplianceDocument,
@@ -98,13 +96,9 @@ export const actionList = (documents: readonly ComplianceDocument[]): Compliance
 export const showingText = (shown: number, total: number): string =>
   `Showing ${shown} of ${total} ${total === 1 ? "document" : "documents"}`;
 
-const pad = (n: number): string => String(n).padStart(2, "0");
-export const isoDate = (d: Date): string => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-export const utcIsoDate = (d: Date): string => `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
-
 /** Whole calendar days from today's local date to the expiry date. */
 export function daysLeft(expiry: string, today: Date): number | null {
-  const due = parseIsoDate(expiry);
+  const due = readIsoDate(expiry);
   if (!due) return null;
   const start = Date.UTC(today.getFullYear(), today.getMonth(), today.getDate());
   return Math.round((Date.UTC(due.getFullYear(), due.getMonth(), due.getDate()) - start) / 86400000);
@@ -118,27 +112,26 @@ export function daysLeftText(days: number | null): string | null {
   return `Expired ${ago} ${ago === 1 ? "day" : "days"} ago`;
 }
 
-/** "5 Jun 2025" on cards, "5 June 2025" in the detail panel; "-" when there is no date. */
-export const formatDate = formatNamedDate;
-
 export function fileSizeText(bytes: number | null | undefined): string | null {
   if (!bytes) return null;
   if (bytes > 1048576) return `${(bytes / 1048576).toFixed(1)} MB`;
   return `${Math.round(bytes / 1024)} KB`;
 }
 
-/** The issue date plus whole calendar months; a missing day rolls into the next month. */
-export function addMonths(issue: string, months: number): string | null {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(issue);
-  if (!m) return null;
-  // Date's own overflow rolls 29 Feb + 12 months into 1 Mar, as wanted.
-  return isoDate(new Date(Number(m[1]), Number(m[2]) - 1 + months, Number(m[3])));
+/**
+ * The expiry a typical validity proposes: the issue date plus whole calendar
+ * months, a day the month lacks rolling into the next (29 Feb 2024 plus 12
+ * months is 1 Mar 2025). Null when the issue date is no date.
+ */
+export function expiryAfter(issue: string, months: number): string | null {
+  const day = readIsoDate(issue);
+  return day ? isoDateOf(addMonths(day, months, "rollIntoNextMonth")) : null;
 }
 
 export type ScoreTone = "green" | "amber" | "red";
 export const scoreTone = (score: number): ScoreTone => (score >= 80 ? "green" : score >= 50 ? "amber" : "red");
 
-export const exportFileName = (now: Date): string => `wardel-export-${utcIsoDate(now)}.csv`;
+export const exportFileName = (now: Date): string => `wardel-export-${utcIsoDateOf(now)}.csv`;
 
 /** Documents per exact expiry text; the calendar looks its days up by "YYYY-MM-DD". */
 export function byExpiryDay(documents: readonly ComplianceDocument[]): Map<string, ComplianceDocument[]> {
@@ -154,7 +147,8 @@ export function byExpiryMonth(documents: readonly ComplianceDocument[]): Map<str
   const months = new Map<string, ComplianceDocument[]>();
   for (const d of documents) {
     if (!d.expiry_date) continue;
-    const key = d.expiry_date.slice(0, 7);
+    const key = monthKeyOf(d.expiry_date);
+    if (key === null) continue;
     months.set(key, [...(months.get(key) ?? []), d]);
   }
   return months;
@@ -176,20 +170,6 @@ export function monthSplit(documents: readonly ComplianceDocument[]): [number, n
   const soon = count("expiring_soon");
   return [expired, verySoon, soon, documents.length - expired - verySoon - soon];
 }
-
-/** Weeks of a month starting on Monday; null pads the days outside it. */
-export function monthGrid(year: number, month: number): (number | null)[][] {
-  // Weeks start on Monday, as in the date field's calendar.
-  const first = (new Date(year, month, 1).getDay() + 6) % 7;
-  const length = new Date(year, month + 1, 0).getDate();
-  const cells: (number | null)[] = [...Array(first).fill(null), ...Array.from({ length }, (_, i) => i + 1)];
-  while (cells.length % 7) cells.push(null);
-  const weeks: (number | null)[][] = [];
-  for (let i = 0; i < cells.length; i += 7) weeks.push(cells.slice(i, i + 7));
-  return weeks;
-}
-
-export const dayKey = (year: number, month: number, day: number): string => `${year}-${pad(month + 1)}-${pad(day)}`;
 
 export interface DocumentFields {
   name: string;
@@ -270,7 +250,7 @@ export function chooseType(
   const row = catalogue.find((c) => c.category === fields.category && c.subcategory === type);
   const months = row?.typical_validity_months;
   if (months != null && fields.expiry_date === "" && fields.issue_date !== "") {
-    next.expiry_date = addMonths(fields.issue_date, months) ?? "";
+    next.expiry_date = expiryAfter(fields.issue_date, months) ?? "";
   }
   return next;
 }

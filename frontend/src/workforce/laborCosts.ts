@@ -1,7 +1,8 @@
 // The labour-cost overview's figures, all worked in the page from the
 // employees, the pay runs and every transaction.
 import type { PayrollRun as GeneratedPayrollRun } from "../ipc/commands.generated";
-import { aggregateByMonth, laborCostShare, monthLabel, recordedWages, sumMonthlyWageEstimates } from "../figures/figures";
+import { aggregateByMonth, laborCostShare, recordedWages, sumMonthlyWageEstimates } from "../figures/figures";
+import { monthLabel } from "../lib/format";
 import type { EmployeeRecord, TransactionRecord } from "../figures/records";
 
 export type PayrollRun = Pick<GeneratedPayrollRun, "id" | "pay_period_start" | "pay_period_end" | "payment_date" | "status" | "total_gross_wages" | "total_net_pay">;
