@@ -434,9 +434,12 @@ std::optional<Connection> open_own_connection(const std::string& file, bool writ
     if (rc != SQLITE_OK) return std::nullopt;
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-    // The same settings the shared connection writes with: the cascades of `imports` and a sync on
-    // every commit.
-    if (writable && !conn.execute_batch("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL")) return std::nullopt;
+    // The same settings the shared connection writes with (the cascades of `imports`, a sync on
+    // every commit), and room for the pages of a write of a million rows: with SQLite's 2 MB the
+    // index pages go out and come back for every few rows, and the write takes twice as long.
+    if (writable &&
+        !conn.execute_batch("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL; PRAGMA cache_size = -65536"))
+        return std::nullopt;
     return conn;
 }
 

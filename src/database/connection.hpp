@@ -606,7 +606,7 @@ public:
         return std::move(*result);
     }
 
-    // How many statements of the shared connection wait for a writer of `with_writer` to end.
+    // How many statements of the shared connection wait for a writer of `with_writer` to end (for tests).
     int statements_waiting_for_writer() const;
 
 private:

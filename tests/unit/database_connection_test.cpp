@@ -505,7 +505,8 @@ TEST(DatabaseOwnConnections, ALongWriteLetsReadsGoOnAndWritesWaitForIt) {
         });
     });
     // Until it waits (or, were it refused, has answered).
-    while (db.statements_waiting_for_writer() == 0 && other.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    while (db.statements_waiting_for_writer() == 0 &&
+           other.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         std::this_thread::yield();
     release.set_value();
     EXPECT_TRUE(writing.get());
