@@ -146,11 +146,12 @@ Result<ImportPreview> get_import_preview(std::string import_id, DatabaseConnecti
 }
 
 Result<void> delete_import(std::string import_id, DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) -> Result<void> {
-        // The import, its transactions and the figures of the customers they counted for stand or
-        // fall together, so the Customers tab never shows money from transactions that are gone.
-        auto tx = conn.transaction();
-        if (!tx) return std::unexpected(database_failure("Failed to delete transactions", tx.error()));
+    // The import, its transactions and the figures of the customers they counted for stand or fall
+    // together, so the Customers tab never shows money from transactions that are gone. A million
+    // rows take many seconds to delete: the other commands' reads go on meanwhile, seeing the
+    // import whole until the deletion commits.
+    return db.with_writer("Failed to delete transactions", [&](SqlTransaction& tx) -> Result<void> {
+        Connection& conn = tx.connection();
         auto customers = conn.query_map(
             "SELECT DISTINCT customer_id FROM transactions WHERE import_id = ?1 AND customer_id IS NOT NULL",
             [](Row& r) { return r.get<std::string>(0); }, import_id);
@@ -168,14 +169,16 @@ Result<void> delete_import(std::string import_id, DatabaseConnection& db) {
                 if (auto r = recount->execute(id, now); !r)
                     return std::unexpected(database_failure("Failed to update customer", r.error()));
         }
-        if (auto r = tx->commit(); !r) return std::unexpected(database_failure("Failed to delete import", r.error()));
+        if (auto r = tx.commit(); !r) return std::unexpected(database_failure("Failed to delete import", r.error()));
         return {};
     });
 }
 
 Result<std::vector<ColumnDetection>> detect_columns(std::string import_id,
                                                     DatabaseConnection& db) {
-    return db.with_lock([&](Connection& conn) { return import::detect_stored_columns(conn, import_id); });
+    // Detection may read every row of a big import and weigh thousands of columns: it reads on a
+    // connection of its own, so no other command waits for it.
+    return db.with_snapshot([&](const Connection& conn) { return import::detect_stored_columns(conn, import_id); });
 }
 
 Result<ImportResult> normalize_import(std::string import_id, ColumnMapping mapping,

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -376,7 +379,7 @@ DbResult<void> Connection::execute_batch(std::string_view sql) const {
 }
 
 DbResult<SqlTransaction> Connection::transaction() {
-    if (auto r = execute_batch("BEGIN"); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = execute_batch("BEGIN IMMEDIATE"); !r) return std::unexpected(std::move(r.error()));
     return SqlTransaction(this);
 }
 
@@ -413,15 +416,93 @@ DbResult<void> SqlTransaction::rollback() {
 // DatabaseConnection
 // ---------------------------------------------------------------------------------------------
 
-struct DatabaseConnection::Shared {
-    explicit Shared(Connection c) : conn(std::move(c)) {}
+namespace {
+
+// How long a statement waits for the write lock while another process holds it.
+constexpr int kBusyTimeoutMs = 5000;
+
+// A second connection on the file at `file`, for a long read or write that should not hold the
+// lock; none when it cannot be opened (the caller then runs under the lock).
+std::optional<Connection> open_own_connection(const std::string& file, bool writable) {
+    sqlite3* raw = nullptr;
+    int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+#ifdef SQLITE_OPEN_EXRESCODE
+    flags |= SQLITE_OPEN_EXRESCODE;
+#endif
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+    Connection conn(raw);
+    if (rc != SQLITE_OK) return std::nullopt;
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    // The same settings the shared connection writes with (the cascades of `imports`, a sync on
+    // every commit), and room for the pages of a write of a million rows: with SQLite's 2 MB the
+    // index pages go out and come back for every few rows, and the write takes twice as long.
+    if (writable &&
+        !conn.execute_batch("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL; PRAGMA cache_size = -65536"))
+        return std::nullopt;
+    return conn;
+}
+
+// Whether a writer of its own holds the write lock, and how many statements of the shared
+// connection wait for it to end.
+struct OwnWriterState {
     std::mutex mutex;
-    bool poisoned = false;  // written and read only while `mutex` is held
+    std::condition_variable done;
+    bool writing = false;
+    int waiting = 0;
+};
+
+// The shared connection's wait for the write lock while a writer of its own holds it: until that
+// writer ends, however long, as a body waited for the lock before. Another process holding the
+// file is waited for as SQLite waits (kBusyTimeoutMs in growing steps).
+int wait_for_writer(void* arg, int count) {
+    auto& writer = *static_cast<OwnWriterState*>(arg);
+    {
+        std::unique_lock state(writer.mutex);
+        if (writer.writing) {
+            ++writer.waiting;
+            writer.done.wait(state, [&] { return !writer.writing; });
+            --writer.waiting;
+            return 1;
+        }
+    }
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static constexpr int kTotals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+    constexpr int kSteps = static_cast<int>(std::size(kDelays));
+    int delay = count < kSteps ? kDelays[count] : kDelays[kSteps - 1];
+    const int prior = count < kSteps ? kTotals[count] : kTotals[kSteps - 1] + delay * (count - (kSteps - 1));
+    if (prior + delay > kBusyTimeoutMs) delay = kBusyTimeoutMs - prior;
+    if (delay <= 0) return 0;
+    sqlite3_sleep(delay);
+    return 1;
+}
+
+}  // namespace
+
+struct DatabaseConnection::Shared {
+    Shared(Connection c, std::string file) : conn(std::move(c)), own_file(std::move(file)) {}
+    std::mutex mutex;
+    std::atomic<bool> poisoned = false;  // set only while `mutex` is held
     Connection conn;
+
+    // The database file, where connections of their own can go on beside `conn`: a file in
+    // write-ahead log mode. Empty otherwise (in memory, or a rollback journal, where a reader
+    // would hold up every commit and a writer every read).
+    const std::string own_file;
+
+    // One writer of its own at a time; a second waits here without holding up anyone else.
+    std::mutex writer_turn;
+    OwnWriterState writer;
+    // Set when a writer has ended: the next holder of `mutex` gives `conn` back SQLite's own wait.
+    std::atomic<bool> restore_busy_timeout = false;
 };
 
 DatabaseConnection DatabaseConnection::adopt(Connection conn) {
-    return DatabaseConnection(std::make_shared<Shared>(std::move(conn)));
+    std::string file;
+    if (const char* name = conn ? sqlite3_db_filename(conn.handle(), "main") : nullptr; name && *name) {
+        if (auto mode = conn.query_value<std::string>("PRAGMA journal_mode"); mode && *mode == "wal") file = name;
+    }
+    return DatabaseConnection(std::make_shared<Shared>(std::move(conn), std::move(file)));
 }
 
 std::expected<DatabaseConnection::Guard, PoisonedLock> DatabaseConnection::lock() const {
@@ -430,13 +511,11 @@ std::expected<DatabaseConnection::Guard, PoisonedLock> DatabaseConnection::lock(
         shared_->mutex.unlock();
         return std::unexpected(PoisonedLock{});
     }
+    if (shared_->restore_busy_timeout.exchange(false)) sqlite3_busy_timeout(shared_->conn.handle(), kBusyTimeoutMs);
     return Guard(shared_.get(), std::uncaught_exceptions());
 }
 
-bool DatabaseConnection::is_poisoned() const {
-    std::lock_guard<std::mutex> lk(shared_->mutex);
-    return shared_->poisoned;
-}
+bool DatabaseConnection::is_poisoned() const { return shared_->poisoned; }
 
 DatabaseConnection::Guard::~Guard() {
     if (!shared_) return;
@@ -446,5 +525,84 @@ DatabaseConnection::Guard::~Guard() {
 }
 
 Connection& DatabaseConnection::Guard::connection() const { return shared_->conn; }
+
+std::expected<void, PoisonedLock> DatabaseConnection::run_snapshot(
+    const std::function<void(const Connection&)>& body) const {
+    if (is_poisoned()) return std::unexpected(PoisonedLock{});
+    if (!shared_->own_file.empty()) {
+        if (auto own = open_own_connection(shared_->own_file, false); own && own->execute_batch("BEGIN")) {
+            body(*own);
+            (void)own->execute_batch("COMMIT");
+            return {};
+        }
+    }
+    auto guard = lock();
+    if (!guard) return std::unexpected(guard.error());
+    body(guard->connection());
+    return {};
+}
+
+std::expected<void, std::variant<PoisonedLock, DbError>> DatabaseConnection::run_writer(
+    const std::function<void(SqlTransaction&)>& body) const {
+    using Failure = std::variant<PoisonedLock, DbError>;
+    Shared& shared = *shared_;
+    std::unique_lock<std::mutex> turn(shared.writer_turn, std::defer_lock);
+    std::optional<Connection> own;
+    if (!shared.own_file.empty()) {
+        turn.lock();
+        own = open_own_connection(shared.own_file, true);
+    }
+    if (!own) {
+        auto guard = lock();
+        if (!guard) return std::unexpected(Failure(guard.error()));
+        auto tx = guard->connection().transaction();
+        if (!tx) return std::unexpected(Failure(std::move(tx.error())));
+        body(*tx);
+        return {};
+    }
+
+    // Declared before the transaction, so the transaction has ended (committed or rolled back)
+    // before the statements waiting for it go on.
+    struct WritingEnd {
+        explicit WritingEnd(Shared& s) : shared(s) {}
+        WritingEnd(const WritingEnd&) = delete;
+        WritingEnd& operator=(const WritingEnd&) = delete;
+        Shared& shared;
+        ~WritingEnd() {
+            {
+                std::lock_guard state(shared.writer.mutex);
+                shared.writer.writing = false;
+            }
+            shared.writer.done.notify_all();
+            shared.restore_busy_timeout = true;
+        }
+    };
+    std::optional<WritingEnd> writing_end;
+    std::optional<SqlTransaction> tx;
+    {
+        // Under the lock no body of ours is between the statements of a write, so the write lock
+        // is free (unless another process holds it); from here on a body that writes waits in
+        // `wait_for_writer` instead of failing after the busy timeout.
+        auto guard = lock();
+        if (!guard) return std::unexpected(Failure(guard.error()));
+        auto begun = own->transaction();
+        if (!begun) return std::unexpected(Failure(std::move(begun.error())));
+        tx.emplace(std::move(*begun));
+        {
+            std::lock_guard state(shared.writer.mutex);
+            shared.writer.writing = true;
+        }
+        shared.restore_busy_timeout = false;
+        sqlite3_busy_handler(shared.conn.handle(), wait_for_writer, &shared.writer);
+        writing_end.emplace(shared);
+    }
+    body(*tx);
+    return {};
+}
+
+int DatabaseConnection::statements_waiting_for_writer() const {
+    std::lock_guard state(shared_->writer.mutex);
+    return shared_->writer.waiting;
+}
 
 }  // namespace vantrel

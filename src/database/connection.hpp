@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -470,7 +471,9 @@ public:
         return query_row(sql, [](Row& r) { return r.try_get<T>(0); }, args...);
     }
 
-    // BEGIN (deferred); the transaction rolls back unless committed.
+    // BEGIN IMMEDIATE: the transaction holds the database's write lock from its start, so a
+    // writer on a connection of its own (`DatabaseConnection::with_writer`) is waited for at the
+    // start rather than refused half-way. It rolls back unless committed.
     DbResult<SqlTransaction> transaction();
 
     std::int64_t last_insert_rowid() const;
@@ -517,6 +520,11 @@ private:
 // A body that unwinds with an exception while holding the lock poisons the mutex for the rest of
 // the process: its statements may have stopped half-way, and every later lock answers with the
 // poisoned failure instead of running on top of that. Ordinary error results never poison.
+//
+// Two long steps run on a connection of their own instead, so that the other commands do not wait
+// for them: a read of many rows (`with_snapshot`) and a write of many rows (`with_writer`). The
+// write-ahead log lets readers go on beside one writer; a file without it (or a database in memory)
+// runs them under the lock like any other body.
 class DatabaseConnection {
     struct Shared;
 
@@ -547,7 +555,7 @@ public:
     // Waits for the mutex; fails at once, releasing it, when it is poisoned.
     std::expected<Guard, PoisonedLock> lock() const;
 
-    // Takes the mutex briefly: never call it while holding the lock.
+    // Whether a body has poisoned the lock; never waits for the mutex.
     bool is_poisoned() const;
 
     // Locks, runs `body(Connection&)` and releases the lock when it returns. `body` returns
@@ -557,17 +565,64 @@ public:
     auto with_lock(F&& body) const -> std::invoke_result_t<F&, Connection&> {
         using R = std::invoke_result_t<F&, Connection&>;
         auto guard = lock();
-        if (!guard) {
-            if constexpr (std::is_same_v<typename R::error_type, Error>)
-                return R(std::unexpect, database_lock_failure(guard.error()));
-            else
-                return R(std::unexpect, database_lock_error(guard.error()));
-        }
+        if (!guard) return lock_failure<R>(guard.error());
         return body(guard->connection());
     }
 
+    // Runs `body(const Connection&)` inside one read transaction on a connection of its own: every
+    // statement of it sees the database as it was committed when the first one ran, and the other
+    // commands neither wait for it nor are waited for. For reads that take long (all the rows of a
+    // big import). A poisoned lock answers as `with_lock` does.
+    template <class F>
+    auto with_snapshot(F&& body) const -> std::invoke_result_t<F&, const Connection&> {
+        using R = std::invoke_result_t<F&, const Connection&>;
+        std::optional<R> result;
+        if (auto ran = run_snapshot([&](const Connection& conn) { result.emplace(body(conn)); }); !ran)
+            return lock_failure<R>(ran.error());
+        return std::move(*result);
+    }
+
+    // Runs `body(SqlTransaction&)` in one write transaction on a connection of its own, for writes
+    // that take long (the rows of a big import): the other commands' reads go on meanwhile and see
+    // the database as it was until the body commits. The body commits the transaction itself;
+    // returning without committing rolls everything back. The transaction begins while no command
+    // of ours is between the statements of a write, and a command that writes meanwhile waits for
+    // the body to end, as it would wait for the lock. A transaction that cannot begin answers
+    // "{context}: {database text}".
+    template <class F>
+    auto with_writer(std::string_view context, F&& body) const -> std::invoke_result_t<F&, SqlTransaction&> {
+        using R = std::invoke_result_t<F&, SqlTransaction&>;
+        std::optional<R> result;
+        auto ran = run_writer([&](SqlTransaction& tx) { result.emplace(body(tx)); });
+        if (!ran) {
+            if (const auto* poisoned = std::get_if<PoisonedLock>(&ran.error())) return lock_failure<R>(*poisoned);
+            const auto& e = std::get<DbError>(ran.error());
+            if constexpr (std::is_same_v<typename R::error_type, Error>)
+                return R(std::unexpect, database_failure(context, e));
+            else
+                return R(std::unexpect, std::string(context) + ": " + e.text());
+        }
+        return std::move(*result);
+    }
+
+    // How many statements of the shared connection wait for a writer of `with_writer` to end (for tests).
+    int statements_waiting_for_writer() const;
+
 private:
     explicit DatabaseConnection(std::shared_ptr<Shared> s) : shared_(std::move(s)) {}
+
+    template <class R>
+    static R lock_failure(const PoisonedLock& p) {
+        if constexpr (std::is_same_v<typename R::error_type, Error>)
+            return R(std::unexpect, database_lock_failure(p));
+        else
+            return R(std::unexpect, database_lock_error(p));
+    }
+
+    std::expected<void, PoisonedLock> run_snapshot(const std::function<void(const Connection&)>& body) const;
+    std::expected<void, std::variant<PoisonedLock, DbError>> run_writer(
+        const std::function<void(SqlTransaction&)>& body) const;
+
     std::shared_ptr<Shared> shared_;
 };
 

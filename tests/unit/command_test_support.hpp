@@ -1,7 +1,8 @@
 #pragma once
 
 // Runs commands the way the page does: by name, with a JSON argument object, through the real
-// command table and router, over an in-memory database and a chosen credential store.
+// command table and router, over an in-memory database (or a file in a temporary folder) and a
+// chosen credential store.
 
 #include <memory>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 
 #include "command_table.hpp"
 #include "commands/api_key.hpp"
+#include "database_test_support.hpp"
 #include "database/open.hpp"
 #include "ipc/router.hpp"
 #include "knowledge_pack/store.hpp"
@@ -16,11 +18,17 @@
 
 namespace vantrel::cmdtest {
 
+// A database file is needed where a command works on connections of its own beside the shared
+// one (long reads and writes); in memory those run under the shared lock.
+enum class Storage { memory, file };
+
 struct Harness {
     explicit Harness(std::shared_ptr<CredentialStore> credential_store,
-                     std::shared_ptr<ipc::EventSink> events = std::make_shared<ipc::NullEventSink>())
-        : store(std::move(credential_store)) {
-        auto opened = open_database_connection(":memory:");
+                     std::shared_ptr<ipc::EventSink> events = std::make_shared<ipc::NullEventSink>(),
+                     Storage storage = Storage::memory)
+        : folder(storage == Storage::file ? std::make_unique<dbtest::TempDir>() : nullptr),
+          store(std::move(credential_store)) {
+        auto opened = open_database_connection(folder ? *folder / "vantrel.db" : std::filesystem::path(":memory:"));
         if (!opened) throw std::runtime_error(opened.error().chain());
         db = std::make_shared<DatabaseConnection>(std::move(*opened));
         auto states = std::make_shared<ipc::StateRegistry>();
@@ -49,6 +57,7 @@ struct Harness {
         return *r;
     }
 
+    std::unique_ptr<dbtest::TempDir> folder;  // outlives the database in it
     std::shared_ptr<CredentialStore> store;
     std::shared_ptr<DatabaseConnection> db;
     std::shared_ptr<ApiKeyCache> cache = std::make_shared<ApiKeyCache>();

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -416,6 +417,150 @@ TEST(DatabaseLock, BodiesNeverInterleave) {
     ASSERT_TRUE(guard);
     EXPECT_EQ((*guard)->query_value<std::string>("SELECT value FROM settings WHERE key = 'n'").value(),
               std::to_string(kThreads * kRounds));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Long steps on connections of their own
+// ---------------------------------------------------------------------------------------------
+
+using Text = std::expected<std::string, std::string>;
+using Done = std::expected<void, std::string>;
+
+Text setting(const Connection& c, const char* key) {
+    auto v = c.query_value<std::string>("SELECT value FROM settings WHERE key = ?1", key);
+    if (!v) return std::unexpected(v.error().text());
+    return *v;
+}
+
+Done put(const Connection& c, const char* key, const char* value) {
+    auto r = c.execute("INSERT OR REPLACE INTO settings (key, value, updated_at) VALUES (?1, ?2, 'now')", key, value);
+    if (!r) return std::unexpected(r.error().text());
+    return {};
+}
+
+TEST(DatabaseOwnConnections, ASnapshotReadNeedsNoLockAndSeesOneMomentThroughout) {
+    TempDir dir;
+    auto db = open_ok(dir / "vantrel.db");
+    ASSERT_TRUE(db.with_lock([](Connection& c) { return put(c, "k", "before"); }));
+
+    std::promise<void> first_read, changed;
+    // This thread holds the lock while the read runs: a read that needed it would never end.
+    std::future<std::expected<std::pair<std::string, std::string>, std::string>> reading;
+    auto guard = db.lock();
+    ASSERT_TRUE(guard);
+    reading = std::async(std::launch::async, [&] {
+        return db.with_snapshot(
+            [&](const Connection& c) -> std::expected<std::pair<std::string, std::string>, std::string> {
+                auto before = setting(c, "k");
+                first_read.set_value();
+                changed.get_future().wait();
+                auto after = setting(c, "k");
+                if (!before || !after) return std::unexpected(before ? after.error() : before.error());
+                return std::pair(*before, *after);
+            });
+    });
+    first_read.get_future().wait();
+    ASSERT_TRUE(put(guard->connection(), "k", "changed"));
+    changed.set_value();
+    const auto read = reading.get();
+    ASSERT_TRUE(read) << read.error();
+    // Both reads see the value as it was when the first ran, though a change was committed between.
+    EXPECT_EQ(read->first, "before");
+    EXPECT_EQ(read->second, "before");
+    EXPECT_EQ(setting(guard->connection(), "k"), "changed");
+}
+
+TEST(DatabaseOwnConnections, ALongWriteLetsReadsGoOnAndWritesWaitForIt) {
+    TempDir dir;
+    auto db = open_ok(dir / "vantrel.db");
+    ASSERT_TRUE(db.with_lock([](Connection& c) { return put(c, "k", "before"); }));
+
+    std::promise<void> written, release;
+    auto writing = std::async(std::launch::async, [&] {
+        return db.with_writer("Failed to write", [&](SqlTransaction& tx) -> Done {
+            if (auto r = put(tx.connection(), "k", "half"); !r) return r;
+            written.set_value();
+            release.get_future().wait();
+            if (auto r = put(tx.connection(), "k", "whole"); !r) return r;
+            if (auto r = tx.commit(); !r) return std::unexpected(r.error().text());
+            return {};
+        });
+    });
+    written.get_future().wait();
+
+    // A read through the lock answers at once and sees nothing of the unfinished write.
+    EXPECT_EQ(db.with_lock([](Connection& c) { return setting(c, "k"); }), "before");
+
+    // A write through the lock, reading first as a read-modify-write does, waits for the long
+    // write to end instead of failing with "database is locked".
+    auto other = std::async(std::launch::async, [&] {
+        return db.with_lock([](Connection& c) -> Text {
+            auto tx = c.transaction();
+            if (!tx) return std::unexpected(tx.error().text());
+            auto seen = setting(c, "k");
+            if (!seen) return seen;
+            if (auto r = put(c, "seen", seen->c_str()); !r) return std::unexpected(r.error());
+            if (auto r = tx->commit(); !r) return std::unexpected(r.error().text());
+            return seen;
+        });
+    });
+    // Until it waits (or, were it refused, has answered).
+    while (db.statements_waiting_for_writer() == 0 &&
+           other.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        std::this_thread::yield();
+    release.set_value();
+    EXPECT_TRUE(writing.get());
+    const Text seen_by_other = other.get();
+    EXPECT_EQ(seen_by_other, "whole") << (seen_by_other ? "" : seen_by_other.error());
+
+    auto guard = db.lock();
+    ASSERT_TRUE(guard);
+    EXPECT_EQ(setting(guard->connection(), "seen"), "whole");
+    // Once the writer has ended, the shared connection waits for other processes as it did.
+    EXPECT_EQ(dbtest::count(guard->connection(), "PRAGMA busy_timeout"), 5000);
+}
+
+TEST(DatabaseOwnConnections, AWriteThatDoesNotCommitLeavesNothing) {
+    TempDir file_dir;
+    // On a file the write has a connection of its own; in memory it runs under the lock. Both
+    // stand or fall whole.
+    for (const std::filesystem::path& where : {file_dir / "vantrel.db", std::filesystem::path(":memory:")}) {
+        auto db = open_ok(where);
+        ASSERT_TRUE(db.with_lock([](Connection& c) { return put(c, "k", "before"); }));
+        const Done failed = db.with_writer("Failed to write", [](SqlTransaction& tx) -> Done {
+            if (auto r = put(tx.connection(), "k", "half"); !r) return r;
+            return std::unexpected("stopped half-way");
+        });
+        EXPECT_EQ(failed.error(), "stopped half-way") << where;
+        EXPECT_EQ(db.with_lock([](Connection& c) { return setting(c, "k"); }), "before") << where;
+
+        const auto committed = db.with_writer("Failed to write", [](SqlTransaction& tx) -> Result<int> {
+            if (!put(tx.connection(), "k", "after")) return fail(ErrorKind::storage, "put");
+            if (!tx.commit()) return fail(ErrorKind::storage, "commit");
+            return 1;
+        });
+        EXPECT_TRUE(committed) << where;
+        EXPECT_EQ(db.with_snapshot([](const Connection& c) { return setting(c, "k"); }), "after") << where;
+    }
+}
+
+TEST(DatabaseOwnConnections, APoisonedLockRefusesThemAsItRefusesEveryBody) {
+    TempDir dir;
+    auto db = open_ok(dir / "vantrel.db");
+    EXPECT_THROW(db.with_lock([](Connection&) -> Done { throw std::runtime_error("fault"); }), std::runtime_error);
+    bool ran = false;
+    const Text read = db.with_snapshot([&](const Connection&) -> Text {
+        ran = true;
+        return "read";
+    });
+    const Result<void> written = db.with_writer("Failed to write", [&](SqlTransaction&) -> Result<void> {
+        ran = true;
+        return {};
+    });
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(read.error(), "Failed to lock database connection: poisoned lock: another task failed inside");
+    EXPECT_EQ(written.error().text, read.error());
+    EXPECT_EQ(written.error().kind, ErrorKind::storage);
 }
 
 }  // namespace

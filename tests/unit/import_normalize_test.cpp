@@ -916,6 +916,55 @@ TEST_F(ImportsFixture, ListPreviewDeleteAndClear) {
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM vendors"), 1);
 }
 
+// On a database file, deletion and detection run on connections of their own beside the shared
+// one, so that no other command waits for them.
+struct ImportsOnAFile : ImportsFixture {
+    ImportsOnAFile() {
+        h = cmdtest::Harness(std::make_shared<credtest::MemoryCredentialStore>(),
+                             std::make_shared<ipc::NullEventSink>(), cmdtest::Storage::file);
+    }
+};
+
+TEST_F(ImportsOnAFile, DetectionAnswersAsItDoesInMemory) {
+    cmdtest::Harness memory{std::make_shared<credtest::MemoryCredentialStore>()};
+    for (const char* name : {"ledger_2024.csv", "roles.csv", "cells.csv"}) {
+        auto in_memory = memory.call("import_file", json{{"filePath", fixture(name)}}.dump());
+        ASSERT_TRUE(in_memory) << in_memory.error();
+        const std::string memory_id = json::parse(*in_memory)["id"];
+        EXPECT_EQ(raw("detect_columns", {{"importId", import(name)}}),
+                  *memory.call("detect_columns", json{{"importId", memory_id}}.dump()))
+            << name;
+    }
+    EXPECT_EQ(error("detect_columns", {{"importId", "nope"}}), "Import not found: Query returned no rows");
+}
+
+TEST_F(ImportsOnAFile, ADeletionThatFailsAtAnyStepLeavesEverythingAsItWas) {
+    const std::string id = import("ledger_2024.csv");
+    normalize(id, {{"Date", "date"}, {"Client", "customer"}, {"Service", "service"}, {"Category", "category"},
+                   {"Amount", "amount"}, {"Status", "payment_status"}});
+    const std::string before = dump();
+    // A trigger of the file (a temporary one would belong to the shared connection alone).
+    const std::vector<std::pair<std::string, std::string>> failures = {
+        {"BEFORE DELETE ON transactions", "Failed to delete transactions: forced failure"},
+        {"BEFORE DELETE ON imports", "Failed to delete import: forced failure"},
+        {"BEFORE UPDATE ON customers", "Failed to update customer: forced failure"},
+    };
+    for (const auto& [when, text] : failures) {
+        h.exec(fmt::format("CREATE TRIGGER fail_at {} BEGIN SELECT RAISE(ABORT, 'forced failure'); END", when));
+        EXPECT_EQ(error("delete_import", {{"importId", id}}), text);
+        h.exec("DROP TRIGGER fail_at");
+        EXPECT_EQ(dump(), before) << when;
+    }
+    EXPECT_EQ(call("delete_import", {{"importId", id}}), nullptr);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM transactions"), 0);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM imports"), 0);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM normalized_imports"), 0);
+    EXPECT_GT(h.count("SELECT COUNT(*) FROM customers"), 0);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM customers WHERE transaction_count <> 0 OR lifetime_value <> 0 "
+                      "OR first_transaction_date IS NOT NULL OR last_transaction_date IS NOT NULL"),
+              0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The headless tool over a database file
 // ---------------------------------------------------------------------------------------------
