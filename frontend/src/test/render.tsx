@@ -1,7 +1,7 @@
 // Tiny rendering helper for component tests (jsdom, React's own act).
 import { act, type ReactElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { vi } from "vitest";
+import { getCurrentTest } from "vitest/suite";
 import { mounted } from "./mounted";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -34,16 +34,30 @@ export async function settle(ms = 0) {
 }
 
 /**
+ * What is left of the running case's own time limit, less a margin: a signal
+ * that never comes fails with what `check` last said, not with the limit.
+ */
+function timeLeftInCase(): number {
+  const test = getCurrentTest();
+  const started = test?.result?.startTime ?? Date.now();
+  return Math.max(500, (test?.timeout ?? 5_000) - (Date.now() - started) - 500);
+}
+
+/**
  * Waits until `check` passes: what the screen shows, not a guess at how long
  * it takes. Between looks React's pending work (answers, lazy screens,
- * effects) runs inside act. Not for use while timers are faked.
+ * effects) runs inside act; each look ends before the next or the give-up, so
+ * no act is left open for a later case to run into. Not for use while timers
+ * are faked.
  */
-export async function waitForScreen<T>(check: () => T, timeout = 15_000): Promise<T> {
-  return vi.waitFor(
-    async () => {
-      await settle(5);
+export async function waitForScreen<T>(check: () => T, timeout = timeLeftInCase()): Promise<T> {
+  const end = Date.now() + timeout;
+  for (;;) {
+    await settle(5);
+    try {
       return check();
-    },
-    { timeout, interval: 0 },
-  );
+    } catch (failure) {
+      if (Date.now() >= end) throw failure;
+    }
+  }
 }
