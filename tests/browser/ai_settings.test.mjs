@@ -130,9 +130,11 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
     });
   });
 
-  it("Private Mode with the runtime installed and stopped starts it and saves the recommended model", async (t) => {
-    await withSettings(t, { installed: true, need: runtimeCommands }, async (page, server) => {
+  it("Private Mode with the runtime installed and stopped starts it, saves the recommended model and the sidebar says so", async (t) => {
+    await withSettings(t, { installed: true, need: runtimeCommands, settings: { ai_mode: "cloud" } }, async (page, server) => {
       const info = await must(page, "get_system_info");
+      const sidebarMode = page.locator(".sidebar .mode-link");
+      await sidebarMode.getByText("Cloud Mode", { exact: true }).waitFor();
       await tile(page, "Private Mode").click();
       // `ollama serve` ran: the server comes up and the card's wait for it ends.
       await fileAppears(runtime.signal);
@@ -152,7 +154,11 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
         "All AI processing happens locally on your device. Your data never leaves this machine.",
       );
       assert.equal(server.state.chats.length, 0);
+      // The sidebar's mode link follows the choice at once, without a reload.
+      await sidebarMode.getByText("Private Mode", { exact: true }).waitFor();
+      assert.equal(await sidebarMode.getAttribute("href"), "/settings");
       await shot(page, "settings-private-started");
+      await shot(page, "settings-private-sidebar", sidebarMode);
     });
   });
 
