@@ -314,6 +314,49 @@ describe("screens of a real business at 1024 × 700", { skip: missing ?? false }
     await screenshot(page, "screens-uploads-1024");
   });
 
+  it("breaks an e-mail address only before its @ or a dot of its domain, never leaving a country code alone, at both sizes", async () => {
+    for (const size of sizes) {
+      await page.setViewportSize(size);
+      for (const [path, title] of [["/know-your-numbers/expenses/vendors", "Vendors"], ["/know-your-numbers/labor-costs/employees", "Employees"]]) {
+        await open(page, host, path, title);
+        await page.locator("tbody tr").first().waitFor();
+        // Each address with the lines it is drawn on, read from where each of its letters lands.
+        const addresses = await page.evaluate(() =>
+          [...document.querySelectorAll("td.records__wrap, td .records__sub")].filter((el) => el.textContent.includes("@")).map((el) => {
+            const lines = [];
+            let top = null;
+            const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+            const range = document.createRange();
+            for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+              for (let i = 0; i < node.data.length; i++) {
+                range.setStart(node, i);
+                range.setEnd(node, i + 1);
+                const box = range.getClientRects()[0];
+                if (!box) continue;
+                if (top === null || box.top > top + 2) {
+                  lines.push("");
+                  top = box.top;
+                }
+                lines[lines.length - 1] += node.data[i];
+              }
+            }
+            return { text: el.textContent, lines };
+          }));
+        assert.ok(addresses.length > 0, `${title}: no e-mail addresses shown`);
+        for (const { text, lines } of addresses) {
+          assert.equal(lines.join(""), text);
+          for (const [i, line] of lines.entries()) {
+            if (i > 0) assert.match(line, /^[@.]/, `${title} at ${size.width} px: ${text} breaks before "${line}"`);
+            assert.doesNotMatch(line, /\.$/, `${title} at ${size.width} px: a line of ${text} ends on a dot`);
+            assert.doesNotMatch(line, /^\.?[a-z]{2}$/i, `${title} at ${size.width} px: ${text} leaves "${line}" alone`);
+          }
+        }
+        await screenshot(page, `screens-${title.toLowerCase()}-emails-${size.width}`);
+      }
+    }
+    await page.setViewportSize(narrowest);
+  });
+
   it("hands the focus to the list after a document is deleted from its card", async () => {
     await open(page, host, "/wardel", "Wardel");
     const cards = page.getByTestId("document-card");

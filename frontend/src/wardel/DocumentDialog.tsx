@@ -223,7 +223,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
             ) : (
               <>
                 <span>Drop file here or click to browse</span>
-                <span className="drop-zone__hint">PDF, JPG, PNG, DOCX (max 10MB)</span>
+                <span className="drop-zone__hint">PDF, JPG, PNG, DOCX (max 10 MB)</span>
               </>
             )}
           </div>
