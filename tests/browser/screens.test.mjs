@@ -10,6 +10,9 @@
 //
 // VANTREL_SCREENSHOT_DIR, when set, receives a picture of each screen looked at.
 
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { eventually, missing, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
@@ -355,6 +358,33 @@ describe("screens of a real business at 1024 × 700", { skip: missing ?? false }
       }
     }
     await page.setViewportSize(narrowest);
+  });
+
+  it("hands the focus to the file in its place after an upload is deleted", async () => {
+    const dir = mkdtempSync(join(tmpdir(), "vantrel-uploads-"));
+    try {
+      const added = ["Square sales March.csv", "Square sales April.csv"];
+      for (const name of added) {
+        writeFileSync(join(dir, name), "Date,Description,Amount\n2026-03-02,Tap washer,85.00\n");
+        await host.invoke("import_file", { filePath: join(dir, name) });
+      }
+      await page.goto(`${host.origin}/data-sources`);
+      await page.getByText("Uploaded files").waitFor({ timeout: 15000 });
+      for (const name of added) {
+        const listed = await page.locator(".import-files__name").allTextContents();
+        const at = listed.indexOf(name);
+        const left = listed.filter((n) => n !== name);
+        const next = left[Math.min(at, left.length - 1)];
+        await page.locator(".import-files__item", { hasText: name }).hover();
+        await page.getByRole("button", { name: `Delete ${name}` }).click();
+        await page.getByRole("alertdialog").getByRole("button", { name: "Delete", exact: true }).click();
+        await page.getByRole("button", { name: `Delete ${name}` }).waitFor({ state: "detached" });
+        await eventually(page, () => page.evaluate((label) => document.activeElement?.getAttribute("aria-label") === label, `Delete ${next}`),
+          { what: `the focus reaching the delete button of ${next}` });
+      }
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 
   it("hands the focus to the list after a document is deleted from its card", async () => {
