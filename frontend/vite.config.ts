@@ -25,5 +25,6 @@ export default defineConfig({
   test: {
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     environment: "jsdom",
+    setupFiles: ["src/test/setup.ts"],
   },
 });

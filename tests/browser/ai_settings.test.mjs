@@ -24,8 +24,13 @@ let runtime;
 let providers;
 
 const goodKey = "sk-good-0123456789abcdef";
+/** A key OpenAI knows, of a project not allowed the model the check asks for. */
+const barredKey = "sk-barred-0123456789abcdef";
+const barredBody = JSON.stringify({
+  error: { message: "Project proj_abc does not have access to model gpt-4o-mini", type: "invalid_request_error", param: null, code: "model_not_found" },
+});
 
-/** Both providers' verification endpoints: the good key passes, any other is refused. */
+/** Both providers' verification endpoints: the good key passes, the barred one is forbidden, any other is refused. */
 function fakeProviders() {
   const server = createServer((req, res) => {
     req.resume();
@@ -33,6 +38,11 @@ function fakeProviders() {
       const bearer = req.headers.authorization === `Bearer ${goodKey}`;
       const header = req.headers["x-api-key"] === goodKey;
       const ok = (req.url === "/v1/chat/completions" && bearer) || (req.url === "/v1/messages" && header);
+      if (req.headers.authorization === `Bearer ${barredKey}`) {
+        res.writeHead(403, { "Content-Type": "application/json" });
+        res.end(barredBody);
+        return;
+      }
       res.writeHead(ok ? 200 : 401, { "Content-Type": "application/json" });
       res.end(ok ? '{"id":"x"}' : '{"error":{"message":"invalid key"}}');
     });
@@ -130,9 +140,11 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
     });
   });
 
-  it("Private Mode with the runtime installed and stopped starts it and saves the recommended model", async (t) => {
-    await withSettings(t, { installed: true, need: runtimeCommands }, async (page, server) => {
+  it("Private Mode with the runtime installed and stopped starts it, saves the recommended model and the sidebar says so", async (t) => {
+    await withSettings(t, { installed: true, need: runtimeCommands, settings: { ai_mode: "cloud" } }, async (page, server) => {
       const info = await must(page, "get_system_info");
+      const sidebarMode = page.locator(".sidebar .mode-link");
+      await sidebarMode.getByText("Cloud Mode", { exact: true }).waitFor();
       await tile(page, "Private Mode").click();
       // `ollama serve` ran: the server comes up and the card's wait for it ends.
       await fileAppears(runtime.signal);
@@ -152,7 +164,11 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
         "All AI processing happens locally on your device. Your data never leaves this machine.",
       );
       assert.equal(server.state.chats.length, 0);
+      // The sidebar's mode link follows the choice at once, without a reload.
+      await sidebarMode.getByText("Private Mode", { exact: true }).waitFor();
+      assert.equal(await sidebarMode.getAttribute("href"), "/settings");
       await shot(page, "settings-private-started");
+      await shot(page, "settings-private-sidebar", sidebarMode);
     });
   });
 
@@ -213,12 +229,28 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
       assert.equal((await must(page, "get_api_key_status")).configured, false);
       await shot(page, "settings-cloud-refused");
 
+      // Enter in the field verifies, as in every other form. The provider's own refusal is told
+      // as a sentence naming it, what it said and what to do, not as its JSON.
+      await field.fill(barredKey);
+      await field.press("Enter");
+      const said = 'OpenAI could not answer (403 Forbidden). It said: "Project proj_abc does not have access to model gpt-4o-mini". ' +
+        "Check your account on platform.openai.com (its billing, its usage limits and the models it may use), then try again.";
+      await page.getByRole("alert").getByText(said, { exact: true }).waitFor({ timeout: 30000 });
+      assert.equal((await must(page, "get_api_key_status")).configured, false);
+      for (const width of [1280, 1024]) {
+        await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+        await shot(page, `settings-cloud-provider-refused-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 800 });
+
       await page.getByRole("button", { name: "Anthropic", exact: true }).click();
       assert.equal(await field.getAttribute("placeholder"), "sk-ant-...");
       await field.fill(`  ${goodKey}  `);
       assert.equal(await page.getByRole("alert").count(), 0);
       await page.getByRole("button", { name: "Show API key" }).click();
       assert.equal(await field.getAttribute("type"), "text");
+      // Showing the key is no submission.
+      assert.equal((await must(page, "get_api_key_status")).configured, false);
       await page.getByRole("button", { name: "Save & Verify" }).click();
       await page.getByText("Anthropic key verified successfully").waitFor({ timeout: 30000 });
       assert.equal(await page.getByLabel("API Key", { exact: true }).count(), 0);

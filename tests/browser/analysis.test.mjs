@@ -186,7 +186,8 @@ describe(`analysis screens in ${targetName}`, { skip: missing ?? false }, () => 
       await openScreen(page, host, "/know-your-numbers/profitability");
       assert.equal(await valueOf(page, "gross-profit"), "$2,000.00");
       assert.equal(await valueOf(page, "gross-margin"), "40.0%");
-      assert.match(await lineOf(page, "gross-margin"), /100\.0% vs last month/);
+      // The figure covers all time; its change is this month's margin against last month's.
+      assert.equal(await lineOf(page, "gross-margin"), "All time100.0% this month vs last month");
       assert.equal(await valueOf(page, "net-profit"), "$2,000.00");
       assert.equal(await valueOf(page, "net-margin"), "40.0%");
       // Average spend 1500 over a 40% margin: 3750 to break even, 750 short this month.

@@ -41,6 +41,11 @@ async function startModelServer() {
     requests.push({ path: req.url, body: JSON.parse(body || "null") });
     arrivals.shift()?.();
     const handler = handlers.shift() ?? ((r) => r.end(`${done()}\n`));
+    if (handler.status) {
+      res.writeHead(handler.status, { "Content-Type": "application/json" });
+      res.end(handler.body);
+      return;
+    }
     res.writeHead(200, { "Content-Type": "application/x-ndjson" });
     await handler(res);
   });
@@ -51,6 +56,8 @@ async function startModelServer() {
     state,
     /** Queues the answer to the next request. */
     answer: (handler) => handlers.push(handler),
+    /** Answers the next request with an error status and this body. */
+    refuse: (status, body) => handlers.push({ status, body }),
     /** Answers with these pieces, then the end. */
     answerWith: (...pieces) =>
       handlers.push((res) => res.end(pieces.map((p) => `${piece(p)}\n`).join("") + `${done()}\n`)),
@@ -268,13 +275,25 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
       assert.equal(await error.locator("strong").textContent(), "Error");
       assert.equal(await error.locator("div").textContent(), "Ollama error: model 'llama3:8b' not found");
 
-      model.answerWith("Rent and wages.");
+      // An error status: the owner reads which service answered, what it said and what to do,
+      // not the service's JSON.
+      model.refuse(500, JSON.stringify({ error: "llama runner process has terminated: signal: killed" }));
       const input = page.getByPlaceholder("Ask about your numbers...");
+      await input.fill("How is my cash flow");
+      await input.press("Enter");
+      await page.getByRole("alert").nth(1).waitFor();
+      assert.equal(
+        await page.getByRole("alert").nth(1).locator("div").textContent(),
+        'Local AI (Ollama) could not answer (500 Internal Server Error). It said: "llama runner process has terminated: signal: killed". ' +
+          "Restart Local AI from Settings, under AI & Analysis, then try again.",
+      );
+
+      model.answerWith("Rent and wages.");
       await input.fill("And now?");
       await page.getByRole("button", { name: "Send" }).click();
       await page.getByText("Rent and wages.").waitFor();
       assert.deepEqual(model.requests.at(-1).body.messages.slice(1).map((m) => m.content),
-        ["What are my biggest expenses", "And now?"]);
+        ["What are my biggest expenses", "How is my cash flow", "And now?"]);
 
       // Cloud mode without a key: the call is refused and says why. (The keyring outlives each
       // journey's host, so no key an earlier journey saved may linger.)

@@ -10,6 +10,9 @@
 //
 // VANTREL_SCREENSHOT_DIR, when set, receives a picture of each screen looked at.
 
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { eventually, missing, screenshot, signedInPage, startHost, startSuite } from "./harness.mjs";
@@ -312,6 +315,76 @@ describe("screens of a real business at 1024 × 700", { skip: missing ?? false }
     // Shown once focused (it fades in).
     await eventually(page, async () => (await remove.evaluate((el) => getComputedStyle(el).opacity)) === "1", { what: "the delete button showing" });
     await screenshot(page, "screens-uploads-1024");
+  });
+
+  it("breaks an e-mail address only before its @ or a dot of its domain, never leaving a country code alone, at both sizes", async () => {
+    for (const size of sizes) {
+      await page.setViewportSize(size);
+      for (const [path, title] of [["/know-your-numbers/expenses/vendors", "Vendors"], ["/know-your-numbers/labor-costs/employees", "Employees"]]) {
+        await open(page, host, path, title);
+        await page.locator("tbody tr").first().waitFor();
+        // Each address with the lines it is drawn on, read from where each of its letters lands.
+        const addresses = await page.evaluate(() =>
+          [...document.querySelectorAll("td.records__wrap, td .records__sub")].filter((el) => el.textContent.includes("@")).map((el) => {
+            const lines = [];
+            let top = null;
+            const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+            const range = document.createRange();
+            for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+              for (let i = 0; i < node.data.length; i++) {
+                range.setStart(node, i);
+                range.setEnd(node, i + 1);
+                const box = range.getClientRects()[0];
+                if (!box) continue;
+                if (top === null || box.top > top + 2) {
+                  lines.push("");
+                  top = box.top;
+                }
+                lines[lines.length - 1] += node.data[i];
+              }
+            }
+            return { text: el.textContent, lines };
+          }));
+        assert.ok(addresses.length > 0, `${title}: no e-mail addresses shown`);
+        for (const { text, lines } of addresses) {
+          assert.equal(lines.join(""), text);
+          for (const [i, line] of lines.entries()) {
+            if (i > 0) assert.match(line, /^[@.]/, `${title} at ${size.width} px: ${text} breaks before "${line}"`);
+            assert.doesNotMatch(line, /\.$/, `${title} at ${size.width} px: a line of ${text} ends on a dot`);
+            assert.doesNotMatch(line, /^\.?[a-z]{2}$/i, `${title} at ${size.width} px: ${text} leaves "${line}" alone`);
+          }
+        }
+        await screenshot(page, `screens-${title.toLowerCase()}-emails-${size.width}`);
+      }
+    }
+    await page.setViewportSize(narrowest);
+  });
+
+  it("hands the focus to the file in its place after an upload is deleted", async () => {
+    const dir = mkdtempSync(join(tmpdir(), "vantrel-uploads-"));
+    try {
+      const added = ["Square sales March.csv", "Square sales April.csv"];
+      for (const name of added) {
+        writeFileSync(join(dir, name), "Date,Description,Amount\n2026-03-02,Tap washer,85.00\n");
+        await host.invoke("import_file", { filePath: join(dir, name) });
+      }
+      await page.goto(`${host.origin}/data-sources`);
+      await page.getByText("Uploaded files").waitFor({ timeout: 15000 });
+      for (const name of added) {
+        const listed = await page.locator(".import-files__name").allTextContents();
+        const at = listed.indexOf(name);
+        const left = listed.filter((n) => n !== name);
+        const next = left[Math.min(at, left.length - 1)];
+        await page.locator(".import-files__item", { hasText: name }).hover();
+        await page.getByRole("button", { name: `Delete ${name}` }).click();
+        await page.getByRole("alertdialog").getByRole("button", { name: "Delete", exact: true }).click();
+        await page.getByRole("button", { name: `Delete ${name}` }).waitFor({ state: "detached" });
+        await eventually(page, () => page.evaluate((label) => document.activeElement?.getAttribute("aria-label") === label, `Delete ${next}`),
+          { what: `the focus reaching the delete button of ${next}` });
+      }
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 
   it("hands the focus to the list after a document is deleted from its card", async () => {

@@ -15,7 +15,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  ipc, missing, must, runOrSkip, startedUp, startHost, startSuite, targetName,
+  eventually, ipc, missing, must, runOrSkip, startedUp, startHost, startSuite, targetName,
 } from "./harness.mjs";
 
 const screenshotDir = process.env.VANTREL_SCREENSHOT_DIR;
@@ -281,9 +281,21 @@ describe(`compliance screen in ${targetName}`, { skip: missing ?? false }, () =>
       });
       await onboarded(page);
       await openWardel(page, host);
-      await page.getByTestId("document-card").click();
+      const card = page.getByTestId("document-card");
+      const focusedOnCard = () => card.evaluate((el) => document.activeElement === el);
+
+      // Escape from the edit dialog hands the focus back to the card the document was opened
+      // from: the panel's Edit button that opened the dialog is gone by then.
+      await card.click();
       await page.getByRole("dialog", { name: "Lease" }).getByRole("button", { name: "Edit" }).click();
       const dialog = page.getByRole("dialog", { name: "Edit Document" });
+      await dialog.getByText("PDF, JPG, PNG, DOCX (max 10 MB)", { exact: true }).waitFor();
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      await eventually(page, focusedOnCard, { what: "the focus back on the document's card" });
+
+      await card.click();
+      await page.getByRole("dialog", { name: "Lease" }).getByRole("button", { name: "Edit" }).click();
       await dialog.getByPlaceholder("Any additional details...").fill("");
       await dialog.getByPlaceholder("e.g. John Smith - RSA Certificate").fill("Shop lease");
       await dialog.getByRole("button", { name: "Save Changes" }).click();
@@ -291,6 +303,7 @@ describe(`compliance screen in ${targetName}`, { skip: missing ?? false }, () =>
       const [doc] = await must(page, "get_all_compliance_documents");
       assert.equal(doc.name, "Shop lease");
       assert.equal(doc.notes, "Level 2");
+      await eventually(page, focusedOnCard, { what: "the focus back on the document's card after a save" });
 
       await page.getByTestId("document-card").click();
       const detail = page.getByRole("dialog", { name: "Shop lease" });

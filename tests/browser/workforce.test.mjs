@@ -144,6 +144,9 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
       await page.waitForFunction(() => [...document.querySelectorAll("button")].some((b) => b.textContent === "Recalculate" && !b.disabled), null, { timeout: 15000 });
       assert.equal(await count.textContent(), "2");
       assert.equal(await page.getByText("Something went wrong").count(), 0);
+      // Each type as the employees screen names it (as drawn: no CSS changes its case).
+      const types = await row.locator("td:nth-child(2)").allInnerTexts();
+      assert.deepEqual(types.sort(), ["Casual", "Full-time"]);
       await screenshot(page, "true-cost");
     });
   });

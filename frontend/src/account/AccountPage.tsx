@@ -8,6 +8,7 @@ import { Spinner } from "../ui/Spinner";
 import { cleanName, displayNameOf, initialsOf, metadataName } from "../session/profile";
 import { Modal } from "../ui/Modal";
 import { useFormCheck } from "../ui/useFormCheck";
+import { EmailText } from "../ui/EmailText";
 
 export function AccountPage() {
   const [email, setEmail] = useState<string | null>(null);
@@ -89,7 +90,7 @@ export function AccountPage() {
                   <Pencil size={14} />
                 </button>
               </div>
-              {email && <span className="profile-card__email">{email}</span>}
+              {email && <span className="profile-card__email"><EmailText text={email} /></span>}
             </div>
           </>
         )}

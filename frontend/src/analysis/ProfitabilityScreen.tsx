@@ -41,8 +41,10 @@ export function ProfitabilityScreen() {
       <ScreenHeader title="Profitability" subtitle="Understand your margins and profit drivers" />
       <CardRow>
         <StatCard label="Gross Profit" value={formatMoney(f.grossProfit)} testId="gross-profit">All time</StatCard>
+        {/* The figure covers all time; its change compares this month's margin with last month's. */}
         <StatCard label="Gross Margin" value={formatPercent(f.grossMargin)} testId="gross-margin">
-          {f.marginChange !== null && <ChangeMark change={f.marginChange} />}
+          <span>All time</span>
+          {f.marginChange !== null && <ChangeMark change={f.marginChange} suffix=" this month vs last month" />}
         </StatCard>
         <StatCard label="Net Profit" value={formatMoney(f.netProfit)} testId="net-profit">All time, after labor costs</StatCard>
         <StatCard label="Net Margin" value={formatPercent(f.netMargin)} testId="net-margin">All time, revenue after all costs</StatCard>

@@ -67,14 +67,21 @@ export function EmptyScreen({ title, subtitle, heading, text }: { title: string;
 
 export type Tone = "good" | "bad" | "neutral";
 
-/** A change's size with " vs last month", its arrow by direction and its colour by whether it is good news. */
-export function ChangeMark({ change, higherIsBetter = true }: { change: number; higherIsBetter?: boolean }) {
+/**
+ * A change's size with what it compares (" vs last month"), its arrow by direction and its colour
+ * by whether it is good news.
+ */
+export function ChangeMark({ change, higherIsBetter = true, suffix = " vs last month" }: {
+  change: number;
+  higherIsBetter?: boolean;
+  suffix?: string;
+}) {
   const marks = changeMarks(change, higherIsBetter);
   const Arrow = marks.direction === "up" ? TrendingUp : TrendingDown;
   return (
     <span className={`change-mark change-mark--${marks.good ? "good" : "bad"}`} data-direction={marks.direction}>
       <Arrow size={15} aria-hidden="true" />
-      {marks.size} vs last month
+      {marks.size}{suffix}
     </span>
   );
 }

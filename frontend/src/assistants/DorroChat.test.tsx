@@ -4,7 +4,8 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setTransportForTests } from "../ipc/core";
 import { HelpPanel } from "../layout/HelpPanel";
-import { render, settle, type Rendered } from "../test/render";
+import { render, waitForScreen, type Rendered } from "../test/render";
+import { resetPageStores } from "../test/stores";
 import { DorroChat } from "./DorroChat";
 
 let sent: { messages: { role: string; content: string }[]; mode: string }[];
@@ -30,6 +31,7 @@ afterEach(() => {
   shown?.unmount();
   shown = null;
   setTransportForTests(null);
+  resetPageStores();
   vi.useRealTimers();
 });
 
@@ -44,12 +46,23 @@ async function typeAndPress(value: string, shiftKey = false) {
   await act(async () => {
     input().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", shiftKey, bubbles: true }));
   });
-  await settle();
+}
+
+/** Sends `value` and waits until its turn has ended: `count` bubbles on screen, none of them "typing". */
+async function turn(value: string, count: number) {
+  await typeAndPress(value);
+  await waitForScreen(() => {
+    expect(document.body.textContent).not.toContain("Dorro is typing...");
+    expect(bubbles()).toHaveLength(count);
+  });
 }
 
 const greeting = "Hi! I'm Dorro, your Vantrel assistant. How can I help you today?";
 
-describe("help conversation", () => {
+// Each case drives whole turns of a conversation through React, the dialog and the Markdown
+// renderer, and the first also pays for their first use: well under a second alone, but more
+// than the runner's default 5 s when every core of the machine is busy.
+describe("help conversation", { timeout: 30_000 }, () => {
   it("sends the whole conversation in help mode and keeps a failed turn in it", async () => {
     replies = (n) => (n === 1 ? Promise.reject("Dorro chat error (500 Internal Server Error): busy") : Promise.resolve("Open **Settings**. [CONFIGURE_AI:type=local]"));
     shown = await render(<HelpPanel screens="SCREENS" onClose={() => {}} />);
@@ -60,7 +73,7 @@ describe("help conversation", () => {
     await typeAndPress("line one", true);
     expect(sent).toHaveLength(0);
 
-    await typeAndPress("  How do I connect Xero?  ");
+    await turn("  How do I connect Xero?  ", 3);
     const failed = "Sorry, I ran into an issue: Dorro chat error (500 Internal Server Error): busy. Could you try again?";
     expect(bubbles()).toEqual([greeting, "How do I connect Xero?", failed]);
     expect(sent[0]).toEqual({
@@ -73,7 +86,7 @@ describe("help conversation", () => {
     });
     expect(input().value).toBe("");
 
-    await typeAndPress("And local AI?");
+    await turn("And local AI?", 5);
     expect(sent[1].messages.map((m) => m.content)).toEqual(["SCREENS", greeting, "How do I connect Xero?", failed, "And local AI?"]);
     expect(bubbles().at(-1)).toBe("Open Settings.");
     // Rendered as the analyst's answers are, not as raw Markdown.
@@ -84,7 +97,7 @@ describe("help conversation", () => {
     replies = () => Promise.reject("Ollama is not running. Start it from Settings or run 'ollama serve' in your terminal.");
     shown = await render(<HelpPanel screens="SCREENS" onClose={() => {}} />);
     runtime = { installed: false, running: false, models: [] };
-    await typeAndPress("Hello?");
+    await turn("Hello?", 3);
     const text = "Local AI (Ollama) is not installed on this computer. Install Ollama, then start it here.";
     expect(bubbles().at(-1)).toBe(text);
     expect(document.querySelector("[data-testid=readiness-note]")?.textContent).toContain(text);
@@ -95,13 +108,13 @@ describe("help conversation", () => {
     replies = () => new Promise((r) => (answer = r));
     shown = await render(<DorroChat mode="help" />);
     await typeAndPress("first");
+    await waitForScreen(() => expect(sent).toHaveLength(1));
     expect(document.body.textContent).toContain("Dorro is typing...");
     await typeAndPress("second");
     expect(sent).toHaveLength(1);
     await act(async () => answer("Sure."));
-    await settle();
-    expect(document.body.textContent).not.toContain("Dorro is typing...");
-    expect(bubbles().at(-1)).toBe("Sure.");
+    await waitForScreen(() => expect(document.body.textContent).not.toContain("Dorro is typing..."));
+    expect(bubbles()).toEqual([greeting, "first", "Sure."]);
   });
 
   it("runs the completion hook a second after a reply that says onboarding is complete", async () => {

@@ -10,6 +10,7 @@ import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { keyStoreName } from "../assistants/cloudPrivacy";
 import { ReadinessBadge, ReadinessNote, useAnalystReadiness } from "../assistants/Readiness";
 import { failedAnswerText } from "../assistants/readiness";
+import { providerFailureText } from "../assistants/providerFailure";
 import { Spinner } from "../ui/Spinner";
 import { AnswerText } from "../ui/AnswerText";
 import { contextLine, contextWords, type ContextWords } from "../assistants/contextWords";
@@ -453,7 +454,7 @@ function MessageRow({ message, separator, letter, aiName, words, packsInstalled 
             {message.error ? (
               <div className="chat__bubble chat__bubble--error" role="alert">
                 <strong>Error</strong>
-                <div>{message.content}</div>
+                <div>{providerFailureText(message.content)}</div>
               </div>
             ) : message.streaming && !message.content ? (
               <div className="chat__bubble chat__thinking">

@@ -1,7 +1,7 @@
 // The import flow's pieces: the upload card with its drop zone and uploaded
 // files, the preview of one import, the column mapping and the summary.
 import { AlertTriangle, ArrowLeft, CheckCircle2, FileSpreadsheet, Trash2, Upload, X } from "lucide-react";
-import { useRef, useState, type DragEvent } from "react";
+import { useEffect, useRef, useState, type DragEvent } from "react";
 import { CardFigure } from "../ui/CardFigure";
 import { Spinner } from "../ui/Spinner";
 import { baseName, useWindowFileDrop } from "../ui/useWindowFileDrop";
@@ -27,6 +27,20 @@ export function ErrorBanner({ error, onClose }: { error: string | null; onClose:
 export function UploadCard({ flow }: { flow: ImportFlow }) {
   const [dragging, setDragging] = useState(false);
   const zone = useRef<HTMLDivElement>(null);
+  const files = useRef<HTMLUListElement>(null);
+  const browseButton = useRef<HTMLButtonElement>(null);
+
+  // A deleted file takes its row and the button that asked with it: the focus goes to the
+  // file now in its place (the next, else the one before), or to "browse" when none is left.
+  const [deletedAt, setDeletedAt] = useState<number | null>(null);
+  useEffect(() => {
+    if (deletedAt === null) return;
+    setDeletedAt(null);
+    const focused = document.activeElement;
+    if (focused && focused !== document.body && focused.isConnected) return;
+    const buttons = files.current?.querySelectorAll<HTMLElement>(".import-files__delete") ?? [];
+    (buttons[Math.min(deletedAt, buttons.length - 1)] ?? browseButton.current)?.focus();
+  }, [deletedAt, flow.imports]);
 
   // In the desktop window a file dropped from the desktop arrives through the
   // window with its path; it counts when it lands on this zone.
@@ -74,7 +88,7 @@ export function UploadCard({ flow }: { flow: ImportFlow }) {
             <Upload size={24} className="import-drop__icon" aria-hidden="true" />
             <p className="import-drop__text">
               Drag and drop your files here, or{" "}
-              <button type="button" className="import-drop__browse" onClick={() => void flow.browse()}>browse</button>
+              <button type="button" className="import-drop__browse" ref={browseButton} onClick={() => void flow.browse()}>browse</button>
             </p>
             <p className="import-drop__hint">{IMPORT_HINT}</p>
           </>
@@ -83,8 +97,8 @@ export function UploadCard({ flow }: { flow: ImportFlow }) {
       {flow.imports.length > 0 && (
         <div className="import-files">
           <h3 className="import-files__heading">Uploaded files</h3>
-          <ul className="import-files__list">
-            {flow.imports.map((i) => (
+          <ul className="import-files__list" ref={files}>
+            {flow.imports.map((i, index) => (
               <li key={i.id} className="import-files__item">
                 <FileSpreadsheet size={18} className="import-files__icon" aria-hidden="true" />
                 <div className="import-files__text">
@@ -94,7 +108,8 @@ export function UploadCard({ flow }: { flow: ImportFlow }) {
                   </span>
                 </div>
                 <button type="button" className="btn btn--ghost btn--icon btn--tiny import-files__delete"
-                  aria-label={`Delete ${i.filename}`} title="Delete" onClick={() => void flow.removeImport(i)}>
+                  aria-label={`Delete ${i.filename}`} title="Delete"
+                  onClick={() => void flow.removeImport(i).then((deleted) => deleted && setDeletedAt(index))}>
                   <Trash2 size={16} />
                 </button>
               </li>

@@ -93,24 +93,25 @@ export function useImportFlow() {
     }
   };
 
-  /** Asks first, saying how many transactions go with the file; Cancel keeps it. */
-  const removeImport = async (record: Pick<ImportRecord, "id" | "filename">) => {
+  /** Asks first, saying how many transactions go with the file; Cancel keeps it. True once it is deleted. */
+  const removeImport = async (record: Pick<ImportRecord, "id" | "filename">): Promise<boolean> => {
     let count: number | null = null;
     try {
       count = transactionsOfImport(await fetchAllTransactions(), record.id);
     } catch {
       // Asked all the same, without the figure.
     }
-    if (!(await confirm(deleteImportQuestion(record.filename, count)))) return;
+    if (!(await confirm(deleteImportQuestion(record.filename, count)))) return false;
     try {
       await call("delete_import", { importId: record.id });
       setImports((list) => list.filter((i) => i.id !== record.id));
     } catch {
       // The file stays listed.
-      return;
+      return false;
     }
     // Its transactions went with it: the counts on every screen follow.
     void refreshProfile();
+    return true;
   };
 
   const mapColumns = async () => {

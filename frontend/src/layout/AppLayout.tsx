@@ -62,12 +62,13 @@ export function AppLayout() {
   const location = useLocation();
   const pathname = location.pathname;
   const aiName = useAssistantSettings((s) => s.aiName);
+  // The mode as the assistants' readiness reads it: a mode chosen in Settings shows at once.
+  const mode = useAssistantSettings((s) => s.mode);
   const { stats, loaded: statsLoaded, refresh: refreshStats } = useComplianceStats();
   const update = useUpdateCheck();
 
   // Read before anything records the path: opening at "/" goes to the remembered route.
   const [restoreTo] = useState(() => restoreTarget(pathname, readRemembered()));
-  const [mode, setMode] = useState<string | null>(null);
   const [xero, setXero] = useState<XeroConnectionInfo | null>(null);
   const [qbo, setQbo] = useState<QboConnectionInfo | null>(null);
   const [numbersOpen, setNumbersOpen] = useState(false);
@@ -78,7 +79,6 @@ export function AppLayout() {
   const [namePromptShown, setNamePromptShown] = useState(false);
 
   useEffect(() => {
-    call("get_setting", { key: "ai_mode" }).then(setMode, () => {});
     if (!useComplianceStats.getState().loaded) void refreshStats();
     void (async () => {
       try {

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { signedInScreens } from "./manifest";
 import { legacyRedirects, numbersNav, paths } from "../lib/paths";
 
@@ -19,9 +19,19 @@ describe("route manifest", () => {
     for (const [, to] of legacyRedirects) expect(routed.has(to)).toBe(true);
   });
 
-  // One at a time: the test runner's module loader can fail when two screens import the same
-  // library at the same moment, which is not what this test is about.
-  it("loads every screen as a component", async () => {
-    for (const s of signedInScreens) expect(typeof (await s.load())).toBe("function");
-  }, 60_000); // the first run compiles every screen
+  describe("loaders", () => {
+    // Loaded once before the cases, one at a time (the test runner's module loader can fail
+    // when two screens import the same library at the same moment, which is not what this test
+    // is about). The first import compiles each screen with its libraries: seconds alone, far
+    // more on a machine whose every core is busy, so it has a bound of its own rather than a
+    // case's. A loader that fails is kept as its failure and fails its own case.
+    const loaded = new Map<string, unknown>();
+    beforeAll(async () => {
+      for (const s of signedInScreens) loaded.set(s.path, await s.load().catch((e: unknown) => e));
+    }, 300_000);
+
+    it.each(signedInScreens.map((s) => s.path))("%s loads as a component", (path) => {
+      expect(typeof loaded.get(path)).toBe("function");
+    });
+  });
 });

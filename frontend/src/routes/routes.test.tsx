@@ -1,14 +1,39 @@
-import { act } from "react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { MemoryRouter, Outlet, useLocation } from "react-router-dom";
-import { render, type Rendered } from "../test/render";
+import { setTransportForTests } from "../ipc/core";
+import { render, waitForScreen, type Rendered } from "../test/render";
+import { resetPageStores } from "../test/stores";
+import { signedInScreens } from "./manifest";
 import { chooseRouteTable, isOnboarded, legacyPayrollTarget, shouldOpenEmailConfirmation } from "./routing";
 import { OnboardingRoutes, SignedInRoutes, SignedOutRoutes } from "./tables";
+
+// Every screen the tables load on first visit, fetched once before the cases. The first import
+// compiles a screen with its libraries (the charts among them): a second or two alone, and far
+// more on a machine whose every core is busy. Done here, under a bound of its own, that work
+// counts against no case, and each case's lazy screen arrives at once from the module cache.
+// One at a time: the test runner's module loader can fail when two screens import the same
+// library at the same moment.
+beforeAll(async () => {
+  const accountScreens = [
+    () => import("../auth/SignUpPage"),
+    () => import("../auth/EmailConfirmationPage"),
+    () => import("../auth/ForgotPasswordPage"),
+    () => import("../auth/ResetPasswordPage"),
+    () => import("../onboarding/OnboardingWizard"),
+  ];
+  for (const load of [...signedInScreens.map((s) => s.load), ...accountScreens]) await load();
+}, 300_000);
+
+// The screens ask the back end for their records: here every command fails at once, as it
+// does with no back end, and each screen shows its empty state.
+beforeEach(() => setTransportForTests(async (cmd) => Promise.reject(`no back end in this test (${cmd})`)));
 
 let shown: Rendered | null = null;
 afterEach(() => {
   shown?.unmount();
   shown = null;
+  setTransportForTests(null);
+  resetPageStores();
 });
 
 let where = "";
@@ -17,6 +42,10 @@ function Probe() {
   return null;
 }
 
+/** Something of the route's own is on screen: its screen, not the table's loading spinner or nothing. */
+const drawn = () => [...shown!.container.children].some((e) => !e.classList.contains("full-window-spinner"));
+
+/** Where the table settles for `path`, once the screen it leads to has drawn. */
 async function landing(table: "in" | "out" | "onboarding", path: string) {
   where = "";
   const routes =
@@ -28,12 +57,7 @@ async function landing(table: "in" | "out" | "onboarding", path: string) {
       <Probe />
     </MemoryRouter>,
   );
-  // A screen's code arrives on first visit; let it arrive and draw inside act, not later in
-  // some other test.
-  await act(async () => {
-    await vi.dynamicImportSettled();
-    await new Promise((resolve) => setTimeout(resolve, 0));
-  });
+  await waitForScreen(() => expect(drawn()).toBe(true));
   return where;
 }
 
@@ -100,13 +124,9 @@ describe("route tables", () => {
   });
 
   it("shows the screen of a route that differs only in case or a trailing slash", async () => {
-    await landing("in", "/Know-Your-Numbers/Cash-Flow/");
-    // The screen's code arrives on first visit: wait until it has drawn.
-    await vi.waitFor(async () => {
-      await act(async () => {});
-      expect(shown!.container.querySelector("h1")?.textContent).toBe("Cash Flow");
-    }, { timeout: 30_000 }); // the first visit compiles the screen and its charts
-  }, 60_000);
+    expect(await landing("in", "/Know-Your-Numbers/Cash-Flow/")).toBe("/Know-Your-Numbers/Cash-Flow/");
+    await waitForScreen(() => expect(shown!.container.querySelector("h1")?.textContent).toBe("Cash Flow"));
+  });
 
   it("takes the last segment for an old payroll path", () => {
     expect(legacyPayrollTarget("/pillars/payroll/abc/")).toBe("/know-your-numbers/labor-costs/payroll/abc");

@@ -221,6 +221,15 @@ describe("cloud key", () => {
     ["verification", () => { backend.verify = () => Promise.reject("Invalid API key. Please check and try again."); }, "Invalid API key. Please check and try again.", false],
     ["save", () => { backend.saveKey = () => Promise.reject("Failed to store API key: no keyring"); }, "Failed to store API key: no keyring", true],
     ["silent verification", () => { backend.verify = () => Promise.reject(""); }, "Verification failed", false],
+    [
+      "verification the provider answered with its own error",
+      () => {
+        backend.verify = () => Promise.reject('OpenAI error (403 Forbidden): {"error":{"message":"Project does not have access to model gpt-4o-mini","type":"invalid_request_error"}}');
+      },
+      'OpenAI could not answer (403 Forbidden). It said: "Project does not have access to model gpt-4o-mini". ' +
+        "Check your account on platform.openai.com (its billing, its usage limits and the models it may use), then try again.",
+      false,
+    ],
   ])("a failed %s shows its text and keeps the field", async (_, arrange, message, saved) => {
     arrange();
     await open();
@@ -232,6 +241,22 @@ describe("cloud key", () => {
     expect(backend.settings.api_key_provider).toBeUndefined();
     await type("sk-wrong2");
     expect(shown!.container.querySelector("[role=alert]")).toBeNull();
+  });
+
+  it("Enter in the key field saves and verifies, as the button does; an empty field sends nothing", async () => {
+    await open();
+    const field = () => shown!.container.querySelector<HTMLInputElement>("#api-key-input")!;
+    // Enter in a single-line field submits its form: what the browser does on the key press.
+    const pressEnter = () => act(async () => field().form!.requestSubmit());
+    await type("   ");
+    await pressEnter();
+    await settle();
+    expect(backend.calls).not.toContain("verify_api_key");
+    await type("sk-test-5678");
+    await pressEnter();
+    await settle();
+    expect(backend.calls.filter((c) => c === "verify_api_key" || c === "save_api_key")).toEqual(["verify_api_key", "save_api_key"]);
+    expect(text()).toContain("OpenAI key verified successfully");
   });
 
   it("preselects the stored provider", async () => {

@@ -7,6 +7,7 @@ import { listenTo } from "../ipc/events";
 import { call } from "../ipc/commands";
 import { cloudKeyText, cloudSendsText, keyStoreName } from "../assistants/cloudPrivacy";
 import { ProviderPolicies } from "../assistants/ProviderPolicies";
+import { providerFailureText } from "../assistants/providerFailure";
 import { answeringModel, fallbackModel, localModels, modelDescription, modelDisplayName } from "../assistants/localModels";
 import { analystReadiness, holdsModel } from "../assistants/readiness";
 import { AnalystReadinessNote, ReadinessNote, useLocalRuntimeStore } from "../assistants/Readiness";
@@ -305,7 +306,7 @@ function CloudPanel({ keyStatus, aiName }: { keyStatus: ReturnType<typeof useApi
       setFieldHidden(true);
       await keyStatus.refresh();
     } catch (reason) {
-      setResult({ ok: false, text: errorText(reason, "Verification failed") });
+      setResult({ ok: false, text: providerFailureText(errorText(reason, "Verification failed")) });
     } finally {
       setVerifying(false);
     }
@@ -355,7 +356,15 @@ function CloudPanel({ keyStatus, aiName }: { keyStatus: ReturnType<typeof useApi
       </div>
 
       {!fieldHidden && (
-        <div className="settings-field">
+        // A form, so that Enter in the field saves and verifies as the button does.
+        <form
+          className="settings-field"
+          noValidate
+          onSubmit={(event) => {
+            event.preventDefault();
+            void saveAndVerify();
+          }}
+        >
           <label className="settings-label" htmlFor="api-key-input">
             {keyStatus.configured ? "Replace API Key" : "API Key"}
           </label>
@@ -382,15 +391,10 @@ function CloudPanel({ keyStatus, aiName }: { keyStatus: ReturnType<typeof useApi
               {showKey ? <EyeOff size={16} /> : <Eye size={16} />}
             </button>
           </div>
-          <button
-            type="button"
-            className="btn btn--primary key-input__save"
-            disabled={!key.trim() || verifying}
-            onClick={() => void saveAndVerify()}
-          >
+          <button type="submit" className="btn btn--primary key-input__save" disabled={!key.trim() || verifying}>
             {verifying ? <><Spinner size={14} /> Verifying...</> : "Save & Verify"}
           </button>
-        </div>
+        </form>
       )}
 
       {result && (

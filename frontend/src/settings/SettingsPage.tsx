@@ -7,6 +7,7 @@ import { keyStoreName } from "../assistants/cloudPrivacy";
 import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { AiSettingsCard } from "./AiSettingsCard";
 import { advancedNote, cloudProviderLabel } from "./aiSettings";
+import { EmailText } from "../ui/EmailText";
 import "./settings.css";
 
 export function SettingsPage() {
@@ -41,7 +42,7 @@ export function SettingsPage() {
         <div className="settings-row">
           <div className="settings-row__text">
             <span className="settings-label">Signed in as</span>
-            <span>{email ?? "—"}</span>
+            <span>{email ? <EmailText text={email} /> : "—"}</span>
           </div>
           <button
             type="button"

@@ -9,6 +9,10 @@ import { useState, type ReactNode } from "react";
  * while it is open, returns to the control that opened it when it closes,
  * and the dialog role carries its title as its label.
  *
+ * When that control is gone by then (the dialog was opened from another
+ * dialog, or from a row that the dialog's own action removed), `returnFocus`
+ * names where the focus goes instead, so that it never falls to the page.
+ *
  * `onClose` is called for Escape and for a click on the backdrop. A dialog
  * that must not close that way (a required prompt, a save in progress)
  * passes `dismissible={false}`.
@@ -34,6 +38,7 @@ export function Modal({
   closeLabel,
   role = "dialog",
   onSubmit,
+  returnFocus,
   children,
 }: {
   /**
@@ -57,11 +62,17 @@ export function Modal({
   role?: "dialog" | "alertdialog";
   /** Makes the dialog a form that sends with Enter; its main button is then `type="submit"`. */
   onSubmit?: () => void;
+  /** Where the focus goes on closing when the control that opened the dialog is gone. */
+  returnFocus?: () => HTMLElement | null | undefined;
   children: ReactNode;
 }) {
   // The control that opened the dialog: focus goes back there when it closes
   // (the dialog is mounted already open, so the primitive has no trigger of its own).
-  const [opener] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
+  // The page's body is no control: a click that gave no focus leaves it there.
+  const [opener] = useState(() => {
+    const focused = document.activeElement;
+    return focused instanceof HTMLElement && focused !== document.body ? focused : null;
+  });
   const contents = (
     <>
       {title === undefined ? null : titleHidden ? (
@@ -104,7 +115,8 @@ export function Modal({
             }}
             onCloseAutoFocus={(event) => {
               event.preventDefault();
-              if (opener?.isConnected) opener.focus();
+              const target = opener?.isConnected ? opener : returnFocus?.();
+              if (target?.isConnected) target.focus();
             }}
             onEscapeKeyDown={(event) => { if (!dismissible || ownsEscape(event.target)) event.preventDefault(); }}
             onPointerDownOutside={(event) => { if (!dismissible || !closeOnBackdrop) event.preventDefault(); }}

@@ -13,9 +13,11 @@ interface Props {
   onClose: () => void;
   onEdit: () => void;
   onDeleted: () => void;
+  /** Where the focus goes on closing when the control that opened the panel is gone. */
+  returnFocus?: () => HTMLElement | null | undefined;
 }
 
-export function DetailPanel({ doc, onClose, onEdit, onDeleted }: Props) {
+export function DetailPanel({ doc, onClose, onEdit, onDeleted, returnFocus }: Props) {
   const { confirm, confirmation } = useConfirmation();
   const [failure, setFailure] = useState<string | null>(null);
 
@@ -49,7 +51,7 @@ export function DetailPanel({ doc, onClose, onEdit, onDeleted }: Props) {
   ];
   const size = fileSizeText(doc.file_size);
   return (
-    <Modal className="modal detail-panel" onClose={onClose}>
+    <Modal className="modal detail-panel" onClose={onClose} returnFocus={returnFocus}>
       <div className="modal__header">
         <div>
           <ModalTitle className="modal__title">{doc.name}</ModalTitle>

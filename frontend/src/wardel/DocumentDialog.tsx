@@ -19,12 +19,14 @@ interface Props {
   businessId: string;
   onClose: () => void;
   onSaved: () => Promise<void>;
+  /** Where the focus goes on closing when the control that opened the dialog is gone. */
+  returnFocus?: () => HTMLElement | null | undefined;
 }
 
 const ACCEPT = ".pdf,.jpg,.jpeg,.png,.webp,.docx,.doc";
 const CUSTOM = "__custom";
 
-export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Props) {
+export function DocumentDialog({ open, doc, businessId, onClose, onSaved, returnFocus }: Props) {
   const [catalogue, setCatalogue] = useState<ComplianceCategory[]>([]);
   const [fields, setFields] = useState<DocumentFields>(emptyFields);
   const [file, setFile] = useState<File | null>(null);
@@ -109,6 +111,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
       closeLabel="Close"
       className="modal document-dialog"
       closeOnBackdrop={false}
+      returnFocus={returnFocus}
       onClose={onClose}
       onSubmit={() => { if (!saving) check.submit(() => void save()); }}
     >
@@ -223,7 +226,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved }: Prop
             ) : (
               <>
                 <span>Drop file here or click to browse</span>
-                <span className="drop-zone__hint">PDF, JPG, PNG, DOCX (max 10MB)</span>
+                <span className="drop-zone__hint">PDF, JPG, PNG, DOCX (max 10 MB)</span>
               </>
             )}
           </div>

@@ -37,6 +37,20 @@ export function WardelPage() {
     const focused = document.activeElement;
     if (!focused || focused === document.body || !focused.isConnected) list.current?.focus();
   }, [refocusList]);
+  // The control that opened a document's panel (its card, its line under Action Required, its
+  // day in the calendar) or the Add dialog. The Edit dialog is opened from the panel, whose Edit
+  // button is gone once the panel has closed: closing the dialog (Escape, Cancel, a save) gives
+  // the focus back to that control, or to the list when it is gone too.
+  const opener = useRef<HTMLElement | null>(null);
+  const remember = (element?: EventTarget | null) => {
+    const target = element ?? document.activeElement;
+    opener.current = target instanceof HTMLElement && target !== document.body ? target : null;
+  };
+  const backToOpener = () => (opener.current?.isConnected ? opener.current : list.current);
+  const openDetail = (doc: ComplianceDocument, element?: EventTarget | null) => {
+    remember(element);
+    setDetail(doc);
+  };
   const [search, setSearch] = useState("");
   const [category, setCategory] = useState("all");
   const [sort, setSort] = useState<SortKey>("expiry_asc");
@@ -150,7 +164,14 @@ export function WardelPage() {
             {exporting ? <Spinner /> : <Download size={16} />}
             Export
           </button>
-          <button type="button" className="btn btn--primary" onClick={() => setDialog({ doc: null })}>
+          <button
+            type="button"
+            className="btn btn--primary"
+            onClick={(e) => {
+              remember(e.currentTarget);
+              setDialog({ doc: null });
+            }}
+          >
             <Plus size={16} />
             Add Document
           </button>
@@ -186,7 +207,7 @@ export function WardelPage() {
             Action Required
           </h2>
           {urgent.map((d) => (
-            <button type="button" key={d.id} className="action-line" onClick={() => setDetail(d)}>
+            <button type="button" key={d.id} className="action-line" onClick={(e) => openDetail(d, e.currentTarget)}>
               <span className="dot" style={{ background: d.status === "expired" ? "#ef4444" : "#ea580c" }} />
               <span className="action-line__state">{d.status === "expired" ? "Expired" : "Expiring soon"}</span>
               <span className="action-line__name">{d.name}</span>
@@ -196,7 +217,7 @@ export function WardelPage() {
       )}
 
       {view === "calendar" ? (
-        <ComplianceCalendar documents={documents} onOpen={setDetail} />
+        <ComplianceCalendar documents={documents} onOpen={(d) => openDetail(d)} />
       ) : (
         <section className="wardel__list" ref={list} tabIndex={-1} aria-label="Documents">
           <div className="wardel__controls">
@@ -245,7 +266,7 @@ export function WardelPage() {
               {shown.map((d) => {
                 const left = d.expiry_date ? daysLeftText(daysLeft(d.expiry_date, today)) : null;
                 return (
-                  <button type="button" key={d.id} className="card doc-card" data-testid="document-card" onClick={() => setDetail(d)}>
+                  <button type="button" key={d.id} className="card doc-card" data-testid="document-card" onClick={(e) => openDetail(d, e.currentTarget)}>
                     <FileText size={18} className="doc-card__icon" />
                     <span className="doc-card__main">
                       <span className="doc-card__name">
@@ -275,6 +296,7 @@ export function WardelPage() {
       {detail && (
         <DetailPanel
           doc={detail}
+          returnFocus={backToOpener}
           onClose={() => setDetail(null)}
           onEdit={() => {
             setDialog({ doc: detail });
@@ -290,6 +312,7 @@ export function WardelPage() {
         open={dialog !== null}
         doc={dialog?.doc ?? null}
         businessId={businessId}
+        returnFocus={backToOpener}
         onClose={() => setDialog(null)}
         onSaved={async () => {
           await loadDocuments();

@@ -146,7 +146,7 @@ export function TrueCostPage() {
             {s.employees.map((e) => (
               <tr key={e.employee_id} className="records__clickable" onClick={() => setSelected(e)}>
                 <td className="records__main">{e.employee_name}</td>
-                <td><span className={`badge capitalised ${typeTone[e.employment_type] ?? ""}`}>{employmentTypeLabel(e.employment_type)}</span></td>
+                <td><span className={`badge ${typeTone[e.employment_type] ?? ""}`}>{employmentTypeLabel(e.employment_type)}</span></td>
                 <td className="records__tabular">{perHour(e.base_hourly_rate)}</td>
                 <td className="records__tabular">{perHour(e.total_true_cost_per_hour)}</td>
                 <td className="records__tabular">{markupText(e.markup_percentage)}</td>
