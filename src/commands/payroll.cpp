@@ -51,7 +51,7 @@ std::optional<std::string> figure_refusal(const CreatePayrollLineItemInput& inpu
     };
     for (const auto& [field, value] : figures)
         if (value && !(std::isfinite(*value) && std::fabs(*value) <= kMaxPayrollFigure))
-            return fmt::format("Invalid {}: must be a number from -1,000,000,000,000 to 1,000,000,000,000", field);
+            return fmt::format("Invalid {}: must be a number from -10,000,000,000,000 to 10,000,000,000,000", field);
     return std::nullopt;
 }
 

@@ -29,7 +29,7 @@ Result<void> delete_payroll_run(std::string id, DatabaseConnection& db);
 
 // The largest amount (or number of hours) a line item may hold, either way: far past any pay, and
 // small enough that no run's totals can overflow.
-inline constexpr double kMaxPayrollFigure = 1e12;
+inline constexpr double kMaxPayrollFigure = 1e13;
 
 // Stores the line item and recomputes its run's totals in one transaction; answers the line item.
 // A figure that is not finite or is beyond kMaxPayrollFigure is refused, by its field's name,

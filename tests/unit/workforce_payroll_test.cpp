@@ -106,17 +106,17 @@ TEST_F(PayrollTest, FiguresBeyondAnyPayAreRefusedByName) {
         return router->call("create_payroll_line_item", R"({"input":)" + input + "}");
     };
     const std::pair<const char*, const char*> cases[] = {
-        {"gross_wages", "1.7e308"},       {"tax_withheld", "-1e13"},
-        {"super_contribution", "1000000000000.01"},
+        {"gross_wages", "1.7e308"},       {"tax_withheld", "-1.5e13"},
+        {"super_contribution", "10000000000000.01"},
         {"other_deductions", "-1.7976931348623157e308"},
         {"net_pay", "1e300"},            {"hours_worked", "1e300"},
-        {"regular_hours", "-1e15"},      {"overtime_hours", "2e12"},
+        {"regular_hours", "-1e15"},      {"overtime_hours", "2e13"},
     };
     for (const auto& [field, value] : cases) {
         const auto reply = add(field, value);
         ASSERT_FALSE(reply.has_value()) << field << " " << value << ": " << *reply;
         EXPECT_EQ(reply.error(),
-                  fmt::format("Invalid {}: must be a number from -1,000,000,000,000 to 1,000,000,000,000", field))
+                  fmt::format("Invalid {}: must be a number from -10,000,000,000,000 to 10,000,000,000,000", field))
             << value;
     }
     // A number too large for a double never gets this far: it is no JSON the page can write.
@@ -125,12 +125,12 @@ TEST_F(PayrollTest, FiguresBeyondAnyPayAreRefusedByName) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM payroll_line_items"), 1);
     EXPECT_EQ(ok("get_payroll_run", {{"id", run}})["total_gross_wages"], 100.0);
 
-    // A trillion either way is taken, and totals past it stay numbers.
-    ok("create_payroll_line_item", {{"input", item(run, employee, 1e12, -1e12, 0, 0, 1e12)}});
-    ok("create_payroll_line_item", {{"input", item(run, employee, 1e12, -1e12, 0, 0, 1e12)}});
+    // Ten trillion either way is taken, and totals past it stay numbers.
+    ok("create_payroll_line_item", {{"input", item(run, employee, 1e13, -1e13, 0, 0, 1e13)}});
+    ok("create_payroll_line_item", {{"input", item(run, employee, 1e13, -1e13, 0, 0, 1e13)}});
     const json totals = ok("get_payroll_run", {{"id", run}});
-    EXPECT_EQ(totals["total_gross_wages"], 2e12 + 100);
-    EXPECT_EQ(totals["total_tax_withheld"], -2e12);
+    EXPECT_EQ(totals["total_gross_wages"], 2e13 + 100);
+    EXPECT_EQ(totals["total_tax_withheld"], -2e13);
 }
 
 // The item and the run's new totals are written together: when the totals cannot be written,
