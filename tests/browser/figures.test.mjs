@@ -14,6 +14,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { missing, must, startHost, startSuite, signedInPage, targetName } from "./harness.mjs";
+import { seedRealisticBusiness } from "./realistic_business.mjs";
 
 const screenshotDir = process.env.VANTREL_SCREENSHOT_DIR;
 let suite;
@@ -199,10 +200,13 @@ describe(`the same figures on every screen in ${targetName}`, { skip: missing ??
         await page.getByTestId(`benchmark-${key}`).getByTestId("value").textContent(),
         await page.getByTestId(`benchmark-${key}`).locator(".band-label").textContent(),
       ];
-      assert.deepEqual(await benchmark("labor_cost"), [share, "On track"]);
-      assert.deepEqual(await benchmark("gross_margin"), ["93.8%", "On track"]);
-      assert.deepEqual(await benchmark("net_margin"), ["73.8%", "On track"]);
-      assert.deepEqual(await benchmark("opex_ratio"), ["6.2%", "On track"]);
+      // Against trades: every ratio on the good side, each badge saying which side of the average.
+      assert.deepEqual(await benchmark("labor_cost"), [share, "Lower than average"]);
+      assert.deepEqual(await benchmark("gross_margin"), ["93.8%", "Higher than average"]);
+      assert.deepEqual(await benchmark("net_margin"), ["73.8%", "Higher than average"]);
+      assert.deepEqual(await benchmark("opex_ratio"), ["6.2%", "Lower than average"]);
+      for (const key of ["labor_cost", "gross_margin", "net_margin", "opex_ratio"])
+        assert.equal(await page.getByTestId(`benchmark-${key}`).getAttribute("data-status"), "good", key);
 
       if (screenshotDir) await screenshots(page, host);
     } finally {
@@ -211,6 +215,117 @@ describe(`the same figures on every screen in ${targetName}`, { skip: missing ??
     }
   });
 });
+
+describe(`a year of a real business, averaged over the days it covers, in ${targetName}`, { skip: missing ?? false }, () => {
+  before(async () => {
+    suite = await startSuite();
+  });
+  after(async () => {
+    await suite?.close();
+  });
+
+  it("the monthly spend, the runway and its warning, the margin change and the customer figures say what they compute", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      const today = new Date();
+      const seeded = await seedRealisticBusiness(host.invoke, { today });
+      const all = await must(page, "get_transactions", { limit: 100000 });
+      const spent = all.filter((t) => t.type !== "income" && t.type !== "revenue").reduce((sum, t) => sum + Math.abs(t.amount), 0);
+      // A year up to today: 365 days, whatever calendar months they touch (thirteen, the first a few days).
+      const days = new Set(all.map((t) => t.date.slice(0, 10)));
+      const first = [...days].sort()[0];
+      const last = [...days].sort().at(-1);
+      const span = Math.round((Date.parse(last) - Date.parse(first)) / 86400000) + 1;
+      assert.equal(span, 365);
+      const perMonth = spent / (span / (365.25 / 12));
+      const named = (iso) => {
+        const [y, m, d] = iso.split("-").map(Number);
+        return `${d} ${monthNames[m - 1]} ${y}`;
+      };
+      const periodText = `Averaged over the 365 days of records from ${named(first)} to ${named(last)}.`;
+
+      // Cash flow: the active accounts' balance over that spend, rounded down, and its band from the figure shown.
+      await page.goto(`${host.origin}/know-your-numbers/cash-flow`);
+      await screenShown(page, "Cash Flow");
+      const balance = seeded.bankAccounts.reduce((sum, a) => sum + a.current_balance, 0);
+      const runway = Math.floor((balance / perMonth) * 10) / 10;
+      const runwayText = (await page.getByTestId("runway").innerText()).replace(/\s+/g, " ");
+      assert.equal(runwayText,
+        `At your average monthly spend of ${money(perMonth)}, your current bank balance covers approximately ${runway.toFixed(1)} months of operations.`);
+      const band = runway >= 6 ? "good" : runway >= 3 ? "caution" : "critical";
+      assert.equal(await page.getByTestId("runway").getAttribute("data-band"), band);
+      assert.equal(await page.getByText("This is below the recommended 3-month minimum.", { exact: false }).count(), band === "critical" ? 1 : 0);
+      assert.equal(await page.getByTestId("runway-period").textContent(), periodText);
+
+      // Profitability: the break-even rests on the same monthly spend; the margin change is in points.
+      await openFromSidebar(page, "Profitability", "Profitability");
+      assert.match((await page.getByTestId("break-even").innerText()).replace(/\s+/g, " "),
+        new RegExp(`^Based on your average monthly expenses of ${money(perMonth).replace(/[$.]/g, "\\$&")} and gross margin`));
+      assert.equal(await page.getByTestId("break-even-period").textContent(), periodText);
+      const marginLine = await page.getByTestId("gross-margin").locator(".change-mark").textContent();
+      assert.match(marginLine, /^\d+\.\d pts vs last month \(-?\d+\.\d% → -?\d+\.\d%\)$/);
+
+      // Customers: twenty customers, the top four are a fifth of them; one average per customer, here and in Data Sources.
+      const lifetime = (await must(page, "get_customers")).reduce((sum, c) => sum + c.lifetime_value, 0);
+      const average = money(lifetime / seeded.customers.length);
+      await openFromSidebar(page, "Customers", "Customers");
+      assert.equal(await cardValue(page, "customers-average"), average);
+      assert.match((await page.getByTestId("concentration").innerText()).replace(/\s+/g, " "),
+        /^Your top 4 customers \(20\.0% of total\) account for \d+\.\d% of your revenue\./);
+
+      // Key Metrics: the gross margin says what it subtracts; every badge says which side of the average.
+      await openFromSidebar(page, "Key Metrics", "Key Metrics & Benchmarks");
+      assert.equal(await page.getByTestId("benchmark-gross_margin").locator(".benchmark-card__desc").textContent(),
+        "Revenue minus all recorded expenses, before payroll");
+      for (const key of ["gross_margin", "net_margin", "labor_cost", "opex_ratio"]) {
+        const card = page.getByTestId(`benchmark-${key}`);
+        const [value, avg] = (await card.locator(".benchmark-card__values strong").allTextContents()).map((t) => parseFloat(t));
+        const badge = await card.locator(".band-label").textContent();
+        assert.match(badge, value > avg ? /igher than average$/ : value < avg ? /ower than average$/ : /^Same as average$/, key);
+      }
+
+      await page.goto(`${host.origin}/data-sources`);
+      await page.getByRole("tab", { name: "Customers" }).click();
+      await page.getByRole("table", { name: "Customers" }).waitFor({ timeout: 15000 });
+      const tabFigure = (label) => page.locator(".import-tab-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await tabFigure("Avg Lifetime Value/Customer"), average);
+      assert.equal(await tabFigure("Total Lifetime Value"), money(lifetime));
+
+      if (screenshotDir) await realBusinessScreenshots(page, host);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+});
+
+/** The screens whose figures and labels this business checks, at the two widths the product is used at. */
+async function realBusinessScreenshots(page, host) {
+  const { mkdirSync } = await import("node:fs");
+  const { join } = await import("node:path");
+  mkdirSync(screenshotDir, { recursive: true });
+  const screens = [
+    ["cash-flow", "/know-your-numbers/cash-flow", "Cash Flow"],
+    ["profitability", "/know-your-numbers/profitability", "Profitability"],
+    ["customers", "/know-your-numbers/customers", "Customers"],
+    ["benchmarks", "/know-your-numbers/benchmarks", "Key Metrics & Benchmarks"],
+  ];
+  for (const width of [1280, 1024]) {
+    await page.setViewportSize({ width, height: 900 });
+    for (const [name, path, title] of screens) {
+      await page.goto(`${host.origin}${path}`);
+      await screenShown(page, title);
+      await page.locator(".recharts-surface").first().waitFor();
+      await page.screenshot({ path: join(screenshotDir, `business-${name}-${width}.png`), fullPage: true });
+    }
+    await page.goto(`${host.origin}/data-sources`);
+    await page.getByRole("tab", { name: "Customers" }).click();
+    await page.getByRole("table", { name: "Customers" }).waitFor({ timeout: 15000 });
+    await page.screenshot({ path: join(screenshotDir, `business-data-sources-customers-${width}.png`), fullPage: true });
+  }
+}
 
 /** The four screens over this ledger at the two widths the product is used at. */
 async function screenshots(page, host) {
