@@ -230,7 +230,7 @@ describe(`analysis screens in ${targetName}`, { skip: missing ?? false }, () => 
       // transaction names a customer), so it is not spread over them.
       await openScreen(page, host, "/know-your-numbers/customers");
       assert.equal(await valueOf(page, "customers-total"), "2");
-      assert.equal(await page.getByTestId("customers-average").locator(".stat-card__label").textContent(), "Avg Lifetime Value/Customer");
+      assert.equal(await page.getByTestId("customers-average").locator(".stat-card__label").textContent(), "Lifetime Value/Customer");
       assert.equal(await valueOf(page, "customers-average"), "$0.00");
       assert.equal(await valueOf(page, "customers-new"), "0");
       assert.equal(await lineOf(page, "customers-new"), "0 returning");

@@ -290,7 +290,7 @@ describe(`a year of a real business, averaged over the days it covers, in ${targ
       await page.getByRole("tab", { name: "Customers" }).click();
       await page.getByRole("table", { name: "Customers" }).waitFor({ timeout: 15000 });
       const tabFigure = (label) => page.locator(".import-tab-figure", { hasText: label }).locator(".import-figure__value").textContent();
-      assert.equal(await tabFigure("Avg Lifetime Value/Customer"), average);
+      assert.equal(await tabFigure("Lifetime Value/Customer"), average);
       assert.equal(await tabFigure("Total Lifetime Value"), money(lifetime));
 
       if (screenshotDir) await realBusinessScreenshots(page, host);
@@ -319,6 +319,12 @@ async function realBusinessScreenshots(page, host) {
       await screenShown(page, title);
       await page.locator(".recharts-surface").first().waitFor();
       await page.screenshot({ path: join(screenshotDir, `business-${name}-${width}.png`), fullPage: true });
+      // The panels with the monthly average sit below the first view.
+      const average = { "cash-flow": "runway", profitability: "break-even" }[name];
+      if (average) {
+        await page.getByTestId(average).evaluate((el) => el.scrollIntoView({ block: "center" }));
+        await page.screenshot({ path: join(screenshotDir, `business-${name}-average-${width}.png`) });
+      }
     }
     await page.goto(`${host.origin}/data-sources`);
     await page.getByRole("tab", { name: "Customers" }).click();

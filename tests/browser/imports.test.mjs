@@ -342,7 +342,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       assert.equal(await tabFigure("Total Customers"), "2");
       // A customer's worth is its income, as the Income figure: the two refunds take nothing off it and add nothing.
       assert.equal(await tabFigure("Total Lifetime Value"), "$25,200.00");
-      assert.equal(await tabFigure("Avg Lifetime Value/Customer"), "$12,600.00");
+      assert.equal(await tabFigure("Lifetime Value/Customer"), "$12,600.00");
       const names = await customers.locator("tbody tr").evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((c) => c.innerText.replace(/\s+/g, " ").trim())));
       assert.deepEqual(names.sort(), [
         ["AP Acme Pty Ltd", "14", "05/01/2024", "05/12/2024", "$15,600.00"],

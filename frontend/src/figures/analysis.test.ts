@@ -149,7 +149,7 @@ describe("customer concentration", () => {
     expect(customerValue(list)).toEqual({ count: 2, total: 400, average: 200 });
     expect(customerFigures(list, bankLines, now).avgLifetimeValue).toBe(200);
     expect(customerValue([])).toEqual({ count: 0, total: 0, average: 0 });
-    expect(averagePerCustomerLabel).toBe("Avg Lifetime Value/Customer");
+    expect(averagePerCustomerLabel).toBe("Lifetime Value/Customer");
   });
 
   it("new customers start three calendar months back at local midnight", () => {

@@ -253,7 +253,7 @@ export function concentrationLead({ count, customerShare }: { count: number; cus
 }
 
 /** The label of that average wherever it is shown: what it adds up, and what it divides by. */
-export const averagePerCustomerLabel = "Avg Lifetime Value/Customer";
+export const averagePerCustomerLabel = "Lifetime Value/Customer";
 
 /**
  * The customers' own money: their lifetime values, in total and per customer.
