@@ -430,16 +430,17 @@ describe(`dashboard and onboarding in ${targetName}`, { skip: missing ?? false }
       await waitOrReport(page, page.getByRole("radio", { name: /Australia/ }));
       // Every step from the first on; New Zealand takes no award, which then shows as not needed.
       const four = ["Country", "Award", "Meet Kavel", "Data Source"];
-      const noAward = ["Country", "Award (not needed)", "Meet Kavel", "Data Source"];
       for (const width of [1024, 1280]) {
         await page.setViewportSize({ width, height: 800 });
         await assertLabelsApart(page, width, four);
       }
       await page.getByRole("radio", { name: /New Zealand/ }).click();
       await page.locator(".step-indicator__step.is-skipped").waitFor();
+      assert.equal(await page.locator(".step-indicator__step.is-skipped").textContent(), "Award (not needed)");
       for (const width of [1024, 1280]) {
         await page.setViewportSize({ width, height: 800 });
-        await assertLabelsApart(page, width, noAward);
+        await assertLabelsApart(page, width, four);
+        if (screenshotDir) await page.screenshot({ path: join(screenshotDir, `onboarding-country-nz-${width}.png`) });
       }
       await page.getByRole("radio", { name: /Australia/ }).click();
       await page.locator(".step-indicator__step.is-skipped").waitFor({ state: "detached" });

@@ -25,10 +25,8 @@ export function StepIndicator({ currentStep, totalSteps, labels, skipped = [] }:
               <span className="step-indicator__circle">
                 {state === "done" ? <Check size={14} strokeWidth={3} /> : skip ? <Minus size={14} aria-hidden="true" /> : n}
               </span>
-              <span className="step-indicator__label">
-                {label}
-                {skip && <span className="visually-hidden"> (not needed)</span>}
-              </span>
+              <span className="step-indicator__label">{label}</span>
+              {skip && <span className="visually-hidden"> (not needed)</span>}
             </li>
             {/* The line after a step is done once the user is past it. */}
             {i < labels.length - 1 && <li className={`step-indicator__line${n < currentStep ? " is-done" : ""}`} aria-hidden="true" />}
