@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "ai/chat_stream.hpp"
 #include "net/http_client.hpp"
 
 namespace vantrel {
@@ -27,7 +26,7 @@ void set_ai_provider_endpoints_for_testing(AiProviderEndpoints e) {
 }
 
 std::string provider_error_text(std::string_view provider_label, long status, std::string_view body) {
-    return fmt::format("{} error ({}): {}", provider_label, net::http_status_text(status), utf8_lossy(body));
+    return fmt::format("{} error ({}): {}", provider_label, net::http_status_text(status), body);
 }
 
 }  // namespace vantrel
