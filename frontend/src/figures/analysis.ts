@@ -252,9 +252,6 @@ export function concentrationLead({ count, customerShare }: { count: number; cus
   return `Your top ${count} customer${one ? "" : "s"} (${formatPercent(customerShare)} of total) account${one ? "s" : ""} for`;
 }
 
-/** The label of that average wherever it is shown: what it adds up, and what it divides by. */
-export const averagePerCustomerLabel = "Lifetime Value/Customer";
-
 /**
  * The customers' own money: their lifetime values, in total and per customer.
  * Every screen's average per customer is this one; revenue that belongs to no
@@ -264,6 +261,9 @@ export function customerValue(customers: readonly Pick<CustomerRecord, "lifetime
   const total = sum(customers.map((c) => c.lifetime_value));
   return { count: customers.length, total, average: customers.length === 0 ? 0 : total / customers.length };
 }
+
+/** The label of that average wherever it is shown: what it adds up, and what it divides by. */
+export const averagePerCustomerLabel = "Lifetime Value/Customer";
 
 export interface ActivityMonth {
   month: string;

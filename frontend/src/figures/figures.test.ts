@@ -58,6 +58,8 @@ describe("averages per month over the days the records cover", () => {
     ["ten days", ["2026-03-01", "2026-03-10"], 10, 1, 2000],
     ["one day", ["2026-03-05", "2026-03-05"], 1, 1, 2000],
     // The day each text names, timestamps too; a date that does not read is in no period.
+    // Texts that sort before and after every day but name none are at neither end.
+    ["no-dates at both ends", ["2025-02-31", "2026-01-10", "2026-01-01", "2026-13-01", "2026-01-05", "9999-99-99"], 10, 1, 6000],
     ["timestamps and a non-date", ["2026-01-01T23:30:00+10:00", "never", "2026-03-01 09:00:00"], 60, 60 / daysPerMonth, 3000 / (60 / daysPerMonth)],
   ])("%s", (_, dates, days, months, average) => {
     const txs = spend(dates);

@@ -202,13 +202,22 @@ export interface CoveredPeriod {
  * (the month's rent among them) are not scaled up into a month of them.
  */
 export function coveredPeriod(transactions: readonly Pick<TransactionRecord, "date">[]): CoveredPeriod | null {
+  // A record's day leads its text as "YYYY-MM-DD", so days compare as text; a
+  // text is read in full only when it would move an end, which keeps this pass
+  // over tens of thousands of rows cheap.
+  let firstKey = "";
+  let lastKey = "";
   let first: Date | null = null;
   let last: Date | null = null;
-  for (const tx of transactions) {
-    const day = readRecordDay(tx.date);
+  for (const { date } of transactions) {
+    const key = date.slice(0, 10);
+    const earlier = first === null || key < firstKey;
+    const later = last === null || key > lastKey;
+    if (!earlier && !later) continue;
+    const day = readRecordDay(date);
     if (!day) continue;
-    if (first === null || day < first) first = day;
-    if (last === null || day > last) last = day;
+    if (earlier) [first, firstKey] = [day, key];
+    if (later) [last, lastKey] = [day, key];
   }
   if (first === null || last === null) return null;
   // Whole local days; rounding absorbs a daylight-saving hour.
