@@ -8,8 +8,14 @@
 // reads), which both targets offer. Charts are read as a keyboard user reads them:
 // focus the chart, step through its months with the arrow keys, read the tooltip.
 //
+// A second journey takes a year of a real business (realistic_business.mjs), whose first month
+// is a few days: the monthly spend behind the runway and the break-even is averaged over the days
+// the records cover, the runway and its warning agree, and the customer figures and benchmark
+// badges say what they compute.
+//
 // VANTREL_SCREENSHOT_DIR, when set, receives the dashboard, Revenue, Labor Costs and Benchmarks
-// over this ledger at 1280 and 1024 px wide.
+// over this ledger, and Cash Flow, Profitability, Customers, Key Metrics and the Data Sources'
+// Customers tab over the real business, at 1280 and 1024 px wide.
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
@@ -214,16 +220,8 @@ describe(`the same figures on every screen in ${targetName}`, { skip: missing ??
       await host.stop();
     }
   });
-});
 
-describe(`a year of a real business, averaged over the days it covers, in ${targetName}`, { skip: missing ?? false }, () => {
-  before(async () => {
-    suite = await startSuite();
-  });
-  after(async () => {
-    await suite?.close();
-  });
-
+  // A year of a real business: averages over the days it covers, and labels that say what they compute.
   it("the monthly spend, the runway and its warning, the margin change and the customer figures say what they compute", async () => {
     await suite.hook("reset", {});
     const host = await startHost();
@@ -301,63 +299,64 @@ describe(`a year of a real business, averaged over the days it covers, in ${targ
   });
 });
 
-/** The screens whose figures and labels this business checks, at the two widths the product is used at. */
-async function realBusinessScreenshots(page, host) {
+/**
+ * Each screen at the two widths the product is used at, as PREFIX-NAME-WIDTH.png; `ready` waits
+ * until the screen is drawn, and `below` names a part under the first view to be pictured too.
+ */
+async function screenshotsAtBothWidths(page, host, prefix, screens) {
   const { mkdirSync } = await import("node:fs");
   const { join } = await import("node:path");
   mkdirSync(screenshotDir, { recursive: true });
-  const screens = [
-    ["cash-flow", "/know-your-numbers/cash-flow", "Cash Flow"],
-    ["profitability", "/know-your-numbers/profitability", "Profitability"],
-    ["customers", "/know-your-numbers/customers", "Customers"],
-    ["benchmarks", "/know-your-numbers/benchmarks", "Key Metrics & Benchmarks"],
-  ];
   for (const width of [1280, 1024]) {
     await page.setViewportSize({ width, height: 900 });
-    for (const [name, path, title] of screens) {
+    for (const { name, path, ready, below } of screens) {
       await page.goto(`${host.origin}${path}`);
-      await screenShown(page, title);
-      await page.locator(".recharts-surface").first().waitFor();
-      await page.screenshot({ path: join(screenshotDir, `business-${name}-${width}.png`), fullPage: true });
-      // The panels with the monthly average sit below the first view.
-      const average = { "cash-flow": "runway", profitability: "break-even" }[name];
-      if (average) {
-        await page.getByTestId(average).evaluate((el) => el.scrollIntoView({ block: "center" }));
-        await page.screenshot({ path: join(screenshotDir, `business-${name}-average-${width}.png`) });
+      await ready();
+      await page.screenshot({ path: join(screenshotDir, `${prefix}-${name}-${width}.png`), fullPage: true });
+      if (below) {
+        await page.getByTestId(below).evaluate((el) => el.scrollIntoView({ block: "center" }));
+        await page.screenshot({ path: join(screenshotDir, `${prefix}-${name}-${below}-${width}.png`) });
       }
     }
-    await page.goto(`${host.origin}/data-sources`);
-    await page.getByRole("tab", { name: "Customers" }).click();
-    await page.getByRole("table", { name: "Customers" }).waitFor({ timeout: 15000 });
-    await page.screenshot({ path: join(screenshotDir, `business-data-sources-customers-${width}.png`), fullPage: true });
   }
 }
 
-/** The four screens over this ledger at the two widths the product is used at. */
-async function screenshots(page, host) {
-  const { mkdirSync } = await import("node:fs");
-  const { join } = await import("node:path");
-  mkdirSync(screenshotDir, { recursive: true });
-  const screens = [
-    ["dashboard", "/dashboard", "Dashboard"],
-    ["revenue", "/know-your-numbers/revenue", "Revenue & Sales"],
-    ["labor-costs", "/know-your-numbers/labor-costs", "Labor Costs"],
-    ["benchmarks", "/know-your-numbers/benchmarks", "Key Metrics & Benchmarks"],
-  ];
-  for (const width of [1280, 1024]) {
-    await page.setViewportSize({ width, height: 900 });
-    for (const [name, path, title] of screens) {
-      await page.goto(`${host.origin}${path}`);
-      if (name === "dashboard") {
-        await page.locator('[data-metric="ytd_revenue"]').waitFor({ timeout: 15000 });
-        const dismiss = page.getByRole("button", { name: "Dismiss tip" });
-        if (await dismiss.count()) await dismiss.click();
-      } else {
-        await screenShown(page, title);
-      }
-      // Charts draw after their container is measured: wait for their shapes.
-      if (name !== "dashboard") await page.locator(".recharts-surface").first().waitFor();
-      await page.screenshot({ path: join(screenshotDir, `figures-${name}-${width}.png`), fullPage: true });
-    }
-  }
-}
+/** A Know Your Numbers screen, drawn once its title shows and its first chart has its shapes. */
+const analysisScreen = (page, name, path, title, below) => ({
+  name, path, below,
+  ready: async () => {
+    await screenShown(page, title);
+    // Charts draw after their container is measured.
+    await page.locator(".recharts-surface").first().waitFor();
+  },
+});
+
+/** The four screens over the worked ledger. */
+const screenshots = (page, host) => screenshotsAtBothWidths(page, host, "figures", [
+  {
+    name: "dashboard", path: "/dashboard",
+    ready: async () => {
+      await page.locator('[data-metric="ytd_revenue"]').waitFor({ timeout: 15000 });
+      const dismiss = page.getByRole("button", { name: "Dismiss tip" });
+      if (await dismiss.count()) await dismiss.click();
+    },
+  },
+  analysisScreen(page, "revenue", "/know-your-numbers/revenue", "Revenue & Sales"),
+  analysisScreen(page, "labor-costs", "/know-your-numbers/labor-costs", "Labor Costs"),
+  analysisScreen(page, "benchmarks", "/know-your-numbers/benchmarks", "Key Metrics & Benchmarks"),
+]);
+
+/** The screens whose figures and labels the real business checks; the monthly averages sit below the first view. */
+const realBusinessScreenshots = (page, host) => screenshotsAtBothWidths(page, host, "business", [
+  analysisScreen(page, "cash-flow", "/know-your-numbers/cash-flow", "Cash Flow", "runway"),
+  analysisScreen(page, "profitability", "/know-your-numbers/profitability", "Profitability", "break-even"),
+  analysisScreen(page, "customers", "/know-your-numbers/customers", "Customers"),
+  analysisScreen(page, "benchmarks", "/know-your-numbers/benchmarks", "Key Metrics & Benchmarks"),
+  {
+    name: "data-sources-customers", path: "/data-sources",
+    ready: async () => {
+      await page.getByRole("tab", { name: "Customers" }).click();
+      await page.getByRole("table", { name: "Customers" }).waitFor({ timeout: 15000 });
+    },
+  },
+]);
