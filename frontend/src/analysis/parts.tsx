@@ -65,8 +65,6 @@ export function EmptyScreen({ title, subtitle, heading, text }: { title: string;
   );
 }
 
-export type Tone = "good" | "bad" | "neutral";
-
 /**
  * A change's size with what it compares (" vs last month"), its arrow by direction and its colour
  * by whether it is good news.
