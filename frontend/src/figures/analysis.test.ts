@@ -1,22 +1,10 @@
 import { describe, expect, it } from "vitest";
 import {
-  benchmarkFigures,
-  benchmarkStatus,
-  benchmarksFor,
-  cashFlowFigures,
-  customerActivity,
-  customerConcentration,
-  customerFigures,
-  expenseCategories,
-  newCustomerThreshold,
-  opportunityQuestion,
-  profitabilityFigures,
-  revenueFigures,
-  runwayBand,
-  wholePercent,
-  type CustomerRecord,
-  type TransactionRecord,
-} from "./index";
+  cashFlowFigures, customerActivity, customerConcentration, customerFigures, expenseCategories, newCustomerThreshold,
+  profitabilityFigures, revenueFigures, runwayBand,
+} from "./analysis";
+import { benchmarkFigures, benchmarkStatus, benchmarksFor, opportunityQuestion, wholePercent } from "./benchmarks";
+import type { CustomerRecord, TransactionRecord } from "./records";
 
 const now = new Date(2026, 2, 15, 12); // 15 March 2026, local clock
 const tx = (date: string, type: string, amount: number, extra: Partial<TransactionRecord> = {}): TransactionRecord => ({

@@ -16,11 +16,6 @@ export interface MonthlySummary {
   txCount: number;
 }
 
-// The written forms live in one module for every screen; the figure screens take them from here too.
-export {
-  formatMoney, formatMoneyThousands as moneyAxisTick, formatPercent,
-} from "../lib/format";
-
 /**
  * A stored name such as "cost_of_goods" for display: its first "_" becomes a
  * blank (later ones stay) and each blank-separated word is capitalised.
