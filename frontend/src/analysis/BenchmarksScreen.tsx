@@ -3,8 +3,7 @@
 import { AlertCircle, AlertTriangle, CheckCircle2 } from "lucide-react";
 import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { benchmarkFigures, opportunityQuestion, type BenchmarkStatus } from "../figures/benchmarks";
-import { formatPercent } from "../figures/figures";
-import { formatRate } from "../lib/format";
+import { formatPercent, formatRate } from "../lib/format";
 import { INDUSTRIES, valueLabel } from "../lib/labels";
 import { supportedCountries } from "../onboarding/countries";
 import { useAssistantSettings } from "../session/stores";

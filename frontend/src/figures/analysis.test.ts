@@ -1,31 +1,14 @@
 import { describe, expect, it } from "vitest";
 import {
-  averagePerCustomerLabel,
-  averagePeriodText,
-  benchmarkFigures,
-  benchmarkStatus,
-  benchmarksFor,
-  cashFlowFigures,
-  comparedWithAverage,
-  concentrationLead,
-  customerActivity,
-  customerConcentration,
-  customerFigures,
-  customerValue,
-  daysPerMonth,
-  expenseCategories,
-  marginChange,
-  marginChangeText,
-  newCustomerThreshold,
-  opportunityQuestion,
-  profitabilityFigures,
-  revenueFigures,
-  runwayBand,
-  shownRunway,
-  wholePercent,
-  type CustomerRecord,
-  type TransactionRecord,
-} from "./index";
+  averagePerCustomerLabel, averagePeriodText, cashFlowFigures, concentrationLead, customerActivity, customerConcentration,
+  customerFigures, customerValue, expenseCategories, marginChange, marginChangeText, newCustomerThreshold,
+  profitabilityFigures, revenueFigures, runwayBand, shownRunway,
+} from "./analysis";
+import {
+  benchmarkFigures, benchmarkStatus, benchmarksFor, comparedWithAverage, opportunityQuestion, wholePercent,
+} from "./benchmarks";
+import { daysPerMonth } from "./figures";
+import type { CustomerRecord, TransactionRecord } from "./records";
 
 const now = new Date(2026, 2, 15, 12); // 15 March 2026, local clock
 const tx = (date: string, type: string, amount: number, extra: Partial<TransactionRecord> = {}): TransactionRecord => ({
@@ -152,17 +135,19 @@ describe("customer concentration", () => {
     expect(averagePerCustomerLabel).toBe("Lifetime Value/Customer");
   });
 
-  it("new customers start three calendar months back at local midnight", () => {
+  it("new customers start three calendar months back, on the month's first day", () => {
     const threshold = newCustomerThreshold(now);
-    expect(threshold).toBe(new Date(2025, 11, 1).toISOString());
-    expect(threshold).toMatch(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/);
+    expect(threshold).toBe("2025-12");
     const list = [
       customer("new", 10, { first_transaction_date: "2026-01-20", transaction_count: 1 }),
+      // The month's first day counts, in every time zone: a date is no instant.
+      customer("first day", 10, { first_transaction_date: "2025-12-01", transaction_count: 3 }),
+      customer("the day before", 10, { first_transaction_date: "2025-11-30", transaction_count: 1 }),
       customer("returning", 10, { first_transaction_date: "2025-06-01", transaction_count: 2 }),
       customer("one-off", 10, { first_transaction_date: "2025-06-01", transaction_count: 1 }),
       customer("unknown", 10),
     ];
-    expect(customerFigures(list, [], now)).toMatchObject({ newCount: 1, returningCount: 1, total: 4 });
+    expect(customerFigures(list, [], now)).toMatchObject({ newCount: 2, returningCount: 1, total: 6 });
   });
 
   it("activity counts distinct non-empty customers per month", () => {

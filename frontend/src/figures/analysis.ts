@@ -19,7 +19,7 @@ import {
   displayName,
   type MonthlySummary,
 } from "./figures";
-import { currentMonthKey, monthKeyOf, previousMonthKey } from "../lib/calendar";
+import { currentMonthKey, monthAfter, monthKey, monthKeyOf, previousMonthKey } from "../lib/calendar";
 import { formatPercent, monthLabel, namedDateOf } from "../lib/format";
 import type {
   BankAccountRecord,
@@ -228,11 +228,12 @@ export function cashFlowFigures(transactions: readonly TransactionRecord[], bank
 // ---- Customers -----------------------------------------------------------
 
 /**
- * Start of the calendar month three months before this one, at local
- * midnight, as UTC ISO text: customers first seen at or after it are new.
+ * The key of the calendar month three months before this one on the local
+ * clock: customers first seen in it or later are new.
  */
 export function newCustomerThreshold(now = new Date()): string {
-  return new Date(now.getFullYear(), now.getMonth() - 3, 1).toISOString();
+  const start = monthAfter(now.getFullYear(), now.getMonth(), -3);
+  return monthKey(start.year, start.month);
 }
 
 /** Share of all lifetime value held by the top fifth of customers (at least one). */
@@ -293,9 +294,16 @@ export function customerActivity(transactions: readonly TransactionRecord[]): Ac
 export function customerFigures(customers: readonly CustomerRecord[], transactions: readonly TransactionRecord[], now = new Date()) {
   const ranked = rankCustomers(customers);
   const threshold = newCustomerThreshold(now);
-  const isNew = (c: CustomerRecord) => c.first_transaction_date != null && c.first_transaction_date >= threshold;
-  const isReturning = (c: CustomerRecord) =>
-    c.first_transaction_date != null && c.first_transaction_date < threshold && c.transaction_count > 1;
+  // Month keys compare as text: "YYYY-MM", the same width each.
+  const firstMonth = (c: CustomerRecord) => (c.first_transaction_date ? monthKeyOf(c.first_transaction_date) : null);
+  const isNew = (c: CustomerRecord) => {
+    const first = firstMonth(c);
+    return first !== null && first >= threshold;
+  };
+  const isReturning = (c: CustomerRecord) => {
+    const first = firstMonth(c);
+    return first !== null && first < threshold && c.transaction_count > 1;
+  };
   const activity = customerActivity(transactions);
   const activeIn = (key: string) => activity.find((m) => m.month === key)?.activeCustomers ?? 0;
   const activeThisMonth = activeIn(currentMonthKey(now));

@@ -2,23 +2,10 @@ import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import {
-  aggregateByMonth,
-  changeMarks,
-  coveredPeriod,
-  daysPerMonth,
-  displayName,
-  estimateMonthlyWage,
-  formatMoney,
-  formatPercent,
-  laborCost,
-  moneyAxisTick,
-  moneyAxisTicks,
-  perMonth,
-  relativeChange,
-  sumMonthlyWageEstimates,
-  tableMonths,
+  aggregateByMonth, changeMarks, coveredPeriod, daysPerMonth, displayName, estimateMonthlyWage, laborCost, moneyAxisTicks,
+  perMonth, relativeChange, sumMonthlyWageEstimates, tableMonths,
 } from "./figures";
-import { formatShortDate } from "../lib/format";
+import { formatMoney, formatMoneyThousands, formatPercent, formatShortDate } from "../lib/format";
 import type { EmployeeRecord } from "./records";
 
 const employee = (over: Partial<EmployeeRecord>): EmployeeRecord => ({
@@ -157,7 +144,7 @@ describe("display texts", () => {
     [12500, "$13k"],
     [-2400, "-$2k"],
     [0, "$0k"],
-  ])("axis tick of %d is %s", (value, text) => expect(moneyAxisTick(value)).toBe(text));
+  ])("axis tick of %d is %s", (value, text) => expect(formatMoneyThousands(value)).toBe(text));
 
   it.each([
     [[3000, 2000], [0, 1000, 2000, 3000]],
