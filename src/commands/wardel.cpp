@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "records/calendar_date.hpp"
 #include "records/record_queries.hpp"
 #include "compliance/file_store.hpp"
 #include "database/connection.hpp"
@@ -132,11 +133,41 @@ DocResult insert_compliance_document(DatabaseConnection& db, const std::string& 
     });
 }
 
+// A document's two dates, each a day of the calendar when given (and then rewritten as stored),
+// with the expiry on or after the issue. `stored_issue` and `stored_expiry` stand in for a date the
+// change leaves as it is; one that is no date (written before dates were read) is not compared.
+Result<void> read_document_dates(std::optional<std::string>& issue, std::optional<std::string>& expiry,
+                                 const std::optional<std::string>& stored_issue = std::nullopt,
+                                 const std::optional<std::string>& stored_expiry = std::nullopt) {
+    std::optional<sys_days> issued, expires;
+    if (issue) {
+        auto given = read_given_date(*issue, "issue date");
+        if (!given) return std::unexpected(given.error());
+        issued = given->day;
+        issue = std::move(given->text);
+    } else if (stored_issue) {
+        issued = parse_calendar_date(*stored_issue);
+    }
+    if (expiry) {
+        auto given = read_given_date(*expiry, "expiry date");
+        if (!given) return std::unexpected(given.error());
+        expires = given->day;
+        expiry = std::move(given->text);
+    } else if (stored_expiry) {
+        expires = parse_calendar_date(*stored_expiry);
+    }
+    if (issued && expires && *expires < *issued)
+        return fail(ErrorKind::refused, "The document expires before it was issued");
+    return {};
+}
+
 }  // namespace
 
 DocResult create_compliance_document(CreateComplianceDocumentInput input,
                                      std::optional<std::vector<std::uint8_t>> file_data, const ipc::AppHandle& app,
                                      DatabaseConnection& db, const Clock& clock) {
+    if (auto dates = read_document_dates(input.issue_date, input.expiry_date); !dates)
+        return std::unexpected(dates.error());
     if (file_data) {
         if (file_data->size() > kMaxComplianceFileBytes) return fail(ErrorKind::refused, "File size exceeds 10MB limit");
         if (input.file_type && !is_allowed_file_type(*input.file_type))
@@ -166,7 +197,29 @@ DocResult create_compliance_document(CreateComplianceDocumentInput input,
 
 DocResult update_compliance_document(UpdateComplianceDocumentInput input, DatabaseConnection& db,
                                      const Clock& clock) {
+    // Dates that are no dates are refused before the row is read.
+    if (auto dates = read_document_dates(input.issue_date, input.expiry_date); !dates)
+        return std::unexpected(dates.error());
     return db.with_lock([&](Connection& conn) -> DocResult {
+        // A date the change leaves alone still has to fit the one it gives.
+        if (input.issue_date.has_value() != input.expiry_date.has_value()) {
+            auto stored = conn.query_optional(
+                "SELECT issue_date, expiry_date FROM compliance_documents WHERE id = ?1",
+                [](Row& r) -> DbResult<std::pair<std::optional<std::string>, std::optional<std::string>>> {
+                    auto issue = r.try_get<std::optional<std::string>>(0);
+                    if (!issue) return std::unexpected(issue.error());
+                    auto expiry = r.try_get<std::optional<std::string>>(1);
+                    if (!expiry) return std::unexpected(expiry.error());
+                    return std::pair{std::move(*issue), std::move(*expiry)};
+                },
+                input.id);
+            if (!stored) return std::unexpected(database_failure(stored.error()));
+            if (*stored)
+                if (auto dates = read_document_dates(input.issue_date, input.expiry_date, (*stored)->first,
+                                                     (*stored)->second);
+                    !dates)
+                    return std::unexpected(dates.error());
+        }
         const std::string now = format_rfc3339_utc(clock.now());
         // A new expiry date brings the status it gives today.
         auto updated = input.expiry_date
