@@ -35,6 +35,14 @@ describe("labour-cost overview figures", () => {
     expect(f.laborShare).toBeCloseTo(650 / 13000, 9);
   });
 
+  // A run whose payment date is no date (stored before dates were read, or synced so) has no month:
+  // it counts in the totals but never makes a month of its own, so no point reads "undefined".
+  it.each(["not a date", "2025-13-01", "2025-02-31", "2025-2-14", ""])("a run paid %j stays out of the chart", (paid) => {
+    const f = laborFigures([], [run("a", "2025-02-14", 400), run("b", paid, 250)], [income("2025-02-10", 1000)]);
+    expect(f.series.map((p) => [p.month, p.label, p.wages])).toEqual([["2025-02", "Feb 2025", 400]]);
+    expect(f.totalGrossWages).toBe(650);
+  });
+
   it("lists the five latest runs, latest first", () => {
     const runs = ["2025-01-05", "2025-03-05", "2024-12-05", "2025-02-05", "2025-04-05", "2024-11-05"].map((d, i) => run(String(i), d, 1));
     expect(laborFigures([], runs, []).recentRuns.map((r) => r.payment_date)).toEqual(["2025-04-05", "2025-03-05", "2025-02-05", "2025-01-05", "2024-12-05"]);
