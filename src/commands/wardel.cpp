@@ -133,30 +133,28 @@ DocResult insert_compliance_document(DatabaseConnection& db, const std::string& 
     });
 }
 
-// A document's two dates, each a day of the calendar when given (and then rewritten as stored),
-// with the expiry on or after the issue. `stored_issue` and `stored_expiry` stand in for a date the
-// change leaves as it is; one that is no date (written before dates were read) is not compared.
+// One of a document's dates: the given one, which must be a day of the calendar (and is then
+// rewritten as stored), else the stored one where it reads as a date (one written before dates
+// were read may not), else none.
+Result<std::optional<sys_days>> document_date(std::optional<std::string>& given,
+                                              const std::optional<std::string>& stored, std::string_view label) {
+    if (!given) return stored ? parse_calendar_date(*stored) : std::nullopt;
+    auto date = read_given_date(*given, label);
+    if (!date) return std::unexpected(date.error());
+    given = std::move(date->text);
+    return date->day;
+}
+
+// A document's two dates, with the expiry on or after the issue. `stored_issue` and
+// `stored_expiry` stand in for a date the change leaves as it is.
 Result<void> read_document_dates(std::optional<std::string>& issue, std::optional<std::string>& expiry,
                                  const std::optional<std::string>& stored_issue = std::nullopt,
                                  const std::optional<std::string>& stored_expiry = std::nullopt) {
-    std::optional<sys_days> issued, expires;
-    if (issue) {
-        auto given = read_given_date(*issue, "issue date");
-        if (!given) return std::unexpected(given.error());
-        issued = given->day;
-        issue = std::move(given->text);
-    } else if (stored_issue) {
-        issued = parse_calendar_date(*stored_issue);
-    }
-    if (expiry) {
-        auto given = read_given_date(*expiry, "expiry date");
-        if (!given) return std::unexpected(given.error());
-        expires = given->day;
-        expiry = std::move(given->text);
-    } else if (stored_expiry) {
-        expires = parse_calendar_date(*stored_expiry);
-    }
-    if (issued && expires && *expires < *issued)
+    auto issued = document_date(issue, stored_issue, "issue date");
+    if (!issued) return std::unexpected(issued.error());
+    auto expires = document_date(expiry, stored_expiry, "expiry date");
+    if (!expires) return std::unexpected(expires.error());
+    if (*issued && *expires && **expires < **issued)
         return fail(ErrorKind::refused, "The document expires before it was issued");
     return {};
 }
