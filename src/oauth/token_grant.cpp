@@ -42,21 +42,16 @@ Grant refresh_token_grant(std::string_view refresh_token) {
     return Grant{"refresh_token", {{"refresh_token", std::string(refresh_token)}}};
 }
 
-std::string grant_form(const TokenEndpoint& endpoint, const Grant& grant) {
-    std::string body = "grant_type=" + grant.type;
-    for (const auto& [key, value] : grant.fields) body += "&" + key + "=" + percent_encode(value);
-    if (endpoint.auth == ClientAuth::form) body += "&client_id=" + endpoint.client_id;
-    return body;
-}
-
 std::expected<std::string, std::string> post_grant(const TokenEndpoint& endpoint, const Grant& grant,
                                                    const GrantTexts& texts) {
     auto request = net::HttpRequest::post(endpoint.url);
     if (endpoint.auth == ClientAuth::basic)
         request.header("Authorization",
                        "Basic " + crypto::base64_encode(endpoint.client_id + ":" + endpoint.client_secret));
-    request.header("Content-Type", "application/x-www-form-urlencoded");
-    request.body = grant_form(endpoint, grant);
+    net::HeaderList form{{"grant_type", grant.type}};
+    form.insert(form.end(), grant.fields.begin(), grant.fields.end());
+    if (endpoint.auth == ClientAuth::form) form.emplace_back("client_id", endpoint.client_id);
+    request.form_body(form);
     net::HttpOptions options;
     options.total_timeout = endpoint.timeout;
     options.max_redirects = 0;

@@ -70,9 +70,6 @@ Grant authorization_code_grant(std::string_view code, std::string_view redirect_
                                std::optional<std::string_view> code_verifier = std::nullopt);
 Grant refresh_token_grant(std::string_view refresh_token);
 
-// The form body as the endpoint receives it.
-std::string grant_form(const TokenEndpoint& endpoint, const Grant& grant);
-
 // The body of the endpoint's answer when it took the grant (2xx), else the transport or status
 // text (a refusal's body quoted up to 16 KiB). The grant goes to the endpoint itself only: a
 // redirect is not followed (it would carry the code or the refresh token to another address) but

@@ -145,8 +145,7 @@ void revoke_xero_grant(DatabaseConnection& db, CredentialStore& keychain) {
     }
     if (token) {
         auto request = net::HttpRequest::post(xero_endpoints().revocation());
-        request.header("Content-Type", "application/x-www-form-urlencoded");
-        request.body = "token=" + oauth::percent_encode(*token) + "&client_id=" + xero_client_id();
+        request.form_body({{"token", *token}, {"client_id", xero_client_id()}});
         auto response = net::shared_http_client().send(request, identity_options());
         if (!response)
             std::fprintf(stderr, "Xero token revocation failed: %s\n", response.error().message.c_str());

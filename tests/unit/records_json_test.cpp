@@ -11,6 +11,7 @@
 #include "records/business_records.hpp"
 #include "records/compliance.hpp"
 #include "records/connections.hpp"
+#include "records/chat_records.hpp"
 #include "records/conversation_records.hpp"
 #include "records/credentials.hpp"
 #include "records/import_records.hpp"

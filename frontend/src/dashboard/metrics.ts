@@ -1,7 +1,7 @@
 // The twelve figures a user can pin to the dashboard, their default choice by
 // industry, the stored form of the choice, and the customise dialog's rules.
-import { formatCount } from "../lib/format";
-import { formatMoney, formatPercent, type DashboardMetrics } from "./figures";
+import { formatCount, formatMoney, formatPercent } from "../lib/format";
+import { type DashboardMetrics } from "./figures";
 import { paths } from "../lib/paths";
 
 export type MetricFormat = "currency" | "percent" | "number";

@@ -1,5 +1,6 @@
 // The dates the mapping preview shows: what will be stored from a cell, and a
 // workbook's date cells as the sheet shows them.
+import { serialDayDate } from "../lib/calendar";
 import { formatShortDate, shortDateOf } from "../lib/format";
 import type { ColumnDetection } from "../ipc/commands.generated";
 
@@ -16,20 +17,6 @@ export function datePreview(detection: Pick<ColumnDetection, "sample_dates"> | u
   const stored = detection?.sample_dates[row] ?? null;
   if (stored === null) return { kind: "none", from: text === "" ? null : text };
   return { kind: "date", stored, from: text === stored ? null : text };
-}
-
-/**
- * The calendar day of a workbook's serial day number ("46027" is 5 January 2026; a fraction is the
- * time of day), or null when the text is no such number.
- */
-export function serialDayDate(text: string): Date | null {
-  const t = text.trim();
-  if (!/^\d{1,7}(\.\d+)?$/.test(t)) return null;
-  const days = Math.floor(Number(t));
-  // The spreadsheet counts a 29 February 1900 that never was; from day 61 on it counts from 30 December 1899.
-  if (days < 1 || days > 2958465 || days === 60) return null;
-  const day = new Date(Date.UTC(1899, 11, days < 60 ? 31 : 30) + days * 86_400_000);
-  return new Date(day.getUTCFullYear(), day.getUTCMonth(), day.getUTCDate());
 }
 
 /**

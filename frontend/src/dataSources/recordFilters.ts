@@ -1,6 +1,5 @@
 // The Transactions and Customers tabs' filters, figures and cell texts.
-import { formatMoney } from "../figures/figures";
-import { formatCount } from "../lib/format";
+import { formatCount, formatMoney } from "../lib/format";
 import type { Customer, Transaction } from "../ipc/commands.generated";
 
 /** The Transactions tab lists at most this many, the newest first. */

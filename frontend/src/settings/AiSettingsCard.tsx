@@ -15,10 +15,9 @@ import { AnalystReadinessNote, ReadinessNote, useLocalRuntimeStore } from "../as
 import { formatGigabytes } from "../lib/format";
 import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
-import {
-  activeKeyProviderLabel, errorText, keyPlaceholder, progressView, providers, toggleProvider, type Provider, type PullProgress,
-} from "./aiSettings";
+import { activeKeyProviderLabel, keyPlaceholder, progressView, providers, toggleProvider, type Provider, type PullProgress } from "./aiSettings";
 import { startModelDownload, type DownloadDeps } from "./modelDownload";
+import { rejectionText } from "../ipc/rejection";
 
 const downloadDeps: DownloadDeps = {
   listenTo,
@@ -303,7 +302,7 @@ function CloudPanel({ keyStatus, aiName }: { keyStatus: ReturnType<typeof useApi
       keyStatus.setRefused(false);
       await keyStatus.refresh();
     } catch (reason) {
-      setResult({ ok: false, text: providerFailureText(errorText(reason, "Verification failed")) });
+      setResult({ ok: false, text: providerFailureText(rejectionText(reason, "Verification failed")) });
     } finally {
       setVerifying(false);
     }

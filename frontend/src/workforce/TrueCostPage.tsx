@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { AskLink, chartStyle, legendProps } from "../analysis/parts";
-import { formatMoney } from "../figures/figures";
+import { formatMoney } from "../lib/format";
 import { valueLabel } from "../lib/labels";
 import { employmentTypeLabel } from "./employees";
 import { SkeletonAnalysisPage } from "../ui/Skeleton";

@@ -43,9 +43,6 @@ export function laborFigures(
   const byMonth = new Map<string, { wages: number; revenue: number }>();
   for (const m of months) byMonth.set(m.month, { wages: 0, revenue: m.revenue });
   for (const r of runs) {
-    // A payment date is read as a day of the calendar: its first seven characters are no month
-    // when it is no date ("not a date", "2025-13-01") or written with a one-digit month, and
-    // the chart would label such a month "undefined". Such a run counts in the totals only.
     const key = monthKeyOf(r.payment_date);
     if (key === null) continue;
     const entry = byMonth.get(key) ?? { wages: 0, revenue: 0 };
