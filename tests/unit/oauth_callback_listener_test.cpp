@@ -66,7 +66,8 @@ struct Listeners {
         if (!bound) return false;
         std::lock_guard lock(mutex);
         running.emplace_back([this, bound = std::move(*bound)]() mutable {
-            serve_callback(std::move(bound), kSite, std::chrono::minutes(1), app, [this](std::string_view head) {
+            const auto awaited = [](std::string_view state) { return state == "s"; };
+            serve_callback(std::move(bound), kSite, std::chrono::minutes(1), app, awaited, [this](std::string_view head) {
                 ++redeemed;
                 return std::expected<std::string, std::string>("\"" + parse_callback_request(head)->code + "\"");
             });

@@ -17,6 +17,7 @@
 #include "compliance_test_support.hpp"
 #include "database_test_support.hpp"
 #include "fake_intuit_oauth.hpp"
+#include "oauth/oauth.hpp"
 #include "loopback_client.hpp"
 #include "net/http_client.hpp"
 #include "quickbooks/auth.hpp"
@@ -275,6 +276,31 @@ TEST(QuickBooksConnection, ARedirectThatFailsItsChecksTellsBrowserAndPage) {
     }
 }
 
+// The owner turning access down at Intuit (or Intuit refusing) ends the wait at once: the browser's
+// page and the page's event say so, and nothing is sent to Intuit or stored.
+TEST(QuickBooksConnection, ADeniedConsentIsReportedAtOnce) {
+    const struct {
+        std::string query;  // after the state
+        std::string message;
+    } cases[] = {
+        {"&error=access_denied", "Access to QuickBooks was denied. To connect, try again and allow access."},
+        {"&error=invalid_scope&realmId=9130355", "QuickBooks did not authorise the connection (invalid_scope). Try again."},
+        {"&error=%22%20onload%3D", "QuickBooks did not authorise the connection. Try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        Session s;
+        const std::string state = s.start_state();
+        const std::string answer = s.get("/callback?state=" + state + c.query);
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << answer;
+        EXPECT_NE(answer.find(oauth::html_escape(c.message)), std::string::npos) << answer;
+        EXPECT_EQ(s.next_event(), (json{{"event", "qbo-auth-error"}, {"payload", c.message}}));
+        EXPECT_TRUE(s.intuit.requests_to(kToken).empty());
+        EXPECT_TRUE(s.host.ok("get_qbo_connection_status").is_null());
+        EXPECT_TRUE(testsupport::refused(s.port));
+    }
+}
+
 // The realm id becomes a path segment of every API call, which carries the bearer token: only a
 // company id (digits) is taken, before the code is spent or anything is stored.
 TEST(QuickBooksConnection, ARealmIdThatIsNoCompanyIdIsRefused) {
@@ -344,7 +370,7 @@ TEST(QuickBooksConnection, TheListenerAnswersStrayRequestsAndKeepsWaitingForTheC
     const std::vector<Case> strays = {
         {"icon", "GET /favicon.ico HTTP/1.1\r\nHost: localhost:63041\r\n\r\n", not_found},
         {"empty connection", "", ""},
-        {"declined consent", "GET /callback?error=access_denied&state=" + state + " HTTP/1.1\r\n\r\n",
+        {"an earlier tab's refusal", "GET /callback?error=access_denied&state=not-" + state + " HTTP/1.1\r\n\r\n",
          "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html\r\nContent-Length: 104\r\nConnection: close\r\n\r\n"
          "<!DOCTYPE html><html><body><h2>Error</h2><p>Missing code, state, or realmId parameter.</p></body></html>"},
         {"no equals sign", "GET /callback?code&realmId=9130355&state=" + state + " HTTP/1.1\r\n\r\n",

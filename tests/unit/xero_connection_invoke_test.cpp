@@ -188,7 +188,8 @@ TEST(XeroConnection, TheListenerAnswersStrayRequestsAndKeepsWaitingForTheCallbac
     slow.send("GET /callback?code=slow&sta");
     const std::string not_found = s.get("/favicon.ico");
     EXPECT_TRUE(not_found.starts_with("HTTP/1.1 404 Not Found\r\n")) << not_found;
-    const std::string missing = s.get("/callback?error=access_denied&state=" + state);
+    // A refusal with another state is a stale tab's, not this authorisation's.
+    const std::string missing = s.get("/callback?error=access_denied&state=not-" + state);
     EXPECT_EQ(missing,
               "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html\r\nContent-Length: 94\r\nConnection: close\r\n\r\n"
               "<!DOCTYPE html><html><body><h2>Error</h2><p>Missing code or state parameter.</p></body></html>");
@@ -205,6 +206,31 @@ TEST(XeroConnection, TheListenerAnswersStrayRequestsAndKeepsWaitingForTheCallbac
     EXPECT_TRUE(s.xero.requests_to("/connect/token").empty());
     EXPECT_TRUE(s.host.ok("get_xero_connection_status").is_null());
     EXPECT_EQ(slow.rest(), "");
+}
+
+// The owner turning access down in Xero (or Xero refusing) ends the wait at once: the browser's
+// page and the page's event say so, and nothing is sent to the service or stored.
+TEST(XeroConnection, ADeniedConsentIsReportedAtOnce) {
+    const struct {
+        std::string query;  // after the state
+        std::string message;
+    } cases[] = {
+        {"&error=access_denied", "Access to Xero was denied. To connect, try again and allow access."},
+        {"&error=invalid_scope&error_description=bad", "Xero did not authorise the connection (invalid_scope). Try again."},
+        {"&error=%3Cb%3E", "Xero did not authorise the connection. Try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        Session s;
+        const std::string state = s.start_state();
+        const std::string answer = s.get("/callback?state=" + state + c.query);
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << answer;
+        EXPECT_NE(answer.find(oauth::html_escape(c.message)), std::string::npos) << answer;
+        EXPECT_EQ(s.next_event(), (json{{"event", "xero-auth-error"}, {"payload", c.message}}));
+        EXPECT_TRUE(s.xero.requests_to("/connect/token").empty());
+        EXPECT_TRUE(s.host.ok("get_xero_connection_status").is_null());
+        EXPECT_TRUE(testsupport::refused(s.port));
+    }
 }
 
 TEST(XeroConnection, ARefusedExchangeStoresNothingAndTellsBrowserAndPage) {
