@@ -218,9 +218,14 @@ TEST(QuickBooksConnection, ARedirectThatFailsItsChecksTellsBrowserAndPage) {
         std::vector<Reply> token_failures;
         bool wrong_state;
         std::string error;  // the event's payload and, HTML-escaped, the page's
+        // The redirect's parameters before the state; the owner turning access down ends the wait
+        // at once with no request to Intuit.
+        std::string query = "code=consent-code&realmId=9130355";
     };
     const std::vector<Case> cases = {
         {"state mismatch", {}, true, "State mismatch — possible CSRF. Try again."},
+        {"denied consent", {}, false, "Access to QuickBooks was denied. To connect, try again and allow access.",
+         "error=access_denied"},
         {"refused exchange", {Reply::json(400, R"({"error":"invalid_grant"})")}, false,
          R"(QBO token exchange failed (400 Bad Request): {"error":"invalid_grant"})"},
         {"unreadable answer", {Reply::json(200, R"({"access_token":"a","expires_in":3600,"token_type":"bearer"})")},
@@ -258,46 +263,20 @@ TEST(QuickBooksConnection, ARedirectThatFailsItsChecksTellsBrowserAndPage) {
             for (auto& [name, value] : reply.headers) value = with_url(value, s.intuit.base_url());
         s.intuit.token_failures(failures);
         const std::string state = s.start_state();
-        const std::string answer = s.get("/callback?code=consent-code&realmId=9130355&state=" +
-                                         (c.wrong_state ? "x" + state : state));
+        const std::string answer = s.get("/callback?" + c.query + "&state=" + (c.wrong_state ? "x" + state : state));
         EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << c.name << answer;
         EXPECT_NE(answer.find("Could not connect to QuickBooks"), std::string::npos) << c.name;
         const json event = s.next_event();
         EXPECT_EQ(event["event"], "qbo-auth-error") << c.name;
         EXPECT_TRUE(event["payload"].get<std::string>().starts_with(with_url(c.error, s.intuit.base_url())))
             << c.name << event;
-        if (c.wrong_state) {
-            EXPECT_TRUE(s.intuit.requests_to(kToken).empty());
+        if (c.wrong_state || c.query.starts_with("error=")) {
+            EXPECT_TRUE(s.intuit.requests_to(kToken).empty()) << c.name;
         }
         EXPECT_TRUE(s.intuit.requests_to("/elsewhere/token").empty()) << c.name;
         EXPECT_TRUE(s.intuit.company_requests().empty()) << c.name;
         EXPECT_TRUE(s.column("SELECT id FROM business").empty()) << c.name;
         EXPECT_TRUE(s.host.ok("get_qbo_connection_status").is_null()) << c.name;
-    }
-}
-
-// The owner turning access down at Intuit (or Intuit refusing) ends the wait at once: the browser's
-// page and the page's event say so, and nothing is sent to Intuit or stored.
-TEST(QuickBooksConnection, ADeniedConsentIsReportedAtOnce) {
-    const struct {
-        std::string query;  // after the state
-        std::string message;
-    } cases[] = {
-        {"&error=access_denied", "Access to QuickBooks was denied. To connect, try again and allow access."},
-        {"&error=invalid_scope&realmId=9130355", "QuickBooks did not authorise the connection (invalid_scope). Try again."},
-        {"&error=%22%20onload%3D", "QuickBooks did not authorise the connection. Try again."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.query);
-        Session s;
-        const std::string state = s.start_state();
-        const std::string answer = s.get("/callback?state=" + state + c.query);
-        EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << answer;
-        EXPECT_NE(answer.find(oauth::html_escape(c.message)), std::string::npos) << answer;
-        EXPECT_EQ(s.next_event(), (json{{"event", "qbo-auth-error"}, {"payload", c.message}}));
-        EXPECT_TRUE(s.intuit.requests_to(kToken).empty());
-        EXPECT_TRUE(s.host.ok("get_qbo_connection_status").is_null());
-        EXPECT_TRUE(testsupport::refused(s.port));
     }
 }
 

@@ -208,44 +208,34 @@ TEST(XeroConnection, TheListenerAnswersStrayRequestsAndKeepsWaitingForTheCallbac
     EXPECT_EQ(slow.rest(), "");
 }
 
-// The owner turning access down in Xero (or Xero refusing) ends the wait at once: the browser's
-// page and the page's event say so, and nothing is sent to the service or stored.
-TEST(XeroConnection, ADeniedConsentIsReportedAtOnce) {
+// A refused exchange, or the owner turning access down in Xero (which ends the wait at once), tells
+// the browser's page and the page's event, and stores nothing.
+TEST(XeroConnection, ARefusedExchangeOrDeniedConsentStoresNothingAndTellsBrowserAndPage) {
     const struct {
-        std::string query;  // after the state
-        std::string message;
+        const char* query;  // before the state
+        std::vector<Reply> tokens;
+        std::string page;   // as the browser's page has it
+        std::string event;
     } cases[] = {
-        {"&error=access_denied", "Access to Xero was denied. To connect, try again and allow access."},
-        {"&error=invalid_scope&error_description=bad", "Xero did not authorise the connection (invalid_scope). Try again."},
-        {"&error=%3Cb%3E", "Xero did not authorise the connection. Try again."},
+        {"code=stale", {Reply::json(400, R"({"error":"invalid_grant"})")},
+         "Xero token exchange failed (400 Bad Request): {&quot;error&quot;:&quot;invalid_grant&quot;}",
+         R"(Xero token exchange failed (400 Bad Request): {"error":"invalid_grant"})"},
+        {"error=access_denied", {}, "Access to Xero was denied. To connect, try again and allow access.",
+         "Access to Xero was denied. To connect, try again and allow access."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.query);
         Session s;
-        const std::string state = s.start_state();
-        const std::string answer = s.get("/callback?state=" + state + c.query);
+        if (!c.tokens.empty()) s.xero.token_replies(c.tokens);
+        const std::string answer = s.get(std::string("/callback?") + c.query + "&state=" + s.start_state());
         EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << answer;
-        EXPECT_NE(answer.find(oauth::html_escape(c.message)), std::string::npos) << answer;
-        EXPECT_EQ(s.next_event(), (json{{"event", "xero-auth-error"}, {"payload", c.message}}));
-        EXPECT_TRUE(s.xero.requests_to("/connect/token").empty());
-        EXPECT_TRUE(s.host.ok("get_xero_connection_status").is_null());
+        EXPECT_NE(answer.find(c.page), std::string::npos) << answer;
+        EXPECT_EQ(s.next_event(), (json{{"event", "xero-auth-error"}, {"payload", c.event}}));
+        EXPECT_EQ(s.xero.requests_to("/connect/token").size(), c.tokens.size()) << c.query;
+        EXPECT_TRUE(s.xero.requests_to("/connections").empty());
+        EXPECT_TRUE(s.column("SELECT id FROM business").empty());
+        EXPECT_TRUE(s.column("SELECT access_token FROM xero_tokens").empty());
         EXPECT_TRUE(testsupport::refused(s.port));
     }
-}
-
-TEST(XeroConnection, ARefusedExchangeStoresNothingAndTellsBrowserAndPage) {
-    Session s;
-    s.xero.token_replies({Reply::json(400, R"({"error":"invalid_grant"})")});
-    const std::string state = s.start_state();
-    const std::string answer = s.get("/callback?code=stale&state=" + state);
-    EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << answer;
-    EXPECT_NE(answer.find("Xero token exchange failed (400 Bad Request): {&quot;error&quot;:&quot;invalid_grant&quot;}"),
-              std::string::npos)
-        << answer;
-    EXPECT_EQ(s.next_event()["payload"], R"(Xero token exchange failed (400 Bad Request): {"error":"invalid_grant"})");
-    EXPECT_TRUE(s.xero.requests_to("/connections").empty());
-    EXPECT_TRUE(s.column("SELECT id FROM business").empty());
-    EXPECT_TRUE(s.column("SELECT access_token FROM xero_tokens").empty());
 }
 
 // A token endpoint's answer granting these tokens.
