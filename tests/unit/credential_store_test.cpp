@@ -191,6 +191,11 @@ void run_with_a_keyring_locked_at_start() {
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    // Nothing of the session this runs in: its keyring's control socket, and a display a prompt
+    // could wait on.
+    ::unsetenv("GNOME_KEYRING_CONTROL");
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
     const std::string bus = run_quietly("dbus-daemon --session --fork --print-address=1 --print-pid=1");
     const auto newline = bus.find('\n');
     if (newline == std::string::npos) std::exit(3);
