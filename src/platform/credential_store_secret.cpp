@@ -256,18 +256,17 @@ private:
         return {};
     }
 
-    // The keyrings that are locked now.
+    // The default keyring, where our entries are kept, when it is locked now; none when it is
+    // open or there is none yet. Another keyring being locked says nothing of ours.
     static CredentialResult<std::vector<SecretCollection*>> locked_collections(SecretService* svc,
                                                                                const Deadline& deadline) {
         ErrorHolder err;
-        if (!secret_service_load_collections_sync(svc, deadline.cancellable(), err.out()))
-            return std::unexpected(map_error(err.error, deadline));
+        SecretCollection* keyring = secret_collection_for_alias_sync(
+            svc, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, deadline.cancellable(), err.out());
+        if (err.error) return std::unexpected(map_error(err.error, deadline));
         std::vector<SecretCollection*> locked;
-        GList* collections = secret_service_get_collections(svc);
-        for (GList* l = collections; l; l = l->next)
-            if (secret_collection_get_locked(SECRET_COLLECTION(l->data)))
-                locked.push_back(SECRET_COLLECTION(g_object_ref(l->data)));
-        g_list_free_full(collections, g_object_unref);
+        if (keyring && secret_collection_get_locked(keyring)) locked.push_back(keyring);
+        else if (keyring) g_object_unref(keyring);
         return locked;
     }
 
