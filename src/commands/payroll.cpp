@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "records/calendar_date.hpp"
 #include "records/record_queries.hpp"
 #include "database/connection.hpp"
 #include "records/row_mapping.hpp"
@@ -92,9 +93,27 @@ std::optional<std::string> figure_refusal(const CreatePayrollLineItemInput& inpu
     return std::nullopt;
 }
 
+// The three dates as stored, each a day of the calendar, in an order a pay run can have: the
+// period ends on or after its start, and pay goes out no earlier than the period starts.
+Result<CreatePayrollRunInput> run_dates(const CreatePayrollRunInput& input) {
+    auto start = read_given_date(input.pay_period_start, "period start");
+    if (!start) return std::unexpected(start.error());
+    auto end = read_given_date(input.pay_period_end, "period end");
+    if (!end) return std::unexpected(end.error());
+    auto paid = read_given_date(input.payment_date, "payment date");
+    if (!paid) return std::unexpected(paid.error());
+    if (end->day < start->day) return fail(ErrorKind::refused, "The period ends before it starts");
+    if (paid->day < start->day) return fail(ErrorKind::refused, "The payment date falls before the period starts");
+    return CreatePayrollRunInput{
+        .pay_period_start = std::move(start->text), .pay_period_end = std::move(end->text), .payment_date = std::move(paid->text)};
+}
+
 }  // namespace
 
-Result<PayrollRun> create_payroll_run(CreatePayrollRunInput input, DatabaseConnection& db) {
+Result<PayrollRun> create_payroll_run(CreatePayrollRunInput given, DatabaseConnection& db) {
+    auto dates = run_dates(given);
+    if (!dates) return std::unexpected(dates.error());
+    const CreatePayrollRunInput& input = *dates;
     return db.with_lock([&](Connection& conn) -> Result<PayrollRun> {
         const std::string id = new_record_id();
         const std::string now = utc_now_rfc3339();

@@ -15,7 +15,9 @@ namespace vantrel {
 
 class DatabaseConnection;
 
-// A new "draft" run from "manual" with all totals 0, as stored.
+// A new "draft" run from "manual" with all totals 0, as stored. Each date must be a day of the
+// calendar (stored as "%Y-%m-%d"), the period may not end before it starts, nor the payment fall
+// before the period starts; such a run is refused with the reason and nothing is written.
 Result<PayrollRun> create_payroll_run(CreatePayrollRunInput input, DatabaseConnection& db);
 
 // The run with that id, or nothing.

@@ -84,6 +84,50 @@ TEST_F(PayrollTest, TotalsAreTheSumsOfTheLineItems) {
     EXPECT_EQ(runs[1]["id"], other_run);
 }
 
+// Each date a day of the calendar, the period not ending before it starts and pay not going out
+// before it starts; anything else is refused with the reason and nothing is stored. Dates are
+// stored in their four-two-two form, so runs sort and group by their text.
+TEST_F(PayrollTest, RunDatesThatCannotBeTogetherAreRefused) {
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* paid;
+        const char* answer;  // the stored start, or the refusal
+    };
+    const Case cases[] = {
+        {"2025-03-01", "2025-03-14", "2025-03-18", "2025-03-01"},
+        {"2025-03-01", "2025-03-01", "2025-03-01", "2025-03-01"},  // a one-day period paid that day
+        {"2025-03-01", "2025-03-14", "2025-03-07", "2025-03-01"},  // paid before the period ends
+        {"2025-3-1", "2025-3-14", "2025-3-18", "2025-03-01"},
+        {"2024-02-29", "2024-03-13", "2024-03-15", "2024-02-29"},
+        {"2025-03-14", "2025-03-01", "2025-03-18", "The period ends before it starts"},
+        {"2025-03-01", "2025-02-28", "2025-02-27", "The period ends before it starts"},
+        {"2025-03-01", "2025-03-14", "2025-02-28", "The payment date falls before the period starts"},
+        {"2025-02-31", "2025-03-14", "2025-03-18", "The period start is not a date"},
+        {"2025-02-29", "2025-03-14", "2025-03-18", "The period start is not a date"},
+        {"not a date", "2025-03-14", "2025-03-18", "The period start is not a date"},
+        {"2025-03-01", "2025-13-01", "2025-03-18", "The period end is not a date"},
+        {"2025-03-01", "2025-03-14", "", "The payment date is not a date"},
+        {"2025-03-01", "2025-03-14", "2025-03-18T09:00:00Z", "The payment date is not a date"},
+    };
+    int stored = 0;
+    for (const auto& c : cases) {
+        const json input = {{"pay_period_start", c.start}, {"pay_period_end", c.end}, {"payment_date", c.paid}};
+        const auto reply = call("create_payroll_run", {{"input", input}});
+        if (reply) {
+            ++stored;
+            EXPECT_EQ(json::parse(*reply)["pay_period_start"], c.answer) << input.dump();
+        } else {
+            EXPECT_EQ(reply.error(), c.answer) << input.dump();
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM payroll_runs"), stored);
+    // The run typed with one-digit months is stored like the first.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM payroll_runs WHERE pay_period_start = '2025-03-01' AND "
+                    "pay_period_end = '2025-03-14' AND payment_date = '2025-03-18'"),
+              2);
+}
+
 TEST_F(PayrollTest, LineItemForAMissingRunOrEmployeeChangesNothing) {
     const std::string run = new_run();
     ok("create_payroll_line_item", {{"input", item(run, employee, 100, 0, 0, 0, 100)}});
