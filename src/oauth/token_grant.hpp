@@ -89,8 +89,8 @@ inline constexpr std::size_t kMaxTokenAnswerBytes = 64u << 10;
 inline constexpr std::int64_t kMaxTokenLifetime = 366LL * 24 * 3600;
 
 // Why a token answer that read well is still no pair of tokens to store (a token empty, of blanks
-// only or holding a control character; a lifetime of no time or of years), or nothing when it is
-// one. The text names no token.
+// only, holding a control character or any other character than printable ASCII without spaces;
+// a lifetime of no time or of years), or nothing when it is one. The text names no token.
 std::optional<std::string> token_answer_fault(std::string_view access_token, std::string_view refresh_token,
                                               std::int64_t expires_in);
 

@@ -34,9 +34,11 @@ constexpr std::size_t kMaxQuotedBody = 16u << 10;
 std::mutex g_endpoints_mutex;
 std::optional<XeroEndpoints> g_endpoints;
 
+// The connections list and the revocation carry a token, so neither follows a redirect elsewhere.
 net::HttpOptions identity_options() {
     net::HttpOptions o;
     o.total_timeout = kIdentityTimeout;
+    o.same_origin_redirects = true;
     return o;
 }
 

@@ -407,6 +407,17 @@ describe(`dashboard and onboarding in ${targetName}`, { skip: missing ?? false }
       await page.goto(`${host.origin}/onboarding`);
       await waitOrReport(page, page.getByRole("radio", { name: /New Zealand/ }));
       await toDataSourceStep(page);
+      // Private, as the assistant step comes, on a computer without the local runtime: taken as
+      // Settings takes it, so no mode is stored.
+      assert.equal(await must(page, "get_setting", { key: "ai_mode" }), null);
+      assert.equal(await must(page, "get_setting", { key: "ai_name" }), "Kavel");
+      // One label for the QuickBooks button, here and on Data Sources.
+      assert.equal(await page.locator(".service-card--qbo .service-card__action").textContent(), "Connect to QuickBooks");
+      for (const width of [1280, 1024]) {
+        await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+        await screenshot(page, `onboarding-data-source-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 900 });
       await page.getByRole("button", { name: /Connect to Xero/ }).click();
       const authUrl = await opener.next();
       await page.getByText("Waiting for Xero authorisation...").waitFor();

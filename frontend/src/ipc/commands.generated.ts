@@ -371,6 +371,7 @@ export interface TrueCostSummary {
   average_markup_pct: number;
   business_state: string;
   business_industry: string;
+  not_costed: string[];
 }
 
 export interface TrueCostBreakdown {

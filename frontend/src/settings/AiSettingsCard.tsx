@@ -8,7 +8,8 @@ import { call } from "../ipc/commands";
 import { cloudKeyText, cloudSendsText, keyStoreName } from "../assistants/cloudPrivacy";
 import { ProviderPolicies } from "../assistants/ProviderPolicies";
 import { providerFailureText } from "../assistants/providerFailure";
-import { answeringModel, fallbackModel, localModels, modelDescription, modelDisplayName } from "../assistants/localModels";
+import { answeringModel, localModels, modelDescription, modelDisplayName } from "../assistants/localModels";
+import { takePrivateMode } from "../assistants/privateMode";
 import { analystReadiness, holdsModel } from "../assistants/readiness";
 import { AnalystReadinessNote, ReadinessNote, useLocalRuntimeStore } from "../assistants/Readiness";
 import { formatGigabytes } from "../lib/format";
@@ -60,17 +61,11 @@ export function AiSettingsCard() {
     setSwitching(true);
     setPrivateRefused(false);
     try {
-      const status = await call("get_ollama_status");
+      const { taken, runtime: status } = await takePrivateMode(call, localModel);
       setRuntime(status);
-      if (!status.installed) {
+      if (!taken) {
         setPrivateRefused(true);
         return;
-      }
-      if (!status.running) await call("start_ollama").catch(() => {});
-      await call("save_setting", { key: "ai_mode", value: "local" });
-      if (!localModel) {
-        const info = await call("get_system_info").catch(() => null);
-        await call("save_setting", { key: "local_model", value: info?.recommended_model ?? fallbackModel });
       }
       await refreshSettings();
       loadLocalInfo();

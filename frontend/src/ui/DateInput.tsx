@@ -34,8 +34,10 @@ const dayMoves: Record<string, (d: Date) => Date> = {
 const sameDay = (a: Date | null, b: Date) =>
   a !== null && a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
 
-export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", className = "", disabled = false, id, ariaLabel }: {
+export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", className = "", disabled = false, id, ariaLabel, problem = null }: {
   value: string;
+  /** What the form finds wrong with this date beside its others (a period that ends before it starts); shown under the field. */
+  problem?: string | null;
   onChange: (value: string) => void;
   placeholder?: string;
   className?: string;
@@ -47,7 +49,9 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   const [editing, setEditing] = useState(false);
   const [open, setOpen] = useState(false);
   // Why the last text committed was refused: it stays under the field until the next edit.
-  const [reason, setReason] = useState<string | null>(null);
+  const [refusal, setRefusal] = useState<string | null>(null);
+  // What was just typed and refused comes first; the form's problem is about the date the field holds.
+  const reason = refusal ?? problem;
   const reasonId = useId();
   const reasonLine = useRef<HTMLParagraphElement>(null);
   // A field near the end of a scrolling dialog would hide its reason below the fold.
@@ -139,16 +143,16 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
     const read = readTypedDate(t);
     if (read === null) {
       setText("");
-      setReason(null);
+      setRefusal(null);
       onChange("");
     } else if ("date" in read) {
       setText(shortDateOf(read.date));
-      setReason(null);
+      setRefusal(null);
       onChange(isoDateOf(read.date));
     } else {
       // A day the calendar lacks is never moved to another: the field keeps its date and says why.
       setText(displayOfIso(v));
-      setReason(read.reason);
+      setRefusal(read.reason);
     }
   };
 
@@ -172,7 +176,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   });
 
   const pick = (day: Date) => {
-    setReason(null);
+    setRefusal(null);
     if (!sameDay(selected, day)) {
       setText(shortDateOf(day));
       onChange(isoDateOf(day));
@@ -231,7 +235,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
           const next = e.target.value;
           setText(next);
           setEditing(true);
-          setReason(null);
+          setRefusal(null);
           const typed = parseTypedDate(next);
           if (typed) {
             onChange(isoDateOf(typed));
@@ -264,7 +268,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
             e.stopPropagation();
             setText(displayOfIso(value));
             setEditing(false);
-            setReason(null);
+            setRefusal(null);
             close(false);
           }
         }}
@@ -287,7 +291,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
           onClick={() => {
             setText("");
             setEditing(false);
-            setReason(null);
+            setRefusal(null);
             onChange("");
           }}
         >

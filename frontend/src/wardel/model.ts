@@ -2,6 +2,7 @@
 // filter and sorts, days-left wording, calendar grouping and the dialog's
 // proposals. Nothing here renders or calls the back end.
 import { addMonths, daysBetween, isoDateOf, monthKeyOf, readIsoDate, utcIsoDateOf } from "../lib/calendar";
+import { fallsBefore } from "../lib/dateOrder";
 import { INDUSTRIES as TRADES } from "../lib/labels";
 import type {
   ComplianceCategory,
@@ -214,6 +215,11 @@ function optionalOf(fields: DocumentFields): Record<string, string> {
   const out: Record<string, string> = {};
   for (const key of OPTIONAL_FIELDS) if (fields[key] !== "") out[key] = fields[key];
   return out;
+}
+
+/** What is wrong with the expiry date beside the issue date, as the back end refuses it; null when nothing is. */
+export function expiryDateProblem(fields: Pick<DocumentFields, "issue_date" | "expiry_date">): string | null {
+  return fallsBefore(fields.expiry_date, fields.issue_date) ? "The document expires before it was issued" : null;
 }
 
 export function updateInput(id: string, fields: DocumentFields): UpdateComplianceDocumentInput {

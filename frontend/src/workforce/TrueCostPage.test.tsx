@@ -18,7 +18,7 @@ const employee = (employee_id: string, employee_name: string, employment_type: s
 
 const summary: TrueCostSummary = {
   employees: [employee("e1", "Mia Chen", "full_time"), employee("e2", "Jack Wilson", "casual")],
-  total_annual_cost: 158277.6, average_markup_pct: 33.5, business_state: "NSW", business_industry: "trades",
+  total_annual_cost: 158277.6, average_markup_pct: 33.5, business_state: "NSW", business_industry: "trades", not_costed: [],
 };
 
 beforeEach(() => {

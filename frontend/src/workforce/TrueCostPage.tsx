@@ -62,6 +62,7 @@ export function TrueCostPage() {
           <h1 className="screen__title">True Labor Cost Calculator</h1>
           <p className="screen__subtitle">See what your employees really cost per hour</p>
         </div>
+        {summary && <NotCosted reasons={summary.not_costed} />}
         <div className="card empty-state" data-testid="true-cost-empty">
           {error !== null ? (
             <>
@@ -95,6 +96,8 @@ export function TrueCostPage() {
           {recalculating ? "Calculating..." : "Recalculate"}
         </button>
       </header>
+
+      <NotCosted reasons={s.not_costed} />
 
       <section className="card panel">
         <h2 className="panel__title">The Hidden Costs You&apos;re Missing</h2>
@@ -181,6 +184,22 @@ export function TrueCostPage() {
       </p>
 
       {selected && <EmployeeCostDetail breakdown={selected} onClose={() => setSelected(null)} />}
+    </div>
+  );
+}
+
+/** The employees the engine could not cost, each with its reason: they are in none of the figures. */
+function NotCosted({ reasons }: { reasons: string[] }) {
+  if (reasons.length === 0) return null;
+  return (
+    <div className="notice notice--error" role="status" data-testid="true-cost-not-costed">
+      <p>
+        <strong>{reasons.length === 1 ? "1 employee is" : `${reasons.length} employees are`} left out of these figures.</strong>{" "}
+        Correct their pay details in <Link to={paths.employees}>Employees</Link>, then recalculate.
+      </p>
+      <ul>
+        {reasons.map((r) => <li key={r}>{r}</li>)}
+      </ul>
     </div>
   );
 }

@@ -35,6 +35,14 @@ describe("labour-cost overview figures", () => {
     expect(f.laborShare).toBeCloseTo(650 / 13000, 9);
   });
 
+  // A run whose payment date is no date (stored before dates were read, or synced so) has no month:
+  // it counts in the totals but never makes a month of its own, so no point reads "undefined".
+  it.each(["not a date", "2025-13-01", "2025-2-14"])("a run paid %j stays out of the chart", (paid) => {
+    const f = laborFigures([], [run("a", "2025-02-14", 400), run("b", paid, 250)], [income("2025-02-10", 1000)]);
+    expect(f.series.map((p) => [p.month, p.label, p.wages])).toEqual([["2025-02", "Feb 2025", 400]]);
+    expect(f.totalGrossWages).toBe(650);
+  });
+
   it.each([
     // A run's month is read as a transaction's is: a stored timestamp by its local day, a text
     // that is no date in no month (it was once keyed by its first seven characters).
