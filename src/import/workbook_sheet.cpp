@@ -55,6 +55,9 @@ void SharedStringsHandler::text(std::string_view s) {
 bool date_format_id(std::uint64_t id) { return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58); }
 
 bool date_format_code(std::string_view code) {
+    // Hours or seconds anywhere make an "m" minutes; looked for once, not at every "m", so a
+    // code costs time in proportion to its length.
+    const bool time_of_day = code.find_first_of("hHsS") != code.npos;
     bool quoted = false;
     for (std::size_t i = 0; i < code.size(); ++i) {
         const char c = code[i];
@@ -75,13 +78,18 @@ bool date_format_code(std::string_view code) {
             if (lower == 'd' || lower == 'y') return true;
             // "m" is a month unless it stands between hours and seconds; with a d or y it is
             // settled above, and alone (m/s without h) it is taken for minutes.
-            if (lower == 'm' && code.find_first_of("hHsS") == code.npos) return true;
+            if (lower == 'm' && !time_of_day) return true;
         }
     }
     return false;
 }
 
 namespace {
+
+// Characters of UTF-8 text: every byte that does not continue a character.
+std::size_t utf8_length(std::string_view s) {
+    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
 
 bool parse_uint(std::string_view s, std::uint64_t& out) {
     const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -100,6 +108,11 @@ void StylesHandler::start(std::string_view name, const XML_Char** attrs) {
         }
         const char* id = attribute(attrs, "numFmtId");
         const char* code = attribute(attrs, "formatCode");
+        if (code && utf8_length(code) > kMaxFormatCodeChars) {
+            failure = "the workbook lists a number format longer than " + std::to_string(kMaxFormatCodeChars) +
+                      " characters";
+            return;
+        }
         std::uint64_t n = 0;
         if (id && code && parse_uint(id, n)) custom_formats_.push_back({n, date_format_code(code)});
     } else if (name == "cellXfs") {

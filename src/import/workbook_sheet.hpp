@@ -41,6 +41,9 @@ private:
 // code with a day, month or year part outside quoted text, escapes and [colour] or [$-locale]
 // brackets. A code of only hours, minutes and seconds is a time of day, not a date.
 bool date_format_id(std::uint64_t id);
+// Real codes run to a few dozen characters; a longer one than this is refused like an overlong
+// list.
+inline constexpr std::size_t kMaxFormatCodeChars = 1024;
 bool date_format_code(std::string_view code);
 
 // Which cell formats (the `s` index of a cell, into cellXfs) show a date. The number formats
