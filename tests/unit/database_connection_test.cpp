@@ -520,6 +520,45 @@ TEST(DatabaseOwnConnections, ALongWriteLetsReadsGoOnAndWritesWaitForIt) {
     EXPECT_EQ(dbtest::count(guard->connection(), "PRAGMA busy_timeout"), 5000);
 }
 
+// A write through the lock (saving a setting) during a long write of its own (deleting a big
+// import) waits for it without holding the lock: the reads that come after it still answer.
+TEST(DatabaseOwnConnections, ReadsAnswerWhileAWriteWaitsForALongWrite) {
+    TempDir dir;
+    auto db = open_ok(dir / "vantrel.db");
+    ASSERT_TRUE(db.with_lock([](Connection& c) { return put(c, "k", "before"); }));
+
+    std::promise<void> written, release;
+    auto writing = std::async(std::launch::async, [&] {
+        return db.with_writer("Failed to write", [&](SqlTransaction& tx) -> Done {
+            if (auto r = put(tx.connection(), "k", "after"); !r) return r;
+            written.set_value();
+            release.get_future().wait();
+            if (auto r = tx.commit(); !r) return std::unexpected(r.error().text());
+            return {};
+        });
+    });
+    written.get_future().wait();
+    auto waiting_write = std::async(std::launch::async, [&] {
+        return db.with_lock([](Connection& c) { return put(c, "theme", "dark"); });
+    });
+    while (db.statements_waiting_for_writer() == 0 &&
+           waiting_write.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        std::this_thread::yield();
+
+    auto read = std::async(std::launch::async, [&] { return db.with_lock([](Connection& c) { return setting(c, "k"); }); });
+    // Bounded only so that a read held up for good fails the test instead of hanging it.
+    const bool answered = read.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    const int writes_waiting = db.statements_waiting_for_writer();
+    release.set_value();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(writes_waiting, 1);  // the write was still waiting when the read answered
+    EXPECT_EQ(read.get(), "before");
+    EXPECT_TRUE(writing.get());
+    EXPECT_TRUE(waiting_write.get());
+    EXPECT_EQ(db.with_lock([](Connection& c) { return setting(c, "theme"); }), "dark");
+    EXPECT_EQ(db.with_lock([](Connection& c) { return setting(c, "k"); }), "after");
+}
+
 TEST(DatabaseOwnConnections, AWriteThatDoesNotCommitLeavesNothing) {
     TempDir file_dir;
     // On a file the write has a connection of its own; in memory it runs under the lock. Both
