@@ -27,13 +27,14 @@ Result<std::vector<PayrollRun>> get_payroll_runs(DatabaseConnection& db);
 // Removes the run; its line items go with it through their cascading foreign key.
 Result<void> delete_payroll_run(std::string id, DatabaseConnection& db);
 
-// The largest amount (or number of hours) a line item may hold, either way: far past any pay, and
-// small enough that no run's totals can overflow.
+// The largest amount (or number of hours) a line item, and a run's total, may hold either way: far
+// past any pay, and small enough that every cent of it is still exact.
 inline constexpr double kMaxPayrollFigure = 1e13;
 
 // Stores the line item and recomputes its run's totals in one transaction; answers the line item.
 // A figure that is not finite or is beyond kMaxPayrollFigure is refused, by its field's name,
-// before anything is written.
+// before anything is written; so is an item that would carry one of the run's totals (each exact
+// to the cent) past kMaxPayrollFigure, which is then not written either.
 Result<PayrollLineItem> create_payroll_line_item(CreatePayrollLineItemInput input,
                                                  DatabaseConnection& db);
 

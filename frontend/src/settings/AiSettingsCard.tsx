@@ -14,10 +14,9 @@ import { AnalystReadinessNote, ReadinessNote, useLocalRuntimeStore } from "../as
 import { formatGigabytes } from "../lib/format";
 import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
-import {
-  activeKeyProviderLabel, errorText, keyPlaceholder, progressView, providers, toggleProvider, type Provider, type PullProgress,
-} from "./aiSettings";
+import { activeKeyProviderLabel, keyPlaceholder, progressView, providers, toggleProvider, type Provider, type PullProgress } from "./aiSettings";
 import { startModelDownload, type DownloadDeps } from "./modelDownload";
+import { rejectionText } from "../ipc/rejection";
 
 const downloadDeps: DownloadDeps = {
   listenTo,
@@ -304,9 +303,11 @@ function CloudPanel({ keyStatus, aiName }: { keyStatus: ReturnType<typeof useApi
       setResult({ ok: true, text: typeof verified === "string" ? verified : "" });
       setKey("");
       setFieldHidden(true);
+      // A key the provider has just accepted is refused no more.
+      keyStatus.setRefused(false);
       await keyStatus.refresh();
     } catch (reason) {
-      setResult({ ok: false, text: providerFailureText(errorText(reason, "Verification failed")) });
+      setResult({ ok: false, text: providerFailureText(rejectionText(reason, "Verification failed")) });
     } finally {
       setVerifying(false);
     }

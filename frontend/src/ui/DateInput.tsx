@@ -12,7 +12,7 @@ import { Calendar, ChevronLeft, ChevronRight, X } from "lucide-react";
 import { useEffect, useId, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { displayOfIso, parseTypedDate, readTypedDate } from "./dateField";
-import { addMonths, isoDateOf, monthAfter, monthGrid, readIsoDate } from "../lib/calendar";
+import { addDays, addMonths, calendarDay, isoDateOf, monthAfter, monthGrid, readIsoDate } from "../lib/calendar";
 import { formatMonthYear, shortDateOf } from "../lib/format";
 import "./dateInput.css";
 
@@ -20,8 +20,6 @@ const weekdays = ["Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"];
 
 /** Room kept between the calendar and the window's edges. */
 const edgeGap = 8;
-
-const addDays = (d: Date, days: number) => new Date(d.getFullYear(), d.getMonth(), d.getDate() + days);
 
 const dayMoves: Record<string, (d: Date) => Date> = {
   ArrowLeft: (d) => addDays(d, -1),
@@ -333,7 +331,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
               const move = dayMoves[e.key];
               if (!move) return;
               e.preventDefault();
-              moveActive(move(activeDay ?? selected ?? new Date(shown.year, shown.month, 1)));
+              moveActive(move(activeDay ?? selected ?? calendarDay(shown.year, shown.month, 1)!));
             }}
           >
             {weekdays.map((w) => <span key={w} className="date-input__weekday">{w}</span>)}

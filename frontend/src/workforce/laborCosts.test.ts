@@ -35,6 +35,18 @@ describe("labour-cost overview figures", () => {
     expect(f.laborShare).toBeCloseTo(650 / 13000, 9);
   });
 
+  it.each([
+    // A run's month is read as a transaction's is: a stored timestamp by its local day, a text
+    // that is no date in no month (it was once keyed by its first seven characters).
+    ["2025-02-14T09:30:00+00:00", ["2025-02"]],
+    ["2025-02-31", []],
+    ["14/02/2025", []],
+    ["", []],
+  ])("a run paid on %j is in the months %j", (paid, months) => {
+    const f = laborFigures([], [run("a", paid, 400)], []);
+    expect(f.series.map((p) => p.month)).toEqual(months);
+  });
+
   it("lists the five latest runs, latest first", () => {
     const runs = ["2025-01-05", "2025-03-05", "2024-12-05", "2025-02-05", "2025-04-05", "2024-11-05"].map((d, i) => run(String(i), d, 1));
     expect(laborFigures([], runs, []).recentRuns.map((r) => r.payment_date)).toEqual(["2025-04-05", "2025-03-05", "2025-02-05", "2025-01-05", "2024-12-05"]);
