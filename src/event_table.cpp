@@ -1,6 +1,7 @@
 #include "event_table.hpp"
 
 #include <array>
+#include <vector>
 
 namespace vantrel::events {
 namespace {
@@ -18,6 +19,7 @@ const std::array kEvents = {
     event<Text>(kKavelStream),  // one piece of the streamed answer
     event<Null>(kKavelStreamDone),
     event<Text>(kKavelStreamError),
+    event<std::vector<Text>>(kKavelStreamPacks),  // the packs' names, in prompt order
     event<InstallProgress>(kOllamaInstallProgress),
     event<Null>(kOllamaInstallDone),
     event<PullProgress>(kOllamaPullProgress),

@@ -57,6 +57,8 @@ inline constexpr std::string_view kQboAuthError = "qbo-auth-error";
 inline constexpr std::string_view kKavelStream = "kavel-stream";
 inline constexpr std::string_view kKavelStreamDone = "kavel-stream-done";
 inline constexpr std::string_view kKavelStreamError = "kavel-stream-error";
+// The knowledge packs that went with the question, by name, before its answer.
+inline constexpr std::string_view kKavelStreamPacks = "kavel-stream-packs";
 inline constexpr std::string_view kOllamaInstallProgress = "ollama-install-progress";
 inline constexpr std::string_view kOllamaInstallDone = "ollama-install-done";
 inline constexpr std::string_view kOllamaPullProgress = "ollama-pull-progress";

@@ -6,6 +6,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ai/context_plan.hpp"
 
@@ -24,8 +25,16 @@ public:
     std::expected<std::string, std::string> load(std::string_view worker_id, std::string_view pack_name) override;
 };
 
-// Core, frameworks and benchmarks in plan order, joined by a blank line; empty when none loaded.
+// The knowledge part of a prompt and the packs it holds, so that the page names only what went.
+struct KnowledgeContext {
+    // Core, frameworks and benchmarks in plan order, joined by a blank line; empty when none loaded.
+    std::string text;
+    // The names of the packs in `text`, in the same order.
+    std::vector<std::string> packs;
+};
+
 // A pack that cannot be loaded costs only its own section (a warning goes to standard error).
-std::string build_knowledge_context(const ContextPlan& plan, std::string_view worker_id, KnowledgePackSource& packs);
+KnowledgeContext build_knowledge_context(const ContextPlan& plan, std::string_view worker_id,
+                                         KnowledgePackSource& packs);
 
 }  // namespace vantrel

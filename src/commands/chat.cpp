@@ -12,7 +12,9 @@
 #include "ai/persona.hpp"
 #include "commands/api_key.hpp"
 #include "database/connection.hpp"
+#include "event_table.hpp"
 #include "ipc/events.hpp"
+#include "ipc/record.hpp"
 #include "knowledge_pack/store.hpp"
 #include "net/http_client.hpp"
 
@@ -45,15 +47,25 @@ std::string assemble_system_prompt(std::string_view knowledge, std::string_view 
                        business_context);
 }
 
-Result<std::string> build_kavel_system_prompt(const std::vector<ChatMessage>& history,
-                                              std::string_view mode, DatabaseConnection& db,
-                                              KnowledgePackSource& packs) {
+Result<KavelPrompt> build_kavel_system_prompt(const std::vector<ChatMessage>& history, std::string_view mode,
+                                              DatabaseConnection& db, KnowledgePackSource& packs) {
     auto context = build_business_context(db);
     if (!context) return fail(ErrorKind::storage, std::move(context.error()));
     const ContextPlan plan = debug_context_plan(latest_user_query(history), std::string(mode), context->industry);
-    const std::string knowledge = build_knowledge_context(plan, kKavelWorkerId, packs);
-    return assemble_system_prompt(knowledge, context->text);
+    KnowledgeContext knowledge = build_knowledge_context(plan, kKavelWorkerId, packs);
+    return KavelPrompt{assemble_system_prompt(knowledge.text, context->text), std::move(knowledge.packs)};
 }
+
+namespace {
+
+// Sent before the task starts, so it reaches the page ahead of the answer's first piece.
+void tell_packs_sent(const ipc::AppHandle& app, const std::vector<std::string>& packs) {
+    std::string payload;
+    ipc::write_json(payload, packs);
+    (void)app.emit(events::kKavelStreamPacks, payload);
+}
+
+}  // namespace
 
 Result<void> chat_with_kavel(std::vector<ChatMessage> messages, DatabaseConnection& db,
                              ApiKeyCache& cache, CredentialStore& store,
@@ -64,7 +76,8 @@ Result<void> chat_with_kavel(std::vector<ChatMessage> messages, DatabaseConnecti
     auto prompt = build_kavel_system_prompt(messages, "cloud", db, packs);
     if (!prompt) return std::unexpected(prompt.error());
 
-    CloudChatTask task{std::move(credentials->api_key), std::move(credentials->provider), std::move(*prompt),
+    tell_packs_sent(app, prompt->packs);
+    CloudChatTask task{std::move(credentials->api_key), std::move(credentials->provider), std::move(prompt->text),
                        std::move(messages)};
     app.spawn([app, task = std::move(task)]() mutable {
         stream_cloud_chat(app, std::move(task), net::shared_http_client());
@@ -81,7 +94,8 @@ Result<void> chat_with_kavel_local(std::vector<ChatMessage> messages, DatabaseCo
     auto model = get_local_model(db);
     if (!model) return std::unexpected(model.error());
 
-    LocalChatTask task{std::move(*model), std::move(*prompt), std::move(messages)};
+    tell_packs_sent(app, prompt->packs);
+    LocalChatTask task{std::move(*model), std::move(prompt->text), std::move(messages)};
     app.spawn([app, task = std::move(task)]() mutable {
         stream_local_chat(app, std::move(task), net::shared_http_client());
     });

@@ -1,7 +1,8 @@
 #pragma once
 // The analyst's two chat commands. Each builds the system prompt (persona, knowledge packs for the
-// newest question, the business's figures), starts a task that streams the answer to the page as
-// `kavel-stream*` events, and returns at once.
+// newest question, the business's figures), tells the page which packs went with it
+// (`kavel-stream-packs`), starts a task that streams the answer to the page as `kavel-stream*`
+// events, and returns at once.
 
 #include <expected>
 #include <string>
@@ -41,10 +42,13 @@ std::string latest_user_query(const std::vector<ChatMessage>& history);
 // Persona, then the knowledge part when there is one, then the business's figures.
 std::string assemble_system_prompt(std::string_view knowledge, std::string_view business_context);
 
-// The whole system prompt of a request in `mode` ("cloud" or "local").
-Result<std::string> build_kavel_system_prompt(const std::vector<ChatMessage>& history,
-                                              std::string_view mode, DatabaseConnection& db,
-                                              KnowledgePackSource& packs);
+// The whole system prompt of a request in `mode` ("cloud" or "local"), and the knowledge packs in it.
+struct KavelPrompt {
+    std::string text;
+    std::vector<std::string> packs;
+};
+Result<KavelPrompt> build_kavel_system_prompt(const std::vector<ChatMessage>& history, std::string_view mode,
+                                              DatabaseConnection& db, KnowledgePackSource& packs);
 
 Result<void> chat_with_kavel(std::vector<ChatMessage> messages, DatabaseConnection& db,
                              ApiKeyCache& cache, CredentialStore& store,

@@ -141,7 +141,7 @@ describe(`analysis screens in ${targetName}`, { skip: missing ?? false }, () => 
         // Last month: in 2000, out 1500 rent.
         tx(1, 12, "income", 2000, "sales"),
         tx(1, 14, "expense", 1500, "rent"),
-        ["create_bank_account", { input: { account_name: "Everyday", bank_name: null, account_number_last4: null, account_type: "business_checking", currency: null, current_balance: 4500, is_primary: true } }],
+        ["create_bank_account", { input: { account_name: "Everyday", bank_name: null, account_number_last4: null, account_type: "business_checking", currency: null, current_balance: 9000, is_primary: true } }],
         ["create_customer", { name: "Acme Pty Ltd", email: null, phone: null, company: null }],
         ["create_customer", { name: "Beta Co", email: null, phone: null, company: null }],
         ["migrate_add_supabase_columns", {}],
@@ -150,6 +150,12 @@ describe(`analysis screens in ${targetName}`, { skip: missing ?? false }, () => 
       const shot = (name) => screenshot(page, `analysis-${name}`);
       const ytd = (thisMonth, lastMonth) => thisMonth + (lastMonthInYear ? lastMonth : 0);
       const money = (n) => `${n < 0 ? "-" : ""}$${Math.abs(n).toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
+      // The days the records cover: last month's 12th to this month's 1st, both counted.
+      const now = new Date();
+      const [from, to] = [new Date(now.getFullYear(), now.getMonth() - 1, 12), new Date(now.getFullYear(), now.getMonth(), 1)];
+      const named = (d) => `${d.getDate()} ${d.toLocaleString("en-AU", { month: "short" }).slice(0, 3)} ${d.getFullYear()}`;
+      const days = Math.round((to - from) / 86400000) + 1;
+      const periodText = `The records cover ${days} days (${named(from)} to ${named(to)}), counted as one month.`;
 
       // Revenue: 3000 against 2000 is +50%.
       await openScreen(page, host, "/know-your-numbers/revenue");
@@ -186,47 +192,52 @@ describe(`analysis screens in ${targetName}`, { skip: missing ?? false }, () => 
       await openScreen(page, host, "/know-your-numbers/profitability");
       assert.equal(await valueOf(page, "gross-profit"), "$2,000.00");
       assert.equal(await valueOf(page, "gross-margin"), "40.0%");
-      // The figure covers all time; its change is this month's margin against last month's.
-      assert.equal(await lineOf(page, "gross-margin"), "All time100.0% this month vs last month");
+      // The figure covers all time; its change is this month's margin against last month's, in points.
+      assert.equal(await lineOf(page, "gross-margin"), "All time25.0 pts vs last month (25.0% → 50.0%)");
       assert.equal(await valueOf(page, "net-profit"), "$2,000.00");
       assert.equal(await valueOf(page, "net-margin"), "40.0%");
-      // Average spend 1500 over a 40% margin: 3750 to break even, 750 short this month.
+      // The records span last month's 12th to this month's 1st, under a month: the 3000 spent is
+      // one month's spend, not two half months of 1500. Over a 40% margin: 7500 to break even.
       assert.equal(
         (await text(page, "break-even")).replace(/\s+/g, " "),
-        "Based on your average monthly expenses of $1,500.00 and gross margin of 40.0%, you need approximately $3,750.00 in monthly revenue to break even.",
+        "Based on your average monthly expenses of $3,000.00 and gross margin of 40.0%, you need approximately $7,500.00 in monthly revenue to break even.",
       );
-      assert.equal((await text(page, "break-even-month")).replace(/\s+/g, " "), "This month's revenue: $3,000.00 — $750.00 below break-even");
+      assert.equal(await text(page, "break-even-period"), periodText);
+      assert.equal((await text(page, "break-even-month")).replace(/\s+/g, " "), "This month's revenue: $3,000.00 — $4,500.00 below break-even");
       assert.deepEqual((await rowsOf(page, "Monthly P&L")).map((r) => r.slice(1)), [
         ["$3,000.00", "$1,500.00", "$1,500.00", "50.0%"],
         ["$2,000.00", "$1,500.00", "$500.00", "25.0%"],
       ]);
       await shot("profitability");
 
-      // Cash flow: net 1500 against 500 (+200%); 4500 over 1500 a month is 3.0 months, caution.
+      // Cash flow: net 1500 against 500 (+200%); 9000 over 3000 a month is 3.0 months, caution.
       await openScreen(page, host, "/know-your-numbers/cash-flow");
       assert.equal(await valueOf(page, "cash-in"), "$3,000.00");
       assert.equal(await valueOf(page, "cash-out"), "$1,500.00");
       assert.equal(await valueOf(page, "net-cash"), "$1,500.00");
       assert.match(await lineOf(page, "net-cash"), /200\.0% vs last month/);
-      assert.equal(await valueOf(page, "bank-balance"), "$4,500.00");
+      assert.equal(await valueOf(page, "bank-balance"), "$9,000.00");
       assert.equal(await lineOf(page, "bank-balance"), "1 active account");
       const runway = page.getByTestId("runway");
       assert.equal(await runway.getAttribute("data-band"), "caution");
       assert.match((await runway.innerText()).replace(/\s+/g, " "), /covers approximately 3\.0 months of operations\./);
       assert.equal(await page.getByText("This is below the recommended 3-month minimum.", { exact: false }).count(), 0);
-      assert.deepEqual(await rowsOf(page, "Bank Accounts"), [["Everyday", "Business Checking", "$4,500.00"]]);
+      assert.equal(await text(page, "runway-period"), periodText);
+      assert.deepEqual(await rowsOf(page, "Bank Accounts"), [["Everyday", "Business Checking", "$9,000.00"]]);
       await shot("cash-flow");
 
-      // Customers: two with no lifetime value yet; 5000 of revenue over 2 customers.
+      // Customers: two with no lifetime value yet. The 5000 of revenue belongs to neither (no
+      // transaction names a customer), so it is not spread over them.
       await openScreen(page, host, "/know-your-numbers/customers");
       assert.equal(await valueOf(page, "customers-total"), "2");
-      assert.equal(await valueOf(page, "customers-average"), "$2,500.00");
+      assert.equal(await page.getByTestId("customers-average").locator(".stat-card__label").textContent(), "Lifetime Value/Customer");
+      assert.equal(await valueOf(page, "customers-average"), "$0.00");
       assert.equal(await valueOf(page, "customers-new"), "0");
       assert.equal(await lineOf(page, "customers-new"), "0 returning");
       assert.equal(await valueOf(page, "customers-active"), "0");
       assert.equal(
         (await text(page, "concentration")).replace(/\s+/g, " "),
-        "Your top 1 customer (20.0% of total) account for 0.0% of your revenue.",
+        "Your top 1 customer (50.0% of total) accounts for 0.0% of your revenue.",
       );
       assert.deepEqual((await rowsOf(page, "All Customers")).map((r) => r.slice(1)), [
         ["$0.00", "0", "-", "-"],
@@ -240,11 +251,19 @@ describe(`analysis screens in ${targetName}`, { skip: missing ?? false }, () => 
       const statuses = {};
       for (const key of ["gross_margin", "net_margin", "labor_cost", "opex_ratio"]) {
         const card = page.getByTestId(`benchmark-${key}`);
-        statuses[key] = [await card.getAttribute("data-status"), await card.getByTestId("value").textContent()];
+        statuses[key] = [
+          await card.getAttribute("data-status"), await card.getByTestId("value").textContent(), await card.locator(".band-label").textContent(),
+        ];
       }
+      // The badge says how the value compares; the status says whether that is good news.
       assert.deepEqual(statuses, {
-        gross_margin: ["bad", "40.0%"], net_margin: ["good", "40.0%"], labor_cost: ["good", "0.0%"], opex_ratio: ["bad", "60.0%"],
+        gross_margin: ["bad", "40.0%", "Lower than average"], net_margin: ["good", "40.0%", "Higher than average"],
+        labor_cost: ["good", "0.0%", "Lower than average"], opex_ratio: ["bad", "60.0%", "Higher than average"],
       });
+      assert.equal(
+        await page.getByTestId("benchmark-gross_margin").locator(".benchmark-card__desc").textContent(),
+        "Revenue minus all recorded expenses, before payroll",
+      );
       assert.equal(
         (await text(page, "opportunity")).replace(/\s+/g, " "),
         "Your Operating Expense Ratio is 60.0% compared to the industry average of 35.0%.",

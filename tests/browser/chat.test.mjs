@@ -199,7 +199,11 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
 
       rest.open();
       await answer.getByText("healthy: 45 days of runway.").waitFor();
-      await page.getByText("Analysis informed by: Financial Intelligence Framework, Industry Benchmarks").last().waitFor();
+      // The packs that went with this question in local mode: the core and the cash-flow framework
+      // (no business, so no industry's benchmarks).
+      const informed = page.locator(".chat__informed").last();
+      await informed.waitFor();
+      assert.match(await informed.textContent(), /^Analysis informed by: Financial Intelligence Framework, Cash Flow Framework, /);
       assert.equal(await answer.locator(".chat__cursor").count(), 0);
       assert.equal(await input.isDisabled(), false);
       // The view follows the answer to the end of the list.
@@ -220,6 +224,8 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByText("How is my cash flow?", { exact: true }).waitFor({ timeout: 15000 });
       await page.locator(".chat__bubble--assistant strong", { hasText: "cash" }).waitFor();
       assert.equal(await bubbles(page).count(), 50);
+      // What went with an earlier visit's questions is not known now, so no note claims it.
+      assert.equal(await page.locator(".chat__informed").count(), 0);
     } finally {
       await close();
     }

@@ -8,12 +8,19 @@
 // reads), which both targets offer. Charts are read as a keyboard user reads them:
 // focus the chart, step through its months with the arrow keys, read the tooltip.
 //
+// A second journey takes a year of a real business (realistic_business.mjs), whose first month
+// is a few days: the monthly spend behind the runway and the break-even is averaged over the days
+// the records cover, the runway and its warning agree, and the customer figures and benchmark
+// badges say what they compute.
+//
 // VANTREL_SCREENSHOT_DIR, when set, receives the dashboard, Revenue, Labor Costs and Benchmarks
-// over this ledger at 1280 and 1024 px wide.
+// over this ledger, and Cash Flow, Profitability, Customers, Key Metrics and the Data Sources'
+// Customers tab over the real business, at 1280 and 1024 px wide.
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { missing, must, startHost, startSuite, signedInPage, targetName } from "./harness.mjs";
+import { seedRealisticBusiness } from "./realistic_business.mjs";
 
 const screenshotDir = process.env.VANTREL_SCREENSHOT_DIR;
 let suite;
@@ -199,10 +206,13 @@ describe(`the same figures on every screen in ${targetName}`, { skip: missing ??
         await page.getByTestId(`benchmark-${key}`).getByTestId("value").textContent(),
         await page.getByTestId(`benchmark-${key}`).locator(".band-label").textContent(),
       ];
-      assert.deepEqual(await benchmark("labor_cost"), [share, "On track"]);
-      assert.deepEqual(await benchmark("gross_margin"), ["93.8%", "On track"]);
-      assert.deepEqual(await benchmark("net_margin"), ["73.8%", "On track"]);
-      assert.deepEqual(await benchmark("opex_ratio"), ["6.2%", "On track"]);
+      // Against trades: every ratio on the good side, each badge saying which side of the average.
+      assert.deepEqual(await benchmark("labor_cost"), [share, "Lower than average"]);
+      assert.deepEqual(await benchmark("gross_margin"), ["93.8%", "Higher than average"]);
+      assert.deepEqual(await benchmark("net_margin"), ["73.8%", "Higher than average"]);
+      assert.deepEqual(await benchmark("opex_ratio"), ["6.2%", "Lower than average"]);
+      for (const key of ["labor_cost", "gross_margin", "net_margin", "opex_ratio"])
+        assert.equal(await page.getByTestId(`benchmark-${key}`).getAttribute("data-status"), "good", key);
 
       if (screenshotDir) await screenshots(page, host);
     } finally {
@@ -210,33 +220,143 @@ describe(`the same figures on every screen in ${targetName}`, { skip: missing ??
       await host.stop();
     }
   });
+
+  // A year of a real business: averages over the days it covers, and labels that say what they compute.
+  it("the monthly spend, the runway and its warning, the margin change and the customer figures say what they compute", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      const today = new Date();
+      const seeded = await seedRealisticBusiness(host.invoke, { today });
+      const all = await must(page, "get_transactions", { limit: 100000 });
+      const spent = all.filter((t) => t.type !== "income" && t.type !== "revenue").reduce((sum, t) => sum + Math.abs(t.amount), 0);
+      // A year up to today: 365 days, whatever calendar months they touch (thirteen, the first a few days).
+      const days = new Set(all.map((t) => t.date.slice(0, 10)));
+      const first = [...days].sort()[0];
+      const last = [...days].sort().at(-1);
+      const span = Math.round((Date.parse(last) - Date.parse(first)) / 86400000) + 1;
+      assert.equal(span, 365);
+      const perMonth = spent / (span / (365.25 / 12));
+      const named = (iso) => {
+        const [y, m, d] = iso.split("-").map(Number);
+        return `${d} ${monthNames[m - 1]} ${y}`;
+      };
+      const periodText = `Averaged over the 365 days of records from ${named(first)} to ${named(last)}.`;
+
+      // Cash flow: the active accounts' balance over that spend, rounded down, and its band from the figure shown.
+      await page.goto(`${host.origin}/know-your-numbers/cash-flow`);
+      await screenShown(page, "Cash Flow");
+      const balance = seeded.bankAccounts.reduce((sum, a) => sum + a.current_balance, 0);
+      const runway = Math.floor((balance / perMonth) * 10) / 10;
+      const runwayText = (await page.getByTestId("runway").innerText()).replace(/\s+/g, " ");
+      assert.equal(runwayText,
+        `At your average monthly spend of ${money(perMonth)}, your current bank balance covers approximately ${runway.toFixed(1)} months of operations.`);
+      const band = runway >= 6 ? "good" : runway >= 3 ? "caution" : "critical";
+      assert.equal(await page.getByTestId("runway").getAttribute("data-band"), band);
+      assert.equal(await page.getByText("This is below the recommended 3-month minimum.", { exact: false }).count(), band === "critical" ? 1 : 0);
+      assert.equal(await page.getByTestId("runway-period").textContent(), periodText);
+
+      // Profitability: the break-even rests on the same monthly spend; the margin change is in points.
+      await openFromSidebar(page, "Profitability", "Profitability");
+      assert.match((await page.getByTestId("break-even").innerText()).replace(/\s+/g, " "),
+        new RegExp(`^Based on your average monthly expenses of ${money(perMonth).replace(/[$.]/g, "\\$&")} and gross margin`));
+      assert.equal(await page.getByTestId("break-even-period").textContent(), periodText);
+      const marginLine = await page.getByTestId("gross-margin").locator(".change-mark").textContent();
+      assert.match(marginLine, /^\d+\.\d pts vs last month \(-?\d+\.\d% → -?\d+\.\d%\)$/);
+
+      // Customers: twenty customers, the top four are a fifth of them; one average per customer, here and in Data Sources.
+      const lifetime = (await must(page, "get_customers")).reduce((sum, c) => sum + c.lifetime_value, 0);
+      const average = money(lifetime / seeded.customers.length);
+      await openFromSidebar(page, "Customers", "Customers");
+      assert.equal(await cardValue(page, "customers-average"), average);
+      assert.match((await page.getByTestId("concentration").innerText()).replace(/\s+/g, " "),
+        /^Your top 4 customers \(20\.0% of total\) account for \d+\.\d% of your revenue\./);
+
+      // Key Metrics: the gross margin says what it subtracts; every badge says which side of the average.
+      await openFromSidebar(page, "Key Metrics", "Key Metrics & Benchmarks");
+      assert.equal(await page.getByTestId("benchmark-gross_margin").locator(".benchmark-card__desc").textContent(),
+        "Revenue minus all recorded expenses, before payroll");
+      for (const key of ["gross_margin", "net_margin", "labor_cost", "opex_ratio"]) {
+        const card = page.getByTestId(`benchmark-${key}`);
+        const [value, avg] = (await card.locator(".benchmark-card__values strong").allTextContents()).map((t) => parseFloat(t));
+        const badge = await card.locator(".band-label").textContent();
+        assert.match(badge, value > avg ? /igher than average$/ : value < avg ? /ower than average$/ : /^Same as average$/, key);
+      }
+
+      await page.goto(`${host.origin}/data-sources`);
+      await page.getByRole("tab", { name: "Customers" }).click();
+      await page.getByRole("table", { name: "Customers" }).waitFor({ timeout: 15000 });
+      const tabFigure = (label) => page.locator(".import-tab-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      assert.equal(await tabFigure("Lifetime Value/Customer"), average);
+      assert.equal(await tabFigure("Total Lifetime Value"), money(lifetime));
+
+      if (screenshotDir) await realBusinessScreenshots(page, host);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
 });
 
-/** The four screens over this ledger at the two widths the product is used at. */
-async function screenshots(page, host) {
+/**
+ * Each screen at the two widths the product is used at, as PREFIX-NAME-WIDTH.png; `ready` waits
+ * until the screen is drawn, and `below` names a part under the first view to be pictured too.
+ */
+async function screenshotsAtBothWidths(page, host, prefix, screens) {
   const { mkdirSync } = await import("node:fs");
   const { join } = await import("node:path");
   mkdirSync(screenshotDir, { recursive: true });
-  const screens = [
-    ["dashboard", "/dashboard", "Dashboard"],
-    ["revenue", "/know-your-numbers/revenue", "Revenue & Sales"],
-    ["labor-costs", "/know-your-numbers/labor-costs", "Labor Costs"],
-    ["benchmarks", "/know-your-numbers/benchmarks", "Key Metrics & Benchmarks"],
-  ];
   for (const width of [1280, 1024]) {
     await page.setViewportSize({ width, height: 900 });
-    for (const [name, path, title] of screens) {
+    for (const { name, path, ready, below } of screens) {
       await page.goto(`${host.origin}${path}`);
-      if (name === "dashboard") {
-        await page.locator('[data-metric="ytd_revenue"]').waitFor({ timeout: 15000 });
-        const dismiss = page.getByRole("button", { name: "Dismiss tip" });
-        if (await dismiss.count()) await dismiss.click();
-      } else {
-        await screenShown(page, title);
+      await ready();
+      await page.screenshot({ path: join(screenshotDir, `${prefix}-${name}-${width}.png`), fullPage: true });
+      if (below) {
+        await page.getByTestId(below).evaluate((el) => el.scrollIntoView({ block: "center" }));
+        await page.screenshot({ path: join(screenshotDir, `${prefix}-${name}-${below}-${width}.png`) });
       }
-      // Charts draw after their container is measured: wait for their shapes.
-      if (name !== "dashboard") await page.locator(".recharts-surface").first().waitFor();
-      await page.screenshot({ path: join(screenshotDir, `figures-${name}-${width}.png`), fullPage: true });
     }
   }
 }
+
+/** A Know Your Numbers screen, drawn once its title shows and its first chart has its shapes. */
+const analysisScreen = (page, name, path, title, below) => ({
+  name, path, below,
+  ready: async () => {
+    await screenShown(page, title);
+    // Charts draw after their container is measured.
+    await page.locator(".recharts-surface").first().waitFor();
+  },
+});
+
+/** The four screens over the worked ledger. */
+const screenshots = (page, host) => screenshotsAtBothWidths(page, host, "figures", [
+  {
+    name: "dashboard", path: "/dashboard",
+    ready: async () => {
+      await page.locator('[data-metric="ytd_revenue"]').waitFor({ timeout: 15000 });
+      const dismiss = page.getByRole("button", { name: "Dismiss tip" });
+      if (await dismiss.count()) await dismiss.click();
+    },
+  },
+  analysisScreen(page, "revenue", "/know-your-numbers/revenue", "Revenue & Sales"),
+  analysisScreen(page, "labor-costs", "/know-your-numbers/labor-costs", "Labor Costs"),
+  analysisScreen(page, "benchmarks", "/know-your-numbers/benchmarks", "Key Metrics & Benchmarks"),
+]);
+
+/** The screens whose figures and labels the real business checks; the monthly averages sit below the first view. */
+const realBusinessScreenshots = (page, host) => screenshotsAtBothWidths(page, host, "business", [
+  analysisScreen(page, "cash-flow", "/know-your-numbers/cash-flow", "Cash Flow", "runway"),
+  analysisScreen(page, "profitability", "/know-your-numbers/profitability", "Profitability", "break-even"),
+  analysisScreen(page, "customers", "/know-your-numbers/customers", "Customers"),
+  analysisScreen(page, "benchmarks", "/know-your-numbers/benchmarks", "Key Metrics & Benchmarks"),
+  {
+    name: "data-sources-customers", path: "/data-sources",
+    ready: async () => {
+      await page.getByRole("tab", { name: "Customers" }).click();
+      await page.getByRole("table", { name: "Customers" }).waitFor({ timeout: 15000 });
+    },
+  },
+]);

@@ -341,8 +341,8 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await customers.waitFor();
       assert.equal(await tabFigure("Total Customers"), "2");
       // A customer's worth is its income, as the Income figure: the two refunds take nothing off it and add nothing.
-      assert.equal(await tabFigure("Total Revenue"), "$25,200.00");
-      assert.equal(await tabFigure("Avg. Lifetime Value"), "$12,600.00");
+      assert.equal(await tabFigure("Total Lifetime Value"), "$25,200.00");
+      assert.equal(await tabFigure("Lifetime Value/Customer"), "$12,600.00");
       const names = await customers.locator("tbody tr").evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((c) => c.innerText.replace(/\s+/g, " ").trim())));
       assert.deepEqual(names.sort(), [
         ["AP Acme Pty Ltd", "14", "05/01/2024", "05/12/2024", "$15,600.00"],
@@ -1059,7 +1059,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       assert.deepEqual(names.sort(), [
         ["BD Bondi Dental", "2", "$2,080.50"], ["HR Harbour Realty", "1", "$440.00"], ["SP Smith Plumbing", "2", "$480.00"],
       ]);
-      assert.equal(await tabFigure("Total Revenue"), "$3,000.50");
+      assert.equal(await tabFigure("Total Lifetime Value"), "$3,000.50");
       await screenshotsAtBothWidths(page, "imports-receipts-customers");
     } finally {
       await context.close();

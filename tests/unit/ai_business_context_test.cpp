@@ -240,16 +240,22 @@ private:
     std::map<std::string, std::string> packs_;
 };
 
+// The packs named as sent are exactly the sections written: one that fails to load is in neither.
 TEST(KnowledgeContext, SectionsInPlanOrderAndMissingPacksLeftOut) {
     const ContextPlan plan = debug_context_plan("revenue and profit", "local", "retail");
+    ASSERT_EQ(plan.framework_packs, (std::vector<std::string>{"profitability", "revenue"}));
     FixedPacks some(std::map<std::string, std::string>{{"core", "C\r\n"}, {"revenue", "R"}, {"benchmarks/retail", "B"}});
-    EXPECT_EQ(build_knowledge_context(plan, "kavel", some),
-              "[CORE KNOWLEDGE]\nC\r\n\n\n[ANALYTICAL FRAMEWORK: REVENUE]\nR\n\n[INDUSTRY BENCHMARKS]\nB");
+    const KnowledgeContext built = build_knowledge_context(plan, "kavel", some);
+    EXPECT_EQ(built.text, "[CORE KNOWLEDGE]\nC\r\n\n\n[ANALYTICAL FRAMEWORK: REVENUE]\nR\n\n[INDUSTRY BENCHMARKS]\nB");
+    EXPECT_EQ(built.packs, (std::vector<std::string>{"core", "revenue", "benchmarks/retail"}));
     FixedPacks framework_only(std::map<std::string, std::string>{{"health_scoring", "H"}});
-    EXPECT_EQ(build_knowledge_context(debug_context_plan("", "local", std::nullopt), "kavel", framework_only),
-              "[ANALYTICAL FRAMEWORK: HEALTH_SCORING]\nH");
+    const KnowledgeContext framework =
+        build_knowledge_context(debug_context_plan("", "local", std::nullopt), "kavel", framework_only);
+    EXPECT_EQ(framework.text, "[ANALYTICAL FRAMEWORK: HEALTH_SCORING]\nH");
+    EXPECT_EQ(framework.packs, std::vector<std::string>{"health_scoring"});
     NoKnowledgePacks none;
-    EXPECT_EQ(build_knowledge_context(plan, "kavel", none), "");
+    EXPECT_EQ(build_knowledge_context(plan, "kavel", none).text, "");
+    EXPECT_TRUE(build_knowledge_context(plan, "kavel", none).packs.empty());
 }
 
 TEST_F(AnalystTest, CloudChatStreamsWithTheAssembledPrompt) {
@@ -260,6 +266,8 @@ TEST_F(AnalystTest, CloudChatStreamsWithTheAssembledPrompt) {
     EXPECT_EQ(h.call("chat_with_kavel", R"({"messages":[{"role":"user","content":"hi"}]})"), "null");
     ASSERT_TRUE(events->wait_for_end());
     EXPECT_EQ(events->answer(), "Hello");
+    // Before the answer, which packs went with the question: none is installed here.
+    EXPECT_EQ(events->events().front(), (EventRecorder::Event{"kavel-stream-packs", "[]"}));
     EXPECT_EQ(events->events().back().first, "kavel-stream-done");
     EXPECT_EQ(received_system_prompt(), std::string(kKavelPersonaPrompt) + "\n\nHere is the user's business data:\n" +
                                             fixture("business_context.txt"));

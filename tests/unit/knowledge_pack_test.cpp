@@ -329,12 +329,14 @@ TEST_F(PackStoreTest, SeededPacksFeedTheAnalystContext) {
     KnowledgePackStore packs(*store, places);
     const std::string core(builtin_knowledge_packs()[0].text);
     const std::string health(builtin_knowledge_packs()[5].text);
-    EXPECT_EQ(build_knowledge_context(debug_context_plan("hello", "local", std::nullopt), "kavel", packs),
-              "[CORE KNOWLEDGE]\n" + core + "\n\n[ANALYTICAL FRAMEWORK: HEALTH_SCORING]\n" + health);
-    // No benchmark pack is built in: the section is left out.
-    const std::string with_industry =
+    const KnowledgeContext plain = build_knowledge_context(debug_context_plan("hello", "local", std::nullopt), "kavel", packs);
+    EXPECT_EQ(plain.text, "[CORE KNOWLEDGE]\n" + core + "\n\n[ANALYTICAL FRAMEWORK: HEALTH_SCORING]\n" + health);
+    EXPECT_EQ(plain.packs, (std::vector<std::string>{"core", "health_scoring"}));
+    // No benchmark pack is built in: the section is left out, and the pack is not named as sent.
+    const KnowledgeContext with_industry =
         build_knowledge_context(debug_context_plan("hello", "local", "retail"), "kavel", packs);
-    EXPECT_EQ(with_industry.find("[INDUSTRY BENCHMARKS]"), std::string::npos);
+    EXPECT_EQ(with_industry.text.find("[INDUSTRY BENCHMARKS]"), std::string::npos);
+    EXPECT_EQ(with_industry.packs, (std::vector<std::string>{"core", "health_scoring"}));
 }
 
 }  // namespace

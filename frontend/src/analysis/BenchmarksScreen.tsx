@@ -1,5 +1,6 @@
 // "Key Metrics & Benchmarks": the business's four ratios against its
 // industry's averages, and the one that falls furthest short.
+import { AlertCircle, AlertTriangle, CheckCircle2 } from "lucide-react";
 import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { benchmarkFigures, opportunityQuestion, type BenchmarkStatus } from "../figures/benchmarks";
 import { formatPercent, formatRate } from "../lib/format";
@@ -12,7 +13,22 @@ import { AskLink, EmptyScreen, LoadingScreen, Panel, ScreenHeader, chartStyle, l
 
 const COUNTRIES = supportedCountries.map((c) => ({ value: c.code, label: c.name }));
 
-const statusText: Record<BenchmarkStatus, string> = { good: "On track", warning: "Close", bad: "Below average" };
+// The badge says how the value compares; its mark says whether that is good news.
+const statusMark: Record<BenchmarkStatus, { Icon: typeof CheckCircle2; label: string }> = {
+  good: { Icon: CheckCircle2, label: "On track" },
+  warning: { Icon: AlertCircle, label: "Close" },
+  bad: { Icon: AlertTriangle, label: "Needs attention" },
+};
+
+function StatusBadge({ status, compared }: { status: BenchmarkStatus; compared: string }) {
+  const { Icon, label } = statusMark[status];
+  return (
+    <span className={`band-label band-label--${status}`}>
+      <Icon size={14} role="img" aria-label={label} />
+      {compared}
+    </span>
+  );
+}
 
 export function BenchmarksScreen() {
   const { loading, data } = useScreenLoad(() => loadBenchmarks(), noRecords);
@@ -60,7 +76,7 @@ export function BenchmarksScreen() {
       <div className="benchmark-cards">
         {f.rows.map((r) => (
           <div key={r.key} className={`card benchmark-card band band--${r.status}`} data-testid={`benchmark-${r.key}`} data-status={r.status}>
-            <span className={`band-label band-label--${r.status}`}>{statusText[r.status]}</span>
+            <StatusBadge status={r.status} compared={r.compared} />
             <span className="benchmark-card__metric">{r.metric}</span>
             <span className="benchmark-card__desc">{r.description}</span>
             <div className="benchmark-card__values">

@@ -2,7 +2,7 @@
 // months of spending it covers.
 import { Link } from "react-router-dom";
 import { Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
-import { cashFlowFigures } from "../figures/analysis";
+import { averagePeriodText, cashFlowFigures } from "../figures/analysis";
 import { valueLabel } from "../lib/labels";
 import { paths } from "../lib/paths";
 import { ACCOUNT_TYPES } from "../records/records";
@@ -82,6 +82,7 @@ export function CashFlowScreen() {
             {f.band === "critical" && (
               <p className="band__warning">This is below the recommended 3-month minimum. Consider building reserves.</p>
             )}
+            {f.period && <p className="panel__note" data-testid="runway-period">{averagePeriodText(f.period)}</p>}
           </Panel>
         )}
         <Panel title="Year-to-Date Cash Flow">

@@ -1,7 +1,7 @@
 // "Customers": how many, who is new, who is active, and how much of the
 // revenue rests on the few biggest.
 import { Area, AreaChart, Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
-import { customerFigures } from "../figures/analysis";
+import { averagePerCustomerLabel, concentrationLead, customerFigures } from "../figures/analysis";
 import { formatMoney, formatPercent, formatShortDate } from "../lib/format";
 import { loadCustomers, noRecords } from "./load";
 import {
@@ -24,13 +24,13 @@ export function CustomersScreen() {
       />
     );
   }
-  const { count, share, high } = f.concentration;
+  const { share, high } = f.concentration;
   return (
     <div className="screen analysis">
       <ScreenHeader title="Customers" subtitle="Understand your customer base and revenue distribution" />
       <CardRow>
         <StatCard label="Total Customers" value={f.total} testId="customers-total" />
-        <StatCard label="Avg Revenue/Customer" value={formatMoney(f.avgRevenue)} testId="customers-average" />
+        <StatCard label={averagePerCustomerLabel} value={formatMoney(f.avgLifetimeValue)} testId="customers-average" />
         <StatCard label="New (Last 90 Days)" value={f.newCount} testId="customers-new">
           {`${f.returningCount} returning`}
         </StatCard>
@@ -41,7 +41,7 @@ export function CustomersScreen() {
 
       <Panel title="Revenue Concentration" className={`band band--${high ? "critical" : "good"}`}>
         <p data-testid="concentration">
-          Your top {count} customer{count === 1 ? "" : "s"} ({formatPercent(0.2)} of total) account for{" "}
+          {concentrationLead(f.concentration)}{" "}
           <strong>{formatPercent(share)}</strong> of your revenue.
           {high && <span className="band__warning"> High concentration — consider diversifying your customer base.</span>}
         </p>

@@ -1,7 +1,7 @@
 // "Profitability": margins before and after labour, the monthly trend, the
 // revenue needed to break even and the year's profit and loss.
 import { Area, Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
-import { profitabilityFigures } from "../figures/analysis";
+import { averagePeriodText, marginChangeText, profitabilityFigures } from "../figures/analysis";
 import { formatMoney, formatPercent, formatRate } from "../lib/format";
 import { loadProfitability, noRecords } from "./load";
 import {
@@ -40,10 +40,10 @@ export function ProfitabilityScreen() {
       <ScreenHeader title="Profitability" subtitle="Understand your margins and profit drivers" />
       <CardRow>
         <StatCard label="Gross Profit" value={formatMoney(f.grossProfit)} testId="gross-profit">All time</StatCard>
-        {/* The figure covers all time; its change compares this month's margin with last month's. */}
+        {/* The figure covers all time; its change is this month's margin against last month's, in points. */}
         <StatCard label="Gross Margin" value={formatPercent(f.grossMargin)} testId="gross-margin">
           <span>All time</span>
-          {f.marginChange !== null && <ChangeMark change={f.marginChange} suffix=" this month vs last month" />}
+          {f.marginChange !== null && <ChangeMark change={f.marginChange.points} text={marginChangeText(f.marginChange)} />}
         </StatCard>
         <StatCard label="Net Profit" value={formatMoney(f.netProfit)} testId="net-profit">All time, after labor costs</StatCard>
         <StatCard label="Net Margin" value={formatPercent(f.netMargin)} testId="net-margin">All time, revenue after all costs</StatCard>
@@ -91,6 +91,7 @@ export function ProfitabilityScreen() {
               margin of <strong>{formatPercent(f.grossMargin)}</strong>, you need approximately{" "}
               <strong>{formatMoney(f.breakEven)}</strong> in monthly revenue to break even.
             </p>
+            {f.period && <p className="panel__note" data-testid="break-even-period">{averagePeriodText(f.period)}</p>}
             {f.thisMonthRevenue > 0 && (
               <p data-testid="break-even-month">
                 This month's revenue: <strong>{formatMoney(f.thisMonthRevenue)}</strong> —{" "}

@@ -70,17 +70,19 @@ export function EmptyScreen({ title, subtitle, heading, text }: { title: string;
  * A change's size with what it compares (" vs last month"), its arrow by direction and its colour
  * by whether it is good news.
  */
-export function ChangeMark({ change, higherIsBetter = true, suffix = " vs last month" }: {
+export function ChangeMark({ change, higherIsBetter = true, suffix = " vs last month", text }: {
   change: number;
   higherIsBetter?: boolean;
   suffix?: string;
+  /** In place of the size and suffix, for a change that is not a relative one (points of a margin). */
+  text?: string;
 }) {
   const marks = changeMarks(change, higherIsBetter);
   const Arrow = marks.direction === "up" ? TrendingUp : TrendingDown;
   return (
     <span className={`change-mark change-mark--${marks.good ? "good" : "bad"}`} data-direction={marks.direction}>
       <Arrow size={15} aria-hidden="true" />
-      {marks.size}{suffix}
+      {text ?? `${marks.size}${suffix}`}
     </span>
   );
 }

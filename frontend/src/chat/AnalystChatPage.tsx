@@ -239,6 +239,10 @@ export function AnalystChatPage() {
             );
           }
         }),
+        // Which packs went with the question, for the note under its answer.
+        listenTo("kavel-stream-packs", (event) => {
+          if (!ended) place((m) => ({ ...m, packs: event.payload }));
+        }),
         listenTo("kavel-stream-error", (event) => {
           if (ended) return;
           ended = true;
@@ -471,8 +475,9 @@ function MessageRow({ message, separator, letter, aiName, words, packsInstalled 
                 {message.streaming && <span className="chat__cursor" aria-hidden="true" />}
               </div>
             )}
-            {!message.streaming && !message.error && message.content && (
-              <div className="chat__informed">{informedBy(words, packsInstalled)}</div>
+            {/* Only where the page heard what went with the question: not for answers of earlier visits. */}
+            {!message.streaming && !message.error && message.content && message.packs && (
+              <div className="chat__informed">{informedBy(words, message.packs, packsInstalled)}</div>
             )}
           </div>
         </div>

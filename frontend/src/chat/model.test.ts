@@ -92,11 +92,31 @@ describe("mode line", () => {
   ])("says what goes with a question: %s", (_, c, line, note) => {
     const words = contextWords(c);
     expect(contextLine(words)).toBe(line);
-    expect(informedBy(words)).toBe(note);
+    expect(informedBy(words, ["core", "benchmarks/trades"])).toBe(note);
+  });
+
+  // the packs the back end says went with the question → the frameworks the note names
+  it.each([
+    [["core", "health_scoring"], "Financial Intelligence Framework, Health Scoring Framework"],
+    [["core", "profitability", "cashflow", "revenue", "concentration", "health_scoring"],
+      "Financial Intelligence Framework, Profitability Framework, Cash Flow Framework, Revenue Framework, Customer Concentration Framework, Health Scoring Framework"],
+    // The core pack failed to load: only what went is named.
+    [["revenue"], "Revenue Framework"],
+    [["core", "benchmarks/retail"], "Financial Intelligence Framework, Industry Benchmarks"],
+    [["core", "new_pack"], "Financial Intelligence Framework, New Pack"],
+  ])("names the packs sent: %j", (packs, titles) => {
+    const words = contextWords(coverage(3, 3, 1, 1, "2025-01-01", "2025-03-01"));
+    expect(informedBy(words, packs)).toBe(`Analysis informed by: ${titles}, 3 transactions, 1 customer, totals over 2 months`);
+  });
+
+  it("with no pack sent, names the records alone", () => {
+    const words = contextWords(coverage(3, 3, 0, 0, "2025-01-01", "2025-03-01"));
+    expect(informedBy(words, [])).toBe("Analysis informed by: 3 transactions, no customers, totals over 2 months only");
+    expect(informedBy(null, [])).toBe("Analysis informed by: no business records yet");
   });
 
   it("claims no framework while the packs are missing", () => {
-    expect(informedBy(contextWords(coverage(3, 3, 0, 0, "2025-01-01", "2025-03-01")), false)).toBe(
+    expect(informedBy(contextWords(coverage(3, 3, 0, 0, "2025-01-01", "2025-03-01")), [], false)).toBe(
       "Analysis informed by: 3 transactions, no customers, totals over 2 months only; the analysis frameworks are not installed yet",
     );
   });

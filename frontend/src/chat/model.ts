@@ -6,6 +6,7 @@ import { isMac, providerName } from "../assistants/cloudPrivacy";
 import type { Message } from "../ipc/commands.generated";
 import type { ContextWords } from "../assistants/contextWords";
 import { rejectionText as textOfRejection } from "../ipc/rejection";
+import { displayName } from "../figures/figures";
 
 export const PAGE_SIZE = 50;
 export const LOCAL_WINDOW = 10;
@@ -30,6 +31,8 @@ export interface DisplayedMessage {
   createdAt?: string;
   streaming?: boolean;
   error?: boolean;
+  /** The knowledge packs that went with the question, by name; unknown for answers of earlier visits. */
+  packs?: string[];
 }
 
 /**
@@ -117,18 +120,34 @@ export function modeLine(
   return { badge: local ? "Private Mode" : "Cloud Mode", text };
 }
 
+const packTitles: Readonly<Record<string, string>> = {
+  core: "Financial Intelligence Framework",
+  profitability: "Profitability Framework",
+  cashflow: "Cash Flow Framework",
+  revenue: "Revenue Framework",
+  concentration: "Customer Concentration Framework",
+  health_scoring: "Health Scoring Framework",
+};
+
+/** How a knowledge pack is named to the owner; an industry's benchmarks all go by one name. */
+export function packTitle(name: string): string {
+  if (name.startsWith("benchmarks/")) return "Industry Benchmarks";
+  return Object.hasOwn(packTitles, name) ? packTitles[name] : displayName(name);
+}
+
 /**
- * The note under a finished answer: the frameworks it drew on (none while the
- * knowledge packs are not written yet) and the records that went with it.
+ * The note under a finished answer: the knowledge packs that went with its
+ * question, as the back end reported them (a pack that did not load is not
+ * among them), and the records that went with it.
  */
-export function informedBy(words: ContextWords | null, packsInstalled = true): string {
+export function informedBy(words: ContextWords | null, packs: readonly string[], packsInstalled = true): string {
   const records = words
     ? [words.transactions, words.customers, words.totals].filter(Boolean).join(", ")
     : "no business records yet";
-  if (!packsInstalled) {
-    return `Analysis informed by: ${words ? `${records} only` : records}; the analysis frameworks are not installed yet`;
-  }
-  return `Analysis informed by: Financial Intelligence Framework, Industry Benchmarks, ${records}`;
+  const titles = [...new Set(packs.map(packTitle))];
+  if (titles.length > 0) return `Analysis informed by: ${[...titles, records].join(", ")}`;
+  const only = `Analysis informed by: ${words ? `${records} only` : records}`;
+  return packsInstalled ? only : `${only}; the analysis frameworks are not installed yet`;
 }
 
 /** The empty conversation's greeting: with records, what it can answer; without, where they come from. */

@@ -4,13 +4,14 @@ import { Search } from "lucide-react";
 import { useMemo, useState } from "react";
 import { formatCount, formatMoney, formatShortDate } from "../lib/format";
 import { valueLabel } from "../lib/labels";
+import { averagePerCustomerLabel, customerValue } from "../figures/analysis";
 import { fetchAllTransactions } from "../figures/load";
 import { SkeletonDataTable } from "../ui/Skeleton";
 import { call } from "../ipc/commands";
 import { useRecordList } from "../records/useRecordList";
 import { CardFigure } from "../ui/CardFigure";
 import {
-  customerFigures, initialsOf, LISTED_TRANSACTIONS, listLimitText, matchCustomer, matchTransaction,
+  initialsOf, LISTED_TRANSACTIONS, listLimitText, matchCustomer, matchTransaction,
   paymentStatusTone, signedAmountText, transactionFigures, type TypeFilter,
 } from "./recordFilters";
 
@@ -123,14 +124,15 @@ export function CustomersTab() {
   const { list, loading } = useTabList(() => call("get_customers"), "customers");
   const [search, setSearch] = useState("");
   if (loading) return <SkeletonDataTable rows={8} columns={5} />;
-  const figures = customerFigures(list);
+  // The same average as the Customers screen's: the customers' lifetime values per customer.
+  const figures = customerValue(list);
   const rows = list.filter((c) => matchCustomer(c, search));
   return (
     <div className="import-tab records">
       <Figures items={[
         ["Total Customers", formatCount(figures.count)],
-        ["Total Revenue", formatMoney(figures.revenue)],
-        ["Avg. Lifetime Value", formatMoney(figures.average)],
+        ["Total Lifetime Value", formatMoney(figures.total)],
+        [averagePerCustomerLabel, formatMoney(figures.average)],
       ]} />
       <div className="records__tools">
         <SearchField value={search} onChange={setSearch} placeholder="Search customers..." />

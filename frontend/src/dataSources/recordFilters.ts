@@ -39,11 +39,6 @@ export function transactionFigures(list: readonly Transaction[]) {
   return { count: list.length, income, expenses };
 }
 
-export function customerFigures(list: readonly Customer[]) {
-  const revenue = list.reduce((sum, c) => sum + c.lifetime_value, 0);
-  return { count: list.length, revenue, average: list.length > 0 ? revenue / list.length : 0 };
-}
-
 /** "$1,200.00" for income, "-$500.00" otherwise: the type says the direction, whatever the stored sign. */
 export function signedAmountText(t: Pick<Transaction, "type" | "amount">): string {
   return formatMoney(t.type === "income" ? Math.abs(t.amount) : -Math.abs(t.amount));

@@ -1,9 +1,13 @@
 import { describe, expect, it } from "vitest";
 import {
-  cashFlowFigures, customerActivity, customerConcentration, customerFigures, expenseCategories, newCustomerThreshold,
-  profitabilityFigures, revenueFigures, runwayBand,
+  averagePerCustomerLabel, averagePeriodText, cashFlowFigures, concentrationLead, customerActivity, customerConcentration,
+  customerFigures, customerValue, expenseCategories, marginChange, marginChangeText, newCustomerThreshold,
+  profitabilityFigures, revenueFigures, runwayBand, shownRunway,
 } from "./analysis";
-import { benchmarkFigures, benchmarkStatus, benchmarksFor, opportunityQuestion, wholePercent } from "./benchmarks";
+import {
+  benchmarkFigures, benchmarkStatus, benchmarksFor, comparedWithAverage, opportunityQuestion, wholePercent,
+} from "./benchmarks";
+import { daysPerMonth } from "./figures";
 import type { CustomerRecord, TransactionRecord } from "./records";
 
 const now = new Date(2026, 2, 15, 12); // 15 March 2026, local clock
@@ -25,19 +29,62 @@ describe("runway bands", () => {
     [-4, "critical"],
   ])("%d months is %s", (months, band) => expect(runwayBand(months)).toBe(band));
 
+  // The runway as shown, rounded down to a tenth, gives the band: the sentence and its warning agree.
+  it.each([
+    [2.95, 2.9, "critical"],
+    [2.9999, 2.9, "critical"],
+    [3.0, 3.0, "caution"],
+    [0.3 * 10, 3.0, "caution"],
+    [5.99, 5.9, "caution"],
+    [6.0, 6.0, "good"],
+    [-1.25, -1.3, "critical"],
+  ])("a runway of %d months shows as %d, %s", (months, shown, band) => {
+    expect(shownRunway(months)).toBe(shown);
+    expect(runwayBand(shownRunway(months))).toBe(band);
+  });
+
   it("runway is the active balance over the average monthly spend, none without an active account", () => {
-    const txs = [tx("2026-02-10", "expense", 1000), tx("2026-03-10", "expense", 1000)];
+    // Under a month of records: the 2000 spent is the month's spend.
+    const txs = [tx("2026-03-02", "expense", 1000), tx("2026-03-10", "expense", 1000)];
     const accounts = [
-      { is_active: true, current_balance: 2000 },
+      { is_active: true, current_balance: 5000 },
       { is_active: false, current_balance: 1e6 },
-      { is_active: true, current_balance: 950 },
+      { is_active: true, current_balance: 900 },
     ];
     const figures = cashFlowFigures(txs, accounts, now);
-    expect(figures.balance).toBe(2950);
-    expect(figures.runway).toBeCloseTo(2.95);
+    expect(figures.balance).toBe(5900);
+    expect(figures.avgMonthlySpend).toBe(2000);
+    // 2.95 months: shown as 2.9, below the three-month line with its warning.
+    expect(figures.runway).toBe(2.9);
     expect(figures.band).toBe("critical");
     expect(cashFlowFigures(txs, [{ is_active: false, current_balance: 5 }], now)).toMatchObject({ balance: null, runway: null, empty: false });
     expect(cashFlowFigures([], [], now).empty).toBe(true);
+  });
+
+  it("a partial first month counts by its days: profitability and cash flow divide by the same months", () => {
+    // 26 Dec 2025 to 14 Mar 2026 is 79 days, 2.6 months; counting the months touched would make it 4.
+    const txs = [
+      tx("2025-12-26", "expense", 400),
+      tx("2026-01-01", "expense", 3000),
+      tx("2026-02-01", "expense", 3000),
+      tx("2026-03-01", "expense", 3000),
+      tx("2026-03-14", "income", 12000),
+    ];
+    const months = 79 / daysPerMonth;
+    const cash = cashFlowFigures(txs, [{ is_active: true, current_balance: 20000 }], now);
+    const profit = profitabilityFigures(txs, [], [], now);
+    expect(cash.avgMonthlySpend).toBeCloseTo(9400 / months, 9);
+    expect(profit.avgMonthlyExpenses).toBe(cash.avgMonthlySpend);
+    expect(cash.runway).toBe(shownRunway(20000 / (9400 / months)));
+    expect(profit.breakEven).toBeCloseTo(9400 / months / ((12000 - 9400) / 12000), 6);
+    expect(averagePeriodText(cash.period!)).toBe("Averaged over the 79 days of records from 26 Dec 2025 to 14 Mar 2026.");
+  });
+
+  it.each([
+    [["2026-03-02", "2026-03-10"], "The records cover 9 days (2 Mar 2026 to 10 Mar 2026), counted as one month."],
+    [["2026-03-02"], "The records cover 1 day (2 Mar 2026), counted as one month."],
+  ])("under a month of records %j says so", (dates, text) => {
+    expect(averagePeriodText(cashFlowFigures(dates.map((d) => tx(d, "expense", 5)), [], now).period!)).toBe(text);
   });
 
   it("net change from −100 last month to 50 this month is a rise of 150%", () => {
@@ -66,6 +113,26 @@ describe("customer concentration", () => {
     expect(result.count).toBe(count);
     expect(result.share).toBeCloseTo(share, 9);
     expect(result.high).toBe(high);
+  });
+
+  // customers → the sentence's lead: the share is of the customers counted, the verb agrees with it.
+  it.each([
+    [1, "Your top 1 customer (100.0% of total) accounts for"],
+    [3, "Your top 1 customer (33.3% of total) accounts for"],
+    [5, "Your top 1 customer (20.0% of total) accounts for"],
+    [6, "Your top 2 customers (33.3% of total) account for"],
+    [10, "Your top 2 customers (20.0% of total) account for"],
+  ])("%d customers: %s", (n, lead) => {
+    expect(concentrationLead(customerConcentration(Array.from({ length: n }, () => ({ lifetime_value: 10 }))))).toBe(lead);
+  });
+
+  it("after a bank import, money that belongs to no customer is in no customer's average; one average on every screen", () => {
+    const list = [customer("A", 300), customer("B", 100)];
+    const bankLines = [tx("2026-03-01", "income", 10000), tx("2026-03-02", "income", 300, { customer_id: "A" })];
+    expect(customerValue(list)).toEqual({ count: 2, total: 400, average: 200 });
+    expect(customerFigures(list, bankLines, now).avgLifetimeValue).toBe(200);
+    expect(customerValue([])).toEqual({ count: 0, total: 0, average: 0 });
+    expect(averagePerCustomerLabel).toBe("Lifetime Value/Customer");
   });
 
   it("new customers start three calendar months back, on the month's first day", () => {
@@ -103,7 +170,7 @@ describe("customer concentration", () => {
     const figures = customerFigures(list, [tx("2026-03-01", "income", -90)], now);
     expect(figures.table.map((c) => c.name)).toEqual(["An exceptionally long customer name", "B", "C"]);
     expect(figures.topChart[0].name).toBe("An exceptionally lon...");
-    expect(figures.avgRevenue).toBe(30);
+    expect(figures.avgLifetimeValue).toBeCloseTo(19 / 3, 12);
   });
 });
 
@@ -151,12 +218,14 @@ describe("revenue and profitability", () => {
     expect(p.grossMargin).toBeCloseTo(0.5);
     expect(p.netProfit).toBe(650);
     expect(p.netMargin).toBeCloseTo(650 / 1800);
-    expect(p.avgMonthlyExpenses).toBe(300);
-    expect(p.breakEven).toBeCloseTo(600);
+    // 20 Dec 2025 to 6 Mar 2026: 77 days of records.
+    expect(p.period?.days).toBe(77);
+    expect(p.avgMonthlyExpenses).toBeCloseTo(900 / (77 / daysPerMonth), 9);
+    expect(p.breakEven).toBeCloseTo(p.avgMonthlyExpenses / 0.5, 9);
     // The year's summary is the year's alone: last year's pay run is in no line of it.
     expect(p.ytd).toEqual({ revenue: 1500, expenses: 900, profit: 600, labor: 200, net: 400 });
-    // This month's margin 0.6 against last month's 0: a rise from nothing.
-    expect(p.marginChange).toBe(1);
+    // This month's margin 0.6 against last month's 0: 60 points up.
+    expect(p.marginChange).toEqual({ from: 0, to: 0.6, points: 60 });
     expect(p.chart.map((m) => m.margin)).toEqual([100, 0, 60]);
   });
 
@@ -172,6 +241,25 @@ describe("revenue and profitability", () => {
     const p = profitabilityFigures(txs, [salaried], [{ total_gross_wages: 0, payment_date: "2026-01-31" }], now);
     expect(p.labor).toBe(120000);
     expect(p.ytd).toMatchObject({ labor: 30000, net: 600 - 30000 });
+  });
+
+  // this month's and last month's revenue and expenses → points, line
+  it.each([
+    [[1000, 489], [1000, 630], 14.1, "14.1 pts vs last month (37.0% → 51.1%)"],
+    [[1000, 630], [1000, 489], -14.1, "14.1 pts vs last month (51.1% → 37.0%)"],
+    // The points are those of the two margins as shown: 37.0% to 51.2% is 14.2.
+    [[100000, 48849], [100000, 62951], 14.2, "14.2 pts vs last month (37.0% → 51.2%)"],
+    [[1000, 500], [1000, 500], 0, "0.0 pts vs last month (50.0% → 50.0%)"],
+    [[1000, 1500], [1000, 500], -100, "100.0 pts vs last month (50.0% → -50.0%)"],
+  ])("margin change of %j against %j is %d points", ([r, x], [lr, lx], points, line) => {
+    const change = marginChange({ revenue: r, expenses: x }, { revenue: lr, expenses: lx });
+    expect(change?.points).toBe(points);
+    expect(marginChangeText(change!)).toBe(line);
+  });
+
+  it("a month without revenue has no margin to compare", () => {
+    expect(marginChange({ revenue: 1000, expenses: 10 }, { revenue: 0, expenses: 400 })).toBeNull();
+    expect(marginChange({ revenue: 0, expenses: 0 }, { revenue: 1000, expenses: 400 })).toBeNull();
   });
 
   it("no gross margin, no break-even", () => {
@@ -213,9 +301,29 @@ describe("benchmarks", () => {
       [{ total_gross_wages: 500 }],
     );
     expect(b.rows.map((r) => r.status)).toEqual(["bad", "good", "bad", "bad"]);
+    // The badge says how each value stands; a labour cost far above the average is higher, not "below".
+    expect(b.rows.map((r) => r.compared)).toEqual([
+      "Lower than average", "Slightly higher than average", "Higher than average", "Higher than average",
+    ]);
     expect(b.opportunity?.key).toBe("labor_cost");
     expect(b.chart[2]).toEqual({ metric: "Labor Cost %", value: 50, industry: 32 });
     expect(benchmarkFigures(null, [], [], []).empty).toBe(true);
+  });
+
+  it.each([
+    [0.388, "Higher than average"],
+    [-0.15, "Lower than average"],
+    [0.05, "Higher than average"],
+    [-0.05, "Lower than average"],
+    [0.0499, "Slightly higher than average"],
+    [-0.01, "Slightly lower than average"],
+    [0, "Same as average"],
+  ])("a gap of %d reads %s", (gap, text) => expect(comparedWithAverage(gap)).toBe(text));
+
+  it("the gross margin says what it subtracts, in every industry", () => {
+    for (const industry of ["hospitality", "trades", "professional_services", "retail", "other"]) {
+      expect(benchmarksFor(industry)[0]).toMatchObject({ metric: "Gross Margin", description: "Revenue minus all recorded expenses, before payroll" });
+    }
   });
 
   it("whole percents round halves upward", () => {

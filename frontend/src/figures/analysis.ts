@@ -4,6 +4,10 @@
 import {
   aggregateByMonth,
   chartMonths,
+  coveredPeriod,
+  daysPerMonth,
+  perMonth,
+  type CoveredPeriod,
   isRevenueType,
   laborCostShare,
   monthTotals,
@@ -16,7 +20,7 @@ import {
   type MonthlySummary,
 } from "./figures";
 import { currentMonthKey, monthAfter, monthKey, monthKeyOf, previousMonthKey } from "../lib/calendar";
-import { monthLabel } from "../lib/format";
+import { formatPercent, monthLabel, namedDateOf } from "../lib/format";
 import type {
   BankAccountRecord,
   CustomerRecord,
@@ -33,6 +37,18 @@ export const truncate = (text: string, max: number) => (text.length > max ? `${t
 /** Customers by lifetime value, highest first; equal values keep the loaded order. */
 export function rankCustomers<C extends Pick<CustomerRecord, "lifetime_value">>(customers: readonly C[]): C[] {
   return [...customers].sort((a, b) => b.lifetime_value - a.lifetime_value);
+}
+
+/**
+ * What an average over the covered period divided by, in words, so that the
+ * figure can be checked against the months shown beside it.
+ */
+export function averagePeriodText(period: CoveredPeriod): string {
+  const from = namedDateOf(period.first);
+  const to = namedDateOf(period.last);
+  if (period.days >= daysPerMonth) return `Averaged over the ${period.days} days of records from ${from} to ${to}.`;
+  const span = period.days === 1 ? `1 day (${from})` : `${period.days} days (${from} to ${to})`;
+  return `The records cover ${span}, counted as one month.`;
 }
 
 // ---- Revenue -------------------------------------------------------------
@@ -103,6 +119,25 @@ export function expenseFigures(
 export const monthMargin = (m: Pick<MonthlySummary, "revenue" | "expenses">) =>
   m.revenue === 0 ? 0 : (m.revenue - m.expenses) / m.revenue;
 
+/** A margin to the tenth of a percent, as it is shown: 0.51149 is 51.1. */
+const shownPercent = (fraction: number) => Number(formatPercent(fraction).slice(0, -1));
+
+/**
+ * How this month's margin moved from last month's, in percentage points of
+ * the two margins as shown (37.0% to 51.1% is 14.1 points, not a rise of
+ * 38.3%). None when either month has no revenue, as it then has no margin.
+ */
+export function marginChange(thisMonth: Pick<MonthlySummary, "revenue" | "expenses">, lastMonth: Pick<MonthlySummary, "revenue" | "expenses">) {
+  if (thisMonth.revenue === 0 || lastMonth.revenue === 0) return null;
+  const from = monthMargin(lastMonth);
+  const to = monthMargin(thisMonth);
+  return { from, to, points: Math.round((shownPercent(to) - shownPercent(from)) * 10) / 10 };
+}
+
+/** "14.1 pts vs last month (37.0% → 51.1%)": the size of the move, the arrow beside it giving its direction. */
+export const marginChangeText = (change: NonNullable<ReturnType<typeof marginChange>>) =>
+  `${Math.abs(change.points).toFixed(1)} pts vs last month (${formatPercent(change.from)} → ${formatPercent(change.to)})`;
+
 export function profitabilityFigures(
   transactions: readonly TransactionRecord[],
   employees: readonly EmployeeRecord[],
@@ -120,18 +155,20 @@ export function profitabilityFigures(
   const ytdRevenue = ytd.revenue;
   const ytdExpenses = ytd.expenses;
   const ytdLabor = yearToDateLaborCost(payrollRuns, employees, now);
-  const avgMonthlyExpenses = months.length === 0 ? 0 : expenses / months.length;
+  const period = coveredPeriod(transactions);
+  const avgMonthlyExpenses = perMonth(expenses, period);
   return {
     empty: months.length === 0,
     grossProfit,
     grossMargin,
-    marginChange: relativeChange(monthMargin(thisMonth), monthMargin(lastMonth)),
+    marginChange: marginChange(thisMonth, lastMonth),
     netProfit,
     netMargin: revenue === 0 ? 0 : netProfit / revenue,
     labor,
     // Every line of the year's summary covers the year to date, its labour cost too.
     ytd: { revenue: ytdRevenue, expenses: ytdExpenses, profit: ytdRevenue - ytdExpenses, labor: ytdLabor, net: ytdRevenue - ytdExpenses - ytdLabor },
     avgMonthlyExpenses,
+    period,
     breakEven: grossMargin > 0 ? avgMonthlyExpenses / grossMargin : null,
     thisMonthRevenue: thisMonth.revenue,
     chart: chartMonths(months).map((m) => ({ ...m, margin: monthMargin(m) * 100 })),
@@ -150,13 +187,21 @@ export function runwayBand(months: number): RunwayBand {
   return "critical";
 }
 
+/**
+ * A runway as it is shown, to the tenth of a month and rounded down: 2.95
+ * months is 2.9, below the three-month line like the runway itself, never a
+ * "3.0 months" with a warning that it is under three.
+ */
+export const shownRunway = (months: number) => Math.floor(Number((months * 10).toPrecision(12))) / 10;
+
 export function cashFlowFigures(transactions: readonly TransactionRecord[], bankAccounts: readonly BankAccountRecord[], now = new Date()) {
   const months = aggregateByMonth(transactions);
   const { thisMonth, lastMonth } = thisAndLastMonth(months, now);
   const active = bankAccounts.filter((a) => a.is_active === true);
   const balance = active.length > 0 ? sum(active.map((a) => a.current_balance)) : null;
-  const avgMonthlySpend = months.length === 0 ? 0 : sum(months.map((m) => m.expenses)) / months.length;
-  const runway = balance !== null && avgMonthlySpend > 0 ? balance / avgMonthlySpend : null;
+  const period = coveredPeriod(transactions);
+  const avgMonthlySpend = perMonth(sum(months.map((m) => m.expenses)), period);
+  const runway = balance !== null && avgMonthlySpend > 0 ? shownRunway(balance / avgMonthlySpend) : null;
   const net = thisMonth.revenue - thisMonth.expenses;
   const ytd = yearToDateTotals(months, now);
   const ytdIn = ytd.revenue;
@@ -171,6 +216,7 @@ export function cashFlowFigures(transactions: readonly TransactionRecord[], bank
     activeAccounts: active,
     balance,
     avgMonthlySpend,
+    period,
     runway,
     band: runway === null ? null : runwayBand(runway),
     ytd: { cashIn: ytdIn, cashOut: ytdOut, net: ytdIn - ytdOut },
@@ -196,8 +242,29 @@ export function customerConcentration(customers: readonly Pick<CustomerRecord, "
   const count = Math.max(1, Math.ceil(customers.length * 0.2));
   const total = sum(customers.map((c) => c.lifetime_value));
   const share = total > 0 ? sum(ranked.slice(0, count).map((c) => c.lifetime_value)) / total : 0;
-  return { count, share, high: share > 0.8 };
+  // With fewer than five customers the top one is more than a fifth of them.
+  const customerShare = customers.length === 0 ? 0 : count / customers.length;
+  return { count, customerShare, share, high: share > 0.8 };
 }
+
+/** "Your top 1 customer (33.3% of total) accounts for": the true share of the customers, the verb agreeing. */
+export function concentrationLead({ count, customerShare }: { count: number; customerShare: number }): string {
+  const one = count === 1;
+  return `Your top ${count} customer${one ? "" : "s"} (${formatPercent(customerShare)} of total) account${one ? "s" : ""} for`;
+}
+
+/**
+ * The customers' own money: their lifetime values, in total and per customer.
+ * Every screen's average per customer is this one; revenue that belongs to no
+ * customer (a bank line without a name) is in neither.
+ */
+export function customerValue(customers: readonly Pick<CustomerRecord, "lifetime_value">[]) {
+  const total = sum(customers.map((c) => c.lifetime_value));
+  return { count: customers.length, total, average: customers.length === 0 ? 0 : total / customers.length };
+}
+
+/** The label of that average wherever it is shown: what it adds up, and what it divides by. */
+export const averagePerCustomerLabel = "Lifetime Value/Customer";
 
 export interface ActivityMonth {
   month: string;
@@ -226,7 +293,6 @@ export function customerActivity(transactions: readonly TransactionRecord[]): Ac
 
 export function customerFigures(customers: readonly CustomerRecord[], transactions: readonly TransactionRecord[], now = new Date()) {
   const ranked = rankCustomers(customers);
-  const revenue = sum(transactions.filter((t) => isRevenueType(t.type)).map((t) => Math.abs(t.amount)));
   const threshold = newCustomerThreshold(now);
   // Month keys compare as text: "YYYY-MM", the same width each.
   const firstMonth = (c: CustomerRecord) => (c.first_transaction_date ? monthKeyOf(c.first_transaction_date) : null);
@@ -244,7 +310,7 @@ export function customerFigures(customers: readonly CustomerRecord[], transactio
   return {
     empty: customers.length === 0,
     total: customers.length,
-    avgRevenue: customers.length === 0 ? 0 : revenue / customers.length,
+    avgLifetimeValue: customerValue(customers).average,
     newCount: customers.filter(isNew).length,
     returningCount: customers.filter(isReturning).length,
     activeThisMonth,

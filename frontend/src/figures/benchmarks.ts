@@ -15,19 +15,24 @@ const row = (metric: string, key: BenchmarkKey, industryAvg: number, description
   metric, key, industryAvg, description,
 });
 
-const industry = (gross: [number, string], net: number, labor: number, opex: number): Benchmark[] => [
-  row("Gross Margin", "gross_margin", gross[0], gross[1]),
+// The business's gross margin is revenue less every recorded expense, pay runs
+// aside (what the next card calls operating expenses), whatever an industry
+// counts as its direct costs: the card says what was computed.
+const grossMarginMeaning = "Revenue minus all recorded expenses, before payroll";
+
+const industry = (gross: number, net: number, labor: number, opex: number): Benchmark[] => [
+  row("Gross Margin", "gross_margin", gross, grossMarginMeaning),
   row("Net Margin", "net_margin", net, "After all expenses"),
   row("Labor Cost %", "labor_cost", labor, "Wages as % of revenue"),
   row("Operating Expense Ratio", "opex_ratio", opex, "Operating expenses / revenue"),
 ];
 
 export const industryBenchmarks: Readonly<Record<string, readonly Benchmark[]>> = {
-  hospitality: industry([0.65, "Revenue minus COGS"], 0.06, 0.32, 0.3),
-  trades: industry([0.45, "Revenue minus materials & direct costs"], 0.1, 0.35, 0.25),
-  professional_services: industry([0.7, "Revenue minus direct costs"], 0.15, 0.5, 0.2),
-  retail: industry([0.5, "Revenue minus COGS"], 0.05, 0.2, 0.35),
-  other: industry([0.55, "Revenue minus direct costs"], 0.1, 0.3, 0.28),
+  hospitality: industry(0.65, 0.06, 0.32, 0.3),
+  trades: industry(0.45, 0.1, 0.35, 0.25),
+  professional_services: industry(0.7, 0.15, 0.5, 0.2),
+  retail: industry(0.5, 0.05, 0.2, 0.35),
+  other: industry(0.55, 0.1, 0.3, 0.28),
 };
 
 /** The rows of an industry; no industry, or one without rows, compares with `other`. */
@@ -51,10 +56,23 @@ export function benchmarkStatus(key: BenchmarkKey, value: number, industryAvg: n
   return gap <= 0 ? "good" : gap < 0.05 ? "warning" : "bad";
 }
 
+/**
+ * The badge of a row: how the value stands against the average, in the same
+ * words for every metric ("Higher than average" over a labour cost above it,
+ * never "Below average"); whether that is good news is the row's status and colour.
+ */
+export function comparedWithAverage(gap: number): string {
+  if (gap === 0) return "Same as average";
+  const side = gap > 0 ? "higher" : "lower";
+  // Within five points, the width of the "warning" band.
+  return Math.abs(gap) < 0.05 ? `Slightly ${side} than average` : `${side === "higher" ? "Higher" : "Lower"} than average`;
+}
+
 export interface BenchmarkRow extends Benchmark {
   value: number;
   gap: number;
   status: BenchmarkStatus;
+  compared: string;
 }
 
 /** A fraction as a whole percentage, halves upward (0.145 gives 15). */
@@ -79,7 +97,9 @@ export function benchmarkFigures(
   };
   const rows: BenchmarkRow[] = benchmarksFor(business?.industry).map((b) => {
     const value = values[b.key];
-    return { ...b, value, gap: settle(value - b.industryAvg), status: benchmarkStatus(b.key, value, b.industryAvg) };
+    const gap = settle(value - b.industryAvg);
+    const status = benchmarkStatus(b.key, value, b.industryAvg);
+    return { ...b, value, gap, status, compared: comparedWithAverage(gap) };
   });
   let opportunity: BenchmarkRow | null = null;
   for (const r of rows) {

@@ -1,7 +1,10 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
-import { aggregateByMonth, changeMarks, displayName, estimateMonthlyWage, laborCost, moneyAxisTicks, relativeChange, sumMonthlyWageEstimates, tableMonths } from "./figures";
+import {
+  aggregateByMonth, changeMarks, coveredPeriod, daysPerMonth, displayName, estimateMonthlyWage, laborCost, moneyAxisTicks,
+  perMonth, relativeChange, sumMonthlyWageEstimates, tableMonths,
+} from "./figures";
 import { formatMoney, formatMoneyThousands, formatPercent, formatShortDate } from "../lib/format";
 import type { EmployeeRecord } from "./records";
 
@@ -27,6 +30,36 @@ describe("aggregateByMonth", () => {
   it("lists tables newest first and at most twelve months", () => {
     const months = Array.from({ length: 14 }, (_, i) => ({ month: String(i) }));
     expect(tableMonths(months).map((m) => m.month)).toEqual(["13", "12", "11", "10", "9", "8", "7", "6", "5", "4", "3", "2"]);
+  });
+});
+
+describe("averages per month over the days the records cover", () => {
+  const spend = (dates: string[]) => dates.map((date) => ({ date, type: "expense", amount: -1000 }));
+  // dates → days covered, months divided by, average of 1000 a transaction
+  it.each([
+    // Six days of a first month are a fifth of a month, not a thirteenth of the total.
+    ["a year from a six-day first month", ["2025-12-26", ...Array.from({ length: 12 }, (_, i) => `2026-${String(i + 1).padStart(2, "0")}-01`), "2026-12-25"],
+      365, 365 / daysPerMonth, 14000 / (365 / daysPerMonth)],
+    ["two whole months", ["2026-01-01", "2026-02-01", "2026-02-28"], 59, 59 / daysPerMonth, 3000 / (59 / daysPerMonth)],
+    // Under a month of records is one month: a month's rent in its first days is not scaled up.
+    ["ten days", ["2026-03-01", "2026-03-10"], 10, 1, 2000],
+    ["one day", ["2026-03-05", "2026-03-05"], 1, 1, 2000],
+    // The day each text names, timestamps too; a date that does not read is in no period.
+    // Texts that sort before and after every day but name none are at neither end.
+    ["no-dates at both ends", ["2025-02-31", "2026-01-10", "2026-01-01", "2026-13-01", "2026-01-05", "9999-99-99"], 10, 1, 6000],
+    ["timestamps and a non-date", ["2026-01-01T23:30:00+10:00", "never", "2026-03-01 09:00:00"], 60, 60 / daysPerMonth, 3000 / (60 / daysPerMonth)],
+  ])("%s", (_, dates, days, months, average) => {
+    const txs = spend(dates);
+    const period = coveredPeriod(txs);
+    expect(period).toMatchObject({ days });
+    expect(period!.months).toBeCloseTo(months, 9);
+    expect(perMonth(txs.length * 1000, period)).toBeCloseTo(average, 6);
+  });
+
+  it("no dated transaction: no period and nothing per month", () => {
+    expect(coveredPeriod([])).toBeNull();
+    expect(coveredPeriod([{ date: "2026-02-31" }])).toBeNull();
+    expect(perMonth(500, null)).toBe(0);
   });
 });
 

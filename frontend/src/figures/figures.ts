@@ -3,7 +3,7 @@
 // relative change, and the wage estimate used where no payroll is recorded.
 // Pure functions; the clock is the only outside input and callers that need a
 // fixed day pass one.
-import { currentMonthKey, monthKeyOf, previousMonthKey, readMonthKey } from "../lib/calendar";
+import { currentMonthKey, monthKeyOf, previousMonthKey, readMonthKey, readRecordDay } from "../lib/calendar";
 import { formatPercent, monthLabel } from "../lib/format";
 import type { EmployeeRecord, PayrollRunRecord, TransactionRecord } from "./records";
 
@@ -178,6 +178,52 @@ export function monthTotals(months: readonly MonthlySummary[]): { revenue: numbe
   }
   return { revenue, expenses };
 }
+
+/** The days of an average month: a year of 365.25 days over twelve. */
+export const daysPerMonth = 365.25 / 12;
+
+/** The stretch of days the records cover: the first transaction's day to the last's, both counted. */
+export interface CoveredPeriod {
+  first: Date;
+  last: Date;
+  days: number;
+  /** `days` in average months, never less than one. */
+  months: number;
+}
+
+/**
+ * The period the transactions cover, or none without a dated one. Sums over
+ * it are averaged per month by the days it spans, not by the calendar months
+ * it touches: six days of a first month are a fifth of a month, not a whole
+ * one. Less than a month of records counts as one month, so a few days' bills
+ * (the month's rent among them) are not scaled up into a month of them.
+ */
+export function coveredPeriod(transactions: readonly Pick<TransactionRecord, "date">[]): CoveredPeriod | null {
+  // A record's day leads its text as "YYYY-MM-DD", so days compare as text; a
+  // text is read in full only when it would move an end, which keeps this pass
+  // over tens of thousands of rows cheap.
+  let firstKey = "";
+  let lastKey = "";
+  let first: Date | null = null;
+  let last: Date | null = null;
+  for (const { date } of transactions) {
+    const key = date.slice(0, 10);
+    const earlier = first === null || key < firstKey;
+    const later = last === null || key > lastKey;
+    if (!earlier && !later) continue;
+    const day = readRecordDay(date);
+    if (!day) continue;
+    if (earlier) [first, firstKey] = [day, key];
+    if (later) [last, lastKey] = [day, key];
+  }
+  if (first === null || last === null) return null;
+  // Whole local days; rounding absorbs a daylight-saving hour.
+  const days = Math.round((last.getTime() - first.getTime()) / 86400000) + 1;
+  return { first, last, days, months: Math.max(1, days / daysPerMonth) };
+}
+
+/** `total` per average month of `period`; 0 without a period. */
+export const perMonth = (total: number, period: CoveredPeriod | null) => (period === null ? 0 : total / period.months);
 
 /** Revenue and expenses of the months of the current calendar year. */
 export function yearToDateTotals(months: readonly MonthlySummary[], now: Date = new Date()) {

@@ -1232,6 +1232,7 @@ export interface EventPayloads {
   "kavel-stream": string;
   "kavel-stream-done": null;
   "kavel-stream-error": string;
+  "kavel-stream-packs": string[];
   "ollama-install-progress": InstallProgress;
   "ollama-install-done": null;
   "ollama-pull-progress": PullProgress;
