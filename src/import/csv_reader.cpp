@@ -215,6 +215,9 @@ bool CsvParser::end_field() {
 
 bool CsvParser::end_record() {
     if (!end_field()) return false;
+    // A trailing separator on a line (some packages end every line with one) adds an empty last
+    // field that no column heads: it is dropped.
+    if (records_ > 0 && ends_.size() == width_ + 1 && ends_[width_] == ends_[width_ - 1]) ends_.pop_back();
     const std::size_t fields = ends_.size();
     const char* prefix = records_ == 0 ? "Failed to read CSV headers: " : "Failed to read CSV row: ";
     std::string ragged;
@@ -227,7 +230,10 @@ bool CsvParser::end_record() {
     // Below lines of at most two filled fields a wider record may start the table (the lines were
     // titles); the sink decides, and fails the read with `ragged` when it was a ragged row.
     const bool wider = !ragged.empty() && fields > width_ && only_titles_ && sink_.takes_wider_rows();
-    if (!ragged.empty() && !wider) return fail(Fault::malformed, std::move(ragged));
+    // Among those lines a shorter one ("0" under "Entity Name,Acme") is a title too: it is read as
+    // a line of the same width, its missing fields empty.
+    const bool narrower = !ragged.empty() && fields < width_ && only_titles_ && sink_.takes_wider_rows();
+    if (!ragged.empty() && !wider && !narrower) return fail(Fault::malformed, std::move(ragged));
     views_.clear();
     std::size_t start = 0;
     for (std::size_t f = 0; f < fields; ++f) {
@@ -243,8 +249,12 @@ bool CsvParser::end_record() {
         views_.push_back(field);
         start = ends_[f];
     }
+    if (narrower) views_.resize(width_, std::string_view());
     const bool header = records_ == 0;
-    const bool accepted = header ? sink_.on_headers(views_) : wider ? sink_.on_wider_row(views_, ragged) : sink_.on_row(views_);
+    const bool accepted = header     ? sink_.on_headers(views_)
+                          : wider    ? sink_.on_wider_row(views_, ragged)
+                          : narrower ? sink_.on_narrower_row(views_, ragged)
+                                     : sink_.on_row(views_);
     if (!accepted) return fail(Fault::refused_by_sink, sink_.error());
     if (header || wider) {
         width_ = fields;

@@ -36,8 +36,10 @@ struct ImportFormat {
     ImportReader reader;
 };
 
-inline constexpr std::array<ImportFormat, 3> kImportFormats{{
+// Accounting packages name their delimited exports ".txt": read as CSV, separator and all.
+inline constexpr std::array<ImportFormat, 4> kImportFormats{{
     {"csv", ImportReader::csv},
+    {"txt", ImportReader::csv},
     {"xlsx", ImportReader::xlsx},
     {"xls", ImportReader::xls},
 }};

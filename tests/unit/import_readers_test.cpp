@@ -316,7 +316,8 @@ TEST(ImportFormats, ExtensionNamesTheReader) {
         {"L.XLS", ImportReader::xls},             {"book.xlsm", std::nullopt},
         {"book.xlam", std::nullopt},              {"book.xla", std::nullopt},
         {"book.xlsb", std::nullopt},              {"book.ods", std::nullopt},
-        {"notes.txt", std::nullopt},              {"data", std::nullopt},
+        {"notes.txt", ImportReader::csv},         {"Export.TXT", ImportReader::csv},
+        {"notes.pdf", std::nullopt},              {"data", std::nullopt},
         {"/a/.csv", std::nullopt},                {"archive.csv.gz", std::nullopt},
     };
     for (const auto& [path, reader] : cases) EXPECT_EQ(import_reader_of_path(path), reader) << path;
