@@ -10,18 +10,21 @@ the shell on top, so a low module cannot reach the command table through a root 
 folder or root file in no layer is an error of its own: a new one is placed before it is used.
 Within the sources, a unit (a header with its source file) never reaches itself again through its
 includes. Nothing under the sources includes the tests or the test framework (ALLOWED_TEST_CODE
-names the one exception), and no program of the release (an executable at the top of the build
-folder) links an object built with a test-only endpoint (TEST_ENDPOINTS), its own or one of a
-static or shared library it links.
+names the one exception), and no program of the release (RELEASE_PROGRAMS, wherever the build puts
+them; one the build does not make is an error) links an object built with a test-only endpoint
+(TEST_ENDPOINTS), its own or one of a static or shared library it links.
 
 The includes are the compiler's own: every translation unit is preprocessed with -H, which lists
 each file it opens with its depth, so an include in a comment, in a branch the preprocessor drops
 or inside a string is no include, and one that a macro names is. Every file of the sources is
-also preprocessed on its own, with the whole command of a unit that reaches it, so that an
-include skipped in a translation unit (the file was already there) is still seen from the file
-that writes it.
+also preprocessed on its own, with the whole command of a unit that reaches it and the macros
+that unit has defined where it first opens the file, so that an include skipped in a translation
+unit (the file was already there) is still seen from the file that writes it, and a branch the
+includer decides (a macro it defines before the include) goes as it goes in that unit.
 
-    check_layers.py --build BUILD_DIR SRC_DIR   the build's own compile commands (after the build)
+    check_layers.py --build BUILD_DIR SRC_DIR [--release NAME,...]
+                                                the build's own compile commands (after the build);
+                                                --release names the release programs
     check_layers.py SRC_DIR                     a small tree with no build: each file on its own,
                                                 with SRC_DIR as the include folder
 """
@@ -31,6 +34,7 @@ import re
 import shlex
 import subprocess
 import sys
+import tempfile
 from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -77,8 +81,12 @@ TEST_FRAMEWORK = ("gtest", "gmock")
 # environment, and the definitions that switch them (or a pinned clock, or a test update feed) on.
 TEST_ENDPOINTS = ("tools/test_endpoints.hpp", "tools/accounting_test_endpoints.hpp")
 TEST_DEFINITIONS = ("VANTREL_TEST_ENDPOINTS", "VANTREL_TEST_CLOCK", "VANTREL_UPDATER_TEST_FEED")
+# The programs the release ships, by target name: the tests' and benchmarks' own programs are
+# other targets. Named rather than found by where they land, so a program given a folder of its own
+# stays under the rule, and one renamed or dropped is said.
+RELEASE_PROGRAMS = ("embed-assets", "vantrel", "vantrel-http-host", "vantrel-invoke", "vantrel-manifest")
 
-SOURCES = (".hpp", ".cpp", ".h", ".hh", ".cc", ".cxx", ".hxx", ".ipp", ".inc", ".inl", ".tpp")
+SOURCES = (".hpp", ".cpp", ".h", ".hh", ".cc", ".cxx", ".hxx", ".ipp", ".inc", ".inl", ".tpp", ".def")
 UNITS = (".cpp", ".cc", ".cxx")
 # Only to show how an include was written, next to the compiler's verdict on what it opened.
 WRITTEN = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(["<])([^">]+)[">]', re.M)
@@ -119,10 +127,8 @@ class Unit:
     error: str = ""
 
 
-def preprocessor_argv(argv: list[str], source: str, alone: Path | None = None) -> list[str]:
-    """The compile command turned into a run that only lists includes: no object, no dependency
-    file, a missing (generated) header taken as empty, and optionally another file in place of
-    the source, read as C++."""
+def without_outputs(argv: list[str]) -> list[str]:
+    """The compile command without its object and dependency file."""
     out: list[str] = []
     skip = 0
     for arg in argv:
@@ -134,10 +140,20 @@ def preprocessor_argv(argv: list[str], source: str, alone: Path | None = None) -
             continue
         if arg in ("-c", "-MD", "-MMD") or arg.startswith(("-o", "-MF", "-MT", "-MQ")) and len(arg) > 3:
             continue
-        if arg == source:
-            out += ["-x", "c++", str(alone)] if alone else [arg]
-            continue
         out.append(arg)
+    return out
+
+
+def preprocessor_argv(argv: list[str], source: str, alone: Path | None = None,
+                      context: Path | None = None) -> list[str]:
+    """The compile command turned into a run that only lists includes: no object, no dependency
+    file, a missing (generated) header taken as empty, and optionally another file in place of
+    the source, read as C++, after a header of the macros defined where a unit opens it."""
+    out: list[str] = []
+    for arg in without_outputs(argv):
+        out += ["-x", "c++", str(alone)] if alone and arg == source else [arg]
+    if context is not None:
+        out += ["-include", str(context)]
     return out + ["-M", "-MG", "-H", "-fdirectives-only"]
 
 
@@ -306,17 +322,70 @@ def run_all(jobs: list[tuple[Unit, list[str]]]) -> None:
         list(pool.map(lambda job: preprocess(*job), jobs))
 
 
-def alone_jobs(sources: Sources, done: list[Unit], command_for) -> list[tuple[Unit, list[str]]]:
-    """Every file of the sources that is not a translation unit already, on its own."""
+def first_reachers(units: list[Unit]) -> dict[Path, Unit]:
+    """Each file a unit opens, with the first unit (by object, then file) that opens it."""
+    reachers: dict[Path, Unit] = {}
+    for unit in sorted(units, key=lambda u: (str(u.obj), str(u.file))):
+        for path in unit.reached:
+            reachers.setdefault(path, unit)
+    return reachers
+
+
+LINE_MARKER = re.compile(r'^# \d+ "((?:[^"\\]|\\.)*)"((?: \d)*)$')
+
+
+def entry_contexts(wanted: dict[Path, Unit], scratch: Path) -> dict[Path, Path]:
+    """For each wanted file, a header of the macros its unit has defined (and undefined) where it
+    first opens the file, read before the file on its own: a header whose includes hang on a
+    macro its includer sets goes the way it goes in the build. The unit's own command supplies
+    the predefined and command-line macros again, so only those the files define are kept."""
+    by_unit: dict[int, tuple[Unit, set[Path]]] = {}
+    for path, unit in wanted.items():
+        by_unit.setdefault(id(unit), (unit, set()))[1].add(path)
+    contexts: dict[Path, Path] = {}
+
+    def one(unit: Unit, paths: set[Path]) -> None:
+        run = subprocess.run(without_outputs(unit.argv) + ["-E", "-dD", "-w"], cwd=unit.cwd,
+                             capture_output=True, text=True, errors="replace")
+        defines: list[str] = []
+        in_files = False
+        for line in run.stdout.splitlines():
+            if line.startswith(("#define ", "#undef ")):
+                if in_files:
+                    defines.append(line)
+                continue
+            m = LINE_MARKER.match(line)
+            if not m:
+                continue
+            name = m.group(1)
+            in_files = not (name.startswith("<") and name.endswith(">"))
+            if not in_files or "1" not in m.group(2).split():
+                continue
+            path = Path(os.path.realpath(unit.cwd / re.sub(r"\\(.)", r"\1", name)))
+            if path in paths and path not in contexts:
+                context = scratch / f"context-{len(contexts)}-{path.name}.h"
+                context.write_text("\n".join(defines) + "\n", encoding="utf-8")
+                contexts[path] = context
+
+    workers = int(os.environ.get("VANTREL_BUILD_JOBS") or 0) or os.cpu_count() or 1
+    with ThreadPoolExecutor(workers) as pool:
+        list(pool.map(lambda job: one(*job), by_unit.values()))
+    return contexts
+
+
+def alone_jobs(sources: Sources, done: list[Unit], command_for, scratch: Path) -> list[tuple[Unit, list[str]]]:
+    """Every file of the sources that is not a translation unit already, on its own, in the
+    context of the first unit that opens it where one does."""
     compiled = {u.file for u in done}
+    reachers = first_reachers(done)
+    pending = [p for p in sources.files if p not in compiled]
+    contexts = entry_contexts({p: reachers[p] for p in pending if p in reachers}, scratch)
     jobs = []
-    for path in sources.files:
-        if path in compiled:
-            continue
-        argv, source, cwd = command_for(path)
+    for path in pending:
+        argv, source, cwd = command_for(path, reachers.get(path))
         if source not in argv:
             argv = argv + [source]
-        jobs.append((Unit(path, [], cwd), preprocessor_argv(argv, source, alone=path)))
+        jobs.append((Unit(path, [], cwd), preprocessor_argv(argv, source, alone=path, context=contexts.get(path))))
     return jobs
 
 
@@ -325,7 +394,7 @@ def check_tree(src: Path) -> list[str]:
     compiler = os.environ.get("CXX", "c++")
     units: list[Unit] = []
 
-    def command_for(path: Path):
+    def command_for(path: Path, _reacher: Unit | None = None):
         return [compiler, "-std=c++23", f"-I{src}", str(path)], str(path), src
 
     jobs = []
@@ -333,10 +402,12 @@ def check_tree(src: Path) -> list[str]:
         if path.suffix in UNITS:
             argv, source, cwd = command_for(path)
             jobs.append((Unit(path, argv, cwd), preprocessor_argv(argv, source)))
-    jobs += alone_jobs(sources, [j[0] for j in jobs], command_for)
     run_all(jobs)
     units = [j[0] for j in jobs]
-    return judge(sources, units)
+    with tempfile.TemporaryDirectory() as scratch:
+        alone = alone_jobs(sources, units, command_for, Path(scratch))
+        run_all(alone)
+    return judge(sources, units + [j[0] for j in alone])
 
 
 def ninja(build: Path, *args: str) -> str:
@@ -384,15 +455,20 @@ def linked_objects(build: Path, program: str) -> list[str]:
     return objects
 
 
-def release_programs(build: Path) -> list[str]:
-    """The executables the build puts at the top of its folder; the tests' and benchmarks' own
-    programs live in folders of their own."""
-    programs = []
+# The edge that links an executable names its target: CXX_EXECUTABLE_LINKER__<target>_<config>.
+EXECUTABLE_LINK = re.compile(r"^(?:C|CXX)_EXECUTABLE_LINKER__(.+)_[^_]*$")
+
+
+def release_programs(build: Path, names: tuple[str, ...]) -> tuple[dict[str, str], list[str]]:
+    """Where the build puts each named program (whatever folder it was given), and the names it
+    makes no program of."""
+    outputs: dict[str, str] = {}
     for line in ninja(build, "-t", "targets", "all").splitlines():
-        name, _, rule = line.partition(": ")
-        if "_EXECUTABLE_LINKER__" in rule and "/" not in name:
-            programs.append(name)
-    return sorted(set(programs))
+        output, _, rule = line.partition(": ")
+        m = EXECUTABLE_LINK.match(rule.strip())
+        if m and m.group(1) in names:
+            outputs[m.group(1)] = output
+    return outputs, [n for n in names if n not in outputs]
 
 
 def recorded_deps(build: Path) -> dict[Path, set[Path]]:
@@ -412,7 +488,7 @@ def recorded_deps(build: Path) -> dict[Path, set[Path]]:
     return deps
 
 
-def check_build(build: Path, src: Path) -> list[str]:
+def check_build(build: Path, src: Path, release: tuple[str, ...] = RELEASE_PROGRAMS) -> list[str]:
     sources = Sources(src, build)
     entries = json.loads((build / "compile_commands.json").read_text(encoding="utf-8"))
     by_object: dict[Path, Unit] = {}
@@ -431,8 +507,9 @@ def check_build(build: Path, src: Path) -> list[str]:
         if sources.rel(file) is not None:
             jobs.append((unit, preprocessor_argv(argv, entry["file"]), entry["file"]))
 
-    programs = {p: [Path(os.path.normpath(build / o)) for o in linked_objects(build, p)]
-                for p in release_programs(build)}
+    outputs, unbuilt = release_programs(build, release)
+    programs = {p: [Path(os.path.normpath(build / o)) for o in linked_objects(build, output)]
+                for p, output in sorted(outputs.items())}
     in_jobs = {id(j[0]) for j in jobs}
     for objects in programs.values():
         for obj in objects:
@@ -467,23 +544,22 @@ def check_build(build: Path, src: Path) -> list[str]:
 
     # The files no translation unit opens first, each with the command of a unit that reaches it,
     # or else of the first unit of the sources.
-    first_reacher: dict[Path, Unit] = {}
-    for unit in sorted(units, key=lambda u: str(u.obj)):
-        for path in unit.reached:
-            first_reacher.setdefault(path, unit)
     fallback = next(u for u in sorted(units, key=lambda u: str(u.obj)) if sources.rel(u.file) is not None)
 
     # Each with the whole command, system headers and all: a branch that a system header decides
     # (`#ifndef __cpp_lib_expected`) must go on its own as it goes in the build, or an include the
     # compiler never opens would be judged, and one it does open missed.
-    def command_for(path: Path):
-        unit = first_reacher.get(path, fallback)
+    def command_for(path: Path, reacher: Unit | None):
+        unit = reacher or fallback
         source = next(a for a in unit.argv if os.path.realpath(unit.cwd / a) == str(unit.file))
         return unit.argv, source, unit.cwd
 
-    alone = alone_jobs(sources, units, command_for)
-    run_all(alone)
+    with tempfile.TemporaryDirectory() as scratch:
+        alone = alone_jobs(sources, units, command_for, Path(scratch))
+        run_all(alone)
     problems = judge(sources, units + [j[0] for j in alone])
+    problems += [f"release program {name} is not in the build: make it, or take it out of the release list"
+                 for name in unbuilt]
 
     for program, objects in programs.items():
         for obj in objects:
@@ -494,15 +570,24 @@ def check_build(build: Path, src: Path) -> list[str]:
             defined = [d for d in TEST_DEFINITIONS for a in unit.argv if a == f"-D{d}" or a.startswith(f"-D{d}=")]
             for d in dict.fromkeys(defined):
                 problems.append(f"release program {program} links {shown}, built with {d}")
+            # The framework once per object, by the header the project's file opens, not each of
+            # the many it opens in turn.
+            framework = sorted({sources.shown(b) for a, b in unit.edges
+                                if sources.is_test_framework(b) and not sources.is_test_framework(a)}) \
+                or sorted(sources.shown(p) for p in unit.reached if sources.is_test_framework(p))[:1]
             for path in sorted(unit.reached):
                 rel = sources.rel(path)
-                if (rel is not None and str(rel) in TEST_ENDPOINTS) or path.is_relative_to(sources.tests) \
-                        or sources.is_test_framework(path):
+                if (rel is not None and str(rel) in TEST_ENDPOINTS) or path.is_relative_to(sources.tests):
                     problems.append(f"release program {program} links {shown}, which includes {sources.shown(path)}")
+            problems += [f"release program {program} links {shown}, which includes {f}" for f in framework]
     return problems
 
 
 def main(argv: list[str]) -> int:
+    release = RELEASE_PROGRAMS
+    if len(argv) == 5 and argv[3] == "--release":
+        release = tuple(n for n in argv[4].split(",") if n)
+        argv = argv[:3]
     if len(argv) == 3 and argv[0] == "--build":
         build = Path(argv[1]).resolve()
         missing = [n for n in ("build.ninja", "compile_commands.json") if not (build / n).is_file()]
@@ -510,7 +595,7 @@ def main(argv: list[str]) -> int:
             print(f"{build} is no Ninja build folder with its compile commands (no {', '.join(missing)})",
                   file=sys.stderr)
             return 2
-        problems = check_build(build, Path(argv[2]).resolve())
+        problems = check_build(build, Path(argv[2]).resolve(), release)
     elif len(argv) == 1:
         problems = check_tree(Path(argv[0]).resolve())
     else:

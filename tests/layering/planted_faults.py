@@ -24,7 +24,10 @@ with tempfile.TemporaryDirectory() as scratch:
         if made.returncode != 0:
             print("the planted project did not build:", *step, made.stdout, made.stderr, sep="\n")
             sys.exit(1)
-    run = subprocess.run([sys.executable, str(here / "check_layers.py"), "--build", str(build), str(tree / "src")],
+    # The release as this project names it, with one program it never builds.
+    release = "app,vantrel-invoke,host,embed,manifest,packer,probe,archiver"
+    run = subprocess.run([sys.executable, str(here / "check_layers.py"), "--build", str(build), str(tree / "src"),
+                          "--release", release],
                          capture_output=True, text=True)
 expected = (here / "planted" / "expected.txt").read_text(encoding="utf-8").splitlines()
 reported = run.stdout.splitlines()

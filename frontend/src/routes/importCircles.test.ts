@@ -3,6 +3,7 @@
 // shared parts never reach up into the screens that use them.
 import { readdirSync, readFileSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
+import ts from "typescript";
 import { describe, expect, it } from "vitest";
 
 const root = resolve(__dirname, "..");
@@ -15,8 +16,30 @@ function sourceFiles(dir: string): string[] {
   });
 }
 
-// Static imports and re-exports, side-effect imports and lazy `import()` all count.
-const importPattern = /(?:import|export)\s[^'"]*?from\s+["']([^"']+)["']|import\(\s*["']([^"']+)["']\s*\)|import\s+["']([^"']+)["']/g;
+/**
+ * The modules a source names, read as the TypeScript compiler reads it: static imports and
+ * re-exports, side-effect imports, and lazy `import()` with a plain or template string, so an
+ * import in a comment or a string is none. An `import()` whose path is computed (a template with
+ * a placeholder, a variable) cannot be followed: it comes back in `computed`, to be named.
+ */
+function moduleSpecifiers(fileName: string, text: string): { specifiers: string[]; computed: string[] } {
+  const source = ts.createSourceFile(fileName, text, ts.ScriptTarget.Latest, true);
+  const specifiers: string[] = [];
+  const computed: string[] = [];
+  const visit = (node: ts.Node) => {
+    if ((ts.isImportDeclaration(node) || ts.isExportDeclaration(node)) && node.moduleSpecifier
+      && ts.isStringLiteral(node.moduleSpecifier)) {
+      specifiers.push(node.moduleSpecifier.text);
+    } else if (ts.isCallExpression(node) && node.expression.kind === ts.SyntaxKind.ImportKeyword) {
+      const [argument] = node.arguments;
+      if (argument && ts.isStringLiteralLike(argument)) specifiers.push(argument.text);
+      else computed.push(argument ? argument.getText(source) : "import()");
+    }
+    ts.forEachChild(node, visit);
+  };
+  visit(source);
+  return { specifiers, computed };
+}
 
 /** Each module's relative imports, resolved to files. */
 function importGraph(files: string[]): Map<string, string[]> {
@@ -26,7 +49,7 @@ function importGraph(files: string[]): Map<string, string[]> {
     return [base, `${base}.ts`, `${base}.tsx`, join(base, "index.ts"), join(base, "index.tsx")].find((f) => known.has(f));
   };
   return new Map(files.map((f) => {
-    const specifiers = [...readFileSync(f, "utf8").matchAll(importPattern)].map((m) => m[1] ?? m[2] ?? m[3]);
+    const { specifiers } = moduleSpecifiers(f, readFileSync(f, "utf8"));
     return [f, specifiers.filter((s) => s.startsWith(".")).flatMap((s) => target(f, s) ?? [])];
   }));
 }
@@ -123,6 +146,25 @@ describe("folders that point down", () => {
   it("the table names only folders the page has", () => {
     const folders = new Set(readdirSync(root, { withFileTypes: true }).filter((e) => e.isDirectory()).map((e) => e.name));
     expect(folderLayers.flat().filter((f) => f !== "." && !folders.has(f))).toEqual([]);
+  });
+});
+
+describe("the modules a source names", () => {
+  it.each([
+    ["static, re-exported, side-effect and lazy", `import a from "./a";\nexport { b } from "./b";\nimport "./c.css";\nconst d = () => import("./d");`,
+      ["./a", "./b", "./c.css", "./d"], []],
+    ["a lazy import with a plain template", "const e = () => import(`./e`);", ["./e"], []],
+    ["commented out, or inside a string", `// import x from "./x";\n/* import("./y") */\nconst z = 'import "./z"';`, [], []],
+    ["a lazy import whose path is computed", "const screen = (name: string) => import(`./screens/${name}`);", [],
+      ["`./screens/${name}`"]],
+  ])("%s", (_what, text, specifiers, computed) => {
+    expect(moduleSpecifiers("probe.ts", text)).toEqual({ specifiers, computed });
+  });
+
+  it("the page computes no import's path", () => {
+    const computed = sourceFiles(root).flatMap((f) =>
+      moduleSpecifiers(f, readFileSync(f, "utf8")).computed.map((c) => `${relative(root, f)}: import(${c})`));
+    expect(computed).toEqual([]);
   });
 });
 
