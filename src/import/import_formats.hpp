@@ -39,9 +39,9 @@ struct ImportFormat {
 // Accounting packages name their delimited exports ".txt": read as CSV, separator and all.
 inline constexpr std::array<ImportFormat, 4> kImportFormats{{
     {"csv", ImportReader::csv},
-    {"txt", ImportReader::csv},
     {"xlsx", ImportReader::xlsx},
     {"xls", ImportReader::xls},
+    {"txt", ImportReader::csv},
 }};
 
 // The reader of a lower-cased extension (as `import_extension` gives it); none for a kind no

@@ -973,6 +973,13 @@ TEST(ImportHeaderRow, TheHeaderIsTheFirstRowOfTheTable) {
         {"Profit and Loss\nEntity Name,Acme Pty Ltd\nPeriod start,01/01/2026\nPeriod end,31/03/2026\n"
          "Date,Description,Amount\n01/02/2026,Tea,5\n02/02/2026,Lunch,7\n",
          {"Date", "Description", "Amount"}, {{"01/02/2026", "Tea", "5"}, {"02/02/2026", "Lunch", "7"}}},
+        // A line of one field among them (a stray "0") is a title too.
+        {"Entity Name,Acme Pty Ltd\nAccount Number,C6490998\n\n0\nDate,Description,Amount\n01/02/2026,Tea,5\n"
+         "02/02/2026,Lunch,7\n",
+         {"Date", "Description", "Amount"}, {{"01/02/2026", "Tea", "5"}, {"02/02/2026", "Lunch", "7"}}},
+        // A trailing comma on every line adds an empty field no column heads: it is dropped.
+        {"Date,Description,Amount\n01/02/2026,Tea,5,\n02/02/2026,Lunch,7,\n", {"Date", "Description", "Amount"},
+         {{"01/02/2026", "Tea", "5"}, {"02/02/2026", "Lunch", "7"}}},
         {"Period start,01/01/2026,\nPeriod end,31/03/2026,\nDate,Description,Amount\n01/02/2026,Tea,5\n"
          "02/02/2026,Lunch,7\n",
          {"Date", "Description", "Amount"}, {{"01/02/2026", "Tea", "5"}, {"02/02/2026", "Lunch", "7"}}},

@@ -1388,6 +1388,7 @@ export const IMPORT_EXTENSIONS = [
   "csv",
   "xlsx",
   "xls",
+  "txt",
 ] as const;
 
 export type ImportExtension = (typeof IMPORT_EXTENSIONS)[number];
