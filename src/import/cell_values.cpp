@@ -1,4 +1,5 @@
 #include "import/cell_values.hpp"
+#include "import/import_words.hpp"
 
 #include <algorithm>
 #include <array>
@@ -381,18 +382,6 @@ std::optional<double> parse_amount(std::string_view cell) {
     return value;
 }
 
-bool payment_not_made(std::string_view status) {
-    static constexpr std::array<std::string_view, 9> kNotMade = {
-        "failed", "declined", "void", "voided", "cancelled", "canceled", "deleted", "dishonoured", "dishonored"};
-    // Word by word: a word that merely holds one ("unvoided") says nothing.
-    const std::string lower = lower_case(status);
-    const auto letter = [](char c) { return c >= 'a' && c <= 'z'; };
-    for (auto at = lower.begin(); at != lower.end();) {
-        const auto end = std::find_if_not(at, lower.end(), letter);
-        if (std::find(kNotMade.begin(), kNotMade.end(), std::string_view(at, end)) != kNotMade.end()) return true;
-        at = end == lower.end() ? end : end + 1;
-    }
-    return false;
-}
+bool payment_not_made(std::string_view status) { return payment_meaning(status) == PaymentMeaning::not_made; }
 
 }  // namespace vantrel::import

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "import/cell_values.hpp"
+#include "import/import_words.hpp"
 #include "import/mapping_rules.hpp"
 #include "import/text_rules.hpp"
 
@@ -16,10 +17,6 @@ namespace vantrel::import {
 namespace {
 
 using Words = std::initializer_list<std::string_view>;
-
-bool contains_any(std::string_view text, Words words) {
-    return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return text.find(w) != text.npos; });
-}
 
 bool is_one_of(std::string_view word, Words words) {
     return std::find(words.begin(), words.end(), word) != words.end();
@@ -239,20 +236,13 @@ HeaderReading read_header(std::string_view header) {
 
 // ----- What the values say -----------------------------------------------------------------
 
-const Words kPaymentWords = {"paid",     "unpaid",   "pending",  "overdue",    "partial",  "cancelled",
-                                 "canceled", "refunded", "voided",   "completed",  "declined", "failed",
-                                 "succeeded", "authorised", "authorized", "awaiting", "outstanding",
-                                 "settled",  "draft",    "due",      "chargeback", "disputed", "reversed",
-                                 "deleted",  "approved"};
-
-bool has_payment_word(std::string_view lower) { return contains_any(lower, kPaymentWords); }
+// A status normalisation reads: the import's own vocabulary decides, so a column proposed as the
+// payment status is one normalisation reads as such.
+bool has_payment_word(std::string_view text) { return payment_meaning(text).has_value(); }
 
 bool is_flag(std::string_view lower) { return is_one_of(lower, {"true", "false", "yes", "no", "y", "n"}); }
 
-bool is_placeholder(std::string_view lower) {
-    return is_one_of(lower, {"none", "n/a", "na", "-", "--", "null", "nil", "unknown", "uncategorised",
-                             "uncategorized", "not applicable", "0"});
-}
+bool is_placeholder(std::string_view lower) { return is_placeholder_cell(lower); }
 
 bool is_email(std::string_view t) {
     const auto at = t.find('@');
@@ -436,6 +426,8 @@ std::vector<Candidate> header_candidates(const HeaderReading& h) {
 // Whether the values allow the role. A column without values allows what its header names.
 bool values_allow(std::string_view role, const ColumnEvidence& e) {
     if (e.filled == 0) return e.rows == 0 && role != "customer" && role != "service" && role != "amount";
+    // Cells that stand for nothing name no one, describe nothing and say no status.
+    if (e.only_placeholders() && role != "date" && role != "amount") return false;
     const double flags = e.share(e.flags);
     if (role == "date") return e.share(e.dates) > 0.5;
     if (role == "amount") return e.share(e.amounts) > 0.5 && flags <= 0.5;

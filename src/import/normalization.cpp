@@ -17,6 +17,7 @@
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
 #include "import/document_lines.hpp"
+#include "import/import_words.hpp"
 #include "import/mapping_rules.hpp"
 #include "import/stored_import.hpp"
 #include "import/text_rules.hpp"
@@ -169,6 +170,11 @@ struct RowAmount {
 
 bool blank(const std::string& cell) { return trim_unicode(cell).empty(); }
 
+// A cell of text that stands for nothing ("--", "n/a", "none") is read as an empty one.
+const std::string* unless_placeholder(const std::string* cell) {
+    return cell && is_placeholder_cell(*cell) ? nullptr : cell;
+}
+
 // A row's amount is its one filled amount cell: money going out, whatever its sign, where that
 // column names money going out, else as the cell says. A zero beside another filled cell is a
 // bank writing 0.00 in the column it does not use.
@@ -219,10 +225,10 @@ RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles
     values.date_cell = roles.cell(row, "date");
     if (values.date_cell) values.date = column_date(*values.date_cell, dates);
     values.amount = read_amount(row, roles);
-    values.category = roles.cell(row, "category");
-    values.service = roles.cell(row, "service");
-    values.payment_status = roles.cell(row, "payment_status");
-    values.customer = roles.cell(row, "customer");
+    values.category = unless_placeholder(roles.cell(row, "category"));
+    values.service = unless_placeholder(roles.cell(row, "service"));
+    values.payment_status = unless_placeholder(roles.cell(row, "payment_status"));
+    values.customer = unless_placeholder(roles.cell(row, "customer"));
     return values;
 }
 

@@ -1469,6 +1469,40 @@ TEST_F(RealFiles, PaymentsThatDidNotHappenAreNoMoney) {
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM normalized_imports WHERE import_id = 'f'"), 1);
 }
 
+// Detection proposes by the words normalisation reads: a column of statuses it would read is
+// proposed as the payment status, its payments that did not happen left out, and a column headed
+// as money going out stores its rows as expenses.
+TEST_F(RealFiles, DetectionAndNormalisationShareOneVocabulary) {
+    // the third column's header and cells, the role detection proposes for it, then the stored
+    // signed amounts (rows dated 1 to 3 April, amounts 10, 11 and 12 unless the column holds them)
+    const std::vector<std::tuple<std::string, std::vector<std::string>, std::string, std::vector<std::string>>> cases = {
+        {"Status", {"Dishonoured", "Void", "Paid"}, "payment_status", {"2026-04-03 12.00"}},
+        {"Payment Status", {"Declined", "Completed", "Completed"}, "payment_status",
+         {"2026-04-02 11.00", "2026-04-03 12.00"}},
+        {"State", {"Pending", "Rejected", "Settled"}, "payment_status", {"2026-04-01 10.00", "2026-04-03 12.00"}},
+        {"Result", {"Payment failed", "Failed", "Paid"}, "payment_status", {"2026-04-03 12.00"}},
+        // Placeholders say nothing: no status, no customer.
+        {"Status", {"n/a", "--", "-"}, "ignore", {"2026-04-01 10.00", "2026-04-02 11.00", "2026-04-03 12.00"}},
+        {"Customer", {"--", "n/a", "none"}, "ignore", {"2026-04-01 10.00", "2026-04-02 11.00", "2026-04-03 12.00"}},
+    };
+    int n = 0;
+    for (const auto& [header, cells, role, amounts] : cases) {
+        SCOPED_TRACE(header + " " + cells.front());
+        // No mapping remembered from the case before.
+        call("clear_all_data", json::object());
+        json rows = json::array();
+        for (std::size_t r = 0; r < cells.size(); ++r)
+            rows.push_back({fmt::format("0{}/04/2026", r + 1), std::to_string(10 + r), cells[r]});
+        const std::string id = insert("w" + std::to_string(n++), {"Date", "Amount", header}, rows);
+        json mapping = json::object();
+        for (const auto& d : call("detect_columns", {{"importId", id}})) mapping[d["column_name"]] = d["detected_role"];
+        EXPECT_EQ(mapping[header], role);
+        EXPECT_EQ(mapping["Amount"], "amount");
+        call("normalize_import", {{"importId", id}, {"mapping", mapping}});
+        EXPECT_EQ(stored(id), amounts);
+    }
+}
+
 // Lines of one document: rows that share a document number, stand together and repeat its date
 // and amount are the document once; rows of one document with amounts of their own are its lines'
 // money, each stored.
