@@ -205,6 +205,72 @@ std::optional<double> figure_in(const std::vector<std::string>& row, std::size_t
     return value;
 }
 
+// A column no role reads that says, row by row, whether money moved: a balance-impact column
+// ("Credit", "Debit", "Memo") gives each row's direction and marks the rows that moved none; a
+// running balance that holds a figure on most rows and text on others ("...") marks those others,
+// which did not change it (an invoice sent, a memo).
+struct MoneyMarker {
+    enum class Kind { impact, balance } kind = Kind::impact;
+    std::size_t index = 0;
+};
+
+// How many rows the marker is chosen from: its cells are alike throughout a file.
+constexpr std::size_t kMarkerRows = 2'000;
+
+// Whether a running balance's cell marks its row as moving no money: text that is no figure. A
+// lone dash is how an accounting format writes a balance of 0.
+bool balance_marks_no_money(std::string_view cell) {
+    const std::string_view t = trim_unicode(cell);
+    // A figure with a mark of its own ("1,204.50 OD") is still a balance.
+    return !t.empty() && t != "-" && t.find_first_of("0123456789") == t.npos;
+}
+
+std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImport& stored, const RoleColumns& roles) {
+    struct Seen {
+        std::size_t filled = 0, impacts = 0, none = 0, sides = 0, figures = 0, marks = 0;
+    };
+    std::vector<std::size_t> columns;
+    for (auto index : roles.unread())
+        if (index < stored.columns.size()) columns.push_back(index);
+    if (columns.empty()) return std::nullopt;
+    std::vector<Seen> seen(columns.size());
+    StoredRows rows(conn, stored.rowid);
+    std::vector<std::string> row;
+    for (std::size_t n = 0; n < kMarkerRows && rows.next(row); ++n) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c] >= row.size() || blank(row[columns[c]])) continue;
+            Seen& s = seen[c];
+            ++s.filled;
+            const std::string& cell = row[columns[c]];
+            if (const auto impact = balance_impact(cell)) {
+                ++s.impacts;
+                ++(*impact == BalanceImpact::none ? s.none : s.sides);
+            }
+            if (parse_amount(cell)) ++s.figures;
+            else if (balance_marks_no_money(cell)) ++s.marks;
+        }
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Seen& s = seen[c];
+        if (s.filled > 0 && s.impacts == s.filled && s.none > 0 && s.sides > 0)
+            return MoneyMarker{.kind = MoneyMarker::Kind::impact, .index = columns[c]};
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Seen& s = seen[c];
+        if (names_balance(stored.columns[columns[c]]) && s.marks > 0 && s.figures * 2 >= s.filled)
+            return MoneyMarker{.kind = MoneyMarker::Kind::balance, .index = columns[c]};
+    }
+    return std::nullopt;
+}
+
+// What the marker says of one row: none when there is no marker or it says nothing here.
+std::optional<BalanceImpact> marked(const std::vector<std::string>& row, const std::optional<MoneyMarker>& marker) {
+    if (!marker || marker->index >= row.size()) return std::nullopt;
+    const std::string& cell = row[marker->index];
+    if (marker->kind == MoneyMarker::Kind::impact) return balance_impact(cell);
+    return balance_marks_no_money(cell) ? std::optional(BalanceImpact::none) : std::nullopt;
+}
+
 // What one stored row says, read through the mapping.
 struct RowValues {
     // The row's cells as stored, for the examples of rows left out.
@@ -217,14 +283,22 @@ struct RowValues {
     const std::string* service = nullptr;
     const std::string* payment_status = nullptr;
     const std::string* customer = nullptr;
+    // The file's own mark that the row moved no money.
+    bool no_money = false;
 };
 
-RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles, const DateColumn& dates) {
+RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles, const DateColumn& dates,
+                   const std::optional<MoneyMarker>& marker) {
     RowValues values;
     values.cells = &row;
     values.date_cell = roles.cell(row, "date");
     if (values.date_cell) values.date = column_date(*values.date_cell, dates);
     values.amount = read_amount(row, roles);
+    const auto impact = marked(row, marker);
+    values.no_money = impact == BalanceImpact::none;
+    // The marker says which way the money went, whatever sign the amount carries.
+    if (impact == BalanceImpact::in || impact == BalanceImpact::out)
+        values.amount.value = impact == BalanceImpact::out ? -std::fabs(values.amount.value) : std::fabs(values.amount.value);
     values.category = unless_placeholder(roles.cell(row, "category"));
     values.service = unless_placeholder(roles.cell(row, "service"));
     values.payment_status = unless_placeholder(roles.cell(row, "payment_status"));
@@ -234,10 +308,11 @@ RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles
 
 // Why a row is not stored, tested in this order; a line of a document already counted is told
 // only once every row has been seen.
-enum class LeftOut { none, undated, failed_payment, no_amount, several_amounts, zero_amount };
+enum class LeftOut { none, undated, no_money, failed_payment, no_amount, several_amounts, zero_amount };
 
 LeftOut left_out(const RowValues& row) {
     if (!row.date) return LeftOut::undated;
+    if (row.no_money) return LeftOut::no_money;
     if (row.payment_status && payment_not_made(*row.payment_status)) return LeftOut::failed_payment;
     switch (row.amount.kind) {
     case RowAmount::Kind::missing: return LeftOut::no_amount;
@@ -272,7 +347,7 @@ struct FirstPass {
 };
 
 std::expected<FirstPass, std::string> first_pass(const Connection& conn, const StoredImport& stored,
-                                                 const RoleColumns& roles) {
+                                                 const RoleColumns& roles, const std::optional<MoneyMarker>& marker) {
     FirstPass pass{.rows = 0, .dates = {.order = DateOrder::day_first, .serial_days = stored.workbook}};
     const std::size_t date_column = *roles.column_of("date");
     std::map<std::size_t, DateOrderEvidence> evidence;
@@ -286,7 +361,7 @@ std::expected<FirstPass, std::string> first_pass(const Connection& conn, const S
         ++pass.rows;
         if (open) open = observe_dates(row, evidence);
         // Whether a row holds a date does not depend on the day/month order, only which date.
-        const RowValues values = read_row(row, roles, pass.dates);
+        const RowValues values = read_row(row, roles, pass.dates, marker);
         const LeftOut why = left_out(values);
         // The lines of a document repeat its date as the same text.
         const std::string_view date = values.date_cell ? trim_unicode(*values.date_cell) : std::string_view();
@@ -353,6 +428,9 @@ public:
             keep_example(result_.undated_examples, row.date_cell ? std::string_view(*row.date_cell) : "");
             keep_example_row(result_.undated_example_rows, row.cells);
             return {};
+        // Counted with the payments that did not happen: the reply keeps its shape, and for the
+        // owner both are rows where no money moved.
+        case LeftOut::no_money:
         case LeftOut::failed_payment:
             ++result_.failed_payment_rows;
             keep_example_row(result_.failed_payment_example_rows, row.cells);
@@ -553,7 +631,8 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     auto customers = known_customers(conn);
     if (!customers) return storage(std::move(customers.error()));
 
-    const auto pass = first_pass(conn, *stored, roles);
+    const auto marker = choose_marker(conn, *stored, roles);
+    const auto pass = first_pass(conn, *stored, roles, marker);
     if (!pass) return storage(std::move(pass.error()));
     auto writer = ImportWriter::prepare(conn, import_id, now, std::move(*customers), pass->figure_columns);
     if (!writer) return storage(std::move(writer.error()));
@@ -562,7 +641,7 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
         StoredRows rows(conn, stored->rowid);
         std::vector<std::string> row;
         for (std::size_t index = 0; rows.next(row); ++index)
-            if (auto r = writer->take(read_row(row, roles, pass->dates), pass->lines.repeats(index)); !r)
+            if (auto r = writer->take(read_row(row, roles, pass->dates, marker), pass->lines.repeats(index)); !r)
                 return storage(std::move(r.error()));
         if (auto failure = rows.read_failure()) return storage("Import not found: " + *failure);
     }

@@ -1503,6 +1503,55 @@ TEST_F(RealFiles, DetectionAndNormalisationShareOneVocabulary) {
     }
 }
 
+// A column of the file that says which rows moved money: a balance-impact column sets each row's
+// direction and its memos move none; a running balance left without a figure ("...") on an
+// invoice sent marks that row. Those rows are left out before documents are told apart, so a
+// payment under its invoice's memo is stored.
+TEST_F(RealFiles, RowsTheFileMarksAsMovingNoMoneyAreLeftOut) {
+    using Rows = std::vector<std::vector<std::string>>;
+    // the columns (the first four mapped as date, customer, amount and service), the rows, then
+    // the amounts stored and the rows left out as moving no money
+    const std::vector<std::tuple<std::string, std::vector<std::string>, Rows, std::vector<std::string>, int>> cases = {
+        {"an invoice memo followed by its payment",
+         {"Date", "Name", "Gross", "Type", "Invoice Number", "Balance Impact"},
+         {{"01/04/2026", "Bondi Dental", "880.50", "Invoice Sent", "INV-41", "Memo"},
+          {"01/04/2026", "Bondi Dental", "880.50", "Website Payment", "INV-41", "Credit"},
+          {"02/04/2026", "Telstra", "89.95", "Bill Payment", "", "Debit"},
+          {"03/04/2026", "Harbour Realty", "-0.01", "Authorisation", "", "Memo"}},
+         {"880.50", "-89.95"}, 2},
+        {"a running balance an invoice sent leaves without a figure",
+         {"Date", "Name", "Gross", "Type", "Balance"},
+         {{"01/04/2026", "Bondi Dental", "41.60", "Payment Received", "170.85"},
+          {"01/04/2026", "Bondi Dental", "16.00", "Invoice Sent", "..."},
+          {"02/04/2026", "Officeworks", "-8.98", "Payment Sent", "161.87"}},
+         {"41.60", "-8.98"}, 1},
+        // An accounting format writes a balance of 0 as a dash; a blank says nothing.
+        {"a balance of nothing written as a dash",
+         {"Date", "Name", "Gross", "Type", "Balance"},
+         {{"01/04/2026", "Bondi Dental", "41.60", "Payment Received", "41.60"},
+          {"02/04/2026", "Officeworks", "-41.60", "Payment Sent", "-"},
+          {"03/04/2026", "Officeworks", "-5.00", "Payment Sent", ""}},
+         {"41.60", "-41.60", "-5.00"}, 0},
+    };
+    int n = 0;
+    for (const auto& [name, columns, rows, amounts, marked] : cases) {
+        SCOPED_TRACE(name);
+        const std::string id = insert("mark" + std::to_string(n++), columns, rows);
+        const json mapping = {{columns[0], "date"}, {columns[1], "customer"}, {columns[2], "amount"},
+                              {columns[3], "service"}};
+        const json result = call("normalize_import", {{"importId", id}, {"mapping", mapping}});
+        std::vector<std::string> got;
+        for (const auto& t : stored(id)) got.push_back(t.substr(t.find(' ') + 1));
+        EXPECT_EQ(got, amounts);
+        // Counted with the payments that did not happen: no money moved on them either.
+        EXPECT_EQ(result["failed_payment_rows"], marked);
+        EXPECT_EQ(result["document_line_rows"], 0);
+        if (marked > 0) {
+            EXPECT_EQ(result["failed_payment_example_rows"][0], json(rows[columns.size() > 5 ? 0 : 1]));
+        }
+    }
+}
+
 // Lines of one document: rows that share a document number, stand together and repeat its date
 // and amount are the document once; rows of one document with amounts of their own are its lines'
 // money, each stored.
