@@ -86,6 +86,11 @@ inline constexpr std::array<ImpactWord, 5> kImpactWords{{
     {"dr", BalanceImpact::out},
 }};
 
+// The letters before a document's number that say what it is ("RCT-2041", "INV0041", "PO 88"),
+// in lower case: a plain reference column whose cells carry them numbers documents.
+inline constexpr std::array<std::string_view, 11> kDocumentPrefixes{
+    "inv", "invoice", "rct", "rcpt", "receipt", "bill", "po", "ord", "order", "so", "crn"};
+
 // What a payment status says, by the words of it the list knows; none for a status the list does
 // not know (a word that merely holds one, "unvoided", says nothing).
 std::optional<PaymentMeaning> payment_meaning(std::string_view status);

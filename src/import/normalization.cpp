@@ -122,6 +122,25 @@ public:
         return import::document_number(row[*document_]);
     }
     std::optional<std::size_t> document_column() const { return document_; }
+    // A tax amount column beside the amount: a document's lines' tax.
+    void take_tax_column(std::size_t index) { tax_ = index; }
+    double tax(const std::vector<std::string>& row) const {
+        if (!tax_ || *tax_ >= row.size()) return 0.0;
+        return parse_amount(row[*tax_]).value_or(0.0);
+    }
+    // Where no header names a document's number, a plain reference whose cells do.
+    void take_document_column(std::size_t index) {
+        if (!document_) document_ = index;
+    }
+    // The one amount column holds each line's own money: its header names a line, an item or a
+    // unit ("Line Amount", "Item Total", "Lineitem price").
+    bool line_amounts(const std::vector<std::string>& columns) const {
+        if (amounts_.size() != 1) return false;
+        const auto words = header_words(columns[amounts_.front().index]);
+        return std::any_of(words.begin(), words.end(), [](const std::string& w) {
+            return w == "line" || w == "item" || w == "lineitem" || w == "unit" || w == "each" || w == "price";
+        });
+    }
     // The columns no role reads: where money the mapping misses may stand.
     const std::vector<std::size_t>& unread() const { return unread_; }
     const std::vector<AmountColumn>& amounts() const { return amounts_; }
@@ -137,7 +156,7 @@ private:
 
     std::map<std::string, std::vector<std::size_t>, std::less<>> columns_of_;
     std::vector<AmountColumn> amounts_;
-    std::optional<std::size_t> document_;
+    std::optional<std::size_t> document_, tax_;
     std::vector<std::size_t> unread_;
 };
 
@@ -217,6 +236,16 @@ struct MoneyMarker {
 // How many rows the marker is chosen from: its cells are alike throughout a file.
 constexpr std::size_t kMarkerRows = 2'000;
 
+// Whether a header names a tax amount: "Tax Amount", "GST", "VAT", "TaxAmount" (not a tax code or
+// rate, nor a flag about tax).
+bool names_tax_amount(std::string_view header) {
+    const auto words = header_words(header);
+    if (words.empty()) return false;
+    const auto tax = [](const std::string& w) { return w == "tax" || w == "gst" || w == "vat"; };
+    if (words.size() == 1) return tax(words[0]);
+    return words.size() == 2 && tax(words[0]) && words[1] == "amount";
+}
+
 // Whether a running balance's cell marks its row as moving no money: text that is no figure. A
 // lone dash is how an accounting format writes a balance of 0.
 bool balance_marks_no_money(std::string_view cell) {
@@ -225,9 +254,11 @@ bool balance_marks_no_money(std::string_view cell) {
     return !t.empty() && t != "-" && t.find_first_of("0123456789") == t.npos;
 }
 
-std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImport& stored, const RoleColumns& roles) {
+// Reads the first rows for what the file's own columns say of its rows: a marker of rows that moved
+// no money, and a plain reference whose cells number documents (which `roles` takes).
+std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImport& stored, RoleColumns& roles) {
     struct Seen {
-        std::size_t filled = 0, impacts = 0, none = 0, sides = 0, figures = 0, marks = 0;
+        std::size_t filled = 0, impacts = 0, none = 0, sides = 0, figures = 0, marks = 0, prefixed = 0;
     };
     std::vector<std::size_t> columns;
     for (auto index : roles.unread())
@@ -248,6 +279,21 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
             }
             if (parse_amount(cell)) ++s.figures;
             else if (balance_marks_no_money(cell)) ++s.marks;
+            if (document_prefixed(cell)) ++s.prefixed;
+        }
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Seen& s = seen[c];
+        if (plain_reference(stored.columns[columns[c]]) && s.filled > 0 && s.prefixed * 2 > s.filled) {
+            roles.take_document_column(columns[c]);
+            break;
+        }
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Seen& s = seen[c];
+        if (names_tax_amount(stored.columns[columns[c]]) && s.filled > 0 && s.figures * 2 >= s.filled) {
+            roles.take_tax_column(columns[c]);
+            break;
         }
     }
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -348,7 +394,9 @@ struct FirstPass {
 
 std::expected<FirstPass, std::string> first_pass(const Connection& conn, const StoredImport& stored,
                                                  const RoleColumns& roles, const std::optional<MoneyMarker>& marker) {
-    FirstPass pass{.rows = 0, .dates = {.order = DateOrder::day_first, .serial_days = stored.workbook}};
+    FirstPass pass{.rows = 0,
+                   .dates = {.order = DateOrder::day_first, .serial_days = stored.workbook},
+                   .lines = DocumentLines(roles.line_amounts(stored.columns))};
     const std::size_t date_column = *roles.column_of("date");
     std::map<std::size_t, DateOrderEvidence> evidence;
     evidence[date_column];
@@ -365,7 +413,7 @@ std::expected<FirstPass, std::string> first_pass(const Connection& conn, const S
         const LeftOut why = left_out(values);
         // The lines of a document repeat its date as the same text.
         const std::string_view date = values.date_cell ? trim_unicode(*values.date_cell) : std::string_view();
-        pass.lines.observe(roles.document_number(row), date, values.amount.value, why == LeftOut::none);
+        pass.lines.observe(roles.document_number(row), date, values.amount.value, why == LeftOut::none, roles.tax(row));
         if (why == LeftOut::no_amount || why == LeftOut::zero_amount) {
             ++pass.amountless;
             for (auto& column : unread) {
@@ -623,7 +671,7 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     auto stored = read_stored_import(conn, import_id);
     if (!stored) return std::unexpected(std::move(stored.error()));
     if (auto refused = mapping_refusal(stored->columns, mapping)) return fail(ErrorKind::refused, std::move(*refused));
-    const RoleColumns roles(stored->columns, mapping);
+    RoleColumns roles(stored->columns, mapping);
     // The run is one transaction, so a failure later unmarks it.
     if (auto r = mark_normalized(conn, import_id); !r) return storage(std::move(r.error()));
     LargerCache cache(conn);
@@ -640,9 +688,12 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
         // The second pass, one row at a time.
         StoredRows rows(conn, stored->rowid);
         std::vector<std::string> row;
-        for (std::size_t index = 0; rows.next(row); ++index)
-            if (auto r = writer->take(read_row(row, roles, pass->dates, marker), pass->lines.repeats(index)); !r)
-                return storage(std::move(r.error()));
+        for (std::size_t index = 0; rows.next(row); ++index) {
+            RowValues values = read_row(row, roles, pass->dates, marker);
+            // A document stands on its first row, with its total.
+            if (const auto total = pass->lines.total(index)) values.amount.value = *total;
+            if (auto r = writer->take(values, pass->lines.repeats(index)); !r) return storage(std::move(r.error()));
+        }
         if (auto failure = rows.read_failure()) return storage("Import not found: " + *failure);
     }
     auto result = writer->finish(stored->columns, roles);

@@ -1566,12 +1566,41 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
           {"02/04/2026", "Bondi Dental", "880.50", "INV-0041", "RCT-2041"},
           {"02/04/2026", "Bondi Dental", "880.5", "INV-0041 again", "RCT-2041"}},
          {"880.50"}, 2},
+        // An invoice's lines with money of their own are one document of their sum, equal lines
+        // and all.
         {"an invoice's lines with their own totals, two of them equal",
          {"Date", "Contact", "Line Amount", "Description", "Invoice Number"},
          {{"10/04/2026", "Bondi Dental", "50.00", "Urn hire", "INV-0041"},
           {"10/04/2026", "Bondi Dental", "50.00", "Urn hire", "INV-0041"},
           {"10/04/2026", "Bondi Dental", "30.00", "Cups", "INV-0041"}},
-         {"50.00", "50.00", "30.00"}, 0},
+         {"130.00"}, 2},
+        {"an invoice with two equal lines",
+         {"Date", "Contact", "Line Amount", "Description", "Invoice Number"},
+         {{"12/04/2026", "Harbour Realty", "90.00", "Platter", "INV-0050"},
+          {"12/04/2026", "Harbour Realty", "90.00", "Platter", "INV-0050"}},
+         {"180.00"}, 1},
+        // A receipt's head line with its whole amount over allocation lines that split it, before
+        // tax, with a tax column beside; blank rows between the receipts.
+        {"a header/allocation export with a letter-and-digit receipt number",
+         {"Date", "Co./Last Name", "Amount", "Memo", "ID No.", "Tax Amount"},
+         {{"11/08/2026", "Commercial Recyclers", "$66.70", "PAYMENT FROM CMR", "CR001720", ""},
+          {"11/08/2026", "Commercial Recyclers", "$60.64", "PAYMENT FROM CMR", "CR001720", "$6.06"},
+          {"", "", "", "", "", ""},
+          {"12/08/2026", "Bondi Dental", "$93.71", "TRANSFER FROM BONDI", "CR001721", ""},
+          {"12/08/2026", "Bondi Dental", "$93.71", "TRANSFER FROM BONDI", "CR001721", "$0.00"}},
+         {"66.70", "93.71"}, 2},
+        {"a bills export with GST lines",
+         {"Date", "Supplier", "Line Amount", "Description", "Bill Number", "GST"},
+         {{"14/04/2026", "Bunnings", "-78.55", "Timber", "B-2231", "7.85"},
+          {"14/04/2026", "Bunnings", "-10.00", "Screws", "B-2231", "1.00"},
+          {"15/04/2026", "Telstra", "-81.77", "Phone", "B-2232", "8.18"}},
+         {"-97.40", "-89.95"}, 1},
+        // A bank's reference numbers no document: two equal purchases are two.
+        {"equal purchases under one reference",
+         {"Date", "Contact", "Amount", "Description", "Reference"},
+         {{"02/04/2026", "Woolworths", "-45.00", "WOOLWORTHS 1234", "482930112"},
+          {"02/04/2026", "Woolworths", "-45.00", "WOOLWORTHS 1234", "482930112"}},
+         {"-45.00", "-45.00"}, 0},
         {"an invoice and its payment under one number on two dates",
          {"Date", "Contact", "Amount", "Type", "Invoice Number"},
          {{"10/04/2026", "Bondi Dental", "880.50", "Invoice", "1041"},
@@ -1613,7 +1642,8 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
         const std::string id = insert("doc" + std::to_string(n++), columns, rows);
         json mapping = {{columns[0], "date"}, {columns[1], "customer"}, {columns[2], "amount"}, {columns[3], "service"},
                         {columns[4], "ignore"}};
-        if (columns.size() > 5) mapping[columns[5]] = "payment_status";
+        const bool status = columns.size() > 5 && columns[5] == "Status";
+        if (status) mapping[columns[5]] = "payment_status";
         const json result = call("normalize_import", {{"importId", id}, {"mapping", mapping}});
         std::vector<std::string> got;
         for (const auto& t : stored(id)) got.push_back(t.substr(t.find(' ') + 1));
@@ -1621,7 +1651,7 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
         EXPECT_EQ(result["document_line_rows"], lines);
         EXPECT_EQ(result["document_column"], lines > 0 ? json(columns[4]) : json(nullptr));
         if (lines > 0) {
-            EXPECT_EQ(result["document_line_example_rows"][0], json(rows[1 + (columns.size() > 5 ? 1 : 0)]));
+            EXPECT_EQ(result["document_line_example_rows"][0], json(rows[1 + (status ? 1 : 0)]));
         }
         // A customer's lifetime value is the money of each document once.
         double income = 0;
@@ -1634,8 +1664,9 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
     // header, how strongly it names a document's number
     const std::vector<std::tuple<std::string, int>> headers = {
         {"Invoice Number", 3}, {"*InvoiceNumber", 3}, {"Invoice #", 3}, {"Invoice", 3},  {"Receipt No", 3},
-        {"Document No.", 3},   {"Order ID", 2},       {"amazon-order-id", 2}, {"Order", 2}, {"Reference", 1},
-        {"Your Ref", 1},       {"Invoice Date", 0},   {"Invoice Total", 0}, {"Order Status", 0},
+        {"Document No.", 3},   {"Order ID", 2},       {"amazon-order-id", 2}, {"Order", 2}, {"Reference", 0},
+        {"Your Ref", 0},       {"Bill Number", 3},    {"Invoice Reference", 3}, {"PO Number", 2}, {"ID No.", 2},
+        {"Invoice Date", 0},   {"Invoice Total", 0}, {"Order Status", 0},
         {"Customer Reference", 0}, {"Account Number", 0}, {"Transaction ID", 0}, {"Num", 0}, {"id", 0}, {"#", 0},
         {"Reference Date", 0}, {"Payee Reference", 0},
     };
