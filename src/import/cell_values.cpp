@@ -316,14 +316,24 @@ std::optional<std::string> without_thousands_separators(std::string_view number)
 
 namespace {
 
-// Takes one currency sign ($, £ or €) off the front of `t`, or off its end when `at_end`.
+// Takes one currency sign ("$", "A$", "£", "€") or code ("AUD", set off from the figure by a blank
+// or standing against its digits) off the front of `t`, or off its end when `at_end`.
 bool take_currency(std::string_view& t, bool at_end) {
-    for (std::string_view sign : {std::string_view("$"), std::string_view("\xC2\xA3"), std::string_view("\xE2\x82\xAC")}) {
-        if (at_end ? t.ends_with(sign) : t.starts_with(sign)) {
-            at_end ? t.remove_suffix(sign.size()) : t.remove_prefix(sign.size());
-            t = trim_unicode(t);
-            return true;
-        }
+    auto take = [&](std::size_t size) {
+        at_end ? t.remove_suffix(size) : t.remove_prefix(size);
+        t = trim_unicode(t);
+        return true;
+    };
+    for (std::string_view sign : kCurrencySigns)
+        if (at_end ? t.ends_with(sign) : t.starts_with(sign)) return take(sign.size());
+    for (std::string_view code : kCurrencyCodes) {
+        if (t.size() <= code.size()) continue;
+        const std::string_view part = at_end ? t.substr(t.size() - code.size()) : t.substr(0, code.size());
+        const char beside = at_end ? t[t.size() - code.size() - 1] : t[code.size()];
+        const bool apart = beside == ' ' || (beside >= '0' && beside <= '9') || beside == '.';
+        if (apart && std::equal(part.begin(), part.end(), code.begin(),
+                                [](char a, char b) { return (a & ~0x20) == b; }))
+            return take(code.size());
     }
     return false;
 }

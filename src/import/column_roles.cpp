@@ -37,12 +37,14 @@ const Words kDateWords = {"date", "dates", "time", "datetime", "timestamp", "day
 // A date of the transaction itself, over one of its bookkeeping.
 const Words kMainDateWords = {"transaction", "txn", "trans", "invoice", "order", "document", "doc",
                                   "payment", "posting", "posted", "value", "sale", "sales", "sold", "purchase",
-                                  "receipt", "booking", "entry", "issue", "issued", "effective", "charge", "job"};
+                                  "receipt", "entry", "issue", "issued", "effective", "charge", "job",
+                                  "creation", "completed", "completion"};
 const Words kSideDateWords = {"last", "updated", "update", "modified", "due", "ship", "shipped", "shipping",
                                   "delivery", "delivered", "dispatch", "dispatched", "expiry", "expiration",
                                   "expires", "expire", "birth", "available", "arrival", "fulfilled", "fulfillment",
                                   "cancelled", "canceled", "closed", "refunded", "refund", "start", "end",
-                                  "estimated", "minimum", "maximum", "payout", "feedback", "deleted"};
+                                  "estimated", "minimum", "maximum", "payout", "feedback", "deleted",
+                                  "started", "booking", "booked"};
 
 // Money named as the whole of a sale, best first.
 const Words kWholeMoneyWords = {"total", "amount", "gross", "paid", "value", "net"};
@@ -586,8 +588,11 @@ Rank rank_for(std::string_view role, ColumnProposal& p, double best_fill) {
     const ColumnEvidence& e = evidence(p);
     const double fill = e.rows == 0 ? 0.0 : static_cast<double>(e.filled) / static_cast<double>(e.rows);
     if (role == "date") {
-        // A date filled on far fewer rows than another (paid, shipped) leaves rows undated.
-        const int well_filled = fill >= 0.9 * best_fill ? 1 : 0;
+        // A date filled on far fewer rows than another (paid, shipped) leaves rows undated; a
+        // transaction's own date (completed, created) left empty on some rows says those are not
+        // booked yet (a pending card payment), so it need only be filled on most.
+        const int own = date_rank(p.header) == 2 ? 1 : 0;
+        const int well_filled = fill >= (own ? 0.5 : 0.9) * best_fill ? 1 : 0;
         double reads = e.share(e.dates);
         if (!p.samples.empty()) {
             const auto n = std::count_if(p.samples.begin(), p.samples.end(),

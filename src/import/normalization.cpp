@@ -93,9 +93,10 @@ public:
                 amount_headers.push_back(columns[index]);
             }
         }
-        // Only the out column of a bank's pair says the direction; a lone column headed "Debit/Credit"
-        // or "Withdrawals" keeps the signs its cells give.
-        if (is_money_pair(amount_headers))
+        // The out column of a bank's pair, or a lone column headed only as money going out, says the
+        // direction; a column naming both ways ("Debit/Credit") or only money in keeps the signs its
+        // cells give.
+        if (is_money_pair(amount_headers) || amounts_.size() == 1)
             for (auto& a : amounts_) a.money_out = money_direction(columns[a.index]) == MoneyDirection::out;
         document_ = document_reference_column(columns, mapping);
         for (std::size_t index = 0; index < columns.size(); ++index) {

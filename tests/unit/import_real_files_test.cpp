@@ -1715,13 +1715,19 @@ TEST_F(RealFiles, RowsWithoutAnAmountNameTheColumnThatHoldsTheirMoney) {
     }
 }
 
-TEST_F(RealFiles, MoneyGoesOutByHeaderOnlyInTheOutColumnOfAPair) {
+TEST_F(RealFiles, MoneyGoesOutByHeaderInTheOutColumnOfAPairOrAlone) {
     // amount columns, each row's cells in them, then what is stored
     using Cells = std::vector<std::vector<std::string>>;
     const std::vector<std::tuple<std::vector<std::string>, Cells, std::vector<std::string>>> cases = {
         {{"Debit/Credit"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         {{"Deposits / Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
-        {{"Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
+        // A lone column headed only as money going out: every row is money out.
+        {{"Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 -100.00"}},
+        {{"Debit Amount"}, {{"50.00"}, {"20.00"}}, {"2026-04-01 -50.00", "2026-04-02 -20.00"}},
+        {{"Money out"}, {{"£12.50"}, {"8.00 GBP"}}, {"2026-04-01 -12.50", "2026-04-02 -8.00"}},
+        {{"Credit"}, {{"50.00"}, {"-20.00"}}, {"2026-04-01 50.00", "2026-04-02 -20.00"}},
+        {{"Zahlungsbetrag ausgehend", "Zahlungsbetrag eingehend"}, {{"840.12", "0.00"}, {"0.00", "40.00"}},
+         {"2026-04-01 -840.12", "2026-04-02 40.00"}},
         {{"Debit", "Credit"}, {{"50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         {{"Withdrawals", "Deposits"}, {{"-50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         // A cash book's sides, money in on the left.
