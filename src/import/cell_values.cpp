@@ -394,4 +394,33 @@ std::optional<double> parse_amount(std::string_view cell) {
 
 bool payment_not_made(std::string_view status) { return payment_meaning(status) == PaymentMeaning::not_made; }
 
+bool is_yearless_date(std::string_view cell) {
+    const std::string_view t = trim_unicode(cell);
+    if (t.size() > 20) return false;
+    // Two words: a month's name and a day, either way round ("September 15", "15 Sep", "Sep 15,").
+    const auto blank = t.find(' ');
+    if (blank == t.npos) return false;
+    std::string_view a = t.substr(0, blank), b = trim_unicode(t.substr(blank + 1));
+    if (b.ends_with(',')) b.remove_suffix(1);
+    if (a.ends_with(',')) a.remove_suffix(1);
+    auto day = [](std::string_view w) {
+        if (w.empty() || w.size() > 2 || !std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        const int d = std::stoi(std::string(w));
+        return d >= 1 && d <= 31;
+    };
+    return (month_named(a) && day(b)) || (day(a) && month_named(b));
+}
+
+bool is_decimal_comma(std::string_view cell) {
+    std::string_view t = trim_unicode(cell);
+    if (t.starts_with('-') || t.starts_with('+')) t.remove_prefix(1);
+    const auto comma = t.find(',');
+    if (comma == t.npos || comma == 0 || t.size() - comma - 1 != 2) return false;
+    const auto digits = [](std::string_view w) {
+        return std::all_of(w.begin(), w.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    };
+    return digits(t.substr(0, comma)) && digits(t.substr(comma + 1)) && !parse_amount(cell);
+}
+
 }  // namespace vantrel::import

@@ -269,6 +269,21 @@ std::size_t letters(std::string_view t) {
     }));
 }
 
+// Text holding a year (19xx or 20xx as four digits of their own) beside words: a date in words
+// normalisation does not read ("24 lug 2024. 02:59:45").
+bool names_a_year(std::string_view t) {
+    if (t.size() > 40 || letters(t) == 0) return false;
+    for (std::size_t i = 0; i + 4 <= t.size(); ++i) {
+        const bool start = i == 0 || !ascii_digit(t[i - 1]);
+        const bool end = i + 4 == t.size() || !ascii_digit(t[i + 4]);
+        if (start && end && std::all_of(t.begin() + static_cast<std::ptrdiff_t>(i),
+                                        t.begin() + static_cast<std::ptrdiff_t>(i + 4), ascii_digit) &&
+            (t.substr(i, 2) == "19" || t.substr(i, 2) == "20"))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void ColumnEvidence::observe(std::string_view cell) {
@@ -296,6 +311,8 @@ void ColumnEvidence::observe(std::string_view cell) {
     if (is_flag(lower)) ++flags;
     if (has_payment_word(lower)) ++payment_words;
     if (is_placeholder(lower)) ++placeholders;
+    if (!date && !amount && (is_yearless_date(t) || names_a_year(t))) ++unread_dates;
+    if (!amount && is_decimal_comma(t)) ++decimal_commas;
     if (!date && !amount && !id && !email) {
         ++text;
         if (letters(t) >= 4) ++words;
@@ -431,8 +448,10 @@ bool values_allow(std::string_view role, const ColumnEvidence& e) {
     // Cells that stand for nothing name no one, describe nothing and say no status.
     if (e.only_placeholders() && role != "date" && role != "amount") return false;
     const double flags = e.share(e.flags);
-    if (role == "date") return e.share(e.dates) > 0.5;
-    if (role == "amount") return e.share(e.amounts) > 0.5 && flags <= 0.5;
+    // A header naming the role over dates without a year or amounts with a decimal comma is still
+    // that column: normalisation then says what the file lacks, not that the role is unmapped.
+    if (role == "date") return e.share(e.dates) > 0.5 || e.share(e.dates + e.unread_dates) > 0.5;
+    if (role == "amount") return (e.share(e.amounts) > 0.5 || e.share(e.decimal_commas) > 0.5) && flags <= 0.5;
     if (role == "customer")
         return flags <= 0.5 && e.share(e.ids) <= 0.5 && e.share(e.emails) <= 0.5 && e.share(e.dates) <= 0.5 &&
                e.share(e.amounts) <= 0.5;

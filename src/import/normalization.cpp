@@ -391,6 +391,8 @@ struct FirstPass {
     // least half of them.
     std::size_t amountless = 0;
     std::vector<UnreadColumn> figure_columns;
+    // An amount cell written with a decimal comma, should one be.
+    std::vector<std::string> decimal_commas;
 };
 
 std::expected<FirstPass, std::string> first_pass(const Connection& conn, const StoredImport& stored,
@@ -412,6 +414,8 @@ std::expected<FirstPass, std::string> first_pass(const Connection& conn, const S
         // Whether a row holds a date does not depend on the day/month order, only which date.
         const RowValues values = read_row(row, roles, pass.dates, marker);
         const LeftOut why = left_out(values);
+        if (pass.decimal_commas.empty() && values.amount.unreadable && is_decimal_comma(*values.amount.unreadable))
+            pass.decimal_commas.emplace_back(trim_unicode(*values.amount.unreadable));
         // The lines of a document repeat its date as the same text.
         const std::string_view date = values.date_cell ? trim_unicode(*values.date_cell) : std::string_view();
         pass.lines.observe(roles.document_number(row), date, values.amount.value, why == LeftOut::none, roles.tax(row));
@@ -602,17 +606,33 @@ private:
 // file to take nothing from: it is refused, with what the mapped columns hold, so the owner can
 // map again. Rows left out because their payments did not happen are no fault of the mapping.
 std::optional<std::string> nothing_imported(const ImportResult& result, std::size_t rows,
-                                            const std::vector<std::string>& columns, const RoleColumns& roles) {
+                                            const std::vector<std::string>& columns, const RoleColumns& roles,
+                                            const std::vector<std::string>& decimal_comma_examples) {
     if (rows == 0 || result.transactions_created > 0) return std::nullopt;
     auto holding = [](const std::vector<std::string>& examples) {
         const auto it = std::find_if(examples.begin(), examples.end(), [](const std::string& e) { return !e.empty(); });
         return it == examples.end() ? std::string("its cells are empty")
                                     : fmt::format("it holds \"{}\"", *it);
     };
-    if (static_cast<std::size_t>(result.undated_rows) == rows)
+    // Amounts with a decimal comma are said at once, whatever else the rows lack.
+    const std::string decimal_comma =
+        decimal_comma_examples.empty()
+            ? std::string()
+            : fmt::format(" The amounts in {} are written with a decimal comma (\"{}\"), which is not read as "
+                          "money: export the file with a decimal point (\"30.40\"), or set your spreadsheet to a "
+                          "decimal point and save it again.",
+                          quoted_names(columns, roles.amount_indexes()), decimal_comma_examples.front());
+    if (static_cast<std::size_t>(result.undated_rows) == rows) {
+        const auto& examples = result.undated_examples;
+        if (!examples.empty() && std::all_of(examples.begin(), examples.end(), is_yearless_date))
+            return fmt::format("The dates in \"{}\" carry no year, so they cannot be stored: export the statement "
+                               "with full dates.{}",
+                               columns[*roles.column_of("date")], decimal_comma);
         return fmt::format("None of the rows has a date in the column mapped as Date (\"{}\"; {}), so nothing was "
-                           "imported. Map the column that holds the dates.",
-                           columns[*roles.column_of("date")], holding(result.undated_examples));
+                           "imported. Map the column that holds the dates.{}",
+                           columns[*roles.column_of("date")], holding(result.undated_examples), decimal_comma);
+    }
+    if (!decimal_comma.empty() && result.no_amount_rows > 0) return decimal_comma.substr(1);
     if (result.zero_amount_rows > 0)
         return fmt::format("None of the rows has an amount other than 0 in the columns mapped as Amount ({}), so "
                            "nothing was imported. Map the column that holds the amounts.",
@@ -699,7 +719,7 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     }
     auto result = writer->finish(stored->columns, roles);
     if (!result) return storage(std::move(result.error()));
-    if (auto refused = nothing_imported(*result, pass->rows, stored->columns, roles))
+    if (auto refused = nothing_imported(*result, pass->rows, stored->columns, roles, pass->decimal_commas))
         return fail(ErrorKind::refused, std::move(*refused));
 
     if (auto r = remember_mapping(conn, stored->columns, mapping, now); !r) return storage(std::move(r.error()));

@@ -1788,6 +1788,31 @@ TEST_F(RealFiles, MappingsThatCannotBeUsedAreRefusedAndWriteNothing) {
     }
 }
 
+// A file whose dates carry no year, or whose amounts a decimal comma writes, is refused as
+// proposed with what it lacks, not with a column to map.
+TEST_F(RealFiles, DatesWithoutAYearAndDecimalCommasAreRefusedWithWhatTheFileLacks) {
+    using Rows = std::vector<std::vector<std::string>>;
+    const std::vector<std::tuple<std::vector<std::string>, Rows, std::string>> cases = {
+        {{"Completed Date", "Description", "Amount"},
+         {{"September 15", "Shop A", "-21.97"}, {"September 10", "Shop B", "-11.62"}, {"9 Sep", "Top-Up", "200.00"}},
+         "The dates in \"Completed Date\" carry no year, so they cannot be stored: export the statement with full "
+         "dates."},
+        {{"Date", "Description", "Amount"},
+         {{"24/07/2024", "Ricarica", "30,40"}, {"22/06/2024", "Biglietto", "-17,00"}},
+         "The amounts in \"Amount\" are written with a decimal comma (\"30,40\"), which is not read as money: "
+         "export the file with a decimal point (\"30.40\"), or set your spreadsheet to a decimal point and save it "
+         "again."},
+    };
+    int n = 0;
+    for (const auto& [columns, rows, text] : cases) {
+        call("clear_all_data", json::object());
+        const std::string id = insert("lack" + std::to_string(n++), columns, rows);
+        json mapping = json::object();
+        for (const auto& d : call("detect_columns", {{"importId", id}})) mapping[d["column_name"]] = d["detected_role"];
+        EXPECT_EQ(error("normalize_import", {{"importId", id}, {"mapping", mapping}}), text) << mapping.dump();
+    }
+}
+
 // One table of mappings drives this and the page's own check (frontend/src/dataSources/importRules.test.ts),
 // so the page refuses exactly the mappings the command refuses, with the same words.
 TEST_F(RealFiles, MappingsAreRefusedAsThePageRefusesThem) {
