@@ -295,7 +295,10 @@ void ColumnEvidence::observe(std::string_view cell) {
     const bool date = text_date || (!t.empty() && date_cells && serial_day_date(t));
     std::optional<double> amount;
     if (!text_date && !t.empty()) amount = parse_amount(t);
-    if (figure_rows.size() < kFigureRows) figure_rows.push_back(amount.value_or(0.0) != 0.0);
+    if (figure_rows.size() < kFigureRows) {
+        figure_rows.push_back(amount.value_or(0.0) != 0.0);
+        filled_rows.push_back(!t.empty());
+    }
     if (t.empty()) return;
     ++filled;
     const std::string lower = lower_case(t.substr(0, 256));
@@ -603,7 +606,18 @@ namespace {
 // The order in which the columns holding one role are preferred; the greater wins.
 using Rank = std::tuple<int, int, int, int, double, double, double>;
 
-Rank rank_for(std::string_view role, ColumnProposal& p, double best_fill) {
+// Whether a column is filled on the first row of each of several documents only, as other
+// columns are on exactly the same rows: an order export's total on each order's first line, its
+// item lines under it leaving it empty.
+bool heads_documents(const ColumnEvidence& e, const std::vector<ColumnProposal>& all) {
+    const auto& mine = e.filled_rows;
+    if (mine.empty() || !mine.front() || e.filled < 2 || e.filled == e.rows) return false;
+    return std::any_of(all.begin(), all.end(), [&](const ColumnProposal& q) {
+        return &q.evidence != &e && q.evidence.filled_rows == mine;
+    });
+}
+
+Rank rank_for(std::string_view role, ColumnProposal& p, double best_fill, const std::vector<ColumnProposal>& all) {
     const ColumnEvidence& e = evidence(p);
     const double fill = e.rows == 0 ? 0.0 : static_cast<double>(e.filled) / static_cast<double>(e.rows);
     if (role == "date") {
@@ -629,8 +643,9 @@ Rank rank_for(std::string_view role, ColumnProposal& p, double best_fill) {
         // a report's ageing columns).
         const int named = header_names_role(p.header, "amount") ? 1 : 0;
         // A figure on far fewer rows than another (a settlement's total on its first line only)
-        // leaves the other rows without an amount.
-        const int well_filled = fill * 2 >= best_fill ? 1 : 0;
+        // leaves the other rows without an amount, unless it heads each document (an order's total
+        // on its first line): the lines under it are the document's own.
+        const int well_filled = fill * 2 >= best_fill || (tier == 3 && heads_documents(e, all)) ? 1 : 0;
         return {balance, figures * 2 + well_filled, named, tier * 10 + word, e.share(e.amounts), p.confidence, fill};
     }
     if (role == "customer") {
@@ -743,7 +758,8 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals) {
         }
         // Values that read as the role first, then the role's own order.
         auto rank = [&](std::size_t i) {
-            return std::tuple(samples_read_as(role, proposals[i]) ? 1 : 0, rank_for(role, proposals[i], best_fill));
+            return std::tuple(samples_read_as(role, proposals[i]) ? 1 : 0,
+                              rank_for(role, proposals[i], best_fill, proposals));
         };
         std::size_t keeper = holders.front();
         for (auto i : holders)

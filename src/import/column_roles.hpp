@@ -44,6 +44,9 @@ struct ColumnEvidence {
     // Row by row, for the first kFigureRows rows: whether the cell holds a figure other than zero.
     // Two money columns that seldom both have a figure on a row are money out and money in.
     std::vector<bool> figure_rows;
+    // Row by row, for the same rows: whether the cell is filled. Columns filled on the same rows
+    // only (an order's total, status and date on its first line) are the head of each document.
+    std::vector<bool> filled_rows;
 
     static constexpr std::size_t kDistinctCap = 256;
     static constexpr std::size_t kFigureRows = 2'000;

@@ -439,6 +439,18 @@ TEST_F(RealFiles, ExportLayoutsGetTheProposalsAnOwnerShould) {
         std::vector<std::string> stored = {};
     };
     const std::vector<Layout> layouts = {
+        // An order's total, status and payment date on its first line only, its item lines under
+        // it: the total is the amount, one transaction an order.
+        {"order export with its total on the first row",
+         {"Name", "Financial Status", "Paid at", "Total", "Created at", "Lineitem name", "Lineitem price"},
+         {{"#1001", "paid", "2026-04-10 09:12:50 +1000", "64.95", "2026-04-10 09:12:44 +1000", "Linen Apron", "45.00"},
+          {"#1001", "", "", "", "2026-04-10 09:12:44 +1000", "Tea Towel", "19.95"},
+          {"#1002", "paid", "2026-04-11 11:40:09 +1000", "30.00", "2026-04-11 11:40:02 +1000", "Tea Towel", "30.00"},
+          {"#1003", "paid", "2026-04-12 08:00:09 +1000", "90.00", "2026-04-12 08:00:02 +1000", "Linen Apron", "45.00"},
+          {"#1003", "", "", "", "2026-04-12 08:00:02 +1000", "Linen Apron", "45.00"}},
+         {{"Financial Status", "payment_status"}, {"Created at", "date"}, {"Total", "amount"},
+          {"Lineitem name", "service"}},
+         {"2026-04-10 64.95", "2026-04-11 30.00", "2026-04-12 90.00"}},
         {"online shop, one order a row",
          {"Order Number", "Order Status", "Order Date", "Paid Date", "Customer Note", "First Name (Billing)",
           "Last Name (Billing)", "Company (Billing)", "Email (Billing)", "Phone (Billing)", "State Code (Billing)",
