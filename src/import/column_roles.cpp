@@ -240,7 +240,7 @@ HeaderReading read_header(std::string_view header) {
 
 // A status normalisation reads: the import's own vocabulary decides, so a column proposed as the
 // payment status is one normalisation reads as such.
-bool has_payment_word(std::string_view text) { return payment_meaning(text).has_value(); }
+bool has_payment_word(std::string_view lower) { return payment_meaning_of_lower(lower).has_value(); }
 
 bool is_flag(std::string_view lower) { return is_one_of(lower, {"true", "false", "yes", "no", "y", "n"}); }
 
@@ -314,8 +314,17 @@ void ColumnEvidence::observe(std::string_view cell) {
     if (is_flag(lower)) ++flags;
     if (has_payment_word(lower)) ++payment_words;
     if (is_placeholder(lower)) ++placeholders;
-    if (!date && !amount && (is_yearless_date(t) || names_a_year(t))) ++unread_dates;
-    if (!amount && is_decimal_comma(t)) ++decimal_commas;
+    // Only short cells holding a digit can be either; most text is neither, and costs a scan only.
+    // A report's summary label in a date column ("Total:", "Grand Total") counts with the dates:
+    // the column is still the date, its summary rows left out.
+    if (!date && !amount && t.size() <= 40) {
+        if (t.find_first_of("0123456789") != t.npos) {
+            if (t.find(',') != t.npos && is_decimal_comma(t)) ++decimal_commas;
+            else if (is_yearless_date(t) || names_a_year(t)) ++unread_dates;
+        } else if (is_summary_label(t)) {
+            ++unread_dates;
+        }
+    }
     if (!date && !amount && !id && !email) {
         ++text;
         if (letters(t) >= 4) ++words;

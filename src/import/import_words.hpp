@@ -94,6 +94,8 @@ inline constexpr std::array<std::string_view, 11> kDocumentPrefixes{
 // What a payment status says, by the words of it the list knows; none for a status the list does
 // not know (a word that merely holds one, "unvoided", says nothing).
 std::optional<PaymentMeaning> payment_meaning(std::string_view status);
+// The same, for a status already in lower case.
+std::optional<PaymentMeaning> payment_meaning_of_lower(std::string_view status);
 
 // The impact a cell names, trimmed and in any letter case; none for any other text.
 std::optional<BalanceImpact> balance_impact(std::string_view cell);
