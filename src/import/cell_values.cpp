@@ -319,6 +319,9 @@ namespace {
 // Takes one currency sign ("$", "A$", "£", "€") or code ("AUD", set off from the figure by a blank
 // or standing against its digits) off the front of `t`, or off its end when `at_end`.
 bool take_currency(std::string_view& t, bool at_end) {
+    // No sign or code ends in a digit: most figures are told at once.
+    if (t.empty()) return false;
+    if (const char edge = at_end ? t.back() : t.front(); (edge >= '0' && edge <= '9') || edge == '.') return false;
     auto take = [&](std::size_t size) {
         at_end ? t.remove_suffix(size) : t.remove_prefix(size);
         t = trim_unicode(t);
