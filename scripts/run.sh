@@ -55,6 +55,8 @@ fi
 app="$build/vantrel"
 if [ -z "$offline" ]; then
   echo "Vantrel signs in at $hosted_service (VITE_SUPABASE_URL, a setting of the page's build): signing in needs that service to answer."
+else
+  echo "Vantrel signs in offline, at the sign-in stand-in on http://127.0.0.1:54321: no hosted service is set (VITE_SUPABASE_URL, a setting of the page's build)."
 fi
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
@@ -63,9 +65,8 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   "$here/scripts/install-desktop-entry.sh" "$app" || echo "Warning: could not register the vantrel:// link handler" >&2
   if [ -n "$offline" ]; then
     cat <<EOF
-No sign-in service is configured (VITE_SUPABASE_URL), so Vantrel signs in offline against the
-stand-in on http://127.0.0.1:54321, which runs while Vantrel does and forgets its accounts when it
-stops. It sends no mail: the confirmation code of a sign-up (8 digits) and its link are listed by
+The stand-in runs while Vantrel does and forgets its accounts when it stops. It sends no mail:
+the confirmation code of a sign-up (8 digits) and its link are listed by
 
   curl 'http://127.0.0.1:54321/__standin/emails?to=you@example.com'
 

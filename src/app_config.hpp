@@ -36,8 +36,18 @@ inline constexpr WindowConfig kMainWindow{
 };
 
 // The configured policy text, before the per-document additions the asset
-// server makes (script hashes).
+// server makes (script hashes): the one below for the page's own sign-in origin.
 std::string content_security_policy();
+
+// The policy for a page that signs in at `sign_in_origin` ("https://auth.example.com.au", or ""
+// for none). The hosted service's default domains are always admitted; a project on a domain of
+// its own is admitted at exactly its origin (and the same host's secure web socket), and a text
+// that is no plain http(s) origin admits nothing.
+std::string content_security_policy_for(std::string_view sign_in_origin);
+
+// The origin of the hosted sign-in project the page was built for, "" when it signs in at the
+// stand-in: written by the build from the page's settings (VITE_SUPABASE_URL).
+std::string_view page_sign_in_origin();
 
 // Whether the web view may be driven by WebDriver (`--automation`). Only the
 // builds made for tests, those that admit loopback origins, say yes.

@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "records/calendar_date.hpp"
 #include "records/record_queries.hpp"
 #include "database/connection.hpp"
 #include "records/row_mapping.hpp"
@@ -26,15 +29,50 @@ const std::string& line_item_select() {
     return sql;
 }
 
+// Each total is summed in whole cents, which SQLite adds as integers without loss, so a run's
+// totals are exact to the cent however many items it has; a float sum of a thousand large items
+// drifts by cents.
+#define VANTREL_TOTAL_IN_CENTS(column)                                                                   \
+    "(SELECT COALESCE(SUM(CAST(ROUND(" column " * 100) AS INTEGER)), 0) FROM payroll_line_items WHERE " \
+    "payroll_run_id = ?1) / 100.0"
 constexpr std::string_view kRecomputeRunTotalsSql =
     "UPDATE payroll_runs SET "
-    "total_gross_wages = (SELECT COALESCE(SUM(gross_wages), 0) FROM payroll_line_items WHERE payroll_run_id = ?1), "
-    "total_tax_withheld = (SELECT COALESCE(SUM(tax_withheld), 0) FROM payroll_line_items WHERE payroll_run_id = ?1), "
-    "total_super = (SELECT COALESCE(SUM(super_contribution), 0) FROM payroll_line_items WHERE payroll_run_id = ?1), "
-    "total_deductions = (SELECT COALESCE(SUM(other_deductions), 0) FROM payroll_line_items WHERE payroll_run_id = "
-    "?1), "
-    "total_net_pay = (SELECT COALESCE(SUM(net_pay), 0) FROM payroll_line_items WHERE payroll_run_id = ?1), "
+    "total_gross_wages = " VANTREL_TOTAL_IN_CENTS("gross_wages") ", "
+    "total_tax_withheld = " VANTREL_TOTAL_IN_CENTS("tax_withheld") ", "
+    "total_super = " VANTREL_TOTAL_IN_CENTS("super_contribution") ", "
+    "total_deductions = " VANTREL_TOTAL_IN_CENTS("other_deductions") ", "
+    "total_net_pay = " VANTREL_TOTAL_IN_CENTS("net_pay") ", "
     "updated_at = ?2 WHERE id = ?1";
+#undef VANTREL_TOTAL_IN_CENTS
+
+// The item's figures with the run total each goes into, in the order the totals are kept.
+constexpr std::pair<std::string_view, std::string_view> kTotalled[] = {
+    {"gross_wages", "total_gross_wages"},      {"tax_withheld", "total_tax_withheld"},
+    {"super_contribution", "total_super"},    {"other_deductions", "total_deductions"},
+    {"net_pay", "total_net_pay"},
+};
+
+// The first figure whose run total the new totals would carry past kMaxPayrollFigure, or nothing.
+// The caller holds the transaction that wrote them, and drops it on a refusal.
+Result<std::optional<std::string>> total_refusal(const Connection& conn, const std::string& run_id) {
+    auto totals = conn.query_optional(
+        "SELECT total_gross_wages, total_tax_withheld, total_super, total_deductions, total_net_pay FROM "
+        "payroll_runs WHERE id = ?1",
+        [](Row& r) {
+            std::array<double, 5> out{};
+            for (int i = 0; i < 5; ++i) out[static_cast<std::size_t>(i)] = r.get<double>(i);
+            return out;
+        },
+        run_id);
+    if (!totals) return std::unexpected(database_failure(totals.error()));
+    if (!*totals) return std::optional<std::string>{};
+    for (std::size_t i = 0; i < std::size(kTotalled); ++i)
+        if (std::fabs((**totals)[i]) > kMaxPayrollFigure)
+            return std::optional<std::string>{fmt::format(
+                "Invalid {}: the run's {} would pass 10,000,000,000,000 either way", kTotalled[i].first,
+                kTotalled[i].second)};
+    return std::optional<std::string>{};
+}
 
 // The first figure of the item that no total could take: not finite (the sums would be infinite
 // and read back as null), or beyond any pay.
@@ -55,9 +93,27 @@ std::optional<std::string> figure_refusal(const CreatePayrollLineItemInput& inpu
     return std::nullopt;
 }
 
+// The three dates as stored, each a day of the calendar, in an order a pay run can have: the
+// period ends on or after its start, and pay goes out no earlier than the period starts.
+Result<CreatePayrollRunInput> run_dates(const CreatePayrollRunInput& input) {
+    auto start = read_given_date(input.pay_period_start, "period start");
+    if (!start) return std::unexpected(start.error());
+    auto end = read_given_date(input.pay_period_end, "period end");
+    if (!end) return std::unexpected(end.error());
+    auto paid = read_given_date(input.payment_date, "payment date");
+    if (!paid) return std::unexpected(paid.error());
+    if (end->day < start->day) return fail(ErrorKind::refused, "The period ends before it starts");
+    if (paid->day < start->day) return fail(ErrorKind::refused, "The payment date falls before the period starts");
+    return CreatePayrollRunInput{
+        .pay_period_start = std::move(start->text), .pay_period_end = std::move(end->text), .payment_date = std::move(paid->text)};
+}
+
 }  // namespace
 
-Result<PayrollRun> create_payroll_run(CreatePayrollRunInput input, DatabaseConnection& db) {
+Result<PayrollRun> create_payroll_run(CreatePayrollRunInput given, DatabaseConnection& db) {
+    auto dates = run_dates(given);
+    if (!dates) return std::unexpected(dates.error());
+    const CreatePayrollRunInput& input = *dates;
     return db.with_lock([&](Connection& conn) -> Result<PayrollRun> {
         const std::string id = new_record_id();
         const std::string now = utc_now_rfc3339();
@@ -117,6 +173,9 @@ Result<PayrollLineItem> create_payroll_line_item(CreatePayrollLineItemInput inpu
         const std::string updated_at = utc_now_rfc3339();
         if (auto r = conn.execute(kRecomputeRunTotalsSql, input.payroll_run_id, updated_at); !r)
             return std::unexpected(database_failure(r.error()));
+        auto refusal = total_refusal(conn, input.payroll_run_id);
+        if (!refusal) return std::unexpected(std::move(refusal.error()));
+        if (*refusal) return fail(ErrorKind::refused, std::move(**refusal));
         auto item = conn.query_row(line_item_select() + " WHERE id = ?1", record_from_row<PayrollLineItem>, id);
         if (!item) return std::unexpected(database_failure(item.error()));
         if (auto r = tx->commit(); !r) return std::unexpected(database_failure(r.error()));

@@ -15,7 +15,9 @@ namespace vantrel {
 
 class DatabaseConnection;
 
-// A new "draft" run from "manual" with all totals 0, as stored.
+// A new "draft" run from "manual" with all totals 0, as stored. Each date must be a day of the
+// calendar (stored as "%Y-%m-%d"), the period may not end before it starts, nor the payment fall
+// before the period starts; such a run is refused with the reason and nothing is written.
 Result<PayrollRun> create_payroll_run(CreatePayrollRunInput input, DatabaseConnection& db);
 
 // The run with that id, or nothing.
@@ -27,13 +29,14 @@ Result<std::vector<PayrollRun>> get_payroll_runs(DatabaseConnection& db);
 // Removes the run; its line items go with it through their cascading foreign key.
 Result<void> delete_payroll_run(std::string id, DatabaseConnection& db);
 
-// The largest amount (or number of hours) a line item may hold, either way: far past any pay, and
-// small enough that no run's totals can overflow.
+// The largest amount (or number of hours) a line item, and a run's total, may hold either way: far
+// past any pay, and small enough that every cent of it is still exact.
 inline constexpr double kMaxPayrollFigure = 1e13;
 
 // Stores the line item and recomputes its run's totals in one transaction; answers the line item.
 // A figure that is not finite or is beyond kMaxPayrollFigure is refused, by its field's name,
-// before anything is written.
+// before anything is written; so is an item that would carry one of the run's totals (each exact
+// to the cent) past kMaxPayrollFigure, which is then not written either.
 Result<PayrollLineItem> create_payroll_line_item(CreatePayrollLineItemInput input,
                                                  DatabaseConnection& db);
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "records/calendar_date.hpp"
 #include "records/record_queries.hpp"
 #include "compliance/file_store.hpp"
 #include "database/connection.hpp"
@@ -132,11 +133,39 @@ DocResult insert_compliance_document(DatabaseConnection& db, const std::string& 
     });
 }
 
+// One of a document's dates: the given one, which must be a day of the calendar (and is then
+// rewritten as stored), else the stored one where it reads as a date (one written before dates
+// were read may not), else none.
+Result<std::optional<sys_days>> document_date(std::optional<std::string>& given,
+                                              const std::optional<std::string>& stored, std::string_view label) {
+    if (!given) return stored ? parse_calendar_date(*stored) : std::nullopt;
+    auto date = read_given_date(*given, label);
+    if (!date) return std::unexpected(date.error());
+    given = std::move(date->text);
+    return date->day;
+}
+
+// A document's two dates, with the expiry on or after the issue. `stored_issue` and
+// `stored_expiry` stand in for a date the change leaves as it is.
+Result<void> read_document_dates(std::optional<std::string>& issue, std::optional<std::string>& expiry,
+                                 const std::optional<std::string>& stored_issue = std::nullopt,
+                                 const std::optional<std::string>& stored_expiry = std::nullopt) {
+    auto issued = document_date(issue, stored_issue, "issue date");
+    if (!issued) return std::unexpected(issued.error());
+    auto expires = document_date(expiry, stored_expiry, "expiry date");
+    if (!expires) return std::unexpected(expires.error());
+    if (*issued && *expires && **expires < **issued)
+        return fail(ErrorKind::refused, "The document expires before it was issued");
+    return {};
+}
+
 }  // namespace
 
 DocResult create_compliance_document(CreateComplianceDocumentInput input,
                                      std::optional<std::vector<std::uint8_t>> file_data, const ipc::AppHandle& app,
                                      DatabaseConnection& db, const Clock& clock) {
+    if (auto dates = read_document_dates(input.issue_date, input.expiry_date); !dates)
+        return std::unexpected(dates.error());
     if (file_data) {
         if (file_data->size() > kMaxComplianceFileBytes) return fail(ErrorKind::refused, "File size exceeds 10MB limit");
         if (input.file_type && !is_allowed_file_type(*input.file_type))
@@ -166,7 +195,29 @@ DocResult create_compliance_document(CreateComplianceDocumentInput input,
 
 DocResult update_compliance_document(UpdateComplianceDocumentInput input, DatabaseConnection& db,
                                      const Clock& clock) {
+    // Dates that are no dates are refused before the row is read.
+    if (auto dates = read_document_dates(input.issue_date, input.expiry_date); !dates)
+        return std::unexpected(dates.error());
     return db.with_lock([&](Connection& conn) -> DocResult {
+        // A date the change leaves alone still has to fit the one it gives.
+        if (input.issue_date.has_value() != input.expiry_date.has_value()) {
+            auto stored = conn.query_optional(
+                "SELECT issue_date, expiry_date FROM compliance_documents WHERE id = ?1",
+                [](Row& r) -> DbResult<std::pair<std::optional<std::string>, std::optional<std::string>>> {
+                    auto issue = r.try_get<std::optional<std::string>>(0);
+                    if (!issue) return std::unexpected(issue.error());
+                    auto expiry = r.try_get<std::optional<std::string>>(1);
+                    if (!expiry) return std::unexpected(expiry.error());
+                    return std::pair{std::move(*issue), std::move(*expiry)};
+                },
+                input.id);
+            if (!stored) return std::unexpected(database_failure(stored.error()));
+            if (*stored)
+                if (auto dates = read_document_dates(input.issue_date, input.expiry_date, (*stored)->first,
+                                                     (*stored)->second);
+                    !dates)
+                    return std::unexpected(dates.error());
+        }
         const std::string now = format_rfc3339_utc(clock.now());
         // A new expiry date brings the status it gives today.
         auto updated = input.expiry_date

@@ -27,34 +27,6 @@ const std::string& compliance_document_select() {
 
 // ---- expiry states -----------------------------------------------------------------------------
 
-std::string format_calendar_date(sys_days day) {
-    const year_month_day ymd(day);
-    return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                       static_cast<unsigned>(ymd.day()));
-}
-
-std::optional<sys_days> parse_calendar_date(std::string_view text) {
-    std::size_t pos = 0;
-    auto number = [&](std::size_t max_digits) -> std::optional<int> {
-        const std::size_t start = pos;
-        int value = 0;
-        while (pos < text.size() && pos - start < max_digits && text[pos] >= '0' && text[pos] <= '9')
-            value = value * 10 + (text[pos++] - '0');
-        if (pos == start) return std::nullopt;
-        return value;
-    };
-    auto dash = [&] { return pos < text.size() && text[pos++] == '-'; };
-    const auto y = number(4);
-    if (!y || !dash()) return std::nullopt;
-    const auto m = number(2);
-    if (!m || !dash()) return std::nullopt;
-    const auto d = number(2);
-    if (!d || pos != text.size()) return std::nullopt;
-    const year_month_day ymd{year{*y}, month{static_cast<unsigned>(*m)}, day{static_cast<unsigned>(*d)}};
-    if (!ymd.ok()) return std::nullopt;
-    return sys_days(ymd);
-}
-
 std::string expiry_status(const std::optional<std::string>& expiry_date, sys_days today) {
     if (!expiry_date) return "no_expiry";
     const auto date = parse_calendar_date(*expiry_date);

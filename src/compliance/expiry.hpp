@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "error.hpp"
+#include "records/calendar_date.hpp"
 #include "records/compliance.hpp"
 
 namespace vantrel {
@@ -22,13 +23,6 @@ class DatabaseConnection;
 const std::string& compliance_document_select();
 
 // ---- expiry states -------------------------------------------------------------------------
-
-// "%Y-%m-%d" with a four-digit year.
-std::string format_calendar_date(std::chrono::sys_days day);
-
-// A "%Y-%m-%d" text (year of up to four digits, month and day of one or two, nothing after) that
-// names a real date.
-std::optional<std::chrono::sys_days> parse_calendar_date(std::string_view text);
 
 // "no_expiry" without a date; "valid" for a text that is not a date; else by the days left:
 // below 0 "expired", up to 30 "expiring_very_soon", up to 90 "expiring_soon", beyond "valid".

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <fmt/core.h>
+#include <sqlite3.h>
 
 #include "database/seeds.hpp"
 
@@ -913,6 +914,10 @@ bool schema_is_current(const Connection& conn) {
 
 // Each step commits on its own (no enclosing transaction) and is safe to repeat, so a failed
 // opening picks up where it stopped on the next start.
+// How often one step is tried again when the schema changed under it: each try sees the
+// other openers' changes, so a few are plenty.
+constexpr int kSchemaChangedRetries = 20;
+
 DbResult<void> init_schema(const Connection& conn) {
     // A file that is up to date (every opening after the first) is checked by one read instead of
     // some hundred statements, each its own transaction.
@@ -920,7 +925,14 @@ DbResult<void> init_schema(const Connection& conn) {
 
     const std::int32_t version = read_user_version(conn);
     for (const SchemaStep& step : kSteps) {
-        if (auto r = std::visit([&](const auto& s) { return apply(conn, s); }, step); !r) return r;
+        // Another opener of the same new file can change the schema between this step's
+        // statements, and SQLite answers SQLITE_SCHEMA where it cannot prepare the statement
+        // again by itself. Every step is safe to repeat, so it runs again on what is there now.
+        for (int attempt = 0;; ++attempt) {
+            auto r = std::visit([&](const auto& s) { return apply(conn, s); }, step);
+            if (r) break;
+            if ((r.error().code & 0xff) != SQLITE_SCHEMA || attempt == kSchemaChangedRetries) return r;
+        }
     }
     // Only a file below the current version is marked; a newer one keeps its mark.
     if (version < kSchemaVersion) {

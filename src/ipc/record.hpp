@@ -74,6 +74,9 @@ template <class R, class... Fields>
 struct RecordDesc {
     std::string_view name;  // the record's type name, as in "struct CreateVendorInput"
     std::tuple<Fields...> fields;
+    // Its name in the page's declarations: `name`, unless one shape goes by several names in the
+    // reader's texts and is one type for the page (see `record_shown_as`).
+    std::string_view page_name = name;
     static constexpr std::size_t size = sizeof...(Fields);
 };
 
@@ -82,6 +85,24 @@ constexpr RecordDesc<R, Fields...> record(std::string_view name, Fields... field
     static_assert((std::is_same_v<typename Fields::record_type, R> && ...), "field of another record");
     return {name, std::tuple<Fields...>(fields...)};
 }
+
+// A record the reader names `name` and the page knows as `page_name`.
+template <class R, class... Fields>
+constexpr RecordDesc<R, Fields...> record_shown_as(std::string_view name, std::string_view page_name,
+                                                   Fields... fields) {
+    static_assert((std::is_same_v<typename Fields::record_type, R> && ...), "field of another record");
+    return {name, std::tuple<Fields...>(fields...), page_name};
+}
+
+// A type name as a template argument ("DorroMessage"), for records that differ only in it.
+template <std::size_t N>
+struct RecordName {
+    char text[N]{};
+    constexpr RecordName(const char (&name)[N]) {
+        for (std::size_t i = 0; i < N; ++i) text[i] = name[i];
+    }
+    constexpr std::string_view view() const { return {text, N - 1}; }
+};
 
 // Specialise with `static constexpr auto value = record<R>(...)`.
 template <class R>

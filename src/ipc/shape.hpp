@@ -100,7 +100,7 @@ namespace detail {
 
 template <Record R>
 std::string record_type(TypeCatalog& catalog) {
-    const std::string_view name = record_decl<R>.name;
+    const std::string_view name = record_decl<R>.page_name;
     if (catalog.has(name)) return std::string(name);
     const std::size_t slot = catalog.reserve(name);
     catalog.set_fields(slot, field_shapes<R>(catalog));

@@ -361,7 +361,12 @@ private:
             const std::string next(location);
             if (auto ok = check_address(next, options.https_only); !ok)
                 return fail(HttpErrorKind::redirect, "redirect refused, " + ok.error().message);
-            if (origin_of(next) != origin_of(request.url))
+            const auto next_origin = origin_of(next);
+            if (options.same_origin_redirects && next_origin != origin_of(request.url))
+                return fail(HttpErrorKind::redirect,
+                            fmt::format("redirect to another origin refused: {}://{}:{}", next_origin->scheme,
+                                        next_origin->host, next_origin->port));
+            if (next_origin != origin_of(request.url))
                 std::erase_if(request.headers, [&](const auto& h) { return is_credential(request, h.first); });
             const long s = t.head.status;
             if ((s == 303 && request.method != "GET" && request.method != "HEAD") ||

@@ -56,6 +56,9 @@ struct HttpOptions {
     std::optional<std::chrono::milliseconds> total_timeout;
     // Redirects followed at most (0: the redirect itself is the answer).
     int max_redirects = 10;
+    // Follows a redirect only within the address's own origin (scheme, host and port); one that
+    // leaves it fails as a redirect error, so nothing another host sends is taken for the answer.
+    bool same_origin_redirects = false;
     // Refuses plain HTTP both for the address and for any redirect target.
     bool https_only = false;
     // Buffered replies only; a streamed body is the caller's to bound.

@@ -7,8 +7,9 @@
 //   - keys compared byte for byte after their escapes are decoded; unknown keys skipped with
 //     their values (which must still be well-formed JSON);
 //   - a listed key met twice fails ("duplicate field `K`"), also when the first value was null;
-//   - a missing std::optional field is none, a missing std::vector field an empty list, any other
-//     missing field fails ("missing field `K`");
+//   - a missing std::optional field is none, a missing std::vector field an empty list (unless
+//     the record says its lists are required, below), any other missing field fails ("missing
+//     field `K`");
 //   - null only for std::optional fields; texts only from strings, booleans only from true/false,
 //     doubles from any number, integers only from integral numbers within range;
 //   - a record may also come as an array of its values in declaration order;
@@ -29,6 +30,11 @@
 #include "ipc/record.hpp"
 
 namespace vantrel::net {
+
+// A record whose list fields must be there: the page of a service that always sends its list, so
+// that an answer without it is no page at all rather than an empty one.
+template <class R>
+inline constexpr bool lists_required = false;
 
 namespace json_detail {
 
@@ -176,9 +182,9 @@ std::string elements_text() {
     return ipc::struct_text<R>() + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
 }
 
-template <class T>
+template <class R, class T>
 constexpr bool defaults_when_missing() {
-    return ipc::is_optional_v<T> || is_vec<T>::value;
+    return ipc::is_optional_v<T> || (is_vec<T>::value && !lists_required<R>);
 }
 
 template <ipc::Record R>
@@ -217,7 +223,7 @@ void read_record(Lexer& lx, R& out, int depth) {
         ipc::for_each_field<R>([&](std::size_t index, const auto& f) {
             if (seen & (std::uint64_t{1} << index)) return;
             using V = std::remove_cvref_t<decltype(f.of(out))>;
-            if constexpr (defaults_when_missing<V>()) f.of(out) = V{};
+            if constexpr (defaults_when_missing<R, V>()) f.of(out) = V{};
             else lx.fail("missing field `" + std::string(f.key) + "`");
         });
         return;
@@ -233,7 +239,7 @@ void read_record(Lexer& lx, R& out, int depth) {
                 closed = true;
             }
             if (closed) {
-                if constexpr (is_vec<V>::value) f.of(out) = V{};
+                if constexpr (defaults_when_missing<R, V>() && !ipc::is_optional_v<V>) f.of(out) = V{};
                 else lx.fail("invalid length " + std::to_string(count) + ", expected " + elements_text<R>());
                 return;
             }

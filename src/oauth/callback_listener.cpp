@@ -195,7 +195,7 @@ void answer_and_close(int fd, int status, std::string_view content_type, std::st
 }
 
 // Answers a request that is not the redirect and says so; the redirect's connection stays open.
-bool is_redirect(const Incoming& request, const CallbackSite& site) {
+bool is_redirect(const Incoming& request, const CallbackSite& site, const AwaitedState& awaited) {
     if (request.head.empty()) {
         ::close(request.fd);
         return false;
@@ -205,7 +205,8 @@ bool is_redirect(const Incoming& request, const CallbackSite& site) {
         answer_and_close(request.fd, 404, "text/html", kNotFoundPage);
         return false;
     }
-    if (!site.has_params(request.head)) {
+    const auto refusal = site.has_params(request.head) ? std::nullopt : parse_callback_refusal(request.head);
+    if (!site.has_params(request.head) && !(refusal && awaited(refusal->state))) {
         answer_and_close(request.fd, 400, "text/html", site.missing_params_page);
         return false;
     }
@@ -219,7 +220,7 @@ void log_line(const CallbackSite& site, std::string_view what) {
 
 // Waits for the redirect on `port`; nothing when the wait ended without one.
 std::optional<Incoming> wait_for_redirect(BoundCallbackPort& port, const CallbackSite& site,
-                                          SteadyClock::time_point deadline) {
+                                          const AwaitedState& awaited, SteadyClock::time_point deadline) {
     std::vector<Incoming> open;
     const auto drop_open = [&open] {
         for (const auto& c : open) ::close(c.fd);
@@ -241,7 +242,7 @@ std::optional<Incoming> wait_for_redirect(BoundCallbackPort& port, const Callbac
             }
             Incoming request = std::move(*it);
             it = open.erase(it);
-            if (is_redirect(request, site)) {
+            if (is_redirect(request, site, awaited)) {
                 drop_open();
                 return request;
             }
@@ -284,7 +285,7 @@ std::optional<Incoming> wait_for_redirect(BoundCallbackPort& port, const Callbac
             if (n > 0 && !head_complete(c.head)) continue;
             Incoming request = std::move(c);
             c.fd = -1;
-            if (is_redirect(request, site)) {
+            if (is_redirect(request, site, awaited)) {
                 std::erase_if(open, [](const Incoming& o) { return o.fd < 0; });
                 drop_open();
                 return request;
@@ -308,8 +309,8 @@ std::optional<Incoming> wait_for_redirect(BoundCallbackPort& port, const Callbac
 }  // namespace
 
 void serve_callback(BoundCallbackPort port, const CallbackSite& site, std::chrono::milliseconds wait,
-                    const ipc::AppHandle& app, RedeemCallback redeem) {
-    auto redirect = wait_for_redirect(port, site, SteadyClock::now() + wait);
+                    const ipc::AppHandle& app, const AwaitedState& awaited, RedeemCallback redeem) {
+    auto redirect = wait_for_redirect(port, site, awaited, SteadyClock::now() + wait);
     // The one redirect, or none: either way nobody else is heard from now on.
     port.release();
     if (!redirect) return;

@@ -100,14 +100,19 @@ struct CallbackSite {
 // error text. Runs once the port has been released.
 using RedeemCallback = std::move_only_function<std::expected<std::string, std::string>(std::string_view request_head)>;
 
+// Whether `state` is the one of the authorisation now pending.
+using AwaitedState = std::function<bool(std::string_view state)>;
+
 // Serves `port` for up to `wait`: a request to another path is answered 404, a request to
 // /callback without the site's parameters gets the 400 page, a connection that sends no whole
 // request within its read limit is closed unanswered; all keep the listener waiting, and several
 // connections are read side by side so a slow one holds up no other. The first request with the
-// parameters releases the port and is redeemed before its browser hears the outcome (success page
-// or failure page); the page then hears the site's success or error event. A time-out and an
-// accept error end it with a standard-error line and no event; a stop ends it silently.
+// parameters, or a refusal (oauth.hpp) with the awaited state, releases the port and is redeemed
+// before its browser hears the outcome (success page or failure page); the page then hears the
+// site's success or error event. A refusal with another state is a stray request (a tab of an
+// earlier authorisation). A time-out and an accept error end it with a standard-error line and no
+// event; a stop ends it silently.
 void serve_callback(BoundCallbackPort port, const CallbackSite& site, std::chrono::milliseconds wait,
-                    const ipc::AppHandle& app, RedeemCallback redeem);
+                    const ipc::AppHandle& app, const AwaitedState& awaited, RedeemCallback redeem);
 
 }  // namespace vantrel::oauth

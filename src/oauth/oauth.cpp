@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -118,6 +119,25 @@ std::optional<CallbackParams> parse_callback_request(std::string_view request) {
     auto values = callback_query_values(request, keys);
     if (!values || !(*values)[0] || !(*values)[1]) return std::nullopt;
     return CallbackParams{std::move(*(*values)[0]), std::move(*(*values)[1])};
+}
+
+std::optional<CallbackRefusal> parse_callback_refusal(std::string_view request) {
+    static constexpr std::string_view keys[] = {"error", "state", "code"};
+    auto values = callback_query_values(request, keys);
+    if (!values || !(*values)[0] || !(*values)[1] || (*values)[2]) return std::nullopt;
+    return CallbackRefusal{std::move(*(*values)[0]), std::move(*(*values)[1])};
+}
+
+std::string refusal_message(std::string_view service, std::string_view error) {
+    if (error == "access_denied")
+        return "Access to " + std::string(service) + " was denied. To connect, try again and allow access.";
+    // An error code is a short word of printable ASCII; anything else is not repeated to the owner.
+    const bool plain = !error.empty() && error.size() <= 64 && std::ranges::all_of(error, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == '.';
+    });
+    return std::string(service) + " did not authorise the connection" +
+           (plain ? " (" + std::string(error) + ")" : std::string()) + ". Try again.";
 }
 
 std::string html_escape(std::string_view text) {

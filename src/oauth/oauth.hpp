@@ -58,6 +58,18 @@ std::optional<std::string> request_path(std::string_view request);
 // not decode to UTF-8. The last of a repeated key wins; a state that does not decode becomes empty.
 std::optional<CallbackParams> parse_callback_request(std::string_view request);
 
+// A redirect that says the authorisation was turned down (the owner chose not to allow access,
+// or the service refused): an `error` and the state, and no code.
+struct CallbackRefusal {
+    std::string error;
+    std::string state;
+};
+std::optional<CallbackRefusal> parse_callback_refusal(std::string_view request);
+
+// What the page is told of a refusal by `service` ("Xero"): "Access to Xero was denied. ..." for
+// access_denied, else the service's error code when it is a plain one.
+std::string refusal_message(std::string_view service, std::string_view error);
+
 // Text made safe to stand inside HTML.
 std::string html_escape(std::string_view text);
 

@@ -1,5 +1,8 @@
 #include "oauth/token_grant.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "database/connection.hpp"
 #include "net/http_client.hpp"
 #include "oauth/token_rows.hpp"
@@ -14,18 +17,41 @@ namespace {
 // How much of a refusal's body is quoted back.
 constexpr std::size_t kMaxQuotedBody = 16u << 10;
 
-// Why a token is no token, or nothing when it may be one. Blanks alone are no more a token than
-// nothing; a control character (C0, DEL or C1) no service issues, and it would break the header
-// line every later call carries the token in.
+// The characters that show nothing: blanks of every width, the line and paragraph separators and
+// the zero-width ones, in UTF-8. A token of these alone is as blank as one of spaces.
+constexpr std::string_view kInvisible[] = {
+    "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007",
+    "\u2008", "\u2009", "\u200A", "\u200B", "\u200C", "\u200D", "\u2028", "\u2029", "\u202F", "\u205F",
+    "\u2060", "\u3000", "\uFEFF",
+};
+
+bool is_blank(std::string_view token) {
+    while (!token.empty()) {
+        if (token.front() == ' ') {
+            token.remove_prefix(1);
+            continue;
+        }
+        const auto* invisible = std::ranges::find_if(kInvisible, [&](std::string_view c) { return token.starts_with(c); });
+        if (invisible == std::end(kInvisible)) return false;
+        token.remove_prefix(invisible->size());
+    }
+    return true;
+}
+
+// Why a token is no token, or nothing when it may be one. A bearer token is printable ASCII
+// without spaces; blanks alone are no more a token than nothing, and a control character (C0,
+// DEL or C1) would break the header line every later call carries the token in.
 std::optional<std::string_view> token_fault(std::string_view token) {
     if (token.empty()) return "is empty";
-    if (token.find_first_not_of(' ') == std::string_view::npos) return "is blank";
     for (std::size_t i = 0; i < token.size(); ++i) {
         const auto c = static_cast<unsigned char>(token[i]);
         const bool c1 = c == 0xC2 && i + 1 < token.size() && static_cast<unsigned char>(token[i + 1]) <= 0x9F &&
                         static_cast<unsigned char>(token[i + 1]) >= 0x80;
         if (c < 0x20 || c == 0x7F || c1) return "holds a control character";
     }
+    if (is_blank(token)) return "is blank";
+    if (!std::ranges::all_of(token, [](char c) { return c > 0x20 && c < 0x7F; }))
+        return "holds a space or a character outside printable ASCII";
     return std::nullopt;
 }
 
@@ -42,21 +68,16 @@ Grant refresh_token_grant(std::string_view refresh_token) {
     return Grant{"refresh_token", {{"refresh_token", std::string(refresh_token)}}};
 }
 
-std::string grant_form(const TokenEndpoint& endpoint, const Grant& grant) {
-    std::string body = "grant_type=" + grant.type;
-    for (const auto& [key, value] : grant.fields) body += "&" + key + "=" + percent_encode(value);
-    if (endpoint.auth == ClientAuth::form) body += "&client_id=" + endpoint.client_id;
-    return body;
-}
-
 std::expected<std::string, std::string> post_grant(const TokenEndpoint& endpoint, const Grant& grant,
                                                    const GrantTexts& texts) {
     auto request = net::HttpRequest::post(endpoint.url);
     if (endpoint.auth == ClientAuth::basic)
         request.header("Authorization",
                        "Basic " + crypto::base64_encode(endpoint.client_id + ":" + endpoint.client_secret));
-    request.header("Content-Type", "application/x-www-form-urlencoded");
-    request.body = grant_form(endpoint, grant);
+    net::HeaderList form{{"grant_type", grant.type}};
+    form.insert(form.end(), grant.fields.begin(), grant.fields.end());
+    if (endpoint.auth == ClientAuth::form) form.emplace_back("client_id", endpoint.client_id);
+    request.form_body(form);
     net::HttpOptions options;
     options.total_timeout = endpoint.timeout;
     options.max_redirects = 0;

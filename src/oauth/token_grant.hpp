@@ -70,9 +70,6 @@ Grant authorization_code_grant(std::string_view code, std::string_view redirect_
                                std::optional<std::string_view> code_verifier = std::nullopt);
 Grant refresh_token_grant(std::string_view refresh_token);
 
-// The form body as the endpoint receives it.
-std::string grant_form(const TokenEndpoint& endpoint, const Grant& grant);
-
 // The body of the endpoint's answer when it took the grant (2xx), else the transport or status
 // text (a refusal's body quoted up to 16 KiB). The grant goes to the endpoint itself only: a
 // redirect is not followed (it would carry the code or the refresh token to another address) but
@@ -92,8 +89,8 @@ inline constexpr std::size_t kMaxTokenAnswerBytes = 64u << 10;
 inline constexpr std::int64_t kMaxTokenLifetime = 366LL * 24 * 3600;
 
 // Why a token answer that read well is still no pair of tokens to store (a token empty, of blanks
-// only or holding a control character; a lifetime of no time or of years), or nothing when it is
-// one. The text names no token.
+// only, holding a control character or any other character than printable ASCII without spaces;
+// a lifetime of no time or of years), or nothing when it is one. The text names no token.
 std::optional<std::string> token_answer_fault(std::string_view access_token, std::string_view refresh_token,
                                               std::int64_t expires_in);
 

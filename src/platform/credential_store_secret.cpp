@@ -133,7 +133,7 @@ public:
         auto svc = connect(deadline);
         if (!svc) return std::unexpected(svc.error());
         Items items;
-        if (auto r = search(*svc, service, user, items, deadline); !r) return finish(*svc, r);
+        if (auto r = search_visible(*svc, service, user, items, deadline); !r) return finish(*svc, r);
 
         const std::string service_s(service), user_s(user);
         SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
@@ -171,7 +171,7 @@ public:
         if (!svc) return std::unexpected(svc.error());
         auto result = [&]() -> CredentialResult<std::string> {
             Items items;
-            if (auto r = search(*svc, service, user, items, deadline); !r) return std::unexpected(r.error());
+            if (auto r = search_visible(*svc, service, user, items, deadline); !r) return std::unexpected(r.error());
             if (items.size() == 0) return std::unexpected(CredentialError::no_entry());
             if (items.size() > 1) return std::unexpected(ambiguous(items));
             if (auto r = unlock(*svc, items, deadline); !r) return std::unexpected(r.error());
@@ -204,7 +204,7 @@ public:
         if (!svc) return std::unexpected(svc.error());
         auto result = [&]() -> CredentialResult<void> {
             Items items;
-            if (auto r = search(*svc, service, user, items, deadline); !r) return r;
+            if (auto r = search_visible(*svc, service, user, items, deadline); !r) return r;
             if (items.size() == 0) return std::unexpected(CredentialError::no_entry());
             if (items.size() > 1) return std::unexpected(ambiguous(items));
             if (auto r = unlock(*svc, items, deadline); !r) return r;
@@ -253,6 +253,54 @@ private:
                                               deadline.cancellable(), err.out());
         g_hash_table_unref(attributes);
         if (err.error) return std::unexpected(map_error(err.error, deadline));
+        return {};
+    }
+
+    // The default keyring, where our entries are kept, when it is locked now; none when it is
+    // open or there is none yet. Another keyring being locked says nothing of ours.
+    static CredentialResult<std::vector<SecretCollection*>> locked_collections(SecretService* svc,
+                                                                               const Deadline& deadline) {
+        ErrorHolder err;
+        SecretCollection* keyring = secret_collection_for_alias_sync(
+            svc, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, deadline.cancellable(), err.out());
+        if (err.error) return std::unexpected(map_error(err.error, deadline));
+        std::vector<SecretCollection*> locked;
+        if (keyring && secret_collection_get_locked(keyring)) locked.push_back(keyring);
+        else if (keyring) g_object_unref(keyring);
+        return locked;
+    }
+
+    // The search, and when it finds nothing, whether a locked keyring is why: a keyring that has
+    // not been unlocked since its daemon started (after an automatic log-in, or when our first
+    // call started the daemon) shows none of its items, so "nothing" is no missing entry yet. With
+    // prompts allowed the daemon is asked to unlock it (it may ask the user) and the search runs
+    // again; otherwise, or when it stays locked, the store says it is locked.
+    CredentialResult<void> search_visible(SecretService* svc, std::string_view service, std::string_view user,
+                                          Items& out, const Deadline& deadline) const {
+        if (auto r = search(svc, service, user, out, deadline); !r || out.size() > 0) return r;
+        auto locked = locked_collections(svc, deadline);
+        if (!locked) return std::unexpected(locked.error());
+        if (locked->empty()) return {};
+        const CredentialError still_locked = CredentialError::no_storage_access("the keyring is locked");
+        if (!may_prompt_) {
+            for (SecretCollection* c : *locked) g_object_unref(c);
+            return std::unexpected(still_locked);
+        }
+        GList* objects = nullptr;
+        for (SecretCollection* c : *locked) objects = g_list_append(objects, c);
+        ErrorHolder err;
+        secret_service_unlock_sync(svc, objects, nullptr, nullptr, err.out());
+        g_list_free_full(objects, g_object_unref);
+        if (err.error) return std::unexpected(map_error(err.error, deadline));
+        Items again;
+        if (auto r = search(svc, service, user, again, deadline); !r) return r;
+        std::swap(out.list, again.list);
+        if (out.size() > 0) return {};
+        auto left = locked_collections(svc, deadline);
+        if (!left) return std::unexpected(left.error());
+        const bool any_left = !left->empty();
+        for (SecretCollection* c : *left) g_object_unref(c);
+        if (any_left) return std::unexpected(still_locked);
         return {};
     }
 

@@ -26,9 +26,6 @@ constexpr std::uint64_t kLongestRetryWaitSeconds = 60;
 constexpr std::size_t kMaxPageBytes = 64u << 20;
 // An error answer's body only goes into a message.
 constexpr std::size_t kMaxErrorBodyBytes = 64u << 10;
-// A list that keeps coming past this is no company's books: the fetch ends instead of filling
-// memory.
-constexpr std::uint64_t kMaxListRecords = 1'000'000;
 
 std::mutex g_base_mutex;
 std::optional<std::string> g_test_base;
@@ -45,7 +42,9 @@ std::expected<std::vector<Item>, std::string> fetch_all(const QboApi& api, std::
     const std::string_view entity = qbo_entity_key<Item>();
     std::vector<Item> all;
     std::uint64_t start = 1;
-    while (true) {
+    for (std::uint64_t page_number = 1;; ++page_number) {
+        if (auto refusal = net::page_refusal(api.list_bounds, entity, page_number))
+            return std::unexpected(std::move(*refusal));
         auto response = qbo_api_get(api, qbo_query_url(api, realm_id, page_query(query_template, start)), access_token);
         if (!response) return std::unexpected(std::move(response.error()));
         if (!response->body)
@@ -53,9 +52,8 @@ std::expected<std::vector<Item>, std::string> fetch_all(const QboApi& api, std::
         auto page = read_qbo_page<Item>(*response->body);
         if (!page) return std::unexpected(fmt::format("Failed to parse {} response: {}", entity, page.error()));
         const std::size_t count = page->size();
-        if (all.size() + count > kMaxListRecords)
-            return std::unexpected(
-                fmt::format("Failed to parse {} response: more than {} records", entity, kMaxListRecords));
+        if (auto refusal = net::records_refusal(api.list_bounds, entity, all.size(), count))
+            return std::unexpected(std::move(*refusal));
         if (all.empty()) all = std::move(*page);
         else std::move(page->begin(), page->end(), std::back_inserter(all));
         if (count < kQboPageSize) return all;
@@ -118,6 +116,7 @@ std::expected<QboResponse, std::string> qbo_api_get(const QboApi& api, const std
                                                     std::string_view access_token) {
     net::HttpOptions options;
     options.total_timeout = kRequestTimeout;
+    options.same_origin_redirects = true;
     for (int attempt = 1; attempt <= kQboApiAttempts; ++attempt) {
         auto request = net::HttpRequest::get(url);
         request.bearer(access_token);

@@ -15,16 +15,23 @@
 #include <vector>
 
 #include "net/http_client.hpp"
+#include "net/list_bounds.hpp"
 #include "quickbooks/records.hpp"
 
 namespace vantrel {
 
-// What the API calls go through. Tests hand in a client aimed at a fake, its address and a
-// sleep that records the waits instead of taking them.
+inline constexpr std::uint64_t kQboPageSize = 1000;
+
+// How far one list is read: a million records, or the thousand full pages that hold them.
+inline constexpr net::ListBounds kQboListBounds{1'000'000, 1'000};
+
+// What the API calls go through. Tests hand in a client aimed at a fake, its address, a sleep
+// that records the waits instead of taking them and bounds small enough to reach.
 struct QboApi {
     net::HttpClient* http = nullptr;         // none: the process's shared client
     std::optional<std::string> base_url;     // none: qbo_api_base_url()
     std::function<void(std::chrono::seconds)> sleep;  // none: the calling thread sleeps
+    net::ListBounds list_bounds = kQboListBounds;
 
     net::HttpClient& client() const { return http ? *http : net::shared_http_client(); }
     std::string base() const;
@@ -32,7 +39,6 @@ struct QboApi {
 };
 
 inline constexpr int kQboApiAttempts = 3;
-inline constexpr std::uint64_t kQboPageSize = 1000;
 
 // The accounting API's company base ("…/v3/company", no trailing slash): the sandbox's when
 // QBO_SANDBOX is exactly "true" at first use, production's otherwise; fixed for the process.
@@ -67,12 +73,14 @@ struct QboResponse {
     std::expected<std::string, std::string> body;
 };
 
-// One authorised GET (at most three attempts, only 429 retried); an answer with status 2xx.
+// One authorised GET (at most three attempts, only 429 retried); an answer with status 2xx. A
+// redirect is followed only within the address's own origin: the call carries the token.
 std::expected<QboResponse, std::string> qbo_api_get(const QboApi& api, const std::string& url,
                                                     std::string_view access_token);
 
-// Every record of the entity, page by page, in page order. A realm id that is no company id
-// fails with kInvalidQboRealmId and sends nothing; so does the company lookup.
+// Every record of the entity, page by page, in page order; a list that passes the api's bounds
+// fails whole. A realm id that is no company id fails with kInvalidQboRealmId and sends nothing;
+// so does the company lookup.
 std::expected<std::vector<QboCustomer>, std::string> fetch_qbo_customers(const QboApi& api,
                                                                          std::string_view access_token,
                                                                          std::string_view realm_id);

@@ -78,6 +78,13 @@ std::expected<std::string, std::string> redeem_callback(std::string_view head, Q
         pending = std::exchange(auth.pending, std::nullopt);
     }
     if (!pending) return std::unexpected(std::string("No active auth session found. Try again."));
+    if (!params) {
+        // The listener hands over a refusal only with the awaited state; checked again all the same.
+        const auto refusal = oauth::parse_callback_refusal(head);
+        if (!refusal || refusal->state != pending->state)
+            return std::unexpected(std::string("State mismatch — possible CSRF. Try again."));
+        return std::unexpected(oauth::refusal_message("QuickBooks", refusal->error));
+    }
     if (params->state != pending->state) return std::unexpected(std::string("State mismatch — possible CSRF. Try again."));
     auto info = exchange_qbo_code(params->code, params->realm_id, {pending->client_id, pending->client_secret}, db,
                                   keychain, clock);
@@ -136,7 +143,11 @@ Result<AuthUrlResponse> start_qbo_auth(QboAuthState& auth, DatabaseConnection& d
             "Port {} is in use by another application. Please close it and try again.", kQboCallbackPort));
     app.spawn([port = std::move(*port), app, &auth, db, &keychain, &clock]() mutable {
         const auto redeem = [&](std::string_view head) { return redeem_callback(head, auth, db, keychain, clock); };
-        oauth::serve_callback(std::move(port), kCallbackSite, qbo_callback_settings().wait(), app, redeem);
+        const auto awaited = [&auth](std::string_view state) {
+            std::lock_guard lock(auth.mutex);
+            return auth.pending && auth.pending->state == state;
+        };
+        oauth::serve_callback(std::move(port), kCallbackSite, qbo_callback_settings().wait(), app, awaited, redeem);
     });
     return AuthUrlResponse{std::move(url)};
 }

@@ -31,11 +31,4 @@ struct Message {
 VANTREL_RECORD(Message, VANTREL_FIELD(id), VANTREL_FIELD(conversation_id), VANTREL_FIELD(role),
                VANTREL_FIELD(content), VANTREL_FIELD(metadata_json), VANTREL_FIELD(created_at));
 
-// One entry of the setup assistant's history: `content` is the stored `message` of `dorro_chats`.
-struct DorroHistoryEntry {
-    std::string role;
-    std::string content;
-};
-VANTREL_RECORD(DorroHistoryEntry, VANTREL_FIELD(role), VANTREL_FIELD(content));
-
 }  // namespace vantrel

@@ -131,9 +131,13 @@ struct TrueCostSummary {
     double average_markup_pct = 0.0;
     std::string business_state;
     std::string business_industry;
+    // One sentence per active employee with a pay rate who could not be costed, naming them; they
+    // are not in `employees` or the totals.
+    std::vector<std::string> not_costed;
 };
 VANTREL_RECORD(TrueCostSummary, VANTREL_FIELD(employees), VANTREL_FIELD(total_annual_cost),
-               VANTREL_FIELD(average_markup_pct), VANTREL_FIELD(business_state), VANTREL_FIELD(business_industry));
+               VANTREL_FIELD(average_markup_pct), VANTREL_FIELD(business_state), VANTREL_FIELD(business_industry),
+               VANTREL_FIELD(not_costed));
 
 // A saved labour-cost scenario (table `labor_cost_calculations`): the argument `calculation` of
 // `save_labor_cost_calculation` and the element of `load_labor_cost_calculations`' reply, the same

@@ -285,8 +285,11 @@ std::expected<void, DbError> run_batch(Connection& conn, std::pair<std::string, 
         auto id = row.try_get<std::string>(5);
         if (!id) continue;  // an id that is not text cannot be looked up, so it was never listed
         auto pay = detail::map_row(employee_pay_from_row, row);
+        // A row that cannot be read has no name to give: its id says which employee it is.
         Result<TrueCostBreakdown> breakdown =
-            pay ? breakdown_for(*id, *pay, rates) : std::unexpected(employee_not_found(pay.error()));
+            pay ? breakdown_for(*id, *pay, rates)
+                : fail(ErrorKind::storage, fmt::format("Employee {} could not be read: {}", *id,
+                                                        database_error(pay.error())));
         if (!breakdown) {
             on_failed(*id, breakdown.error().text);
             continue;
@@ -356,8 +359,9 @@ Result<TrueCostSummary> calculate_all_true_costs_on(DatabaseConnection& db, std:
                 markup_sum += b.markup_percentage;
                 summary.employees.push_back(std::move(b));
             },
-            [](const std::string& id, const std::string& error) {
+            [&](const std::string& id, const std::string& error) {
                 warn(fmt::format("Warning: Failed to calculate cost for employee {}: {}", id, error));
+                summary.not_costed.push_back(error);
             });
         if (!ran) return std::unexpected(database_failure(ran.error()));
         if (!summary.employees.empty())

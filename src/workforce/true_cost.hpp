@@ -38,8 +38,8 @@ Result<TrueCostBreakdown> compute_true_cost(const Connection& conn, const std::s
                                             std::chrono::year_month_day on);
 
 // Computes and stores every active employee that has a pay rate, as of the calculation date `on`
-// and under its month; an employee that cannot be computed is left out with a warning on standard
-// error.
+// and under its month; an employee that cannot be computed is left out of the figures, with a
+// warning on standard error and the reason, naming the employee, in `not_costed`.
 Result<TrueCostSummary> calculate_all_true_costs_on(DatabaseConnection& db, std::chrono::year_month_day on);
 
 // Recomputes and stores every active employee that has a pay rate, as of the calculation date

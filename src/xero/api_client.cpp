@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -29,7 +30,7 @@ void log_line(const std::string& line) {
     std::fputc('\n', stderr);
 }
 
-// Reads every page of a paged list, one request after another.
+// Reads every page of a paged list, one request after another, within the api's bounds.
 template <class Page, class Item>
 std::expected<std::vector<Item>, std::string> fetch_pages(const XeroApi& api, const std::string& url,
                                                           std::string_view token, std::string_view tenant_id,
@@ -37,6 +38,7 @@ std::expected<std::vector<Item>, std::string> fetch_pages(const XeroApi& api, co
                                                           std::vector<Item> Page::*list, std::string_view what) {
     std::vector<Item> all;
     for (std::uint64_t page = 1;; ++page) {
+        if (auto refusal = net::page_refusal(api.list_bounds, what, page)) return std::unexpected(std::move(*refusal));
         net::HeaderList query = {{"page", std::to_string(page)}};
         if (modified_since) query.emplace_back("If-Modified-Since", *modified_since);
         auto response = xero_api_get(api, url, token, tenant_id, query);
@@ -45,6 +47,8 @@ std::expected<std::vector<Item>, std::string> fetch_pages(const XeroApi& api, co
         if (!decoded) return std::unexpected(fmt::format("Failed to parse {} response: {}", what, net::kBodyDecodeError));
         auto& items = (*decoded).*list;
         const std::size_t count = items.size();
+        if (auto refusal = net::records_refusal(api.list_bounds, what, all.size(), count))
+            return std::unexpected(std::move(*refusal));
         if (all.empty()) all = std::move(items);
         else std::move(items.begin(), items.end(), std::back_inserter(all));
         if (count < kXeroPageSize) return all;
@@ -113,6 +117,7 @@ std::expected<net::HttpResponse, std::string> xero_api_get(const XeroApi& api, c
                                                            const net::HeaderList& query) {
     net::HttpOptions options;
     options.total_timeout = kApiTimeout;
+    options.same_origin_redirects = true;
     for (int attempt = 1; attempt <= kXeroApiAttempts; ++attempt) {
         auto request = net::HttpRequest::get(url);
         request.bearer(access_token);
@@ -163,6 +168,12 @@ std::expected<std::vector<XeroPayrollEmployee>, std::string> fetch_xero_payroll_
                                                                                          std::string_view tenant_id) {
     return fetch_pages(api, api.where().payroll() + "/Employees", token, tenant_id, std::nullopt,
                        &PayrollEmployeesResponse::employees, "Payroll Employees");
+}
+
+std::expected<std::vector<XeroPayRun>, std::string> fetch_xero_pay_runs(const XeroApi& api, std::string_view token,
+                                                                        std::string_view tenant_id) {
+    return fetch_pages(api, api.where().payroll() + "/PayRuns", token, tenant_id, std::nullopt, &PayRunsResponse::pay_runs,
+                       "PayRuns");
 }
 
 std::expected<std::optional<XeroPayrollEmployee>, std::string> fetch_xero_payroll_employee(

@@ -65,6 +65,13 @@ std::expected<std::string, std::string> redeem_callback(std::string_view head, X
         pending = std::exchange(auth.pending, std::nullopt);
     }
     if (!pending) return std::unexpected(std::string("No active auth session found. Try again."));
+    if (!params) {
+        // The listener hands over a refusal only with the awaited state; checked again all the same.
+        const auto refusal = oauth::parse_callback_refusal(head);
+        if (!refusal || refusal->state != pending->state)
+            return std::unexpected(std::string("State mismatch — possible CSRF. Try again."));
+        return std::unexpected(oauth::refusal_message("Xero", refusal->error));
+    }
     if (params->state != pending->state) return std::unexpected(std::string("State mismatch — possible CSRF. Try again."));
     auto info = exchange_xero_code(params->code, pending->code_verifier, db, keychain, clock);
     if (!info) return std::unexpected(std::move(info.error()));
@@ -104,7 +111,11 @@ Result<AuthUrlResponse> start_xero_auth(XeroAuthState& auth, DatabaseConnection&
             "Port {} is in use by another application. Please close it and try again.", kXeroCallbackPort));
     app.spawn([port = std::move(*port), app, &auth, db, &keychain, &clock]() mutable {
         const auto redeem = [&](std::string_view head) { return redeem_callback(head, auth, db, keychain, clock); };
-        oauth::serve_callback(std::move(port), kCallbackSite, xero_callback_settings().wait(), app, redeem);
+        const auto awaited = [&auth](std::string_view state) {
+            std::lock_guard lock(auth.mutex);
+            return auth.pending && auth.pending->state == state;
+        };
+        oauth::serve_callback(std::move(port), kCallbackSite, xero_callback_settings().wait(), app, awaited, redeem);
     });
     return AuthUrlResponse{std::move(url)};
 }

@@ -235,3 +235,15 @@ VANTREL_XERO_RECORD(PayRunsResponse, VANTREL_KEY("PayRuns", pay_runs));
 
 #undef VANTREL_KEY
 #undef VANTREL_XERO_RECORD
+
+// Xero sends a list's key on every page, an empty list included: an answer without it is no page.
+template <>
+inline constexpr bool vantrel::net::lists_required<vantrel::ContactsResponse> = true;
+template <>
+inline constexpr bool vantrel::net::lists_required<vantrel::InvoicesResponse> = true;
+template <>
+inline constexpr bool vantrel::net::lists_required<vantrel::AccountsResponse> = true;
+template <>
+inline constexpr bool vantrel::net::lists_required<vantrel::PayrollEmployeesResponse> = true;
+template <>
+inline constexpr bool vantrel::net::lists_required<vantrel::PayRunsResponse> = true;

@@ -2,9 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
 
 #include "accounting/after_sync.hpp"
 #include "workforce/true_cost.hpp"
@@ -28,11 +26,6 @@ std::string now_text(const Clock& clock) { return format_rfc3339_utc(clock.now()
 bool has_pay_rate(const XeroPayrollEmployee& e) {
     return e.pay_template && e.pay_template->earnings_lines && !e.pay_template->earnings_lines->empty() &&
            e.pay_template->earnings_lines->front().rate_per_unit.has_value();
-}
-
-template <class T>
-std::string error_of(const std::expected<T, std::string>& r) {
-    return r ? std::string() : r.error();
 }
 
 // The invoices changed since the watermark, and the time the fetch began: the next watermark once
@@ -89,22 +82,6 @@ std::expected<XeroSyncContext, std::string> load_xero_sync_context(DatabaseConne
         }
         return ctx;
     });
-}
-
-std::expected<std::vector<XeroPayRun>, std::string> fetch_xero_pay_runs(const XeroApi& api, std::string_view token,
-                                                                        std::string_view tenant_id) {
-    const std::string url = api.where().payroll() + "/PayRuns";
-    std::vector<XeroPayRun> all;
-    for (std::uint64_t page = 1;; ++page) {
-        auto response = xero_api_get(api, url, token, tenant_id, {{"page", std::to_string(page)}});
-        if (!response) return std::unexpected(std::move(response.error()));
-        auto decoded = read_xero_record<PayRunsResponse>(response->body);
-        if (!decoded) return std::unexpected(fmt::format("Failed to parse PayRuns response: {}", net::kBodyDecodeError));
-        auto& runs = decoded->pay_runs;
-        const std::size_t count = runs.size();
-        std::move(runs.begin(), runs.end(), std::back_inserter(all));
-        if (count < kXeroPageSize) return all;
-    }
 }
 
 void complete_xero_pay_templates(const XeroApi& api, std::string_view token, std::string_view tenant_id,
@@ -189,6 +166,8 @@ std::expected<XeroSyncResult, std::string> run_xero_full_sync(DatabaseConnection
         result.payroll_runs_synced = *n;
     }
 
+    // The balances' failure is told on its own only when the accounts it belongs to were written.
+    bool bank_accounts_failed = true;
     if (!accounts) {
         fail("Bank accounts", accounts.error());
     } else if (auto n = sync_xero_bank_accounts(db, *accounts, ctx.business_id, balances ? *balances : XeroBankBalances{},
@@ -197,11 +176,10 @@ std::expected<XeroSyncResult, std::string> run_xero_full_sync(DatabaseConnection
         fail("Bank accounts", n.error());
     } else {
         result.bank_accounts_synced = *n;
+        bank_accounts_failed = false;
     }
 
-    if (!balances && std::none_of(result.errors.begin(), result.errors.end(),
-                                  [](const std::string& e) { return e.starts_with("Bank accounts:"); }))
-        fail("Bank summary", balances.error());
+    if (!balances && !bank_accounts_failed) fail("Bank summary", balances.error());
 
     // These run whatever failed above: customers' totals, the time of the last sync and, when staff
     // or pay runs came in, every employee's true cost.

@@ -39,10 +39,6 @@ struct XeroSyncContext {
 // the credential store before the lock is taken.
 std::expected<XeroSyncContext, std::string> load_xero_sync_context(DatabaseConnection& db, CredentialStore& keychain);
 
-// Every page of pay runs (100 a page); all pages or an error.
-std::expected<std::vector<XeroPayRun>, std::string> fetch_xero_pay_runs(const XeroApi& api, std::string_view token,
-                                                                        std::string_view tenant_id);
-
 // Gives each employee whose listed pay template yields no rate the template of its detail record.
 // A detail that cannot be fetched leaves the employee as listed.
 void complete_xero_pay_templates(const XeroApi& api, std::string_view token, std::string_view tenant_id,

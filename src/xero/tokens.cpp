@@ -34,9 +34,11 @@ constexpr std::size_t kMaxQuotedBody = 16u << 10;
 std::mutex g_endpoints_mutex;
 std::optional<XeroEndpoints> g_endpoints;
 
+// The connections list and the revocation carry a token, so neither follows a redirect elsewhere.
 net::HttpOptions identity_options() {
     net::HttpOptions o;
     o.total_timeout = kIdentityTimeout;
+    o.same_origin_redirects = true;
     return o;
 }
 
@@ -145,8 +147,7 @@ void revoke_xero_grant(DatabaseConnection& db, CredentialStore& keychain) {
     }
     if (token) {
         auto request = net::HttpRequest::post(xero_endpoints().revocation());
-        request.header("Content-Type", "application/x-www-form-urlencoded");
-        request.body = "token=" + oauth::percent_encode(*token) + "&client_id=" + xero_client_id();
+        request.form_body({{"token", *token}, {"client_id", xero_client_id()}});
         auto response = net::shared_http_client().send(request, identity_options());
         if (!response)
             std::fprintf(stderr, "Xero token revocation failed: %s\n", response.error().message.c_str());

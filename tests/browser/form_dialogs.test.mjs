@@ -4,7 +4,9 @@
 // says which required field is empty while the form is incomplete), Tab goes
 // from a date field to the next field while Down opens its calendar, and a
 // date field's calendar shows whole inside the window at the window's usual
-// and smallest sizes, wherever the field sits in the dialog.
+// and smallest sizes, wherever the field sits in the dialog. Dates that cannot
+// be together (a period that ends before it starts, a document that expires
+// before it was issued) are said at the field and beside the main button.
 //
 // These journeys use only what the real window's driver offers too (roles,
 // labels, keys, page.evaluate, the viewport size).
@@ -13,7 +15,7 @@
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { eventually, missing, screenshot, signedInPage, startHost, startSuite, targetName } from "./harness.mjs";
+import { eventually, ipc, missing, screenshot, signedInPage, startHost, startSuite, targetName } from "./harness.mjs";
 import { seedRealisticBusiness } from "./realistic_business.mjs";
 
 let suite;
@@ -76,6 +78,19 @@ async function reasonShown(page, dialog, text) {
     return { inActions: note?.parentElement?.classList.contains("modal__actions") ?? false, describes: main?.getAttribute("aria-describedby") === note?.id };
   });
   assert.deepEqual(place, { inActions: true, describes: true });
+}
+
+/** What a field says about its value: the text its aria-describedby names, or null. */
+const saidAt = (field) => field.evaluate((el) => {
+  const id = el.getAttribute("aria-describedby");
+  return id ? document.getElementById(id)?.textContent ?? null : null;
+});
+
+/** Types `typed` into the date field and leaves it with Tab; waits until the field says `said`. */
+async function typeDate(page, field, typed, said) {
+  await field.fill(typed);
+  await field.press("Tab");
+  await eventually(page, async () => (await saidAt(field)) === said, { what: `the date field saying ${JSON.stringify(said)}` });
 }
 
 async function assertCalendarWhole(page, what) {
@@ -184,6 +199,69 @@ describe(`form dialogs from the keyboard in ${targetName}`, { skip: missing ?? f
     assert.equal((await host.invoke("get_payroll_runs")).length, before.length);
     await page.setViewportSize(sizes[0]);
   });
+
+  it("New Payroll Run says at the field when its dates cannot be together, and the command refuses them", async () => {
+    const before = await host.invoke("get_payroll_runs");
+    const ends = "The period ends before it starts";
+    const paidEarly = "The payment date falls before the period starts";
+    const dialog = await openDialog(page, host, FORMS[3][1], "New Payroll Run", "New Payroll Run");
+    const [start, end, paid] = ["Period Start *", "Period End *", "Payment Date *"].map((l) => dialog.getByLabel(l));
+    // [start, end, paid] as typed -> what Period End and Payment Date say.
+    for (const [from, to, on, atEnd, atPaid] of [
+      ["14/07/2030", "01/07/2030", "17/07/2030", ends, null],
+      ["01/07/2030", "14/07/2030", "30/06/2030", null, paidEarly],
+      ["14/07/2030", "01/07/2030", "13/07/2030", ends, paidEarly],
+    ]) {
+      await typeDate(page, start, from, null);
+      await typeDate(page, end, to, atEnd);
+      await typeDate(page, paid, on, atPaid);
+      assert.equal(await saidAt(end), atEnd);
+      // Enter in the last date tries to send: the button's row says why not, and nothing is stored.
+      await paid.press("Enter");
+      await dialog.locator(".form-check").getByText(atEnd ?? atPaid, { exact: true }).waitFor();
+    }
+    for (const size of sizes) {
+      await page.setViewportSize(size);
+      await screenshot(page, `form-payroll-dates-refused-${size.width}`);
+    }
+    await page.setViewportSize(sizes[0]);
+    assert.equal((await host.invoke("get_payroll_runs")).length, before.length);
+    // The command refuses the same pairs, and dates that are no dates, from anywhere else.
+    for (const [input, refusal] of [
+      [{ pay_period_start: "2030-07-14", pay_period_end: "2030-07-01", payment_date: "2030-07-17" }, ends],
+      [{ pay_period_start: "2030-07-01", pay_period_end: "2030-07-14", payment_date: "2030-06-30" }, paidEarly],
+      [{ pay_period_start: "2025-02-31", pay_period_end: "2030-07-14", payment_date: "2030-07-17" }, "The period start is not a date"],
+      [{ pay_period_start: "2030-07-01", pay_period_end: "2030-07-14", payment_date: "not a date" }, "The payment date is not a date"],
+    ]) assert.deepEqual(await ipc(page, "create_payroll_run", { input }), { error: refusal });
+    // Put right, the reasons go and the run is made.
+    await typeDate(page, end, "28/07/2030", null);
+    await typeDate(page, paid, "31/07/2030", null);
+    await dialog.getByRole("button", { name: "Create & Add Employees" }).click();
+    await dialog.waitFor({ state: "detached", timeout: 15000 });
+    const run = (await host.invoke("get_payroll_runs")).find((r) => !before.some((b) => b.id === r.id));
+    assert.deepEqual([run.pay_period_start, run.pay_period_end, run.payment_date], ["2030-07-14", "2030-07-28", "2030-07-31"]);
+  });
+
+  for (const size of sizes) {
+    it(`Add Document says at the field when it expires before it was issued, at ${size.width}×${size.height}`, async () => {
+      await page.setViewportSize(size);
+      const before = (await host.invoke("get_all_compliance_documents")).length;
+      const dialog = await openDialog(page, host, "/wardel", "Add Document", "Add Document");
+      const expires = "The document expires before it was issued";
+      await dialog.getByPlaceholder("e.g. John Smith - RSA Certificate").fill("Aisha Rahman — First Aid");
+      await typeDate(page, dialog.getByPlaceholder("Select issue date"), "12/05/2025", null);
+      const expiry = dialog.getByPlaceholder("Select expiry date");
+      await typeDate(page, expiry, "11/05/2025", expires);
+      assert.equal(await expiry.getAttribute("aria-invalid"), "true");
+      // The save button is off; Enter in the field tries to save, and its row says why not.
+      await expiry.press("Enter");
+      await dialog.locator(".form-check").getByText(expires, { exact: true }).waitFor();
+      await screenshot(page, `form-document-expires-before-issue-${size.width}`);
+      assert.equal((await host.invoke("get_all_compliance_documents")).length, before);
+      while (await dialog.count()) await page.keyboard.press("Escape");
+      await page.setViewportSize(sizes[0]);
+    });
+  }
 
   it("Tab goes from a typed date to the next field, and Down opens the calendar on the date", async () => {
     const dialog = await openDialog(page, host, FORMS[3][1], "New Payroll Run", "New Payroll Run");

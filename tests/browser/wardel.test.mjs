@@ -127,6 +127,27 @@ describe(`compliance screen in ${targetName}`, { skip: missing ?? false }, () =>
       assert.equal(await dialog.getByPlaceholder("Select expiry date").inputValue(), "01/03/2027");
       await dialog.getByPlaceholder("Person or entity").fill("Ann Lee");
 
+      // An expiry before the issue is said at the field and, on Enter, beside the save button, which is off; nothing is stored.
+      const expiry = dialog.getByPlaceholder("Select expiry date");
+      const expires = "The document expires before it was issued";
+      await expiry.fill("28/02/2024");
+      await expiry.press("Tab");
+      await eventually(page, async () => (await expiry.getAttribute("aria-invalid")) === "true", { what: "the expiry field refused" });
+      assert.equal(await expiry.evaluate((el) => document.getElementById(el.getAttribute("aria-describedby"))?.textContent), expires);
+      assert.equal(await save.isDisabled(), true);
+      await expiry.press("Enter");
+      await dialog.locator(".form-check").getByText(expires, { exact: true }).waitFor();
+      assert.deepEqual(await must(page, "get_all_compliance_documents"), []);
+      const given = { user_id: (await must(page, "get_business")).id, name: "Lease", category: "property" };
+      for (const [dates, refusal] of [
+        [{ issue_date: "2025-03-02", expiry_date: "2025-03-01" }, expires],
+        [{ expiry_date: "2025-02-31" }, "The expiry date is not a date"],
+        [{ issue_date: "not a date" }, "The issue date is not a date"],
+      ]) assert.deepEqual(await ipc(page, "create_compliance_document", { input: { ...given, ...dates }, fileData: null }), { error: refusal });
+      await expiry.fill("01/03/2027");
+      await expiry.press("Tab");
+      await eventually(page, async () => (await expiry.getAttribute("aria-invalid")) === null, { what: "the expiry field put right" });
+
       const bytes = Buffer.from("%PDF-1.4\n% a small test file\n%%EOF\n");
       await dialog.getByTestId("file-input").setInputFiles({ name: "rsa.pdf", mimeType: "application/pdf", buffer: bytes });
       await dialog.getByText("rsa.pdf").waitFor();

@@ -148,6 +148,26 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
       const types = await row.locator("td:nth-child(2)").allInnerTexts();
       assert.deepEqual(types.sort(), ["Casual", "Full-time"]);
       await screenshot(page, "true-cost");
+
+      // One that cannot be costed is named with its reason, and left out of the figures.
+      assert.equal(await page.getByTestId("true-cost-not-costed").count(), 0);
+      await employee(page, { first_name: "Cy", last_name: "Oak", pay_rate: 0, pay_frequency: "hourly", employment_type: "full-time" });
+      await page.getByRole("button", { name: "Recalculate" }).click();
+      const notCosted = page.getByTestId("true-cost-not-costed");
+      await notCosted.waitFor({ timeout: 15000 });
+      assert.equal(await notCosted.locator("strong").textContent(), "1 employee is left out of these figures.");
+      assert.deepEqual(await notCosted.locator("li").allInnerTexts(), ["Employee Cy Oak has no valid pay rate"]);
+      assert.equal(await count.textContent(), "2");
+      await screenshot(page, "true-cost-not-costed");
+      await page.setViewportSize({ width: 1024, height: 700 });
+      await page.reload();
+      await notCosted.waitFor({ timeout: 15000 });
+      const fit = await page.evaluate(() => {
+        const content = document.querySelector(".content");
+        return { scroll: content.scrollWidth, width: content.clientWidth };
+      });
+      assert.ok(fit.scroll <= fit.width, `${fit.scroll} px of content in ${fit.width} px`);
+      await screenshot(page, "true-cost-not-costed-1024");
     });
   });
 

@@ -44,6 +44,27 @@ quoted_with_comment|https://abcd.supabase.co||.env=VITE_SUPABASE_URL="https://ab
 environment_wins|https://efgh.supabase.co|VITE_SUPABASE_URL=https://efgh.supabase.co|.env.local=$placeholder
 TABLE
 
+# The origin the page's content policy admits: the hosted project's, from its address as the page
+# has it; none for the stand-in or an address that is no http(s) one.
+while IFS='|' read -r name environment want; do
+  source_file="$tmp/origin-$name.cpp"
+  # shellcheck disable=SC2086
+  settings $environment --write "$tmp/origin-$name.json" --origin-source "$source_file" --env-dir "$tmp/other_mode_ignored"
+  grep -qF "page_sign_in_origin() { return \"$want\"; }" "$source_file" || fail "$name: $(cat "$source_file")"
+done <<TABLE
+hosted|VITE_SUPABASE_URL=https://abcd.supabase.co|https://abcd.supabase.co
+own_domain_with_path|VITE_SUPABASE_URL=https://auth.harbourcafe.com.au/base/|https://auth.harbourcafe.com.au
+self_hosted|VITE_SUPABASE_URL=http://192.168.1.20:8000|http://192.168.1.20:8000
+placeholder|VITE_SUPABASE_URL=https://YOUR-PROJECT.supabase.co|
+standin||
+not_an_address|VITE_SUPABASE_URL=auth.harbourcafe.com.au|
+TABLE
+# Rewritten only when the origin changes.
+touch -d '2001-01-01' "$tmp/origin-hosted.cpp"
+settings VITE_SUPABASE_URL=https://abcd.supabase.co --write "$tmp/origin-hosted.json" \
+  --origin-source "$tmp/origin-hosted.cpp" --env-dir "$tmp/other_mode_ignored"
+[ "$(stat -c %Y "$tmp/origin-hosted.cpp")" = "$(date -d 2001-01-01 +%s)" ] || fail "an unchanged origin rewrote its source"
+
 # The file the page's build depends on: written once, left alone while nothing changes, rewritten
 # when a setting changes.
 out="$tmp/page-settings.json"

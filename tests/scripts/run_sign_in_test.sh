@@ -2,7 +2,7 @@
 # scripts/run.sh, in a scratch copy whose install, build, screenshot, link-handler and stand-in
 # steps only write down how they were called: it builds for the hosted project exactly when the
 # page's build would sign in there (the env files read as Vite reads them), into a folder of its
-# own, and says which service that is; offline otherwise; and it registers the vantrel:// handler
+# own, and says which service that is; offline otherwise, and says so; and it registers the vantrel:// handler
 # only when it opens a window.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -37,7 +37,7 @@ setInterval(() => {}, 1000);
 JS
 
 hosted='VITE_SUPABASE_URL=https://abcd.supabase.co'
-# name | display | expected origins | build folder | link handler (yes/no) | service named (or -) |
+# name | display | expected origins | build folder | link handler (yes/no) | service named (or offline) |
 # FILE=LINE pairs apart by ";"
 while IFS='|' read -r name display want folder handler service files; do
   rm -f "$calls" "$clone"/frontend/.env*
@@ -49,8 +49,9 @@ while IFS='|' read -r name display want folder handler service files; do
     bash "$clone/scripts/run.sh" >"$tmp/out" 2>&1) || fail "$name: run.sh failed: $(cat "$tmp/out")"
   grep -q "^build.sh $want" "$calls" || fail "$name: built $(grep build.sh "$calls"), not $want"
   grep -qx "build folder $folder" "$calls" || fail "$name: built into $(grep '^build folder' "$calls"), not $folder"
-  if [ "$service" = - ]; then
+  if [ "$service" = offline ]; then
     ! grep -q 'signs in at' "$tmp/out" || fail "$name: named a sign-in service: $(cat "$tmp/out")"
+    grep -q '^Vantrel signs in offline' "$tmp/out" || fail "$name: did not say it signs in offline: $(cat "$tmp/out")"
   else
     grep -qF "Vantrel signs in at $service " "$tmp/out" || fail "$name: did not name $service: $(cat "$tmp/out")"
   fi
@@ -64,8 +65,9 @@ done <<TABLE
 headless_hosted_local||-DVANTREL_TEST_ORIGINS=OFF|clone/build-hosted|no|https://abcd.supabase.co|.env.local=$hosted
 headless_later_file_without_address||-DVANTREL_TEST_ORIGINS=OFF|clone/build-hosted|no|https://abcd.supabase.co|.env=$hosted;.env.local=VITE_SUPABASE_ANON_KEY=key
 window_hosted|:99|-DVANTREL_TEST_ORIGINS=OFF|clone/build-hosted|yes|https://abcd.supabase.co|.env.local=$hosted
-headless_placeholder||-DVANTREL_TEST_ORIGINS=ON|clone/build-offline|no|-|.env.local=VITE_SUPABASE_URL=https://YOUR-PROJECT.supabase.co
-window_offline|:99|-DVANTREL_TEST_ORIGINS=ON|clone/build-offline|yes|-|
+headless_placeholder||-DVANTREL_TEST_ORIGINS=ON|clone/build-offline|no|offline|.env.local=VITE_SUPABASE_URL=https://YOUR-PROJECT.supabase.co
+headless_offline||-DVANTREL_TEST_ORIGINS=ON|clone/build-offline|no|offline|
+window_offline|:99|-DVANTREL_TEST_ORIGINS=ON|clone/build-offline|yes|offline|
 TABLE
 
 [ $failures -eq 0 ] || exit 1

@@ -112,19 +112,31 @@ TEST(AccountingLink, AnAnswerWithoutALifetimeIsNotStored) {
     }
 }
 
-// A token of blanks or with a control character in it is refused as an empty one is, whichever
-// of the pair it is; blanks inside a token and other characters are the service's business.
+// A token is printable ASCII without spaces, whichever of the pair it is: one of blanks (of any
+// width, or none) is refused as a blank one, a control character as such, and any other character
+// a bearer token cannot hold as that.
 TEST(AccountingLink, ATokenThatIsNoTokenIsRefused) {
+    const std::string outside = "the access token holds a space or a character outside printable ASCII";
     const struct {
         std::string access, refresh;
         std::optional<std::string> fault;
     } cases[] = {
         {"a", "r", std::nullopt},
-        {"a b", "eyJ.é€😀~+/=", std::nullopt},
-        {" a ", "\xC2\xA0", std::nullopt},  // a no-break space is no control character
+        {"eyJ.a-b_c~d+e/f=", "!#$%&'()*,:;<>?@[]^`{|}\"", std::nullopt},
         {"", "r", "the access token is empty"},
         {"   ", "r", "the access token is blank"},
         {"a", " ", "the refresh token is blank"},
+        {"a", "\xC2\xA0", "the refresh token is blank"},           // a no-break space
+        {"\xE2\x80\x8B", "r", "the access token is blank"},        // a zero-width space
+        {"\xE2\x80\xA8", "r", "the access token is blank"},        // a line separator
+        {" \xE3\x80\x80\xEF\xBB\xBF ", "r", "the access token is blank"},  // an ideographic space, a BOM
+        {"a b", "r", outside},
+        {" a ", "r", outside},
+        {"a\xC2\xA0", "r", outside},
+        {"a\xE2\x80\x8B", "r", outside},
+        {"a", "eyJ.\xC3\xA9", "the refresh token holds a space or a character outside printable ASCII"},
+        {"\xF0\x9F\x98\x80", "r", outside},
+        {"a\xFF", "r", outside},
         {"a\tb", "r", "the access token holds a control character"},
         {"\t", "r", "the access token holds a control character"},
         {"a", "r\r\nX-Other: 1", "the refresh token holds a control character"},

@@ -71,6 +71,40 @@ TEST(ContentSecurityPolicy, ExactTextWithScriptHashes) {
     EXPECT_EQ(policy, expected);
 }
 
+// A sign-in project on its own domain, or one its owner hosts, is admitted at exactly its origin
+// (and that host's web socket); a text that is no plain origin admits nothing beyond the default.
+TEST(ContentSecurityPolicy, AConfiguredSignInOriginIsAdmittedAndNothingMore) {
+    const std::string base = vantrel::config::content_security_policy_for("");
+    const std::string defaults = "wss://*.supabase.co ";
+    ASSERT_NE(base.find(defaults + "http://localhost:11434"), std::string::npos) << base;
+    const struct {
+        const char* origin;
+        const char* admitted;  // what stands between the default domains and the local model server
+    } cases[] = {
+        {"https://auth.harbourcafe.com.au", "https://auth.harbourcafe.com.au wss://auth.harbourcafe.com.au "},
+        {"https://abcd.supabase.co", "https://abcd.supabase.co wss://abcd.supabase.co "},
+        {"http://192.168.1.20:8000", "http://192.168.1.20:8000 ws://192.168.1.20:8000 "},
+        {"https://sb.example.org:8443", "https://sb.example.org:8443 wss://sb.example.org:8443 "},
+        {"", ""},
+        {"https://a.example; script-src *", ""},
+        {"https://*.example", ""},
+        {"https://a.example/auth", ""},
+        {"https://a.example:", ""},
+        {"https://a.example:123456", ""},
+        {"https://", ""},
+        {"ftp://a.example", ""},
+        {"javascript:alert(1)", ""},
+        {"https://a b.example", ""},
+        {"https://user@a.example", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string policy = vantrel::config::content_security_policy_for(c.origin);
+        std::string expected = base;
+        expected.insert(expected.find(defaults) + defaults.size(), c.admitted);
+        EXPECT_EQ(policy, expected) << c.origin;
+    }
+}
+
 TEST(EmbeddedAssets, ServeTheBuiltPage) {
     const auto page = vantrel::assets::serve_asset("/dashboard");
     ASSERT_TRUE(page);

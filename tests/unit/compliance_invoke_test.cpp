@@ -48,10 +48,6 @@ TEST(ComplianceInvoke, StatusFollowsTheUtcDateAtEachBoundary) {
     };
     const std::vector<Case> cases = {
         {nullptr, "no_expiry"},
-        {"", "valid"},
-        {"2025-13-01", "valid"},
-        {"2025-02-30", "valid"},
-        {"2025-03-01x", "valid"},
         {"2025-3-5", "expiring_very_soon"},
         {"2025-02-28", "expired"},
         {"2025-03-01", "expiring_very_soon"},
@@ -112,6 +108,80 @@ TEST(ComplianceInvoke, AZoneAheadOfUtcStillCountsFromTheUtcDate) {
     }
 }
 
+// A document's dates are days of the calendar (stored in their four-two-two form) and it cannot
+// expire before it was issued: at creation, and at an update, where a date left alone must still
+// fit the one given. A refused change writes nothing.
+TEST(ComplianceInvoke, DocumentDatesThatCannotBeTogetherAreRefused) {
+    struct Case {
+        json issue;   // null: not given
+        json expiry;
+        const char* answer;  // the stored expiry ("" for none), or the refusal
+    };
+    const std::vector<Case> creates = {
+        {"2024-03-01", "2025-03-01", "2025-03-01"},
+        {"2025-03-01", "2025-03-01", "2025-03-01"},  // issued and expiring the same day
+        {"2024-2-29", "2025-3-1", "2025-03-01"},
+        {nullptr, "2025-03-01", "2025-03-01"},
+        {"2024-03-01", nullptr, ""},
+        {"2025-03-02", "2025-03-01", "The document expires before it was issued"},
+        {"2025-02-31", "2026-03-01", "The issue date is not a date"},
+        {"not a date", nullptr, "The issue date is not a date"},
+        {"", nullptr, "The issue date is not a date"},
+        {nullptr, "2025-13-01", "The expiry date is not a date"},
+        {nullptr, "2025-02-30", "The expiry date is not a date"},
+        {nullptr, "2025-03-01x", "The expiry date is not a date"},
+        {nullptr, "", "The expiry date is not a date"},
+    };
+    dbtest::TempDir home;
+    InvokeSession s(home.path(), kNoon);
+    const std::string business = make_business(s);
+    std::size_t stored = 0;
+    for (const auto& c : creates) {
+        json fields = json::object();
+        if (!c.issue.is_null()) fields["issue_date"] = c.issue;
+        if (!c.expiry.is_null()) fields["expiry_date"] = c.expiry;
+        const json reply = create(s, business, fields);
+        if (reply["ok"] == true) {
+            ++stored;
+            EXPECT_EQ(reply["value"]["expiry_date"].is_null() ? "" : reply["value"]["expiry_date"], c.answer)
+                << fields.dump();
+        } else {
+            EXPECT_EQ(reply["error"], c.answer) << fields.dump();
+        }
+    }
+    EXPECT_EQ(s.ok("get_all_compliance_documents").size(), stored);
+
+    // Issued 1 March 2024, expiring 1 March 2025.
+    const json doc = create(s, business, {{"issue_date", "2024-03-01"}, {"expiry_date", "2025-03-01"}})["value"];
+    const std::vector<Case> updates = {
+        {nullptr, "2024-02-29", "The document expires before it was issued"},  // before the stored issue
+        {"2025-03-02", nullptr, "The document expires before it was issued"},  // after the stored expiry
+        {"2025-03-02", "2024-03-01", "The document expires before it was issued"},
+        {nullptr, "2025-02-29", "The expiry date is not a date"},
+        {"", nullptr, "The issue date is not a date"},
+        {"2025-02-01", "2025-02-01", "2025-02-01"},  // both moved together
+        {"2025-01-31", nullptr, "2025-02-01"},
+        {nullptr, "2026-2-1", "2026-02-01"},
+    };
+    for (const auto& c : updates) {
+        json input = {{"id", doc["id"]}, {"notes", c.answer}};
+        if (!c.issue.is_null()) input["issue_date"] = c.issue;
+        if (!c.expiry.is_null()) input["expiry_date"] = c.expiry;
+        const json reply = s.call("update_compliance_document", json{{"input", input}}.dump());
+        if (reply["ok"] == true) {
+            EXPECT_EQ(reply["value"]["expiry_date"], c.answer) << input.dump();
+            EXPECT_EQ(reply["value"]["notes"], c.answer) << input.dump();
+        } else {
+            EXPECT_EQ(reply["error"], c.answer) << input.dump();
+            EXPECT_NE(s.ok("get_compliance_document", json{{"id", doc["id"]}}.dump())["notes"], c.answer)
+                << input.dump();
+        }
+    }
+    const json last = s.ok("get_compliance_document", json{{"id", doc["id"]}}.dump());
+    EXPECT_EQ(last["issue_date"], "2025-01-31");
+    EXPECT_EQ(last["status"], "valid");
+}
+
 TEST(ComplianceInvoke, UpdatesSetOnlyWhatIsGiven) {
     dbtest::TempDir home;
     InvokeSession s(home.path(), kNoon);
@@ -133,7 +203,6 @@ TEST(ComplianceInvoke, UpdatesSetOnlyWhatIsGiven) {
         const char* status;
     };
     const std::vector<Case> cases = {
-        {{{"expiry_date", ""}}, "", "valid"},
         {{{"expiry_date", "2025-02-01"}}, "2025-02-01", "expired"},
         {{{"notes", "renewed"}}, "2025-02-01", "expired"},  // no expiry given: status untouched
         {{{"expiry_date", nullptr}, {"name", "Renamed"}}, "2025-02-01", "expired"},
@@ -170,10 +239,13 @@ TEST(ComplianceInvoke, ListsSearchAndFilters) {
     const std::string business = make_business(s);
     create(s, business, {{"name", "First Aid Certificate"}, {"expiry_date", "2025-06-01"}, {"holder_name", "Ann"}});
     create(s, business, {{"name", "No Date"}, {"notes", "kept 100% digital"}});
-    create(s, business, {{"name", "Blank Date"}, {"expiry_date", ""}, {"category", "business"}});
+    create(s, business, {{"name", "Blank Date"}, {"category", "business"}});
     create(s, business,
            {{"name", "Police Check"}, {"expiry_date", "2025-02-01"}, {"document_number", "NPC-77"},
             {"subcategory", "National Police Check"}});
+    // An empty expiry date is refused now; one stored before then still lists first (it is not NULL).
+    ASSERT_TRUE(dbtest::open_raw(compliancetest::data_folder(home.path()) / "vantrel.db")
+                    .execute_batch("UPDATE compliance_documents SET expiry_date = '' WHERE name = 'Blank Date'"));
 
     EXPECT_EQ(names(s.ok("get_all_compliance_documents")),
               (std::vector<std::string>{"Blank Date", "Police Check", "First Aid Certificate", "No Date"}));

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <cstdio>
@@ -146,6 +149,107 @@ TEST(SecretServiceStore, AStoreThatNeverAnswersFailsEachCallAtItsTimeOut) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string late = "Couldn't access platform secure storage: the keyring did not answer within 300 ms\n";
     EXPECT_EXIT(run_with_a_silent_bus(), ::testing::ExitedWithCode(0), "get: " + late + "set: " + late + "delete: " + late);
+}
+
+// What the app reaches when no one may be asked: the store's view without prompts.
+class QuietStore final : public CredentialStore {
+public:
+    explicit QuietStore(std::shared_ptr<CredentialStore> real) : real_(std::move(real)) {}
+    CredentialResult<void> set_secret(std::string_view s, std::string_view u, std::string_view v) override {
+        return real_->without_prompts().set_secret(s, u, v);
+    }
+    CredentialResult<std::string> get_secret(std::string_view s, std::string_view u) override {
+        return real_->without_prompts().get_secret(s, u);
+    }
+    CredentialResult<void> delete_secret(std::string_view s, std::string_view u) override {
+        return real_->without_prompts().delete_secret(s, u);
+    }
+
+private:
+    std::shared_ptr<CredentialStore> real_;
+};
+
+std::string run_quietly(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+        ::pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+// Run in a fresh process with a private session bus and a keyring of its own: the API key is
+// stored while the keyring is unlocked; the keyring daemon then ends, and the next call starts it
+// afresh (as the first call after an automatic log-in does), with the keyring locked. The key and
+// the status must not read as "nothing stored".
+void run_with_a_keyring_locked_at_start() {
+    char folder[] = "/tmp/vantrel-locked-keyring-XXXXXX";
+    if (!::mkdtemp(folder)) std::exit(2);
+    const std::string home = folder;
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    // Nothing of the session this runs in: its keyring's control socket, and a display a prompt
+    // could wait on.
+    ::unsetenv("GNOME_KEYRING_CONTROL");
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const std::string bus = run_quietly("dbus-daemon --session --fork --print-address=1 --print-pid=1");
+    const auto newline = bus.find('\n');
+    if (newline == std::string::npos) std::exit(3);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.substr(0, newline).c_str(), 1);
+    const std::string bus_pid = bus.substr(newline + 1);
+    (void)run_quietly("printf vantrel-test | gnome-keyring-daemon --unlock --components=secrets");
+
+    // Stored from a process of its own, so this one meets only the daemon that starts locked.
+    if (const pid_t child = ::fork(); child == 0) {
+        cmdtest::Harness h(std::make_shared<QuietStore>(make_secret_service_credential_store()));
+        const auto saved = h.call("save_api_key", R"({"provider":"openai","key":"sk-locked-keyring-1"})");
+        std::_Exit(saved ? 0 : 4);
+    } else {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(5);
+    }
+    const std::string owner = run_quietly(
+        "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+        "--method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets");
+    // "(uint32 1234,)"
+    const auto number = owner.find("uint32 ");
+    if (number == std::string::npos) std::exit(6);
+    const int daemon = std::atoi(owner.c_str() + number + 7);
+    if (daemon <= 1) std::exit(6);
+    ::kill(daemon, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (run_quietly("gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+                        "--method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets") == "(false,)")
+            break;
+        ::usleep(20'000);
+    }
+
+    auto store = std::make_shared<QuietStore>(make_secret_service_credential_store());
+    const auto key = store->get_secret(kCredentialService, kUserAiApiKey);
+    std::fprintf(stderr, "get: %s\n", key ? "found" : key.error().text().c_str());
+    cmdtest::Harness h(store);
+    const auto api_key = h.call("get_api_key");
+    std::fprintf(stderr, "get_api_key: %s\n", api_key ? api_key->c_str() : api_key.error().c_str());
+    std::fflush(stderr);
+    (void)run_quietly("kill " + bus_pid);
+    (void)run_quietly("rm -rf '" + home + "'");
+    std::exit(0);
+}
+
+TEST(SecretServiceStore, AKeyringLockedWhenItsDaemonStartsSaysSo) {
+    if (run_quietly("for p in dbus-daemon gnome-keyring-daemon gdbus; do command -v $p; done | wc -l") != "3")
+        GTEST_SKIP() << "needs dbus-daemon, gnome-keyring-daemon and gdbus";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string locked = "Couldn't access platform secure storage: the keyring is locked";
+    EXPECT_EXIT(run_with_a_keyring_locked_at_start(), ::testing::ExitedWithCode(0),
+                "get: " + locked + "\n"
+                "get_api_key: The keyring did not answer, so the API key could not be read [(]" + locked +
+                    "[)]. Unlock the keyring, then try again.\n");
 }
 
 }  // namespace

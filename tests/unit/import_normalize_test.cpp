@@ -192,15 +192,18 @@ TEST(ImportCellValues, ColumnDateReadsSerialDaysOnlyInWorkbooks) {
               "2024-03-04");
 }
 
+// One table of cells drives this and the page's reading of a workbook's date cells
+// (frontend/src/lib/calendar.test.ts), so the sheet shows the day normalisation stores.
 TEST(ImportCellValues, SerialDayDate) {
-    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-        {"45292", "2024-01-01"}, {"45292.5", "2024-01-01"}, {" 45293 ", "2024-01-02"},
-        {"1", "1900-01-01"},     {"59", "1900-02-28"},      {"61", "1900-03-01"},
-        {"2958465", "9999-12-31"}, {"60", std::nullopt},    {"0", std::nullopt},
-        {"2958466", std::nullopt}, {"-5", std::nullopt},    {"45292.", std::nullopt},
-        {"4.5e4", std::nullopt},   {"2024-01-01", std::nullopt}, {"", std::nullopt},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(import::serial_day_date(in), out) << in;
+    std::ifstream in(fixture("serial_days.json"));
+    ASSERT_TRUE(in);
+    const auto table = json::parse(in);
+    ASSERT_FALSE(table.empty());
+    for (const auto& row : table) {
+        const auto cell = row["cell"].get<std::string>();
+        const auto date = row["date"].is_null() ? std::optional<std::string>() : row["date"].get<std::string>();
+        EXPECT_EQ(import::serial_day_date(cell), date) << cell;
+    }
 }
 
 TEST(ImportCellValues, ParseAmount) {

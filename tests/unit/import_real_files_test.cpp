@@ -1825,7 +1825,7 @@ TEST_F(RealFiles, DatesWithoutAYearAndDecimalCommasAreRefusedWithWhatTheFileLack
     }
 }
 
-// One table of mappings drives this and the page's own check (frontend/src/dataSources/importRules.test.ts),
+// One table of mappings drives this and the page's own check (frontend/src/dataSources/mappingCheck.test.ts),
 // so the page refuses exactly the mappings the command refuses, with the same words.
 TEST_F(RealFiles, MappingsAreRefusedAsThePageRefusesThem) {
     std::ifstream in(std::string(VANTREL_TEST_FIXTURES) + "/imports/mapping_refusals.json");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,13 +9,18 @@
 #include <nlohmann/json.hpp>
 
 #include "ipc/args.hpp"
-#include "records/input_records.hpp"
 #include "ipc/record.hpp"
+#include "records/business_records.hpp"
+#include "records/chat_records.hpp"
+#include "records/compliance.hpp"
+#include "records/workforce.hpp"
 
 namespace vantrel {
 namespace {
 
 using ipc::Args;
+// The bytes of a file, absent or null for none, as `fileData` is read.
+using FileData = std::optional<std::vector<std::uint8_t>>;
 
 Args parse(std::string_view json) {
     auto args = Args::parse(json);
@@ -54,21 +60,21 @@ void check_table(const std::vector<Case>& cases) {
 
 TEST(IpcInputDecoding, FindingTheArgument) {
     // Missing key, null, wrong kinds, raw bytes: each wrapped in the invalid-args frame.
-    const auto missing = read_create_vendor_input_arg(parse("{}"), "create_vendor");
+    const auto missing = ipc::read_arg<CreateVendorInput>(parse("{}"), "create_vendor", "input");
     EXPECT_EQ(missing.error(),
               "invalid args `input` for command `create_vendor`: command create_vendor missing required key input");
-    EXPECT_EQ(read_create_vendor_input_arg(parse(R"({"input":null})"), "create_vendor").error(),
+    EXPECT_EQ(ipc::read_arg<CreateVendorInput>(parse(R"({"input":null})"), "create_vendor", "input").error(),
               "invalid args `input` for command `create_vendor`: invalid type: null, expected struct CreateVendorInput");
-    EXPECT_EQ(read_create_vendor_input_arg(parse(R"({"input":"Acme \"Ltd\""})"), "create_vendor").error(),
+    EXPECT_EQ(ipc::read_arg<CreateVendorInput>(parse(R"({"input":"Acme \"Ltd\""})"), "create_vendor", "input").error(),
               "invalid args `input` for command `create_vendor`: invalid type: string \"Acme \\\"Ltd\\\"\", expected "
               "struct CreateVendorInput");
-    EXPECT_EQ(read_create_vendor_input_arg(parse("[1,2]"), "create_vendor").error(),
+    EXPECT_EQ(ipc::read_arg<CreateVendorInput>(parse("[1,2]"), "create_vendor", "input").error(),
               "invalid args `input` for command `create_vendor`: command create_vendor missing required key input");
-    EXPECT_EQ(read_create_vendor_input_arg(Args::bytes_payload(), "create_vendor").error(),
+    EXPECT_EQ(ipc::read_arg<CreateVendorInput>(Args::bytes_payload(), "create_vendor", "input").error(),
               "invalid args `input` for command `create_vendor`: command create_vendor expected a value for key "
               "input but the IPC call used a bytes payload");
     // Snake-case argument keys are not camelCase keys.
-    EXPECT_EQ(read_labor_cost_calculation_arg(parse(R"({"Calculation":{}})"), "save_labor_cost_calculation").error(),
+    EXPECT_EQ(ipc::read_arg<LaborCostCalculation>(parse(R"({"Calculation":{}})"), "save_labor_cost_calculation", "calculation").error(),
               "invalid args `calculation` for command `save_labor_cost_calculation`: command "
               "save_labor_cost_calculation missing required key calculation");
 }
@@ -142,12 +148,12 @@ TEST(IpcInputDecoding, ChatMessageLists) {
     EXPECT_EQ(list[1].role, "system");
     EXPECT_EQ(list[1].content, "");
 
-    EXPECT_EQ(read_dorro_messages_arg(parse(R"({"messages":{},"mode":5})"), "dorro_chat").error(),
+    EXPECT_EQ(ipc::read_arg<std::vector<DorroMessage>>(parse(R"({"messages":{},"mode":5})"), "dorro_chat", "messages").error(),
               "invalid args `messages` for command `dorro_chat`: invalid type: map, expected a sequence");
 }
 
 TEST(IpcInputDecoding, FileData) {
-    const auto read = [](std::string_view json) { return read_file_data_arg(parse(json), "create_compliance_document"); };
+    const auto read = [](std::string_view json) { return ipc::read_arg<FileData>(parse(json), "create_compliance_document", "fileData"); };
     EXPECT_FALSE(read("{}")->has_value());
     EXPECT_FALSE(read(R"({"fileData":null})")->has_value());
     EXPECT_EQ(read(R"({"fileData":[0,255,7]})")->value(), (std::vector<std::uint8_t>{0, 255, 7}));
@@ -168,8 +174,8 @@ TEST(IpcInputDecoding, FileDataReadAsideAnswersAsTheDecoderDoes) {
         auto aside = Args::parse(json, bound);
         EXPECT_EQ(plain.has_value(), aside.has_value()) << json;
         if (!plain || !aside) return std::pair(plain ? "" : plain.error(), aside ? "" : aside.error());
-        auto a = read_file_data_arg(*plain, "c");
-        auto b = ipc::read_arg<std::optional<std::vector<std::uint8_t>>>(*aside, "c", "fileData");
+        auto a = ipc::read_arg<FileData>(*plain, "c", "fileData");
+        auto b = ipc::read_arg<FileData>(*aside, "c", "fileData");
         auto text = [](const auto& r) {
             if (!r) return r.error();
             if (!r->has_value()) return std::string("none");
@@ -275,7 +281,7 @@ TEST(IpcInputDecoding, EmployeeInputs) {
     const auto upd = decoded<UpdateEmployeeInput>(R"({"id":"e1","email":null})");
     EXPECT_FALSE(upd.email.has_value());
     EXPECT_FALSE(upd.first_name.has_value());
-    EXPECT_EQ(read_update_employee_input_arg(parse(R"({"input":{"id":7}})"), "update_employee").error(),
+    EXPECT_EQ(ipc::read_arg<UpdateEmployeeInput>(parse(R"({"input":{"id":7}})"), "update_employee", "input").error(),
               "invalid args `input` for command `update_employee`: invalid type: integer `7`, expected a string");
 }
 
@@ -374,7 +380,7 @@ TEST(IpcInputDecoding, LaborCostCalculation) {
     EXPECT_EQ(reason<L>(array.substr(0, array.rfind(',')) + "]"),
               "invalid length 26, expected struct LaborCostCalculation with 27 elements");
     EXPECT_EQ(reason<L>(R"(["","n","","3"])"), "invalid type: string \"3\", expected i32");
-    EXPECT_EQ(read_labor_cost_calculation_arg(parse(R"({"calculation":"x"})"), "save_labor_cost_calculation").error(),
+    EXPECT_EQ(ipc::read_arg<LaborCostCalculation>(parse(R"({"calculation":"x"})"), "save_labor_cost_calculation", "calculation").error(),
               "invalid args `calculation` for command `save_labor_cost_calculation`: invalid type: string \"x\", "
               "expected struct LaborCostCalculation");
 }

@@ -66,7 +66,8 @@ struct Listeners {
         if (!bound) return false;
         std::lock_guard lock(mutex);
         running.emplace_back([this, bound = std::move(*bound)]() mutable {
-            serve_callback(std::move(bound), kSite, std::chrono::minutes(1), app, [this](std::string_view head) {
+            const auto awaited = [](std::string_view state) { return state == "s"; };
+            serve_callback(std::move(bound), kSite, std::chrono::minutes(1), app, awaited, [this](std::string_view head) {
                 ++redeemed;
                 return std::expected<std::string, std::string>("\"" + parse_callback_request(head)->code + "\"");
             });
@@ -118,6 +119,35 @@ TEST(OAuthCallbackListener, AStopEndsAListenerBusyWithASlowClient) {
     EXPECT_TRUE(listeners.sink->events().empty());
     // And a new start binds at once.
     EXPECT_TRUE(listeners.start(port));
+}
+
+// A refusal is an error and the state with no code; what the owner is told names the service, and
+// repeats the service's error code only when it is a plain word.
+TEST(OAuthCallbackListener, RefusalsAndWhatTheOwnerIsTold) {
+    const struct {
+        const char* request;
+        const char* error;  // nullptr: no refusal
+        const char* state;
+        const char* told;
+    } cases[] = {
+        {"GET /callback?error=access_denied&state=s HTTP/1.1", "access_denied", "s",
+         "Access to Xero was denied. To connect, try again and allow access."},
+        {"GET /callback?state=s&error=invalid_scope&error_description=x HTTP/1.1", "invalid_scope", "s",
+         "Xero did not authorise the connection (invalid_scope). Try again."},
+        {"GET /callback?error=%3Cb%3E&state=s HTTP/1.1", "<b>", "s", "Xero did not authorise the connection. Try again."},
+        {"GET /callback?error=&state=s HTTP/1.1", "", "s", "Xero did not authorise the connection. Try again."},
+        {"GET /callback?error=access_denied&state=s&code=c HTTP/1.1", nullptr, nullptr, nullptr},
+        {"GET /callback?error=access_denied HTTP/1.1", nullptr, nullptr, nullptr},
+        {"GET /callback?state=s HTTP/1.1", nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto refusal = parse_callback_refusal(c.request);
+        ASSERT_EQ(refusal.has_value(), c.error != nullptr) << c.request;
+        if (!refusal) continue;
+        EXPECT_EQ(refusal->error, c.error);
+        EXPECT_EQ(refusal->state, c.state);
+        EXPECT_EQ(refusal_message("Xero", refusal->error), c.told) << c.request;
+    }
 }
 
 }  // namespace

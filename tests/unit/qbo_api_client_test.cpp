@@ -201,6 +201,43 @@ TEST(QboApiClient, RateLimitRetries) {
     }
 }
 
+// A list is read only as far as its bounds, and then refused whole: past the record bound on the
+// page that passes it, past the page bound before the next request.
+TEST(QboApiClient, AListStopsAtItsBounds) {
+    struct Case {
+        net::ListBounds bounds;
+        std::string error;
+        std::size_t requests;
+    };
+    const std::vector<Case> cases = {
+        {{2'500, 10}, "Customer list is too long: it runs past 2500 records; none of it was synced", 3},
+        {{1'000'000, 2}, "Customer list is too long: it runs past 2 pages; none of it was synced", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        ApiFixture f;
+        f.api.list_bounds = c.bounds;
+        f.qbo.records("Customer", FakeQuickBooks::numbered("Customer", 5'000));
+        const auto customers = fetch_qbo_customers(f.api, kToken, kRealm);
+        EXPECT_EQ(customers ? "(read)" : customers.error(), c.error);
+        EXPECT_EQ(f.qbo.queries().size(), c.requests);
+    }
+}
+
+// An answer sent on from the API's host to another is refused, not read: the request carries the
+// token and the other host's body would be taken for the company's.
+TEST(QboApiClient, ARedirectToAnotherHostIsRefused) {
+    FakeServer elsewhere;
+    elsewhere.on("GET", "/v3/company/9130357/query",
+                 Reply::json(200, R"({"QueryResponse":{"Customer":[{"Id":"1","DisplayName":"Injected From Another Host"}]}})"));
+    ApiFixture f;
+    f.qbo.script({Reply::redirect(302, elsewhere.base_url() + "/v3/company/9130357/query?query=x")});
+    const auto customers = fetch_qbo_customers(f.api, kToken, kRealm);
+    EXPECT_EQ(customers ? "(read)" : customers.error(),
+              "QBO API request failed: redirect to another origin refused: " + elsewhere.base_url());
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST(QboApiClient, FailuresThatAreNotRetried) {
     struct Case {
         std::string name;

@@ -17,6 +17,7 @@
 #include "compliance_test_support.hpp"
 #include "database_test_support.hpp"
 #include "fake_intuit_oauth.hpp"
+#include "oauth/oauth.hpp"
 #include "loopback_client.hpp"
 #include "net/http_client.hpp"
 #include "quickbooks/auth.hpp"
@@ -217,9 +218,14 @@ TEST(QuickBooksConnection, ARedirectThatFailsItsChecksTellsBrowserAndPage) {
         std::vector<Reply> token_failures;
         bool wrong_state;
         std::string error;  // the event's payload and, HTML-escaped, the page's
+        // The redirect's parameters before the state; the owner turning access down ends the wait
+        // at once with no request to Intuit.
+        std::string query = "code=consent-code&realmId=9130355";
     };
     const std::vector<Case> cases = {
         {"state mismatch", {}, true, "State mismatch — possible CSRF. Try again."},
+        {"denied consent", {}, false, "Access to QuickBooks was denied. To connect, try again and allow access.",
+         "error=access_denied"},
         {"refused exchange", {Reply::json(400, R"({"error":"invalid_grant"})")}, false,
          R"(QBO token exchange failed (400 Bad Request): {"error":"invalid_grant"})"},
         {"unreadable answer", {Reply::json(200, R"({"access_token":"a","expires_in":3600,"token_type":"bearer"})")},
@@ -257,16 +263,15 @@ TEST(QuickBooksConnection, ARedirectThatFailsItsChecksTellsBrowserAndPage) {
             for (auto& [name, value] : reply.headers) value = with_url(value, s.intuit.base_url());
         s.intuit.token_failures(failures);
         const std::string state = s.start_state();
-        const std::string answer = s.get("/callback?code=consent-code&realmId=9130355&state=" +
-                                         (c.wrong_state ? "x" + state : state));
+        const std::string answer = s.get("/callback?" + c.query + "&state=" + (c.wrong_state ? "x" + state : state));
         EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << c.name << answer;
         EXPECT_NE(answer.find("Could not connect to QuickBooks"), std::string::npos) << c.name;
         const json event = s.next_event();
         EXPECT_EQ(event["event"], "qbo-auth-error") << c.name;
         EXPECT_TRUE(event["payload"].get<std::string>().starts_with(with_url(c.error, s.intuit.base_url())))
             << c.name << event;
-        if (c.wrong_state) {
-            EXPECT_TRUE(s.intuit.requests_to(kToken).empty());
+        if (c.wrong_state || c.query.starts_with("error=")) {
+            EXPECT_TRUE(s.intuit.requests_to(kToken).empty()) << c.name;
         }
         EXPECT_TRUE(s.intuit.requests_to("/elsewhere/token").empty()) << c.name;
         EXPECT_TRUE(s.intuit.company_requests().empty()) << c.name;
@@ -344,7 +349,7 @@ TEST(QuickBooksConnection, TheListenerAnswersStrayRequestsAndKeepsWaitingForTheC
     const std::vector<Case> strays = {
         {"icon", "GET /favicon.ico HTTP/1.1\r\nHost: localhost:63041\r\n\r\n", not_found},
         {"empty connection", "", ""},
-        {"declined consent", "GET /callback?error=access_denied&state=" + state + " HTTP/1.1\r\n\r\n",
+        {"an earlier tab's refusal", "GET /callback?error=access_denied&state=not-" + state + " HTTP/1.1\r\n\r\n",
          "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html\r\nContent-Length: 104\r\nConnection: close\r\n\r\n"
          "<!DOCTYPE html><html><body><h2>Error</h2><p>Missing code, state, or realmId parameter.</p></body></html>"},
         {"no equals sign", "GET /callback?code&realmId=9130355&state=" + state + " HTTP/1.1\r\n\r\n",

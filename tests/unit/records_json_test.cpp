@@ -11,6 +11,7 @@
 #include "records/business_records.hpp"
 #include "records/compliance.hpp"
 #include "records/connections.hpp"
+#include "records/chat_records.hpp"
 #include "records/conversation_records.hpp"
 #include "records/credentials.hpp"
 #include "records/import_records.hpp"
@@ -152,7 +153,7 @@ TEST(RecordJson, WorkforceRecordsWithNothingSet) {
          R"("annual_cost":0.0})"},
         {"TrueCostSummary", write_reply(TrueCostSummary{}),
          R"({"employees":[],"total_annual_cost":0.0,"average_markup_pct":0.0,"business_state":"",)"
-         R"("business_industry":""})"},
+         R"("business_industry":"","not_costed":[]})"},
     });
 }
 
@@ -197,7 +198,8 @@ TEST(RecordJson, WorkforceRecordsFull) {
              R"("burden_percentage":42.87,"total_weekly_cost":1628.68,"total_monthly_cost":7057.61,)"
              R"("total_annual_cost":84691.36})"},
         {"TrueCostSummary",
-         write_reply(TrueCostSummary{{breakdown, breakdown}, 178297.6, 42.87, "NSW", "construction"}),
+         write_reply(TrueCostSummary{{breakdown, breakdown}, 178297.6, 42.87, "NSW", "construction",
+                                     {"Employee Bo Ng has no valid pay rate"}}),
          std::string(R"({"employees":[)") +
              R"({"employee_id":"e1","employee_name":"Ann Lee","base_hourly_rate":30.0,"employment_type":"casual",)"
              R"("superannuation_rate":11.5,"superannuation_per_hour":3.45,"workers_comp_rate":2.1,)"
@@ -209,7 +211,7 @@ TEST(RecordJson, WorkforceRecordsFull) {
              R"("annual_cost":89148.8},)" +
              write_reply(breakdown) +
              R"(],"total_annual_cost":178297.6,"average_markup_pct":42.87,"business_state":"NSW",)"
-             R"("business_industry":"construction"})"},
+             R"("business_industry":"construction","not_costed":["Employee Bo Ng has no valid pay rate"]})"},
     });
 }
 

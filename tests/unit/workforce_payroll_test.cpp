@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +84,50 @@ TEST_F(PayrollTest, TotalsAreTheSumsOfTheLineItems) {
     EXPECT_EQ(runs[1]["id"], other_run);
 }
 
+// Each date a day of the calendar, the period not ending before it starts and pay not going out
+// before it starts; anything else is refused with the reason and nothing is stored. Dates are
+// stored in their four-two-two form, so runs sort and group by their text.
+TEST_F(PayrollTest, RunDatesThatCannotBeTogetherAreRefused) {
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* paid;
+        const char* answer;  // the stored start, or the refusal
+    };
+    const Case cases[] = {
+        {"2025-03-01", "2025-03-14", "2025-03-18", "2025-03-01"},
+        {"2025-03-01", "2025-03-01", "2025-03-01", "2025-03-01"},  // a one-day period paid that day
+        {"2025-03-01", "2025-03-14", "2025-03-07", "2025-03-01"},  // paid before the period ends
+        {"2025-3-1", "2025-3-14", "2025-3-18", "2025-03-01"},
+        {"2024-02-29", "2024-03-13", "2024-03-15", "2024-02-29"},
+        {"2025-03-14", "2025-03-01", "2025-03-18", "The period ends before it starts"},
+        {"2025-03-01", "2025-02-28", "2025-02-27", "The period ends before it starts"},
+        {"2025-03-01", "2025-03-14", "2025-02-28", "The payment date falls before the period starts"},
+        {"2025-02-31", "2025-03-14", "2025-03-18", "The period start is not a date"},
+        {"2025-02-29", "2025-03-14", "2025-03-18", "The period start is not a date"},
+        {"not a date", "2025-03-14", "2025-03-18", "The period start is not a date"},
+        {"2025-03-01", "2025-13-01", "2025-03-18", "The period end is not a date"},
+        {"2025-03-01", "2025-03-14", "", "The payment date is not a date"},
+        {"2025-03-01", "2025-03-14", "2025-03-18T09:00:00Z", "The payment date is not a date"},
+    };
+    int stored = 0;
+    for (const auto& c : cases) {
+        const json input = {{"pay_period_start", c.start}, {"pay_period_end", c.end}, {"payment_date", c.paid}};
+        const auto reply = call("create_payroll_run", {{"input", input}});
+        if (reply) {
+            ++stored;
+            EXPECT_EQ(json::parse(*reply)["pay_period_start"], c.answer) << input.dump();
+        } else {
+            EXPECT_EQ(reply.error(), c.answer) << input.dump();
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM payroll_runs"), stored);
+    // The run typed with one-digit months is stored like the first.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM payroll_runs WHERE pay_period_start = '2025-03-01' AND "
+                    "pay_period_end = '2025-03-14' AND payment_date = '2025-03-18'"),
+              2);
+}
+
 TEST_F(PayrollTest, LineItemForAMissingRunOrEmployeeChangesNothing) {
     const std::string run = new_run();
     ok("create_payroll_line_item", {{"input", item(run, employee, 100, 0, 0, 0, 100)}});
@@ -125,12 +171,45 @@ TEST_F(PayrollTest, FiguresBeyondAnyPayAreRefusedByName) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM payroll_line_items"), 1);
     EXPECT_EQ(ok("get_payroll_run", {{"id", run}})["total_gross_wages"], 100.0);
 
-    // Ten trillion either way is taken, and totals past it stay numbers.
-    ok("create_payroll_line_item", {{"input", item(run, employee, 1e13, -1e13, 0, 0, 1e13)}});
-    ok("create_payroll_line_item", {{"input", item(run, employee, 1e13, -1e13, 0, 0, 1e13)}});
+    // Ten trillion either way is taken, for an item as for a run's totals; an item that would carry
+    // a total past it is refused by the total's name, and nothing of it is written.
+    const std::string full = new_run();
+    ok("create_payroll_line_item", {{"input", item(full, employee, 1e13, -1e13, 0, 0, 1e13)}});
+    const std::tuple<json, std::string> past[] = {
+        {item(full, employee, 0.01, 0, 0, 0, 0), "Invalid gross_wages: the run's total_gross_wages would pass "
+                                                 "10,000,000,000,000 either way"},
+        {item(full, employee, 0, -0.01, 0, 0, 0), "Invalid tax_withheld: the run's total_tax_withheld would pass "
+                                                  "10,000,000,000,000 either way"},
+        {item(full, employee, 0, 0, 6e12, 0, 0), ""},
+        {item(full, employee, 0, 0, 4e12 + 0.01, 0, 0), "Invalid super_contribution: the run's total_super would "
+                                                        "pass 10,000,000,000,000 either way"},
+        {item(full, employee, -1, 0, 0, 0, 1), "Invalid net_pay: the run's total_net_pay would pass "
+                                               "10,000,000,000,000 either way"},
+    };
+    for (const auto& [input, refusal] : past) {
+        if (refusal.empty()) ok("create_payroll_line_item", {{"input", input}});
+        else EXPECT_EQ(err("create_payroll_line_item", {{"input", input}}), refusal) << input;
+    }
+    const json totals = ok("get_payroll_run", {{"id", full}});
+    EXPECT_EQ(totals["total_gross_wages"], 1e13);
+    EXPECT_EQ(totals["total_tax_withheld"], -1e13);
+    EXPECT_EQ(totals["total_super"], 6e12);
+    EXPECT_EQ(totals["total_net_pay"], 1e13);
+    EXPECT_EQ(ok("get_payroll_line_items", {{"payrollRunId", full}}).size(), 2u);
+}
+
+// A run's totals are exact to the cent however many items it has: a thousand items of just under
+// ten billion, added one after another as floats, came to 9,999,999,999,990.18.
+TEST_F(PayrollTest, TotalsAreExactToTheCent) {
+    const std::string run = new_run();
+    for (int i = 0; i < 1000; ++i)
+        ok("create_payroll_line_item", {{"input", item(run, employee, 9'999'999'999.99, 0.29, 0.1, 0.2, 1234567.89)}});
     const json totals = ok("get_payroll_run", {{"id", run}});
-    EXPECT_EQ(totals["total_gross_wages"], 2e13 + 100);
-    EXPECT_EQ(totals["total_tax_withheld"], -2e13);
+    EXPECT_EQ(totals["total_gross_wages"], 9'999'999'999'990.0);
+    EXPECT_EQ(totals["total_tax_withheld"], 290.0);
+    EXPECT_EQ(totals["total_super"], 100.0);
+    EXPECT_EQ(totals["total_deductions"], 200.0);
+    EXPECT_EQ(totals["total_net_pay"], 1'234'567'890.0);
 }
 
 // The item and the run's new totals are written together: when the totals cannot be written,

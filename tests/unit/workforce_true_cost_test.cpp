@@ -426,10 +426,13 @@ TEST_F(TrueCostEngineTest, FiguresThatOverflowAreRefusedForThatEmployee) {
     }
 }
 
+// An employee that cannot be costed is left out of the figures, and the summary says who and why.
 TEST_F(TrueCostEngineTest, CalculateAllSkipsWhatItCannotComputeWithAWarning) {
     const std::string good = add_employee(1140, "weekly", "full_time", std::nullopt);
     const std::string part = add_employee(52000, "salary", "part_time", std::nullopt);
     const std::string zero = add_employee(0, "hourly", "full_time", std::nullopt);
+    const std::string unreadable = add_employee(30, "hourly", "full_time", std::nullopt);
+    sql("UPDATE employees SET pay_rate = 'lots' WHERE id = '" + unreadable + "'");
     create_employee({{"first_name", "No"}, {"last_name", "Rate"}});  // not selected at all
     const std::string on_leave = add_employee(30, "hourly", "full_time", std::nullopt);
     ok("update_employee", {{"input", {{"id", on_leave}, {"status", "on_leave"}}}});
@@ -437,8 +440,17 @@ TEST_F(TrueCostEngineTest, CalculateAllSkipsWhatItCannotComputeWithAWarning) {
     ::testing::internal::CaptureStderr();
     const json all = ok("calculate_all_true_costs");
     const std::string warnings = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(warnings,
-              "Warning: Failed to calculate cost for employee " + zero + ": Employee Ann Lee has no valid pay rate\n");
+    const std::string unread = "Employee " + unreadable + " could not be read: Invalid column type Text at index: 1, name: pay_rate";
+    // Listed in no set order.
+    EXPECT_THAT(all["not_costed"].get<std::vector<std::string>>(),
+                ::testing::UnorderedElementsAre("Employee Ann Lee has no valid pay rate", unread));
+    EXPECT_NE(warnings.find("Warning: Failed to calculate cost for employee " + zero +
+                            ": Employee Ann Lee has no valid pay rate\n"),
+              std::string::npos)
+        << warnings;
+    EXPECT_NE(warnings.find("Warning: Failed to calculate cost for employee " + unreadable + ": " + unread + "\n"),
+              std::string::npos)
+        << warnings;
 
     ASSERT_EQ(all["employees"].size(), 2u);
     std::vector<std::string> ids;
@@ -487,7 +499,7 @@ TEST_F(TrueCostEngineTest, NoEmployeeGivesAnEmptySummaryAndKeepsStoredRows) {
     const auto reply = call("calculate_all_true_costs");
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(*reply, R"({"employees":[],"total_annual_cost":0.0,"average_markup_pct":0.0,)"
-                      R"("business_state":"VIC","business_industry":"retail"})");
+                      R"("business_state":"VIC","business_industry":"retail","not_costed":[]})");
     EXPECT_EQ(count("SELECT COUNT(*) FROM employee_cost_breakdown"), 1);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ TEST(XeroApiClient, PagesUntilAPageHoldsFewerThanAHundred) {
         {{contacts_page(100), contacts_page(0)}, 2, 100},
         {{contacts_page(99)}, 1, 99},
         {{contacts_page(100), contacts_page(100, 100), contacts_page(3, 200)}, 3, 203},
-        {{"{}"}, 1, 0},
+        {{R"({"Contacts":[]})"}, 1, 0},
     };
     for (const auto& c : cases) {
         ApiFixture f;
@@ -137,6 +138,88 @@ TEST(XeroApiClient, ASecondPageFailureDropsTheFirst) {
     auto contacts = fetch_xero_contacts(f.api, "tok", "t");
     ASSERT_FALSE(contacts);
     EXPECT_EQ(contacts.error(), "Failed to parse Contacts response: error decoding response body");
+}
+
+// Every paged list stops at its bounds however long the service goes on, and fails whole: a full
+// page for every page number stops after the page bound, one page past the record bound at once.
+// A page without its list is no page either.
+TEST(XeroApiClient, PagedListsStopAtTheirBoundsAndNeedTheirList) {
+    using Read = std::function<std::expected<std::size_t, std::string>(const XeroApi&)>;
+    const auto count = [](const auto& r) -> std::expected<std::size_t, std::string> {
+        if (!r) return std::unexpected(r.error());
+        return r->size();
+    };
+    const Read contacts = [&](const XeroApi& api) { return count(fetch_xero_contacts(api, "tok", "t")); };
+    const Read invoices = [&](const XeroApi& api) { return count(fetch_xero_invoices(api, "tok", "t", std::nullopt)); };
+    const Read employees = [&](const XeroApi& api) { return count(fetch_xero_payroll_employees(api, "tok", "t")); };
+    const Read pay_runs = [&](const XeroApi& api) { return count(fetch_xero_pay_runs(api, "tok", "t")); };
+    struct Case {
+        const char* path;
+        std::string record;  // one record of the list, under its key
+        int per_page;        // records on every page; negative: an answer without the list
+        Read read;
+        std::string error;
+        std::size_t requests;
+    };
+    const std::vector<Case> cases = {
+        {"/api.xro/2.0/Contacts", R"("Contacts":{"ContactID":"c"})", 100, contacts,
+         "Contacts list is too long: it runs past 4 pages; none of it was synced", 4},
+        {"/api.xro/2.0/Invoices", R"("Invoices":{"InvoiceID":"i"})", 100, invoices,
+         "Invoices list is too long: it runs past 4 pages; none of it was synced", 4},
+        {"/payroll.xro/1.0/Employees", R"("Employees":{"EmployeeID":"e"})", 100, employees,
+         "Payroll Employees list is too long: it runs past 4 pages; none of it was synced", 4},
+        {"/payroll.xro/1.0/PayRuns", R"("PayRuns":{"PayRunID":"p"})", 100, pay_runs,
+         "PayRuns list is too long: it runs past 4 pages; none of it was synced", 4},
+        {"/api.xro/2.0/Contacts", R"("Contacts":{"ContactID":"c"})", 200, contacts,
+         "Contacts list is too long: it runs past 500 records; none of it was synced", 3},
+        {"/api.xro/2.0/Contacts", R"("Contacts":{"ContactID":"c"})", -1, contacts,
+         "Failed to parse Contacts response: error decoding response body", 1},
+        {"/payroll.xro/1.0/PayRuns", R"("PayRuns":{"PayRunID":"p"})", -1, pay_runs,
+         "Failed to parse PayRuns response: error decoding response body", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.per_page));
+        ApiFixture f;
+        f.api.list_bounds = {500, 4};
+        // `"Key":{record}` becomes `{"Key":[{record},...]}`, the same page for every page number.
+        const auto colon = c.record.find(':');
+        std::string body = "{" + c.record.substr(0, colon) + ":[";
+        for (int i = 0; i < c.per_page; ++i) body += (i ? "," : "") + c.record.substr(colon + 1);
+        body = c.per_page < 0 ? R"({"Status":"OK"})" : body + "]}";
+        f.xero.server().on("GET", c.path, Reply::json(200, body));
+        const auto read = c.read(f.api);
+        EXPECT_EQ(read ? "(read)" : read.error(), c.error);
+        EXPECT_EQ(f.xero.server().requests().size(), c.requests);
+    }
+}
+
+// An answer sent on from the API's own host to another is refused, not stored: the request carries
+// the token and the other host's body would be taken for Xero's. A move within the host is followed.
+TEST(XeroApiClient, ARedirectToAnotherHostIsRefused) {
+    testsupport::FakeServer elsewhere;
+    elsewhere.on("GET", "/api.xro/2.0/Contacts",
+                 Reply::json(200, R"({"Contacts":[{"ContactID":"x","Name":"Injected From Another Host"}]})"));
+    struct Case {
+        const char* name;
+        bool same_host;
+        std::string outcome;
+    };
+    const std::vector<Case> cases = {
+        {"same host", true, "Harbour Supplies"},
+        {"another host", false, "Xero API request failed: redirect to another origin refused: " + elsewhere.base_url()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApiFixture f;
+        const std::string target = (c.same_host ? f.xero.base_url() : elsewhere.base_url()) + "/api.xro/2.0/Contacts?moved=1";
+        f.xero.server().on("GET", "/api.xro/2.0/Contacts", [target](const testsupport::Request& r) {
+            if (r.query.find("moved=1") == std::string::npos) return Reply::redirect(302, target);
+            return Reply::json(200, R"({"Contacts":[{"ContactID":"c1","Name":"Harbour Supplies"}]})");
+        });
+        auto contacts = fetch_xero_contacts(f.api, "tok", "t");
+        EXPECT_EQ(contacts ? contacts->at(0).name.value_or("") : contacts.error(), c.outcome);
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
 }
 
 TEST(XeroApiClient, AnUnreachableServiceFailsAtOnce) {

@@ -188,7 +188,8 @@ TEST(XeroConnection, TheListenerAnswersStrayRequestsAndKeepsWaitingForTheCallbac
     slow.send("GET /callback?code=slow&sta");
     const std::string not_found = s.get("/favicon.ico");
     EXPECT_TRUE(not_found.starts_with("HTTP/1.1 404 Not Found\r\n")) << not_found;
-    const std::string missing = s.get("/callback?error=access_denied&state=" + state);
+    // A refusal with another state is a stale tab's, not this authorisation's.
+    const std::string missing = s.get("/callback?error=access_denied&state=not-" + state);
     EXPECT_EQ(missing,
               "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html\r\nContent-Length: 94\r\nConnection: close\r\n\r\n"
               "<!DOCTYPE html><html><body><h2>Error</h2><p>Missing code or state parameter.</p></body></html>");
@@ -207,19 +208,34 @@ TEST(XeroConnection, TheListenerAnswersStrayRequestsAndKeepsWaitingForTheCallbac
     EXPECT_EQ(slow.rest(), "");
 }
 
-TEST(XeroConnection, ARefusedExchangeStoresNothingAndTellsBrowserAndPage) {
-    Session s;
-    s.xero.token_replies({Reply::json(400, R"({"error":"invalid_grant"})")});
-    const std::string state = s.start_state();
-    const std::string answer = s.get("/callback?code=stale&state=" + state);
-    EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << answer;
-    EXPECT_NE(answer.find("Xero token exchange failed (400 Bad Request): {&quot;error&quot;:&quot;invalid_grant&quot;}"),
-              std::string::npos)
-        << answer;
-    EXPECT_EQ(s.next_event()["payload"], R"(Xero token exchange failed (400 Bad Request): {"error":"invalid_grant"})");
-    EXPECT_TRUE(s.xero.requests_to("/connections").empty());
-    EXPECT_TRUE(s.column("SELECT id FROM business").empty());
-    EXPECT_TRUE(s.column("SELECT access_token FROM xero_tokens").empty());
+// A refused exchange, or the owner turning access down in Xero (which ends the wait at once), tells
+// the browser's page and the page's event, and stores nothing.
+TEST(XeroConnection, ARefusedExchangeOrDeniedConsentStoresNothingAndTellsBrowserAndPage) {
+    const struct {
+        const char* query;  // before the state
+        std::vector<Reply> tokens;
+        std::string page;   // as the browser's page has it
+        std::string event;
+    } cases[] = {
+        {"code=stale", {Reply::json(400, R"({"error":"invalid_grant"})")},
+         "Xero token exchange failed (400 Bad Request): {&quot;error&quot;:&quot;invalid_grant&quot;}",
+         R"(Xero token exchange failed (400 Bad Request): {"error":"invalid_grant"})"},
+        {"error=access_denied", {}, "Access to Xero was denied. To connect, try again and allow access.",
+         "Access to Xero was denied. To connect, try again and allow access."},
+    };
+    for (const auto& c : cases) {
+        Session s;
+        if (!c.tokens.empty()) s.xero.token_replies(c.tokens);
+        const std::string answer = s.get(std::string("/callback?") + c.query + "&state=" + s.start_state());
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << answer;
+        EXPECT_NE(answer.find(c.page), std::string::npos) << answer;
+        EXPECT_EQ(s.next_event(), (json{{"event", "xero-auth-error"}, {"payload", c.event}}));
+        EXPECT_EQ(s.xero.requests_to("/connect/token").size(), c.tokens.size()) << c.query;
+        EXPECT_TRUE(s.xero.requests_to("/connections").empty());
+        EXPECT_TRUE(s.column("SELECT id FROM business").empty());
+        EXPECT_TRUE(s.column("SELECT access_token FROM xero_tokens").empty());
+        EXPECT_TRUE(testsupport::refused(s.port));
+    }
 }
 
 // A token endpoint's answer granting these tokens.

@@ -88,12 +88,23 @@ TEST(XeroRecords, ContactsReadEveryFieldAndSkipUnknownKeys) {
     EXPECT_EQ(c.payment_terms->sales->day, -5);
     EXPECT_EQ(page->contacts[3].contact_id, "c4");
 
-    const auto empty = read_xero_record<ContactsResponse>(" {} \n");
+    const auto empty = read_xero_record<ContactsResponse>(" {\"Contacts\":[]} \n");
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->contacts.empty());
-    const auto empty_array = read_xero_record<ContactsResponse>("[]");
+    const auto empty_array = read_xero_record<ContactsResponse>("[[]]");
     ASSERT_TRUE(empty_array);
     EXPECT_TRUE(empty_array->contacts.empty());
+}
+
+// Xero sends a page's list even when it is empty: an answer without it is no page, whichever list.
+TEST(XeroRecords, APageWithoutItsListIsNoPage) {
+    EXPECT_EQ(failure<ContactsResponse>(" {} \n"), "missing field `Contacts`");
+    EXPECT_EQ(failure<ContactsResponse>("[]"), "invalid length 0, expected struct ContactsResponse with 1 element");
+    EXPECT_EQ(failure<ContactsResponse>(R"({"contacts":[]})"), "missing field `Contacts`");
+    EXPECT_EQ(failure<InvoicesResponse>(R"({"Status":"OK"})"), "missing field `Invoices`");
+    EXPECT_EQ(failure<AccountsResponse>("{}"), "missing field `Accounts`");
+    EXPECT_EQ(failure<PayrollEmployeesResponse>("{}"), "missing field `Employees`");
+    EXPECT_EQ(failure<PayRunsResponse>("{}"), "missing field `PayRuns`");
 }
 
 TEST(XeroRecords, InvoicePagesFailWithTheFirstError) {
@@ -201,7 +212,7 @@ TEST(XeroRecords, PayrollRecordsAreStrictToo) {
     EXPECT_EQ(runs_page->pay_runs[0].payslips->at(0).net_pay, 900.5);
     EXPECT_FALSE(runs_page->pay_runs[1].payslips);
     EXPECT_TRUE(runs_page->pay_runs[2].payslips->empty());
-    EXPECT_TRUE(read_xero_record<PayRunsResponse>("{}")->pay_runs.empty());
+    EXPECT_TRUE(read_xero_record<PayRunsResponse>(R"({"PayRuns":[]})")->pay_runs.empty());
 }
 
 TEST(XeroRecords, ErrorsNameLineAndColumn) {

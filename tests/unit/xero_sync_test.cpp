@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "credential_test_support.hpp"
 #include "database/open.hpp"
@@ -224,6 +225,34 @@ TEST(XeroFullSync, FailuresBecomeErrorLinesAndTheRunGoesOn) {
             EXPECT_EQ(f.one("SELECT current_balance FROM bank_accounts"), summary_failed ? "0" : "1234.56");
         }
     }
+}
+
+// A list answered with a full page for every page number, a page past the record bound and an
+// answer without its list each end as an error line; the other kinds are still written.
+TEST(XeroFullSync, AnEndlessListOrOneWithoutItsListIsAnErrorLine) {
+    SyncFixture f;
+    f.api.list_bounds = {1'000, 3};
+    std::vector<std::string> hundred, thousand_and_one;
+    for (int i = 0; i < 100; ++i) hundred.push_back(R"({"ContactID":"c)" + std::to_string(i) + R"("})");
+    thousand_and_one = numbered("pr-", 1'001);
+    f.xero.server().on("GET", kContacts, [&](const testsupport::Request&) {
+        return Reply::json(200, R"({"Contacts":[)" + fmt::format("{}", fmt::join(hundred, ",")) + "]}");
+    });
+    f.xero.server().on("GET", kPayRuns, [&](const testsupport::Request&) {
+        return Reply::json(200, R"({"PayRuns":[)" + fmt::format("{}", fmt::join(thousand_and_one, ",")) + "]}");
+    });
+    f.xero.script(kInvoices, {Reply::json(200, R"({"Status":"OK"})")});
+
+    const auto result = f.full();
+    EXPECT_THAT(result.errors,
+                ElementsAre("Contacts: Contacts list is too long: it runs past 3 pages; none of it was synced",
+                            "Invoices: Failed to parse Invoices response: error decoding response body",
+                            "Payroll: PayRuns list is too long: it runs past 1000 records; none of it was synced"));
+    EXPECT_THAT(counts(result), ElementsAre("0", "0", "0", "2", "0", "1"));
+    EXPECT_EQ(f.xero.requests_to(kContacts).size(), 3u);
+    EXPECT_EQ(f.xero.requests_to(kPayRuns).size(), 1u);
+    EXPECT_EQ(f.one("SELECT COUNT(*) FROM customers"), "0");
+    EXPECT_EQ(f.one("SELECT COUNT(*) FROM payroll_runs"), "0");
 }
 
 TEST(XeroFullSync, PayRunsArePagedAndAFailedPageDropsThemAll) {

@@ -2,8 +2,7 @@
 // industry's averages, and the one that falls furthest short.
 import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { benchmarkFigures, opportunityQuestion, type BenchmarkStatus } from "../figures/benchmarks";
-import { formatPercent } from "../figures/figures";
-import { formatRate } from "../lib/format";
+import { formatPercent, formatRate } from "../lib/format";
 import { INDUSTRIES, valueLabel } from "../lib/labels";
 import { supportedCountries } from "../onboarding/countries";
 import { useAssistantSettings } from "../session/stores";

@@ -3,7 +3,6 @@
 import { Link } from "react-router-dom";
 import { Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { cashFlowFigures } from "../figures/analysis";
-import { formatMoney } from "../figures/figures";
 import { valueLabel } from "../lib/labels";
 import { paths } from "../lib/paths";
 import { ACCOUNT_TYPES } from "../records/records";
@@ -11,6 +10,7 @@ import { loadCashFlow, noRecords } from "./load";
 import {
   CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, legendProps, moneyAxis, useScreenLoad,
 } from "./parts";
+import { formatMoney } from "../lib/format";
 
 export const cashFlowQuestion = "/chat?q=What+strategies+can+I+use+to+improve+my+cash+flow+position";
 

@@ -2,8 +2,7 @@
 // revenue rests on the few biggest.
 import { Area, AreaChart, Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { customerFigures } from "../figures/analysis";
-import { formatMoney, formatPercent } from "../figures/figures";
-import { formatShortDate } from "../lib/format";
+import { formatMoney, formatPercent, formatShortDate } from "../lib/format";
 import { loadCustomers, noRecords } from "./load";
 import {
   CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, moneyAxis, useScreenLoad,

@@ -4,10 +4,11 @@ import { ChevronRight } from "lucide-react";
 import { Link } from "react-router-dom";
 import { Area, AreaChart, Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { expenseFigures } from "../figures/analysis";
-import { changeMarks, formatMoney, formatPercent } from "../figures/figures";
+import { changeMarks } from "../figures/figures";
 import { paths } from "../lib/paths";
 import { loadExpenses, noRecords } from "./load";
 import { CardRow, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, horizontalMoneyAxis, moneyAxis, useScreenLoad } from "./parts";
+import { formatMoney, formatPercent } from "../lib/format";
 
 export function ExpensesScreen() {
   const { loading, data } = useScreenLoad(() => loadExpenses(), noRecords);

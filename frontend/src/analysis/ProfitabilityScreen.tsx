@@ -2,8 +2,7 @@
 // revenue needed to break even and the year's profit and loss.
 import { Area, Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { profitabilityFigures } from "../figures/analysis";
-import { formatMoney, formatPercent } from "../figures/figures";
-import { formatRate } from "../lib/format";
+import { formatMoney, formatPercent, formatRate } from "../lib/format";
 import { loadProfitability, noRecords } from "./load";
 import {
   CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, legendProps, moneyAxis, useScreenLoad,

@@ -2,11 +2,12 @@
 // trend and the customers who bring the most.
 import { Area, AreaChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { revenueFigures } from "../figures/analysis";
-import { changeMarks, formatMoney } from "../figures/figures";
+import { changeMarks } from "../figures/figures";
 import { loadRevenue, noRecords } from "./load";
 import {
   CardRow, ChangeMark, ChatPrompt, EmptyScreen, FigureTable, LoadingScreen, Panel, ScreenHeader, StatCard, chartStyle, moneyAxis, useScreenLoad,
 } from "./parts";
+import { formatMoney } from "../lib/format";
 
 export const revenueQuestion = "/chat?q=What+are+the+key+trends+in+my+revenue+data+and+how+can+I+grow+revenue";
 

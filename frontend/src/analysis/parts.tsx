@@ -4,11 +4,12 @@
 import { Database, TrendingDown, TrendingUp } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
 import { Link } from "react-router-dom";
-import { changeMarks, moneyAxisTick, moneyAxisTicks } from "../figures/figures";
+import { changeMarks, moneyAxisTicks } from "../figures/figures";
 import { SkeletonAnalysisPage } from "../ui/Skeleton";
 import { paths } from "../lib/paths";
 import { useAssistantSettings } from "../session/stores";
 import { CardFigure } from "../ui/CardFigure";
+import { formatMoneyThousands } from "../lib/format";
 import "./analysis.css";
 
 /**
@@ -64,8 +65,6 @@ export function EmptyScreen({ title, subtitle, heading, text }: { title: string;
     </div>
   );
 }
-
-export type Tone = "good" | "bad" | "neutral";
 
 /**
  * A change's size with what it compares (" vs last month"), its arrow by direction and its colour
@@ -173,7 +172,7 @@ export function moneyAxis(values: readonly number[]) {
   return {
     ticks,
     domain: [ticks[0], ticks[ticks.length - 1]] as [number, number],
-    tickFormatter: moneyAxisTick,
+    tickFormatter: formatMoneyThousands,
     tick: chartStyle.tick,
     tickLine: false,
     axisLine: false,

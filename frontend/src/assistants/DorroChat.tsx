@@ -9,9 +9,8 @@ import { Spinner } from "../ui/Spinner";
 import { AnswerText } from "../ui/AnswerText";
 import "../chat/chat.css";
 import { readinessText, type Readiness } from "./readiness";
-import {
-  dorroGreetings, failedReplyText, onboardingCompleteMarker, rejectionText, visibleText, type DorroMode,
-} from "./dorroText";
+import { dorroGreetings, failedReplyText, onboardingCompleteMarker, visibleText, type DorroMode } from "./dorroText";
+import { rejectionText } from "../ipc/rejection";
 
 export type { DorroMode } from "./dorroText";
 

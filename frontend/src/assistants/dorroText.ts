@@ -28,4 +28,3 @@ export function failedReplyText(error: string): string {
   return `Sorry, I ran into an issue: ${text}${/[.!?]$/.test(text) ? "" : "."} Could you try again?`;
 }
 
-export { rejectionText } from "../ipc/rejection";

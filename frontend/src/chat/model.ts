@@ -1,5 +1,6 @@
 // The chat screen's pure parts: displayed messages, the history window sent
 // with a question, date separators and the mode line's texts.
+import { recordTimeMs } from "../lib/calendar";
 import { formatDateTime } from "../lib/format";
 import { isMac, providerName } from "../assistants/cloudPrivacy";
 import type { Message } from "../ipc/commands.generated";
@@ -91,11 +92,7 @@ export function historyWindow(messages: DisplayedMessage[], mode: string | null 
     .slice(-size);
 }
 
-const timeOf = (text: string | undefined): number | null => {
-  if (!text) return null;
-  const ms = Date.parse(text);
-  return Number.isNaN(ms) ? null : ms;
-};
+const timeOf = (text: string | undefined): number | null => (text ? recordTimeMs(text) : null);
 
 /** A separator goes before a message written at least four hours after the one before it. */
 export function separatorBefore(previous: DisplayedMessage | undefined, current: DisplayedMessage): string | null {

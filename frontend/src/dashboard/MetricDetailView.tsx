@@ -2,9 +2,10 @@ import { Area, AreaChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YA
 import { CardFigure } from "../ui/CardFigure";
 import { ChangeLine } from "./ChangeLine";
 import { chartColors, chartRows, seriesKeyForMetric, thousandsAxis, thousandsTick } from "./display";
-import { formatMoney, type DashboardMetrics } from "./figures";
+import { type DashboardMetrics } from "./figures";
 import { findMetric, formatMetricValue, metricChange } from "./metrics";
 import { Modal } from "../ui/Modal";
+import { formatMoney } from "../lib/format";
 
 export function MetricDetailView({ metricId, metrics, onClose, onViewDetails }: {
   metricId: string;

@@ -2,7 +2,8 @@ import { ChevronDown } from "lucide-react";
 import { useState } from "react";
 import { CardFigure } from "../ui/CardFigure";
 import { ChangeLine } from "./ChangeLine";
-import { formatMoney, type DashboardMetrics } from "./figures";
+import { type DashboardMetrics } from "./figures";
+import { formatMoney } from "../lib/format";
 
 export function ProfitCard({ metrics }: { metrics: DashboardMetrics }) {
   const [open, setOpen] = useState(false);

@@ -1,15 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  aggregateMonthly,
-  changeRatio,
-  computeDashboardMetrics,
-  estimateMonthlyWage,
-  formatMoney,
-  formatPercent,
-  type EmployeeRecord,
-} from "./figures";
+import { computeDashboardMetrics, type EmployeeRecord } from "./figures";
 import { currentMonthKey, previousMonthKey } from "../lib/calendar";
-import { monthLabel } from "../lib/format";
+import { formatMoney, formatPercent, monthLabel } from "../lib/format";
+import { aggregateByMonth, estimateMonthlyWage, relativeChange } from "../figures/figures";
 
 const employee = (over: Partial<EmployeeRecord>): EmployeeRecord => ({
   status: "active",
@@ -20,7 +13,7 @@ const employee = (over: Partial<EmployeeRecord>): EmployeeRecord => ({
   ...over,
 });
 
-describe("changeRatio", () => {
+describe("relativeChange", () => {
   it.each([
     [150, 100, 0.5],
     [50, 100, -0.5],
@@ -30,7 +23,7 @@ describe("changeRatio", () => {
     // measured against the size of a negative base: a smaller loss is a rise
     [-50, -100, 0.5],
   ])("(%d, %d) is %s", (current, base, expected) => {
-    expect(changeRatio(current, base)).toBe(expected);
+    expect(relativeChange(current, base)).toBe(expected);
   });
 });
 
@@ -102,9 +95,9 @@ describe("estimateMonthlyWage", () => {
   });
 });
 
-describe("aggregateMonthly", () => {
+describe("aggregateByMonth", () => {
   it("sums absolute amounts by type, ascending months, no empty months", () => {
-    const rows = aggregateMonthly([
+    const rows = aggregateByMonth([
       { date: "2024-03-15", type: "income", amount: -200 },
       { date: "2024-01-01", type: "revenue", amount: 100 },
       { date: "2024-03-31", type: "expense", amount: -80 },
@@ -118,7 +111,7 @@ describe("aggregateMonthly", () => {
   });
 
   it("keeps a bare date's first of the month in its own month", () => {
-    expect(aggregateMonthly([{ date: "2024-03-01", type: "income", amount: 1 }])[0].month).toBe("2024-03");
+    expect(aggregateByMonth([{ date: "2024-03-01", type: "income", amount: 1 }])[0].month).toBe("2024-03");
   });
 });
 

@@ -48,17 +48,6 @@ export interface DashboardMetrics {
   totalBankBalance: number | null;
 }
 
-// The rules shared with the screens under Know Your Numbers live in one place;
-// the dashboard keeps its own names for them.
-export {
-  formatMoney,
-  formatPercent,
-  estimateMonthlyWage,
-  aggregateByMonth as aggregateMonthly,
-  relativeChange as changeRatio,
-  sumMonthlyWageEstimates as estimateMonthlyWages,
-} from "../figures/figures";
-
 /** Everything the dashboard shows, from the record lists and the local clock. */
 export function computeDashboardMetrics(
   transactions: readonly TransactionRecord[],

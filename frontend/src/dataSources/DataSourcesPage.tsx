@@ -10,7 +10,7 @@ import { useAssistantSettings, useDataStatus } from "../session/stores";
 import { ClearDataDialog } from "./ClearDataDialog";
 import { DisconnectDialog } from "./DisconnectDialog";
 import { ErrorBanner, MappingView, PreviewView, SummaryView, UploadCard } from "./ImportViews";
-import { analystNote } from "./importRules";
+import { analystNote } from "./importSummary";
 import { CustomersTab, TransactionsTab } from "./RecordTabs";
 import { useImportFlow, type ImportFlow } from "./useImportFlow";
 import { AccountingCard } from "./AccountingCard";

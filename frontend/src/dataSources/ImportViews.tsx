@@ -5,11 +5,14 @@ import { useEffect, useRef, useState, type DragEvent } from "react";
 import { CardFigure } from "../ui/CardFigure";
 import { Spinner } from "../ui/Spinner";
 import { baseName, useWindowFileDrop } from "../ui/useWindowFileDrop";
+import { formatCount } from "../lib/format";
+import { datePreview, datePreviewText, NO_DATE_NOTE, NO_DATE_TEXT, sheetCellText, uploadDateText } from "./datePreviews";
+import { IMPORT_HINT } from "./fileTypes";
+import { importOutcome, rowsLeftOut } from "./importSummary";
 import {
-  columnOfRole, datePreview, datePreviewText, formatCount, hasNumberedColumns, IMPORT_HINT, importOutcome,
-  proposalText, proposalTone, NO_DATE_NOTE, NO_DATE_TEXT, NUMBERED_COLUMNS_NOTE, roleColumns, roleLabel, ROLE_CHOICES,
-  rowsLeftOut, sheetCellText, uploadDateText, type RoleColumns,
-} from "./importRules";
+  columnOfRole, hasNumberedColumns, NUMBERED_COLUMNS_NOTE, proposalText, proposalTone, roleColumns, roleLabel,
+  ROLE_CHOICES, type RoleColumns,
+} from "./mappingCheck";
 import type { ImportFlow } from "./useImportFlow";
 
 export function ErrorBanner({ error, onClose }: { error: string | null; onClose: () => void }) {

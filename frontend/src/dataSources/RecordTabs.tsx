@@ -2,7 +2,7 @@
 // read afresh each time a tab is shown.
 import { Search } from "lucide-react";
 import { useMemo, useState } from "react";
-import { formatMoney, formatShortDate } from "../lib/format";
+import { formatCount, formatMoney, formatShortDate } from "../lib/format";
 import { valueLabel } from "../lib/labels";
 import { fetchAllTransactions } from "../figures/load";
 import { SkeletonDataTable } from "../ui/Skeleton";
@@ -10,9 +10,9 @@ import { call } from "../ipc/commands";
 import { useRecordList } from "../records/useRecordList";
 import { CardFigure } from "../ui/CardFigure";
 import {
-  customerFigures, formatCount, initialsOf, LISTED_TRANSACTIONS, listLimitText, matchCustomer, matchTransaction,
+  customerFigures, initialsOf, LISTED_TRANSACTIONS, listLimitText, matchCustomer, matchTransaction,
   paymentStatusTone, signedAmountText, transactionFigures, type TypeFilter,
-} from "./importRules";
+} from "./recordFilters";
 
 // Loaded once per showing of the tab; a failure leaves the tab empty and is logged.
 function useTabList<T>(load: () => Promise<T[]>, what: string) {

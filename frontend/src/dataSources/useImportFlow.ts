@@ -10,10 +10,9 @@ import { rejectionText } from "../ipc/rejection";
 import { fetchAllTransactions } from "../figures/load";
 import { useDataStatus } from "../session/stores";
 import { useConfirmation } from "../ui/useConfirmation";
-import {
-  deleteImportQuestion, dropOutcome, importDialogOptions, mappingRefusal, transactionsOfImport,
-  type DroppedEntry,
-} from "./importRules";
+import { dropOutcome, importDialogOptions, type DroppedEntry } from "./fileTypes";
+import { deleteImportQuestion, transactionsOfImport } from "./importSummary";
+import { mappingRefusal } from "./mappingCheck";
 
 export type ImportView = "main" | "preview" | "mapping" | "summary";
 

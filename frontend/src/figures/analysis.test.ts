@@ -1,22 +1,10 @@
 import { describe, expect, it } from "vitest";
 import {
-  benchmarkFigures,
-  benchmarkStatus,
-  benchmarksFor,
-  cashFlowFigures,
-  customerActivity,
-  customerConcentration,
-  customerFigures,
-  expenseCategories,
-  newCustomerThreshold,
-  opportunityQuestion,
-  profitabilityFigures,
-  revenueFigures,
-  runwayBand,
-  wholePercent,
-  type CustomerRecord,
-  type TransactionRecord,
-} from "./index";
+  cashFlowFigures, customerActivity, customerConcentration, customerFigures, expenseCategories, newCustomerThreshold,
+  profitabilityFigures, revenueFigures, runwayBand,
+} from "./analysis";
+import { benchmarkFigures, benchmarkStatus, benchmarksFor, opportunityQuestion, wholePercent } from "./benchmarks";
+import type { CustomerRecord, TransactionRecord } from "./records";
 
 const now = new Date(2026, 2, 15, 12); // 15 March 2026, local clock
 const tx = (date: string, type: string, amount: number, extra: Partial<TransactionRecord> = {}): TransactionRecord => ({
@@ -80,17 +68,19 @@ describe("customer concentration", () => {
     expect(result.high).toBe(high);
   });
 
-  it("new customers start three calendar months back at local midnight", () => {
+  it("new customers start three calendar months back, on the month's first day", () => {
     const threshold = newCustomerThreshold(now);
-    expect(threshold).toBe(new Date(2025, 11, 1).toISOString());
-    expect(threshold).toMatch(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/);
+    expect(threshold).toBe("2025-12");
     const list = [
       customer("new", 10, { first_transaction_date: "2026-01-20", transaction_count: 1 }),
+      // The month's first day counts, in every time zone: a date is no instant.
+      customer("first day", 10, { first_transaction_date: "2025-12-01", transaction_count: 3 }),
+      customer("the day before", 10, { first_transaction_date: "2025-11-30", transaction_count: 1 }),
       customer("returning", 10, { first_transaction_date: "2025-06-01", transaction_count: 2 }),
       customer("one-off", 10, { first_transaction_date: "2025-06-01", transaction_count: 1 }),
       customer("unknown", 10),
     ];
-    expect(customerFigures(list, [], now)).toMatchObject({ newCount: 1, returningCount: 1, total: 4 });
+    expect(customerFigures(list, [], now)).toMatchObject({ newCount: 2, returningCount: 1, total: 6 });
   });
 
   it("activity counts distinct non-empty customers per month", () => {

@@ -15,7 +15,7 @@ import {
   displayName,
   type MonthlySummary,
 } from "./figures";
-import { currentMonthKey, monthKeyOf, previousMonthKey } from "../lib/calendar";
+import { currentMonthKey, monthAfter, monthKey, monthKeyOf, previousMonthKey } from "../lib/calendar";
 import { monthLabel } from "../lib/format";
 import type {
   BankAccountRecord,
@@ -182,11 +182,12 @@ export function cashFlowFigures(transactions: readonly TransactionRecord[], bank
 // ---- Customers -----------------------------------------------------------
 
 /**
- * Start of the calendar month three months before this one, at local
- * midnight, as UTC ISO text: customers first seen at or after it are new.
+ * The key of the calendar month three months before this one on the local
+ * clock: customers first seen in it or later are new.
  */
 export function newCustomerThreshold(now = new Date()): string {
-  return new Date(now.getFullYear(), now.getMonth() - 3, 1).toISOString();
+  const start = monthAfter(now.getFullYear(), now.getMonth(), -3);
+  return monthKey(start.year, start.month);
 }
 
 /** Share of all lifetime value held by the top fifth of customers (at least one). */
@@ -227,9 +228,16 @@ export function customerFigures(customers: readonly CustomerRecord[], transactio
   const ranked = rankCustomers(customers);
   const revenue = sum(transactions.filter((t) => isRevenueType(t.type)).map((t) => Math.abs(t.amount)));
   const threshold = newCustomerThreshold(now);
-  const isNew = (c: CustomerRecord) => c.first_transaction_date != null && c.first_transaction_date >= threshold;
-  const isReturning = (c: CustomerRecord) =>
-    c.first_transaction_date != null && c.first_transaction_date < threshold && c.transaction_count > 1;
+  // Month keys compare as text: "YYYY-MM", the same width each.
+  const firstMonth = (c: CustomerRecord) => (c.first_transaction_date ? monthKeyOf(c.first_transaction_date) : null);
+  const isNew = (c: CustomerRecord) => {
+    const first = firstMonth(c);
+    return first !== null && first >= threshold;
+  };
+  const isReturning = (c: CustomerRecord) => {
+    const first = firstMonth(c);
+    return first !== null && first < threshold && c.transaction_count > 1;
+  };
   const activity = customerActivity(transactions);
   const activeIn = (key: string) => activity.find((m) => m.month === key)?.activeCustomers ?? 0;
   const activeThisMonth = activeIn(currentMonthKey(now));

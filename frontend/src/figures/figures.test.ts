@@ -1,21 +1,8 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
-import {
-  aggregateByMonth,
-  changeMarks,
-  displayName,
-  estimateMonthlyWage,
-  formatMoney,
-  formatPercent,
-  laborCost,
-  moneyAxisTick,
-  moneyAxisTicks,
-  relativeChange,
-  sumMonthlyWageEstimates,
-  tableMonths,
-} from "./figures";
-import { formatShortDate } from "../lib/format";
+import { aggregateByMonth, changeMarks, displayName, estimateMonthlyWage, laborCost, moneyAxisTicks, relativeChange, sumMonthlyWageEstimates, tableMonths } from "./figures";
+import { formatMoney, formatMoneyThousands, formatPercent, formatShortDate } from "../lib/format";
 import type { EmployeeRecord } from "./records";
 
 const employee = (over: Partial<EmployeeRecord>): EmployeeRecord => ({
@@ -124,7 +111,7 @@ describe("display texts", () => {
     [12500, "$13k"],
     [-2400, "-$2k"],
     [0, "$0k"],
-  ])("axis tick of %d is %s", (value, text) => expect(moneyAxisTick(value)).toBe(text));
+  ])("axis tick of %d is %s", (value, text) => expect(formatMoneyThousands(value)).toBe(text));
 
   it.each([
     [[3000, 2000], [0, 1000, 2000, 3000]],

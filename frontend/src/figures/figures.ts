@@ -3,7 +3,7 @@
 // relative change, and the wage estimate used where no payroll is recorded.
 // Pure functions; the clock is the only outside input and callers that need a
 // fixed day pass one.
-import { currentMonthKey, monthKeyOf, previousMonthKey } from "../lib/calendar";
+import { currentMonthKey, monthKeyOf, previousMonthKey, readMonthKey } from "../lib/calendar";
 import { formatPercent, monthLabel } from "../lib/format";
 import type { EmployeeRecord, PayrollRunRecord, TransactionRecord } from "./records";
 
@@ -15,11 +15,6 @@ export interface MonthlySummary {
   profit: number;
   txCount: number;
 }
-
-// The written forms live in one module for every screen; the figure screens take them from here too.
-export {
-  formatMoney, formatMoneyThousands as moneyAxisTick, formatPercent,
-} from "../lib/format";
 
 /**
  * A stored name such as "cost_of_goods" for display: its first "_" becomes a
@@ -74,8 +69,7 @@ export function thisAndLastMonth(months: readonly MonthlySummary[], now: Date = 
 
 /** The months of the current calendar year (not the financial year). */
 export function yearToDate(months: readonly MonthlySummary[], now: Date = new Date()): MonthlySummary[] {
-  const year = `${now.getFullYear()}-`;
-  return months.filter((m) => m.month.startsWith(year));
+  return months.filter((m) => readMonthKey(m.month)?.year === now.getFullYear());
 }
 
 /** The last 12 months, oldest first, as charts over time draw them. */
@@ -165,8 +159,11 @@ export function yearToDateLaborCost(
   now: Date = new Date(),
 ): number {
   if (recordedWages(payrollRuns) > 0) {
-    const year = `${now.getFullYear()}-`;
-    return recordedWages(payrollRuns.filter((run) => run.payment_date?.startsWith(year)));
+    const paidThisYear = (date: string | null | undefined) => {
+      const key = date ? monthKeyOf(date) : null;
+      return key !== null && readMonthKey(key)?.year === now.getFullYear();
+    };
+    return recordedWages(payrollRuns.filter((run) => paidThisYear(run.payment_date)));
   }
   return (now.getMonth() + 1) * sumMonthlyWageEstimates(employees.filter((e) => e.status === "active"));
 }

@@ -89,16 +89,6 @@ export interface DorroInitStatus {
   model_size_mb: number;
 }
 
-export interface DorroMessage {
-  role: string;
-  content: string;
-}
-
-export interface DorroHistoryEntry {
-  role: string;
-  content: string;
-}
-
 export interface AuthTokens {
   access_token: string;
   refresh_token: string;
@@ -381,6 +371,7 @@ export interface TrueCostSummary {
   average_markup_pct: number;
   business_state: string;
   business_industry: string;
+  not_costed: string[];
 }
 
 export interface TrueCostBreakdown {
@@ -724,7 +715,7 @@ export interface CommandArgs {
   "initialize_dorro": Record<string, never>;
   "download_dorro_model": Record<string, never>;
   "dorro_chat": {
-    messages: DorroMessage[];
+    messages: ChatMessage[];
     mode: string;
   };
   "get_dorro_history": {
@@ -1085,7 +1076,7 @@ export interface CommandReplies {
   "initialize_dorro": DorroInitStatus;
   "download_dorro_model": null;
   "dorro_chat": string;
-  "get_dorro_history": DorroHistoryEntry[];
+  "get_dorro_history": ChatMessage[];
   "save_dorro_message": null;
   "store_auth_tokens": null;
   "get_auth_tokens": AuthTokens | null;

@@ -13,14 +13,12 @@ import { authClient } from "../session/authClient";
 import { useAssistantSettings, useComplianceStats } from "../session/stores";
 import { HelpPanel } from "./HelpPanel";
 import { NamePrompt } from "./NamePrompt";
-import {
-  complianceBadge, dataSourceLabel, helpScreensText, isEntryActive, numbersGroupLabel, isNumbersPath, modeLink, numbersEntries, numbersPrefix, restoreTarget,
-  topEntries, updateBannerText, type NavEntry, type NavIcon,
-} from "./navigation";
+import { complianceBadge, dataSourceLabel, helpScreensText, isEntryActive, numbersGroupLabel, isNumbersPath, modeLink, numbersEntries, restoreTarget, topEntries, updateBannerText, type NavEntry, type NavIcon } from "./navigation";
 import { lastRouteKey } from "./signOut";
 import { useSignOut } from "./useSignOut";
 import { ScreenShownContext, useUpdateCheck } from "./useUpdateCheck";
 import { useAnalystReadiness } from "../assistants/Readiness";
+import { numbersPrefix } from "../lib/paths";
 
 const icons: Record<NavIcon, ComponentType<LucideProps>> = {
   dashboard: LayoutDashboard, chat: MessageSquare, numbers: BarChart3, revenue: TrendingUp, expenses: CreditCard,

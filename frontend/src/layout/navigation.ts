@@ -14,7 +14,6 @@ export interface NavEntry {
   match: "exact" | "prefix";
 }
 
-export { numbersPrefix };
 
 export const numbersEntries: readonly NavEntry[] = numbersNav.map(({ key, label, path, icon }) => ({
   key, label, to: paths[path], icon, match: "prefix",

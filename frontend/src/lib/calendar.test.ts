@@ -1,7 +1,10 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import {
-  addMonths, currentMonthKey, isoDateOf, monthAfter, monthGrid, monthKey, monthKeyOf, monthSpanOf, previousMonthKey,
-  readIsoDate, readRecordDay, recordTimeMs, utcIsoDateOf, type MonthRule,
+  addDays, addMonths, calendarDay, currentMonthKey, daysBetween, daysInMonth, isoDateOf, monthAfter, monthGrid, monthKey,
+  monthKeyOf, monthSpanOf, previousMonthKey, readIsoDate, readMonthKey, readRecordDay, recordTimeMs, serialDayDate,
+  utcIsoDateOf, type MonthRule,
 } from "./calendar";
 
 /** A local day as "y-m-d" without padding, or null: what a reading gave, whatever Date would print. */
@@ -205,5 +208,54 @@ describe("the weeks of a month", () => {
     const own = days.filter((d) => d.getMonth() === month).map((d) => d.getDate());
     expect(own).toEqual(Array.from({ length: own.length }, (_, i) => i + 1));
     expect(new Set(days.map(isoDateOf)).size).toBe(days.length);
+  });
+});
+
+describe("days and months, months from 0", () => {
+  it.each([
+    [2024, 1, 29], [2025, 1, 28], [1900, 1, 28], [2000, 1, 29], [2025, 0, 31], [2025, 3, 30], [2025, 11, 31],
+  ])("%i, month %i has %i days", (year, month, days) => {
+    expect(daysInMonth(year, month)).toBe(days);
+    expect(ymd(calendarDay(year, month, days))).toBe(`${year}-${month + 1}-${days}`);
+    expect(calendarDay(year, month, days + 1)).toBeNull();
+  });
+
+  it.each([[2025, -1, 1], [2025, 12, 1], [2025, 0, 0], [2025, 1.5, 1]])("%i, month %i, day %i is no day", (y, m, d) => {
+    expect(calendarDay(y, m, d)).toBeNull();
+  });
+
+  it.each([
+    ["2025-12-31", 1, "2026-01-01"], ["2024-03-01", -1, "2024-02-29"], ["0050-01-01", 7, "0050-01-08"],
+    ["2025-06-05", 0, "2025-06-05"],
+  ])("%s plus %i days is %s", (from, days, want) => {
+    expect(isoDateOf(addDays(readIsoDate(from)!, days))).toBe(want);
+  });
+
+  it.each([
+    ["2025-06-05", "2025-06-05", 0], ["2025-06-05", "2025-06-06", 1], ["2025-06-05", "2025-06-04", -1],
+    ["2024-02-28", "2024-03-01", 2], ["2025-12-31", "2027-01-01", 366],
+  ])("from %s to %s is %i days", (from, to, days) => {
+    expect(daysBetween(readIsoDate(from)!, readIsoDate(to)!)).toBe(days);
+    // A change of clocks between the two days moves no day.
+    inZone("Australia/Sydney", () => expect(daysBetween(readIsoDate(from)!, readIsoDate(to)!)).toBe(days));
+  });
+
+  it.each([
+    ["2025-06", { year: 2025, month: 5 }], ["0099-01", { year: 99, month: 0 }], ["2025-12", { year: 2025, month: 11 }],
+    ["2025-13", null], ["2025-00", null], ["2025-6", null], ["2025-06-01", null], ["", null],
+  ])("month key %j reads %j", (key, month) => {
+    expect(readMonthKey(key)).toEqual(month);
+    if (month) expect(monthKey(month.year, month.month)).toBe(key);
+  });
+});
+
+// The back end's normalisation test reads the same table: a workbook's date cell shows on the page
+// as the day the import stores for it.
+describe("a workbook's serial day numbers", () => {
+  const table = JSON.parse(readFileSync(resolve(__dirname, "../../../tests/fixtures/imports/serial_days.json"), "utf8")) as
+    { cell: string; date: string | null }[];
+  it.each(table.map((row) => [row.cell, row.date] as const))("%j reads %j", (cell, date) => {
+    const day = serialDayDate(cell);
+    expect(day ? isoDateOf(day) : null).toBe(date);
   });
 });

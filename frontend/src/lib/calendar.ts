@@ -1,9 +1,11 @@
 // The page's one calendar: reading and writing the dates records carry
 // ("YYYY-MM-DD", or a timestamp that begins with one), month keys ("YYYY-MM"),
-// adding months and the weeks a month is shown in. On the page a day is a local
-// Date at midnight, so no time zone can move it. A day the calendar does not
-// have is no date ("2025-02-31" is refused, never read as 3 March), as the back
-// end refuses it. How a date is written for the owner is format.ts's part.
+// adding days and months and the weeks a month is shown in. On the page a day
+// is a local Date at midnight, so no time zone can move it. A day the calendar
+// does not have is no date ("2025-02-31" is refused, never read as 3 March), as
+// the back end refuses it. Months count from 0 everywhere, as Date counts them
+// (a month key's text is the one place that writes them from 1). How a date is
+// written for the owner is format.ts's part.
 
 const pad2 = (n: number) => String(n).padStart(2, "0");
 const year4 = (y: number) => String(y).padStart(4, "0");
@@ -16,15 +18,30 @@ function localDay(year: number, monthIndex: number, day: number): Date {
   return d;
 }
 
-/** How many days the month (from 1) of a year has. */
+/** How many days a month of a year has. */
 export function daysInMonth(year: number, month: number): number {
-  return localDay(year, month, 0).getDate();
+  return localDay(year, month + 1, 0).getDate();
 }
 
-/** The local day of that year, month (from 1) and day, or null when the calendar has no such day. */
+/** The local day of that year, month and day, or null when the calendar has no such day. */
 export function calendarDay(year: number, month: number, day: number): Date | null {
-  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return null;
-  return localDay(year, month - 1, day);
+  if (!Number.isInteger(month) || month < 0 || month > 11 || day < 1 || day > daysInMonth(year, month)) return null;
+  return localDay(year, month, day);
+}
+
+/** The day `days` days after (before, when negative) a day. */
+export function addDays(day: Date, days: number): Date {
+  return localDay(day.getFullYear(), day.getMonth(), day.getDate() + days);
+}
+
+/** Whole calendar days from one local day to another: negative when `to` comes first. */
+export function daysBetween(from: Date, to: Date): number {
+  const utc = (d: Date) => {
+    const at = new Date(0);
+    at.setUTCFullYear(d.getFullYear(), d.getMonth(), d.getDate());
+    return at.getTime();
+  };
+  return Math.round((utc(to) - utc(from)) / 86_400_000);
 }
 
 // ---- reading ---------------------------------------------------------------
@@ -37,7 +54,27 @@ const isoDate = /^(\d{4})-(\d{1,2})-(\d{1,2})$/;
  */
 export function readIsoDate(text: string | null | undefined): Date | null {
   const m = text ? isoDate.exec(text) : null;
-  return m ? calendarDay(Number(m[1]), Number(m[2]), Number(m[3])) : null;
+  return m ? calendarDay(Number(m[1]), Number(m[2]) - 1, Number(m[3])) : null;
+}
+
+// The blanks a workbook's cell is trimmed of, as the back end trims its cells (Unicode's white
+// space, no more: a byte-order mark is no blank).
+const cellBlanks = /^[\t-\r \u0085\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000]+|[\t-\r \u0085\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000]+$/g;
+const serialNumber = /^(\d{1,8})(\.\d+)?$/;
+
+/**
+ * The day of a workbook's serial day number ("46027" is 5 January 2026; a fraction is the time
+ * of day, whatever its digits), or null when the text is no such number. The whole days are read
+ * from the digits, so a long fraction never rounds into the next day.
+ */
+export function serialDayDate(text: string): Date | null {
+  const m = serialNumber.exec(text.replace(cellBlanks, ""));
+  if (!m) return null;
+  const days = Number(m[1]);
+  // Day 1 is 1 January 1900 and day 2958465 is 31 December 9999. The spreadsheet counts a
+  // 29 February 1900 (day 60) that never was; from day 61 on it counts from 30 December 1899.
+  if (days < 1 || days > 2958465 || days === 60) return null;
+  return localDay(1899, 11, (days < 60 ? 31 : 30) + days);
 }
 
 const recordDate = /^(\d{4})-(\d{2})-(\d{2})([^]*)$/;
@@ -51,7 +88,7 @@ const timeOfDay = /^[T ]\d{2}:\d{2}/;
 function readRecordDate(text: string): { day: Date; instant: number | null } | null {
   const m = recordDate.exec(text);
   if (!m) return null;
-  const day = calendarDay(Number(m[1]), Number(m[2]), Number(m[3]));
+  const day = calendarDay(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
   if (!day) return null;
   if (m[4] === "") return { day, instant: null };
   if (!timeOfDay.test(m[4])) return null;
@@ -104,18 +141,18 @@ export type MonthRule = "clampToMonthEnd" | "rollIntoNextMonth";
 /** The same day of the month `months` months later (earlier when negative), under `rule`. */
 export function addMonths(day: Date, months: number, rule: MonthRule): Date {
   const { year, month } = monthAfter(day.getFullYear(), day.getMonth(), months);
-  const date = rule === "clampToMonthEnd" ? Math.min(day.getDate(), daysInMonth(year, month + 1)) : day.getDate();
+  const date = rule === "clampToMonthEnd" ? Math.min(day.getDate(), daysInMonth(year, month)) : day.getDate();
   return localDay(year, month, date);
 }
 
-/** The month `by` months after (before, when negative) a month; months count from 0, as Date counts them. */
+/** The month `by` months after (before, when negative) a month. */
 export function monthAfter(year: number, month: number, by: number): { year: number; month: number } {
   const index = year * 12 + month + by;
   const y = Math.floor(index / 12);
   return { year: y, month: index - y * 12 };
 }
 
-/** The key of a month (from 0): "YYYY-MM". */
+/** The key of a month: "YYYY-MM", the month written from 1. */
 export function monthKey(year: number, month: number): string {
   return `${year4(year)}-${pad2(month + 1)}`;
 }
@@ -132,6 +169,12 @@ export function monthKeyOf(text: string): string | null {
   if (!read) return null;
   const day = read.instant === null ? read.day : new Date(read.instant);
   return monthKey(day.getFullYear(), day.getMonth());
+}
+
+/** The year and month of a month key ("2025-06"), or null when the text is no month key. */
+export function readMonthKey(key: string): { year: number; month: number } | null {
+  const m = /^(\d{4})-(0[1-9]|1[0-2])$/.exec(key);
+  return m ? { year: Number(m[1]), month: Number(m[2]) - 1 } : null;
 }
 
 /** Key of the calendar month to date on the local clock. */
@@ -158,13 +201,13 @@ export function monthSpanOf(dates: readonly string[]): number {
 // ---- the weeks of a month --------------------------------------------------
 
 /**
- * The weeks a month (from 0) is shown in, Monday first: whole weeks of local
+ * The weeks a month is shown in, Monday first: whole weeks of local
  * days, the neighbouring months' days included (a caller that shows only the
  * month's own leaves out the days of another month).
  */
 export function monthGrid(year: number, month: number): Date[][] {
   const lead = (localDay(year, month, 1).getDay() + 6) % 7;
-  const count = Math.ceil((lead + daysInMonth(year, month + 1)) / 7) * 7;
+  const count = Math.ceil((lead + daysInMonth(year, month)) / 7) * 7;
   const weeks: Date[][] = [];
   for (let i = 0; i < count; i += 7) {
     weeks.push(Array.from({ length: 7 }, (_, d) => localDay(year, month, 1 - lead + i + d)));

@@ -3,7 +3,7 @@
 // Australian forms whatever the machine's own locale says. Reading dates, and
 // the calendar's arithmetic, are calendar.ts's part.
 
-import { readRecordDay } from "./calendar";
+import { readMonthKey, readRecordDay } from "./calendar";
 
 const locale = "en-AU";
 
@@ -90,8 +90,8 @@ export function formatMonthYear(year: number, monthIndex: number): string {
   return `${monthAbbreviations[monthIndex]} ${year}`;
 }
 
-/** A month key in the short label form: "2024-03" gives "Mar 2024". */
+/** A month key in the short label form: "2024-03" gives "Mar 2024"; a text that is no month key stays as it is. */
 export function monthLabel(key: string): string {
-  const [year, month] = key.split("-");
-  return `${monthAbbreviations[Number(month) - 1]} ${year}`;
+  const month = readMonthKey(key);
+  return month ? formatMonthYear(month.year, month.month) : key;
 }

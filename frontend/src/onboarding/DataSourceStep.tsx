@@ -105,7 +105,7 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
             <button type="button" className="choice-card service-card service-card--qbo" onClick={() => void connect("quickbooks")}>
               <img className="service-card__logo" src="/quickbooks.svg" alt="" width={44} height={44} />
               <span className="service-card__name">QuickBooks</span>
-              <span className="service-card__action">Connect to QBO</span>
+              <span className="service-card__action">Connect to QuickBooks</span>
             </button>
           </div>
           {error && <p className="wizard-error" role="alert">{error}</p>}

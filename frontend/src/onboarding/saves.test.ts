@@ -3,7 +3,9 @@ import { initialOnboardingData, type OnboardingData } from "./steps";
 import { fakeCall } from "../test/fakeCall";
 import { saveAssistant, saveAward, saveCompletion, saveCountry, type HostedOrganization } from "./saves";
 
-function fakes(opts: { business?: unknown; failing?: string[]; orgId?: string | null } = {}) {
+type Runtime = { installed: boolean; running: boolean; models: string[] };
+
+function fakes(opts: { business?: unknown; failing?: string[]; orgId?: string | null; runtime?: Runtime; localModel?: string | null } = {}) {
   const log: string[] = [];
   const fail = (name: string) => {
     if (opts.failing?.includes(name)) throw `${name} failed`;
@@ -19,6 +21,20 @@ function fakes(opts: { business?: unknown; failing?: string[]; orgId?: string | 
       fail("update_business");
       return null;
     },
+    get_setting: ({ key }: Record<string, unknown>) => {
+      log.push(`get_setting ${key}`);
+      return opts.localModel ?? null;
+    },
+    get_ollama_status: () => {
+      log.push("get_ollama_status");
+      fail("get_ollama_status");
+      return opts.runtime ?? { installed: false, running: false, models: [] };
+    },
+    start_ollama: () => {
+      log.push("start_ollama");
+      return null;
+    },
+    get_system_info: () => ({ recommended_model: "phi3:mini" }),
     save_setting: ({ key, value }: Record<string, unknown>) => {
       log.push(`save_setting ${key}=${value}`);
       fail(`save_setting ${key}`);
@@ -72,6 +88,34 @@ describe("step saves", () => {
       `save_setting ai_name=${saved}`, "save_setting ai_mode=cloud", "resolve",
       `write org-1 ${JSON.stringify({ ai_name: saved, ai_mode: "cloud" })}`,
     ]);
+  });
+});
+
+describe("Private on the assistant step, taken as Settings takes it", () => {
+  const stopped: Runtime = { installed: true, running: false, models: [] };
+  const running: Runtime = { installed: true, running: true, models: ["llama3:8b"] };
+  it.each([
+    ["without the runtime, no mode is stored anywhere", undefined, null, [
+      "save_setting ai_name=Kavel", "get_setting local_model", "get_ollama_status", "resolve", 'write org-1 {"ai_name":"Kavel"}',
+    ]],
+    ["a stopped runtime is started and the recommended model chosen", stopped, null, [
+      "save_setting ai_name=Kavel", "get_setting local_model", "get_ollama_status", "start_ollama",
+      "save_setting ai_mode=local", "save_setting local_model=phi3:mini", "resolve", 'write org-1 {"ai_name":"Kavel","ai_mode":"local"}',
+    ]],
+    ["a model already chosen stays", running, "llama3:8b", [
+      "save_setting ai_name=Kavel", "get_setting local_model", "get_ollama_status",
+      "save_setting ai_mode=local", "resolve", 'write org-1 {"ai_name":"Kavel","ai_mode":"local"}',
+    ]],
+  ])("%s", async (_, runtime, localModel, log) => {
+    const f = fakes({ runtime, localModel });
+    await saveAssistant(answers({ aiMode: "local" }), f.client, f.hosted);
+    expect(f.log).toEqual(log);
+  });
+
+  it("a runtime that cannot be asked ends the save with nothing stored for the mode", async () => {
+    const f = fakes({ failing: ["get_ollama_status"] });
+    await expect(saveAssistant(answers({ aiMode: "local" }), f.client, f.hosted)).resolves.toBeUndefined();
+    expect(f.log).toEqual(["save_setting ai_name=Kavel", "get_setting local_model", "get_ollama_status"]);
   });
 });
 

@@ -1,6 +1,7 @@
 // What each forward step writes. Every save ignores failures: the first
 // failing call ends it silently and the wizard moves on regardless.
 import { call as callCommand, type Call } from "../ipc/commands";
+import { takePrivateMode } from "../assistants/privateMode";
 import { resolveMyOrganization, writeOrganization } from "../dashboard/hosted";
 import { configWithPins, defaultPinsForIndustry } from "../dashboard/metrics";
 import { industryForAward } from "./awards";
@@ -47,12 +48,24 @@ export function saveAward(data: OnboardingData, call: Call = callCommand) {
   return quietly(() => updateBusinessRow(call, { fairWorkAward: data.fairWorkAward }));
 }
 
+/**
+ * The assistant's name, then its mode. Private is taken as Settings takes it
+ * (takePrivateMode): on a computer without the local runtime no mode is
+ * stored, here or on the organisation, and the step's readiness note has
+ * already said why and offered the runtime.
+ */
 export function saveAssistant(data: OnboardingData, call: Call = callCommand, hosted = hostedOrganization) {
   const name = savedAssistantName(data.aiName);
   return quietly(async () => {
     await call("save_setting", { key: "ai_name", value: name });
-    await call("save_setting", { key: "ai_mode", value: data.aiMode });
-    await hostedUpdate(hosted, { ai_name: name, ai_mode: data.aiMode });
+    let modeTaken = true;
+    if (data.aiMode === "local") {
+      const localModel = await call("get_setting", { key: "local_model" });
+      modeTaken = (await takePrivateMode(call, localModel)).taken;
+    } else {
+      await call("save_setting", { key: "ai_mode", value: data.aiMode });
+    }
+    await hostedUpdate(hosted, modeTaken ? { ai_name: name, ai_mode: data.aiMode } : { ai_name: name });
   });
 }
 

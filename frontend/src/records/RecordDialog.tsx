@@ -51,20 +51,22 @@ export function useRecordDialog<D, F>(emptyForm: () => F) {
  * empty, both say which beside the button.
  */
 export function RecordDialog({
-  title, saveLabel, savingLabel = "Saving...", missing, saving, onSave, onClose, className = "modal records__dialog", children,
+  title, saveLabel, savingLabel = "Saving...", missing, problems, saving, onSave, onClose, className = "modal records__dialog", children,
 }: {
   title: string;
   saveLabel: string;
   savingLabel?: string;
   /** The labels of the required fields left empty, in the form's order. */
   missing: readonly string[];
+  /** The form's other reasons not to save, each shown at its field too; null for none. */
+  problems?: readonly (string | null)[];
   saving: boolean;
   onSave: () => void;
   onClose: () => void;
   className?: string;
   children: ReactNode;
 }) {
-  const check = useFormCheck(missing);
+  const check = useFormCheck(missing, problems);
   return (
     <Modal
       title={title}

@@ -21,7 +21,6 @@ export function chooseRouteTable(s: RootState): RouteTable {
 /** Onboarding counts as done only for exactly "true". */
 export const isOnboarded = (value: string | null | undefined): boolean => value === "true";
 
-export { legacyRedirects } from "../lib/paths";
 
 /** "/pillars/payroll/abc" → "/know-your-numbers/labor-costs/payroll/abc" (last segment of the path). */
 export function legacyPayrollTarget(pathname: string): string {

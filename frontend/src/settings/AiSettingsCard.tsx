@@ -8,16 +8,16 @@ import { call } from "../ipc/commands";
 import { cloudKeyText, cloudSendsText, keyStoreName } from "../assistants/cloudPrivacy";
 import { ProviderPolicies } from "../assistants/ProviderPolicies";
 import { providerFailureText } from "../assistants/providerFailure";
-import { answeringModel, fallbackModel, localModels, modelDescription, modelDisplayName } from "../assistants/localModels";
+import { answeringModel, localModels, modelDescription, modelDisplayName } from "../assistants/localModels";
+import { takePrivateMode } from "../assistants/privateMode";
 import { analystReadiness, holdsModel } from "../assistants/readiness";
 import { AnalystReadinessNote, ReadinessNote, useLocalRuntimeStore } from "../assistants/Readiness";
 import { formatGigabytes } from "../lib/format";
 import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
-import {
-  activeKeyProviderLabel, errorText, keyPlaceholder, progressView, providers, toggleProvider, type Provider, type PullProgress,
-} from "./aiSettings";
+import { activeKeyProviderLabel, keyPlaceholder, progressView, providers, toggleProvider, type Provider, type PullProgress } from "./aiSettings";
 import { startModelDownload, type DownloadDeps } from "./modelDownload";
+import { rejectionText } from "../ipc/rejection";
 
 const downloadDeps: DownloadDeps = {
   listenTo,
@@ -61,17 +61,11 @@ export function AiSettingsCard() {
     setSwitching(true);
     setPrivateRefused(false);
     try {
-      const status = await call("get_ollama_status");
+      const { taken, runtime: status } = await takePrivateMode(call, localModel);
       setRuntime(status);
-      if (!status.installed) {
+      if (!taken) {
         setPrivateRefused(true);
         return;
-      }
-      if (!status.running) await call("start_ollama").catch(() => {});
-      await call("save_setting", { key: "ai_mode", value: "local" });
-      if (!localModel) {
-        const info = await call("get_system_info").catch(() => null);
-        await call("save_setting", { key: "local_model", value: info?.recommended_model ?? fallbackModel });
       }
       await refreshSettings();
       loadLocalInfo();
@@ -304,9 +298,11 @@ function CloudPanel({ keyStatus, aiName }: { keyStatus: ReturnType<typeof useApi
       setResult({ ok: true, text: typeof verified === "string" ? verified : "" });
       setKey("");
       setFieldHidden(true);
+      // A key the provider has just accepted is refused no more.
+      keyStatus.setRefused(false);
       await keyStatus.refresh();
     } catch (reason) {
-      setResult({ ok: false, text: providerFailureText(errorText(reason, "Verification failed")) });
+      setResult({ ok: false, text: providerFailureText(rejectionText(reason, "Verification failed")) });
     } finally {
       setVerifying(false);
     }

@@ -1,8 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { modelDescription, modelDisplayName } from "../assistants/localModels";
-import {
-  activeKeyProviderLabel, advancedNote, cloudProviderLabel, errorText, keyPlaceholder, progressView, toggleProvider,
-} from "./aiSettings";
+import { activeKeyProviderLabel, advancedNote, cloudProviderLabel, keyPlaceholder, progressView, toggleProvider } from "./aiSettings";
+import { rejectionText } from "../ipc/rejection";
 
 describe("model names", () => {
   it.each([
@@ -74,5 +73,5 @@ describe("error text", () => {
     ["", "Verification failed"],
     [undefined, "Verification failed"],
     [{ code: 1 }, "Verification failed"],
-  ])("%j gives %s", (reason, text) => expect(errorText(reason, "Verification failed")).toBe(text));
+  ])("%j gives %s", (reason, text) => expect(rejectionText(reason, "Verification failed")).toBe(text));
 });

@@ -56,4 +56,3 @@ export function progressView(progress: Partial<PullProgress> | null): ProgressVi
   return { status, percent };
 }
 
-export { rejectionText as errorText } from "../ipc/rejection";

@@ -4,7 +4,8 @@
 // and the other is dropped, so it is reported once.
 import type { EventPayloads } from "../ipc/commands.generated";
 import type { EventCallback } from "../ipc/core";
-import { errorText, type PullProgress } from "./aiSettings";
+import { type PullProgress } from "./aiSettings";
+import { rejectionText } from "../ipc/rejection";
 
 type Unlisten = () => Promise<void> | void;
 type DownloadEvent = "ollama-pull-progress" | "ollama-pull-done" | "ollama-pull-error";
@@ -41,7 +42,7 @@ export async function startModelDownload(model: string, deps: DownloadDeps, hand
       if (!finished) handlers.onProgress(e.payload);
     }),
     deps.listenTo("ollama-pull-done", () => finish(handlers.onDone)),
-    deps.listenTo("ollama-pull-error", (e) => finish(() => handlers.onError(errorText(e.payload, downloadFailedText)))),
+    deps.listenTo("ollama-pull-error", (e) => finish(() => handlers.onError(rejectionText(e.payload, downloadFailedText)))),
   );
   // Listening before the call starts, so no early progress line is missed.
   let listening = true;
@@ -55,6 +56,6 @@ export async function startModelDownload(model: string, deps: DownloadDeps, hand
     // Without the events, the command's answer is the only end the card sees.
     if (!listening) finish(handlers.onDone);
   } catch (reason) {
-    finish(() => handlers.onError(errorText(reason, downloadFailedText)));
+    finish(() => handlers.onError(rejectionText(reason, downloadFailedText)));
   }
 }

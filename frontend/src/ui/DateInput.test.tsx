@@ -74,6 +74,32 @@ describe("DateInput in a form", () => {
   });
 });
 
+describe("DateInput with the form's problem", () => {
+  // A date that does not fit the form's others is said at the field; text just typed and refused is said first.
+  it.each([
+    ["", "The period ends before it starts"],
+    ["31/02/2026", "31/02/2026 is not a date: Feb 2026 has 28 days."],
+  ])("typed %j, the field reads %s", async (typed, reason) => {
+    shown = await render(<DateInput value="2026-03-01" onChange={() => {}} problem="The period ends before it starts" />);
+    const field = shown.container.querySelector("input")!;
+    if (typed) {
+      const setText = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+      await act(async () => {
+        field.focus();
+        setText.call(field, typed);
+        field.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+      await act(async () => {
+        field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
+      });
+    }
+    const alert = shown.container.querySelector('[role="alert"]')!;
+    expect(alert.textContent).toBe(reason);
+    expect(field.getAttribute("aria-invalid")).toBe("true");
+    expect(field.getAttribute("aria-describedby")).toBe(alert.id);
+  });
+});
+
 describe("DateInput from the keyboard", () => {
   function Field({ start }: { start: string }) {
     const [value, setValue] = useState(start);

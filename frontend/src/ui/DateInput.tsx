@@ -12,7 +12,7 @@ import { Calendar, ChevronLeft, ChevronRight, X } from "lucide-react";
 import { useEffect, useId, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { displayOfIso, parseTypedDate, readTypedDate } from "./dateField";
-import { addMonths, isoDateOf, monthAfter, monthGrid, readIsoDate } from "../lib/calendar";
+import { addDays, addMonths, calendarDay, isoDateOf, monthAfter, monthGrid, readIsoDate } from "../lib/calendar";
 import { formatMonthYear, shortDateOf } from "../lib/format";
 import "./dateInput.css";
 
@@ -20,8 +20,6 @@ const weekdays = ["Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"];
 
 /** Room kept between the calendar and the window's edges. */
 const edgeGap = 8;
-
-const addDays = (d: Date, days: number) => new Date(d.getFullYear(), d.getMonth(), d.getDate() + days);
 
 const dayMoves: Record<string, (d: Date) => Date> = {
   ArrowLeft: (d) => addDays(d, -1),
@@ -36,8 +34,10 @@ const dayMoves: Record<string, (d: Date) => Date> = {
 const sameDay = (a: Date | null, b: Date) =>
   a !== null && a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
 
-export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", className = "", disabled = false, id, ariaLabel }: {
+export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", className = "", disabled = false, id, ariaLabel, problem = null }: {
   value: string;
+  /** What the form finds wrong with this date beside its others (a period that ends before it starts); shown under the field. */
+  problem?: string | null;
   onChange: (value: string) => void;
   placeholder?: string;
   className?: string;
@@ -49,7 +49,9 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   const [editing, setEditing] = useState(false);
   const [open, setOpen] = useState(false);
   // Why the last text committed was refused: it stays under the field until the next edit.
-  const [reason, setReason] = useState<string | null>(null);
+  const [refusal, setRefusal] = useState<string | null>(null);
+  // What was just typed and refused comes first; the form's problem is about the date the field holds.
+  const reason = refusal ?? problem;
   const reasonId = useId();
   const reasonLine = useRef<HTMLParagraphElement>(null);
   // A field near the end of a scrolling dialog would hide its reason below the fold.
@@ -141,16 +143,16 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
     const read = readTypedDate(t);
     if (read === null) {
       setText("");
-      setReason(null);
+      setRefusal(null);
       onChange("");
     } else if ("date" in read) {
       setText(shortDateOf(read.date));
-      setReason(null);
+      setRefusal(null);
       onChange(isoDateOf(read.date));
     } else {
       // A day the calendar lacks is never moved to another: the field keeps its date and says why.
       setText(displayOfIso(v));
-      setReason(read.reason);
+      setRefusal(read.reason);
     }
   };
 
@@ -174,7 +176,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   });
 
   const pick = (day: Date) => {
-    setReason(null);
+    setRefusal(null);
     if (!sameDay(selected, day)) {
       setText(shortDateOf(day));
       onChange(isoDateOf(day));
@@ -233,7 +235,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
           const next = e.target.value;
           setText(next);
           setEditing(true);
-          setReason(null);
+          setRefusal(null);
           const typed = parseTypedDate(next);
           if (typed) {
             onChange(isoDateOf(typed));
@@ -266,7 +268,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
             e.stopPropagation();
             setText(displayOfIso(value));
             setEditing(false);
-            setReason(null);
+            setRefusal(null);
             close(false);
           }
         }}
@@ -289,7 +291,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
           onClick={() => {
             setText("");
             setEditing(false);
-            setReason(null);
+            setRefusal(null);
             onChange("");
           }}
         >
@@ -333,7 +335,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
               const move = dayMoves[e.key];
               if (!move) return;
               e.preventDefault();
-              moveActive(move(activeDay ?? selected ?? new Date(shown.year, shown.month, 1)));
+              moveActive(move(activeDay ?? selected ?? calendarDay(shown.year, shown.month, 1)!));
             }}
           >
             {weekdays.map((w) => <span key={w} className="date-input__weekday">{w}</span>)}

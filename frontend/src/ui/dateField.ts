@@ -27,8 +27,8 @@ export function readTypedDate(text: string): TypedDate {
   else if (dayFirst) [d, m, y] = [Number(dayFirst[1]), Number(dayFirst[2]), Number(dayFirst[3])];
   else return { reason: "Type the date as DD/MM/YYYY." };
   if (m < 1 || m > 12) return { reason: `${t} is not a date: a month is 1 to 12.` };
-  const date = calendarDay(y, m, d);
-  if (!date) return { reason: `${t} is not a date: ${formatMonthYear(y, m - 1)} has ${daysInMonth(y, m)} days.` };
+  const date = calendarDay(y, m - 1, d);
+  if (!date) return { reason: `${t} is not a date: ${formatMonthYear(y, m - 1)} has ${daysInMonth(y, m - 1)} days.` };
   return { date };
 }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { missingFields, missingFieldsText } from "./formCheck";
+import { formCheckText, missingFields, missingFieldsText } from "./formCheck";
 
 describe("missingFields", () => {
   it("keeps the empty ones in the form's order", () => {
@@ -15,5 +15,17 @@ describe("missingFieldsText", () => {
     [["Period Start", "Period End", "Payment Date"], "Period Start, Period End and Payment Date are required."],
   ])("%j", (missing, text) => {
     expect(missingFieldsText(missing)).toBe(text);
+  });
+});
+
+describe("formCheckText", () => {
+  const ends = "The period ends before it starts";
+  it.each([
+    [[], [], null],
+    [[], [null, null], null],
+    [[], [null, ends], ends],
+    [["Payment Date"], [ends], "Payment Date is required."],
+  ])("missing %j, problems %j", (missing, problems, text) => {
+    expect(formCheckText(missing, problems)).toBe(text);
   });
 });

@@ -1,16 +1,18 @@
 import { useCallback, useId, useState } from "react";
-import { missingFieldsText } from "./formCheck";
+import { formCheckText } from "./formCheck";
 
 /**
  * The check a form dialog's main button makes, shared by Enter in a field and
  * a press of the button. While a required field is empty the button reads as
  * off (it stays reachable, so that it can say why), and an attempt to send
- * shows the reason beside it instead of doing nothing.
+ * shows the reason beside it instead of doing nothing. `problems` are the
+ * form's other reasons not to send (each also shown at its field), null for
+ * none.
  */
-export function useFormCheck(missing: readonly string[]) {
+export function useFormCheck(missing: readonly string[], problems: readonly (string | null)[] = []) {
   const [tried, setTried] = useState(false);
   const noteId = useId();
-  const reason = missingFieldsText(missing);
+  const reason = formCheckText(missing, problems);
   const shown = tried && reason !== null;
   const reset = useCallback(() => setTried(false), []);
   return {

@@ -6,7 +6,7 @@ import { Spinner } from "../ui/Spinner";
 import { readDroppedFile, useWindowFileDrop } from "../ui/useWindowFileDrop";
 import { rejectionText } from "../ipc/rejection";
 import {
-  CATEGORIES, catalogueIndustry, chooseType, createInput, emptyFields, fieldsOf, typeOptions, updateInput,
+  CATEGORIES, catalogueIndustry, chooseType, createInput, emptyFields, expiryDateProblem, fieldsOf, typeOptions, updateInput,
   type ComplianceCategory, type ComplianceDocument, type DocumentFields,
 } from "./model";
 import { Modal } from "../ui/Modal";
@@ -68,7 +68,8 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved, return
   }, [open, doc]);
 
   // The dialog stays mounted while closed: its check starts afresh with each opening.
-  const check = useFormCheck(missingFields([["Document Name", fields.name.trim() !== ""]]));
+  const expiryProblem = expiryDateProblem(fields);
+  const check = useFormCheck(missingFields([["Document Name", fields.name.trim() !== ""]]), [expiryProblem]);
   const resetCheck = check.reset;
   useEffect(() => {
     if (open) resetCheck();
@@ -180,7 +181,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved, return
           </div>
           <div className="field">
             <span className="field__label">Expiry Date</span>
-            <DateInput value={fields.expiry_date} onChange={set("expiry_date")} placeholder="Select expiry date" />
+            <DateInput value={fields.expiry_date} onChange={set("expiry_date")} placeholder="Select expiry date" problem={expiryProblem} />
           </div>
         </div>
         <label className="field">

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   actionList, byExpiryDay, byExpiryMonth, chooseType, createInput, daysLeft, daysLeftText, emptyFields, exportFileName,
-  expiryAfter, fieldsOf, fileSizeText, monthSplit, mostUrgentStatus, previewChips, scoreTone, showingText,
+  expiryAfter, expiryDateProblem, fieldsOf, fileSizeText, monthSplit, mostUrgentStatus, previewChips, scoreTone, showingText,
   statusLook, typeOptions, updateInput, visibleDocuments,
   type ComplianceCategory, type ComplianceDocument, type SortKey,
 } from "./model";
@@ -154,6 +154,19 @@ describe("the calendar", () => {
 });
 
 describe("the document dialog", () => {
+  // [issued, expires] -> the reason at the expiry field, as the document commands refuse it.
+  it.each([
+    ["2024-03-01", "2025-03-01", null],
+    ["2025-03-01", "2025-03-01", null],
+    ["2025-03-02", "2025-03-01", "The document expires before it was issued"],
+    ["2025-01-01", "2024-12-31", "The document expires before it was issued"],
+    ["", "2025-03-01", null],
+    ["2025-03-01", "", null],
+    ["2025-02-31", "2025-01-01", null],
+  ])("issued %s, expires %s", (issue_date, expiry_date, reason) => {
+    expect(expiryDateProblem({ issue_date, expiry_date })).toBe(reason);
+  });
+
   const catalogue = [row("staff", "RSA Certificate", 60), row("staff", "White Card", null), row("business", "ABN", 12)];
 
   it.each([

@@ -1,7 +1,8 @@
 // Pure figures and texts of the compliance screen: labels, colours, the list's
 // filter and sorts, days-left wording, calendar grouping and the dialog's
 // proposals. Nothing here renders or calls the back end.
-import { addMonths, isoDateOf, monthKeyOf, readIsoDate, utcIsoDateOf } from "../lib/calendar";
+import { addMonths, daysBetween, isoDateOf, monthKeyOf, readIsoDate, utcIsoDateOf } from "../lib/calendar";
+import { fallsBefore } from "../lib/dateOrder";
 import { INDUSTRIES as TRADES } from "../lib/labels";
 import type {
   ComplianceCategory,
@@ -99,9 +100,7 @@ export const showingText = (shown: number, total: number): string =>
 /** Whole calendar days from today's local date to the expiry date. */
 export function daysLeft(expiry: string, today: Date): number | null {
   const due = readIsoDate(expiry);
-  if (!due) return null;
-  const start = Date.UTC(today.getFullYear(), today.getMonth(), today.getDate());
-  return Math.round((Date.UTC(due.getFullYear(), due.getMonth(), due.getDate()) - start) / 86400000);
+  return due ? daysBetween(today, due) : null;
 }
 
 export function daysLeftText(days: number | null): string | null {
@@ -216,6 +215,11 @@ function optionalOf(fields: DocumentFields): Record<string, string> {
   const out: Record<string, string> = {};
   for (const key of OPTIONAL_FIELDS) if (fields[key] !== "") out[key] = fields[key];
   return out;
+}
+
+/** What is wrong with the expiry date beside the issue date, as the back end refuses it; null when nothing is. */
+export function expiryDateProblem(fields: Pick<DocumentFields, "issue_date" | "expiry_date">): string | null {
+  return fallsBefore(fields.expiry_date, fields.issue_date) ? "The document expires before it was issued" : null;
 }
 
 export function updateInput(id: string, fields: DocumentFields): UpdateComplianceDocumentInput {

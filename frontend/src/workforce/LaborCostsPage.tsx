@@ -6,8 +6,7 @@ import { Link } from "react-router-dom";
 import { Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { loadLaborCosts } from "../analysis/load";
 import { chartStyle, legendProps } from "../analysis/parts";
-import { formatMoney, formatPercent, moneyAxisTick } from "../figures/figures";
-import { formatRate, formatShortDate } from "../lib/format";
+import { formatMoney, formatMoneyThousands, formatPercent, formatRate, formatShortDate } from "../lib/format";
 import { valueLabel } from "../lib/labels";
 import type { EmployeeRecord, TransactionRecord } from "../figures/records";
 import { SkeletonAnalysisPage } from "../ui/Skeleton";
@@ -85,7 +84,7 @@ export function LaborCostsPage() {
             <ComposedChart data={f.series} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
               <CartesianGrid strokeDasharray="3 3" stroke={chartStyle.grid} />
               <XAxis dataKey="label" tick={chartStyle.tick} tickLine={false} />
-              <YAxis yAxisId="money" tick={chartStyle.tick} tickLine={false} axisLine={false} tickFormatter={moneyAxisTick} width={56} />
+              <YAxis yAxisId="money" tick={chartStyle.tick} tickLine={false} axisLine={false} tickFormatter={formatMoneyThousands} width={56} />
               <YAxis yAxisId="pct" orientation="right" tick={chartStyle.tick} tickLine={false} axisLine={false} tickFormatter={(v: number) => formatRate(v, 0)} width={44} />
               <Tooltip contentStyle={chartStyle.tooltip} labelStyle={chartStyle.label}
                 formatter={(v, name) => (name === "Labor %" ? formatRate(Number(v)) : formatMoney(Number(v)))} />

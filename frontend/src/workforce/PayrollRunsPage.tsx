@@ -10,13 +10,12 @@ import { formatMoney, formatShortDate } from "../lib/format";
 import { useRecordList } from "../records/useRecordList";
 import { paths, payrollRunPath } from "../lib/paths";
 import { DateInput } from "../ui/DateInput";
-import { missingFields } from "../ui/formCheck";
-import { statusText, type PayrollRunDetail } from "./payroll";
+import { missingRunDates, noRunDates, runDateProblems, statusText, type PayrollRunDetail, type RunDates } from "./payroll";
 
 export function PayrollRunsPage() {
   const navigate = useNavigate();
   const { items: runs, loading, reload } = useRecordList(() => call("get_payroll_runs"));
-  const editor = useRecordDialog<"new", RunDates>(noDates);
+  const editor = useRecordDialog<"new", RunDates>(noRunDates);
   const { remove, confirmation } = useRecordRemoval<PayrollRunDetail>({
     question: (r) => `Delete payroll run for ${formatShortDate(r.pay_period_start)} to ${formatShortDate(r.pay_period_end)}?`,
     remove: (r) => call("delete_payroll_run", { id: r.id }),
@@ -26,7 +25,8 @@ export function PayrollRunsPage() {
   if (loading) return <SkeletonListPage />;
 
   const create = async () => {
-    if (missingDates(editor.form).length > 0) return;
+    const problems = runDateProblems(editor.form);
+    if (missingRunDates(editor.form).length > 0 || problems.end || problems.paid) return;
     const run = await editor.save(
       (_, dates) => call("create_payroll_run", { input: {
         pay_period_start: dates.start, pay_period_end: dates.end, payment_date: dates.paid,
@@ -37,6 +37,7 @@ export function PayrollRunsPage() {
   };
   const dates = editor.form;
   const setDates = editor.setForm;
+  const problems = runDateProblems(dates);
 
   return (
     <div className="screen records">
@@ -78,7 +79,8 @@ export function PayrollRunsPage() {
           title="New Payroll Run"
           saveLabel="Create & Add Employees"
           savingLabel="Creating..."
-          missing={missingDates(dates)}
+          missing={missingRunDates(dates)}
+          problems={[problems.end, problems.paid]}
           saving={editor.saving}
           onSave={create}
           onClose={editor.close}
@@ -90,11 +92,11 @@ export function PayrollRunsPage() {
           </div>
           <div className="field">
             <label className="field__label" htmlFor="run-end">Period End *</label>
-            <DateInput id="run-end" value={dates.end} placeholder="Select end date" onChange={(v) => setDates((d) => ({ ...d, end: v }))} />
+            <DateInput id="run-end" value={dates.end} placeholder="Select end date" problem={problems.end} onChange={(v) => setDates((d) => ({ ...d, end: v }))} />
           </div>
           <div className="field">
             <label className="field__label" htmlFor="run-paid">Payment Date *</label>
-            <DateInput id="run-paid" value={dates.paid} placeholder="Select payment date" onChange={(v) => setDates((d) => ({ ...d, paid: v }))} />
+            <DateInput id="run-paid" value={dates.paid} placeholder="Select payment date" problem={problems.paid} onChange={(v) => setDates((d) => ({ ...d, paid: v }))} />
           </div>
         </RecordDialog>
       )}
@@ -103,7 +105,3 @@ export function PayrollRunsPage() {
   );
 }
 
-type RunDates = { start: string; end: string; paid: string };
-const noDates = (): RunDates => ({ start: "", end: "", paid: "" });
-const missingDates = (d: RunDates) =>
-  missingFields([["Period Start", d.start !== ""], ["Period End", d.end !== ""], ["Payment Date", d.paid !== ""]]);

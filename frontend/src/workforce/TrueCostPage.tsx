@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { AskLink, chartStyle, legendProps } from "../analysis/parts";
-import { formatMoney } from "../figures/figures";
+import { formatMoney } from "../lib/format";
 import { valueLabel } from "../lib/labels";
 import { employmentTypeLabel } from "./employees";
 import { SkeletonAnalysisPage } from "../ui/Skeleton";
@@ -62,6 +62,7 @@ export function TrueCostPage() {
           <h1 className="screen__title">True Labor Cost Calculator</h1>
           <p className="screen__subtitle">See what your employees really cost per hour</p>
         </div>
+        {summary && <NotCosted reasons={summary.not_costed} />}
         <div className="card empty-state" data-testid="true-cost-empty">
           {error !== null ? (
             <>
@@ -95,6 +96,8 @@ export function TrueCostPage() {
           {recalculating ? "Calculating..." : "Recalculate"}
         </button>
       </header>
+
+      <NotCosted reasons={s.not_costed} />
 
       <section className="card panel">
         <h2 className="panel__title">The Hidden Costs You&apos;re Missing</h2>
@@ -145,7 +148,20 @@ export function TrueCostPage() {
           <tbody>
             {s.employees.map((e) => (
               <tr key={e.employee_id} className="records__clickable" onClick={() => setSelected(e)}>
-                <td className="records__main">{e.employee_name}</td>
+                <td className="records__main">
+                  {/* The keyboard's way into the row; the panel gives the focus back here on closing. */}
+                  <button
+                    type="button"
+                    className="records__row-open"
+                    aria-haspopup="dialog"
+                    onClick={(event) => {
+                      event.stopPropagation();
+                      setSelected(e);
+                    }}
+                  >
+                    {e.employee_name}
+                  </button>
+                </td>
                 <td><span className={`badge ${typeTone[e.employment_type] ?? ""}`}>{employmentTypeLabel(e.employment_type)}</span></td>
                 <td className="records__tabular">{perHour(e.base_hourly_rate)}</td>
                 <td className="records__tabular">{perHour(e.total_true_cost_per_hour)}</td>
@@ -168,6 +184,22 @@ export function TrueCostPage() {
       </p>
 
       {selected && <EmployeeCostDetail breakdown={selected} onClose={() => setSelected(null)} />}
+    </div>
+  );
+}
+
+/** The employees the engine could not cost, each with its reason: they are in none of the figures. */
+function NotCosted({ reasons }: { reasons: string[] }) {
+  if (reasons.length === 0) return null;
+  return (
+    <div className="notice notice--error" role="status" data-testid="true-cost-not-costed">
+      <p>
+        <strong>{reasons.length === 1 ? "1 employee is" : `${reasons.length} employees are`} left out of these figures.</strong>{" "}
+        Correct their pay details in <Link to={paths.employees}>Employees</Link>, then recalculate.
+      </p>
+      <ul>
+        {reasons.map((r) => <li key={r}>{r}</li>)}
+      </ul>
     </div>
   );
 }

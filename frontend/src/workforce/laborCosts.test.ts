@@ -35,6 +35,26 @@ describe("labour-cost overview figures", () => {
     expect(f.laborShare).toBeCloseTo(650 / 13000, 9);
   });
 
+  // A run whose payment date is no date (stored before dates were read, or synced so) has no month:
+  // it counts in the totals but never makes a month of its own, so no point reads "undefined".
+  it.each(["not a date", "2025-13-01", "2025-2-14"])("a run paid %j stays out of the chart", (paid) => {
+    const f = laborFigures([], [run("a", "2025-02-14", 400), run("b", paid, 250)], [income("2025-02-10", 1000)]);
+    expect(f.series.map((p) => [p.month, p.label, p.wages])).toEqual([["2025-02", "Feb 2025", 400]]);
+    expect(f.totalGrossWages).toBe(650);
+  });
+
+  it.each([
+    // A run's month is read as a transaction's is: a stored timestamp by its local day, a text
+    // that is no date in no month (it was once keyed by its first seven characters).
+    ["2025-02-14T09:30:00+00:00", ["2025-02"]],
+    ["2025-02-31", []],
+    ["14/02/2025", []],
+    ["", []],
+  ])("a run paid on %j is in the months %j", (paid, months) => {
+    const f = laborFigures([], [run("a", paid, 400)], []);
+    expect(f.series.map((p) => p.month)).toEqual(months);
+  });
+
   it("lists the five latest runs, latest first", () => {
     const runs = ["2025-01-05", "2025-03-05", "2024-12-05", "2025-02-05", "2025-04-05", "2024-11-05"].map((d, i) => run(String(i), d, 1));
     expect(laborFigures([], runs, []).recentRuns.map((r) => r.payment_date)).toEqual(["2025-04-05", "2025-03-05", "2025-02-05", "2025-01-05", "2024-12-05"]);

@@ -2,6 +2,7 @@
 // employees, the pay runs and every transaction.
 import type { PayrollRun as GeneratedPayrollRun } from "../ipc/commands.generated";
 import { aggregateByMonth, laborCostShare, recordedWages, sumMonthlyWageEstimates } from "../figures/figures";
+import { monthKeyOf } from "../lib/calendar";
 import { monthLabel } from "../lib/format";
 import type { EmployeeRecord, TransactionRecord } from "../figures/records";
 
@@ -42,7 +43,8 @@ export function laborFigures(
   const byMonth = new Map<string, { wages: number; revenue: number }>();
   for (const m of months) byMonth.set(m.month, { wages: 0, revenue: m.revenue });
   for (const r of runs) {
-    const key = r.payment_date.slice(0, 7);
+    const key = monthKeyOf(r.payment_date);
+    if (key === null) continue;
     const entry = byMonth.get(key) ?? { wages: 0, revenue: 0 };
     entry.wages += r.total_gross_wages;
     byMonth.set(key, entry);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { formatMoney } from "../lib/format";
-import { emptyLineItemForm, employeeNameOf, hoursText, lineItemInput, statusText } from "./payroll";
+import { emptyLineItemForm, employeeNameOf, hoursText, lineItemInput, runDateProblems, statusText } from "./payroll";
 
 describe("payroll texts", () => {
   // Cards, the run list and line items write money as every screen does: grouped, in cents.
@@ -42,5 +42,26 @@ describe("the line item sent", () => {
   it("sends typed hours and amounts as numbers", () => {
     const form = { employee_id: "e1", hours_worked: "38.5", gross_wages: "1200", tax_withheld: "200", super_contribution: "138", other_deductions: "12.25", net_pay: "987.75" };
     expect(lineItemInput("r1", form)).toMatchObject({ hours_worked: 38.5, tax_withheld: 200, super_contribution: 138, other_deductions: 12.25 });
+  });
+});
+
+describe("a new run's dates", () => {
+  const ends = "The period ends before it starts";
+  const paidEarly = "The payment date falls before the period starts";
+  // [start, end, paid] -> [at the end field, at the payment date field], as create_payroll_run refuses them.
+  it.each([
+    ["2025-03-01", "2025-03-14", "2025-03-18", null, null],
+    ["2025-03-01", "2025-03-01", "2025-03-01", null, null],
+    ["2025-03-01", "2025-03-14", "2025-03-07", null, null],
+    ["2025-03-14", "2025-03-01", "2025-03-18", ends, null],
+    ["2025-03-01", "2025-02-28", "2025-02-27", ends, paidEarly],
+    ["2025-03-01", "2025-03-14", "2025-02-28", null, paidEarly],
+    ["2025-01-01", "2024-12-31", "2025-01-02", ends, null],
+    // Nothing to compare until both dates of a pair are set; a text that is no date says nothing here.
+    ["", "2025-03-01", "2025-02-01", null, null],
+    ["2025-03-01", "", "", null, null],
+    ["2025-03-01", "2025-02-31", "2025-02-30", null, null],
+  ])("%s to %s, paid %s", (start, end, paid, atEnd, atPaid) => {
+    expect(runDateProblems({ start, end, paid })).toEqual({ end: atEnd, paid: atPaid });
   });
 });

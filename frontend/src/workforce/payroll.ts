@@ -1,5 +1,6 @@
 // The payroll screens' texts and the line item their dialog sends. Every
 // total shown is one the back end stored; nothing here adds pay up.
+import { fallsBefore } from "../lib/dateOrder";
 import { valueLabel } from "../lib/labels";
 import { missingFields } from "../ui/formCheck";
 import type { PayrollLineItem as GeneratedPayrollLineItem, PayrollRun } from "../ipc/commands.generated";
@@ -22,6 +23,26 @@ export function employeeNameOf(employees: Employee[], id: string): string {
 }
 
 export const employeeOption = (e: Employee) => `${e.first_name} ${e.last_name}${e.position ? ` - ${e.position}` : ""}`;
+
+/** A new run's three dates as the dialog holds them: YYYY-MM-DD, or "" while empty. */
+export interface RunDates {
+  start: string;
+  end: string;
+  paid: string;
+}
+
+export const noRunDates = (): RunDates => ({ start: "", end: "", paid: "" });
+
+export const missingRunDates = (d: RunDates) =>
+  missingFields([["Period Start", d.start !== ""], ["Period End", d.end !== ""], ["Payment Date", d.paid !== ""]]);
+
+/** What is wrong with the end and the payment date beside the start, as the back end refuses it; null where nothing is. */
+export function runDateProblems(d: RunDates): { end: string | null; paid: string | null } {
+  return {
+    end: fallsBefore(d.end, d.start) ? "The period ends before it starts" : null,
+    paid: fallsBefore(d.paid, d.start) ? "The payment date falls before the period starts" : null,
+  };
+}
 
 export interface LineItemForm {
   employee_id: string;

@@ -1,166 +1,8 @@
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
-import type { Customer, ImportResult, Transaction } from "../ipc/commands.generated";
+import type { ImportResult } from "../ipc/commands.generated";
 import { contextLine, contextWords } from "../assistants/contextWords";
 import { rejectionText } from "../ipc/rejection";
-import {
-  analystNote, columnOfRole, confidenceText, confidenceTone, datePreview, deleteImportQuestion, dropOutcome,
-  datePreviewText, exampleRowText, hasNumberedColumns, sheetCellText, IMPORT_HINT, importDialogOptions, importOutcome,
-  initialsOf, listLimitText, mappingRefusal, matchCustomer, matchTransaction, moneyDirection, NO_DROP_PATH_TEXT,
-  paymentStatusTone, proposalText, proposalTone, roleColumns, roleLabel, rowsLeftOut, signedAmountText,
-  transactionsOfImport, unsupportedFileText,
-} from "./importRules";
-
-describe("file types", () => {
-  // The kinds come from the back end's one table, through the generated declarations.
-  it("the open dialog and the upload card offer the kinds the back end reads", () => {
-    expect(importDialogOptions).toEqual({
-      multiple: false, filters: [{ name: "Spreadsheets", extensions: ["csv", "xlsx", "xls", "txt"] }],
-    });
-    expect(IMPORT_HINT).toBe("Supports CSV and Excel files (.csv, .xlsx, .xls, .txt)");
-  });
-
-
-  it.each([
-    ["ledger.csv", null],
-    ["Ledger.XLSX", null],
-    ["old.Xls", null],
-    ["archive.tar.csv", null],
-    ["Report", "Unsupported file type: .report. Use CSV or Excel files."],
-    ["notes.", "Unsupported file type: .???. Use CSV or Excel files."],
-    ["scan.pdf", "Unsupported file type: .pdf. Use CSV or Excel files."],
-    ["data.csv.txt", null],
-    ["data.txt.docx", "Unsupported file type: .docx. Use CSV or Excel files."],
-  ])("%s", (name, text) => {
-    expect(unsupportedFileText(name)).toBe(text);
-  });
-
-  it.each([
-    [undefined, { kind: "none" }],
-    [{ name: "a.csv", path: "/home/ann/a.csv" }, { kind: "import", path: "/home/ann/a.csv" }],
-    [{ name: "a.csv" }, { kind: "error", text: NO_DROP_PATH_TEXT }],
-    [{ name: "a.csv", path: "" }, { kind: "error", text: NO_DROP_PATH_TEXT }],
-    [{ name: "a.csv", path: 7 }, { kind: "error", text: NO_DROP_PATH_TEXT }],
-    // The type is checked before the path.
-    [{ name: "Report", path: "/home/ann/Report" }, { kind: "error", text: "Unsupported file type: .report. Use CSV or Excel files." }],
-  ])("drop of %j", (entry, outcome) => {
-    expect(dropOutcome(entry)).toEqual(outcome);
-  });
-});
-
-describe("mapping", () => {
-  it.each([
-    [1.0, "100%", "green"],
-    [0.85, "85%", "green"],
-    [0.8, "80%", "green"],
-    [0.6, "60%", "yellow"],
-    [0.5, "50%", "yellow"],
-    [0.495, "50%", "grey"],
-    [0.3, "30%", "grey"],
-    [0.125, "13%", "grey"],
-    [0, "0%", "grey"],
-  ])("confidence %s shows %s in %s", (confidence, text, tone) => {
-    expect(confidenceText(confidence)).toBe(text);
-    expect(confidenceTone(confidence)).toBe(tone);
-  });
-
-  it.each([
-    [{ confidence: 1.0, remembered: true }, "Remembered", "green"],
-    [{ confidence: 1.0, remembered: false }, "100%", "green"],
-    [{ confidence: 0.5, remembered: false }, "50%", "yellow"],
-  ])("a proposal %o shows %s in %s", (d, text, tone) => {
-    expect(proposalText(d)).toBe(text);
-    expect(proposalTone(d)).toBe(tone);
-  });
-
-  it.each([
-    ["service", "Service / Job"],
-    ["payment_status", "Payment Status"],
-    ["notes", "Ignore"],
-    [undefined, "Ignore"],
-  ])("role %s reads %s", (role, label) => {
-    expect(roleLabel(role)).toBe(label);
-  });
-});
-
-describe("roles on several columns", () => {
-  it.each([
-    ["Debit", "out"], ["Debit Amount", "out"], ["Withdrawals", "out"], ["withdrawal", "out"], ["Money Out", "out"],
-    ["Paid out", "out"], ["Credit", "in"], ["Credit Amount", "in"], ["Deposits", "in"], ["Money in", "in"],
-    ["PAID IN", "in"], ["debit_amount", "out"], ["Amount", null], ["Balance", null], ["Debit/Credit", null],
-    ["Unpaid invoices", null], ["Paid invoice", null], ["Creditor", null], ["Money", null],
-    // A cash book's sides, as the back end reads them (mapping_rules.hpp).
-    ["Payments", "out"], ["Spent", "out"], ["Dr", "out"], ["Disbursements", "out"], ["Receipts", "in"],
-    ["Received", "in"], ["CR", "in"], ["Payment", null], ["Drawings", null], ["Payments Received", null],
-  ])("%s names money %s", (header, direction) => {
-    expect(moneyDirection(header)).toBe(direction);
-  });
-
-  const columns = ["Date", "Description", "Debit Amount", "Credit Amount", "Balance", "Time Zone"];
-  it("says which role is on which columns, in the role list's order, the money pair with its directions", () => {
-    const mapping = { Date: "date", Description: "service", "Debit Amount": "amount", "Credit Amount": "amount", Balance: "ignore" };
-    expect(roleColumns(columns, mapping)).toEqual([
-      { role: "date", label: "Date", problem: null, columns: [{ name: "Date", direction: null }] },
-      { role: "service", label: "Service / Job", problem: null, columns: [{ name: "Description", direction: null }] },
-      { role: "amount", label: "Amount", problem: null, columns: [
-        { name: "Debit Amount", direction: "out" }, { name: "Credit Amount", direction: "in" },
-      ] },
-    ]);
-    expect(mappingRefusal(columns, mapping)).toBeNull();
-  });
-
-  // The back end's normalisation test reads the same table: the page refuses exactly what the command
-  // refuses, with the same words.
-  const table = JSON.parse(readFileSync(resolve(__dirname, "../../../tests/fixtures/imports/mapping_refusals.json"), "utf8")) as
-    { case: string; columns: string[]; mapping: Record<string, string>; refusal: string | null }[];
-  it.each(table.map((row) => [row.case, row] as const))("%s", (_, row) => {
-    expect(mappingRefusal(row.columns, row.mapping)).toBe(row.refusal);
-  });
-
-  it("marks each role that is a problem, and only those", () => {
-    const roles = roleColumns(columns, { Date: "date", "Time Zone": "date", Balance: "amount" });
-    expect(roles.map((r) => [r.role, r.problem !== null, r.columns.map((c) => c.name)])).toEqual([
-      ["date", true, ["Date", "Time Zone"]],
-      ["amount", false, ["Balance"]],
-    ]);
-  });
-});
-
-describe("preview of a file without a header row", () => {
-  it.each([
-    [["Column 1", "Column 2", "Column 3"], true],
-    [["Column 1"], true],
-    [["Column 2", "Column 1"], false],
-    [["Date", "Column 2"], false],
-    [[], false],
-  ])("%j numbered: %s", (columns, numbered) => {
-    expect(hasNumberedColumns(columns)).toBe(numbered);
-  });
-});
-
-describe("dates in the mapping preview", () => {
-  it.each([
-    [["Date", "Amount"], { Date: "date", Amount: "amount" }, 0],
-    // Normalisation reads the last column mapped to a role.
-    [["Posted", "Value date", "Amount"], { Posted: "date", "Value date": "date" }, 1],
-    [["Date"], { Date: "ignore" }, -1],
-    [["Date"], {}, -1],
-  ])("%j mapped %j reads dates from column %i", (columns, mapping, index) => {
-    expect(columnOfRole(columns, mapping, "date")).toBe(index);
-  });
-
-  const detection = { sample_dates: ["2026-12-02", null, "2026-12-08", null] };
-  it.each([
-    [0, "02/12/2026", { kind: "date", stored: "2026-12-02", from: "02/12/2026" }],
-    [2, "2026-12-08", { kind: "date", stored: "2026-12-08", from: null }],
-    [1, "(995.50)", { kind: "none", from: "(995.50)" }],
-    [3, "  ", { kind: "none", from: null }],
-    [9, "02/12/2026", { kind: "none", from: "02/12/2026" }],
-  ])("row %i holding %j", (row, cell, preview) => {
-    expect(datePreview(detection, row, cell)).toEqual(preview);
-  });
-});
+import { analystNote, deleteImportQuestion, exampleRowText, importOutcome, rowsLeftOut, transactionsOfImport } from "./importSummary";
 
 describe("import summary", () => {
   const result = (over: Partial<ImportResult>): ImportResult => ({
@@ -290,31 +132,6 @@ describe("import summary", () => {
   });
 
   it.each([
-    // A workbook's date cells show as the sheet shows them, wherever a cell of the file is shown.
-    ["46027", [0], "05/01/2026"],
-    ["46027.75", [0], "05/01/2026"],
-    ["45292", [0], "01/01/2024"],
-    ["59", [0], "28/02/1900"],
-    ["61", [0], "01/03/1900"],
-    ["60", [0], "60"],
-    ["46027", [1], "46027"],
-    ["46027", [], "46027"],
-    ["January 2026", [0], "January 2026"],
-    ["-5", [0], "-5"],
-  ])("sheet cell %s in date columns %j reads %s", (text, dateColumns, shown) => {
-    expect(sheetCellText(text, 0, dateColumns)).toBe(shown);
-  });
-
-  it("shows the dates the preview will store in the short form, and the sheet's own text where it differs", () => {
-    expect(datePreviewText({ kind: "date", stored: "2026-01-05", from: "46027" }, 0, [0])).toEqual({ stored: "05/01/2026", from: null });
-    expect(datePreviewText({ kind: "date", stored: "2026-01-05", from: "2026-01-05 10:15 AEDT" }, 0, [])).toEqual(
-      { stored: "05/01/2026", from: "2026-01-05 10:15 AEDT" });
-    expect(datePreviewText({ kind: "date", stored: "2026-01-05", from: "05/01/2026" }, 0, [])).toEqual({ stored: "05/01/2026", from: null });
-    expect(datePreviewText({ kind: "none", from: "TOTAL" }, 0, [0])).toEqual({ stored: null, from: "TOTAL" });
-    expect(exampleRowText(["46027", "Tea", ""], { dateColumns: [0] })).toBe("“05/01/2026 · Tea”");
-  });
-
-  it.each([
     [["02/04/2026", " Coffee ", "", "4.50"], "“02/04/2026 · Coffee · 4.50”"],
     [["", " ", ""], "an empty row"],
     [[], "an empty row"],
@@ -358,27 +175,6 @@ describe("texts", () => {
     expect(analystNote("Ada", words)).toBe(text);
     if (words) expect(text?.replace(/^Sent to Ada with each question: |\..*$/g, "").replace(/, | and /g, " | ")).toBe(contextLine(words));
   });
-
-  it.each([
-    ["Jane van der Berg", "JV"],
-    ["acme", "A"],
-    ["  Birch   & Co ", "B&"],
-    ["Émile Zola", "ÉZ"],
-  ])("initials of %s", (name, initials) => {
-    expect(initialsOf(name)).toBe(initials);
-  });
-
-  it.each([
-    [{ type: "income", amount: 1200 }, "$1,200.00"],
-    [{ type: "expense", amount: 500 }, "-$500.00"],
-    [{ type: "expense", amount: -40.5 }, "-$40.50"],
-  ])("amount %j", (t, text) => {
-    expect(signedAmountText(t)).toBe(text);
-  });
-
-  it.each([["Paid", "green"], ["OVERDUE", "red"], ["Pending", "yellow"], ["Refunded", "yellow"]])("status %s", (s, tone) => {
-    expect(paymentStatusTone(s)).toBe(tone);
-  });
 });
 
 describe("deleting an upload", () => {
@@ -399,44 +195,5 @@ describe("deleting an upload", () => {
       message: `${what} Customers added from it are kept. This cannot be undone.`,
       confirmLabel: "Delete",
     });
-  });
-});
-
-describe("the Transactions tab's list", () => {
-  it.each([[0, null], [500, null], [501, "Showing the newest 500 of 501"], [12345, "Showing the newest 500 of 12,345"]])(
-    "%i matching: %j", (matching, text) => {
-      expect(listLimitText(matching)).toBe(text);
-    });
-});
-
-describe("filters", () => {
-  const tx = (over: Partial<Transaction>): Transaction => ({
-    id: "t", date: "2024-01-01", type: "income", amount: 1200.5, description: "Consulting", category: "Services",
-    created_at: "", ...over,
-  });
-  it.each([
-    [tx({}), "all", "", true],
-    [tx({}), "expense", "", false],
-    [tx({}), "income", "consult", true],
-    [tx({}), "all", "SERVICES", true],
-    [tx({}), "all", "1200.5", true],
-    [tx({ description: null, category: null }), "all", "rent", false],
-    [tx({ type: "expense", description: "Rent" }), "income", "rent", false],
-  ] as const)("transaction %#", (t, type, search, listed) => {
-    expect(matchTransaction(t, type, search)).toBe(listed);
-  });
-
-  const customer = (over: Partial<Customer>): Customer => ({
-    id: "c", name: "Acme Pty Ltd", email: "ops@acme.example", company: null, lifetime_value: 0, transaction_count: 0,
-    status: "active", created_at: "", updated_at: "", ...over,
-  });
-  it.each([
-    [customer({}), "", true],
-    [customer({}), "acme pty", true],
-    [customer({}), "OPS@", true],
-    [customer({ company: "Birch Holdings" }), "holdings", true],
-    [customer({}), "birch", false],
-  ])("customer %#", (c, search, listed) => {
-    expect(matchCustomer(c, search)).toBe(listed);
   });
 });

@@ -1,0 +1,197 @@
+// The sentences said of an import: the summary after normalising with its
+// example rows, the question before an upload is deleted, and the analyst note.
+import { formatCount } from "../lib/format";
+import type { ImportResult, Transaction } from "../ipc/commands.generated";
+import { wordsList, type ContextWords } from "../assistants/contextWords";
+import { sheetCellText } from "./datePreviews";
+import { columnsOf } from "./mappingCheck";
+
+const rows = (n: number) => `${formatCount(n)} row${n === 1 ? "" : "s"}`;
+
+/** Cells of an example row shown, and the length a cell is cut to. */
+const EXAMPLE_CELLS = 5;
+const EXAMPLE_CELL_LENGTH = 40;
+
+/** A cell that holds a figure: an amount however banks write it. */
+const FIGURE = /^[-+(]?\s*[$£€]?\s*[-+]?\d[\d,]*(\.\d+)?\s*[$£€]?\)?(\s*(dr|cr))?$/i;
+
+/** How the cells of an example row are read: the columns that matter to its reason, the workbook's date columns. */
+export interface ExampleColumns {
+  /** Columns always shown when filled (those mapped as Amount, for a row without an amount). */
+  keep?: readonly number[];
+  dateColumns?: readonly number[];
+}
+
+/**
+ * A row left out, as the owner would find it in the file: its filled cells, trimmed, in column
+ * order, joined by " · "; long cells are cut short with "…". A wide row shows its first cell,
+ * the cells of the columns that matter and its figures before its other cells, and "…" for the
+ * cells left out.
+ */
+export function exampleRowText(cells: readonly string[], columns: ExampleColumns = {}): string {
+  const filled = cells
+    .map((c, i) => ({ i, text: sheetCellText(c.trim(), i, columns.dateColumns) }))
+    .filter((c) => c.text !== "");
+  if (filled.length === 0) return "an empty row";
+  const cut = (c: string) => {
+    const chars = Array.from(c);
+    return chars.length > EXAMPLE_CELL_LENGTH ? `${chars.slice(0, EXAMPLE_CELL_LENGTH - 1).join("")}…` : c;
+  };
+  const rank = (c: { i: number; text: string }, at: number) =>
+    at === 0 || columns.keep?.includes(c.i) ? 0 : FIGURE.test(c.text) ? 1 : 2;
+  const chosen = filled
+    .map((c, at) => ({ ...c, rank: rank(c, at), at }))
+    .sort((a, b) => a.rank - b.rank || a.at - b.at)
+    .slice(0, EXAMPLE_CELLS)
+    .sort((a, b) => a.at - b.at);
+  const shown = chosen.map((c) => cut(c.text));
+  if (filled.length > EXAMPLE_CELLS) shown.push("…");
+  return `“${shown.join(" · ")}”`;
+}
+
+/** Rows normalisation left out, for whichever reason. */
+export function rowsLeftOut(result: Pick<ImportResult, "undated_rows" | "no_amount_rows" | "multiple_amount_rows" |
+  "failed_payment_rows" | "zero_amount_rows" | "document_line_rows">): number {
+  return result.undated_rows + result.no_amount_rows + result.multiple_amount_rows + result.failed_payment_rows +
+    result.zero_amount_rows + result.document_line_rows;
+}
+
+/** What the summary knows of the import beside the result: its columns, the mapping sent and its workbook date columns. */
+export interface OutcomeContext {
+  columns: readonly string[];
+  mapping: Record<string, string>;
+  dateColumns?: readonly number[];
+}
+
+const listed = (names: readonly string[]) => names.map((n) => `"${n}"`).join(", ");
+
+/** "the column mapped as Amount ("Total")", or the columns, in column order. */
+function amountColumnsText(names: readonly string[]): string {
+  if (names.length === 0) return "the Amount column";
+  return names.length === 1
+    ? `the column mapped as Amount (${listed(names)})`
+    : `the columns mapped as Amount (${listed(names)})`;
+}
+
+/**
+ * The summary after normalising: a success only when no row was left out, and each reason said
+ * with example rows. Rows left out are often meant to be (a workbook's subtotals and TOTAL, a
+ * bank's balance lines, notes, payments that failed, a document's repeated lines), so the advice
+ * is for the rows that are transactions. Where a column no role reads holds the figures of the
+ * rows without an amount, it is named: the money is there.
+ */
+export function importOutcome(result: ImportResult, context: OutcomeContext = { columns: [], mapping: {} }):
+  { complete: boolean; title: string; notes: string[]; closing: string } {
+  const notes: string[] = [];
+  const was = (n: number) => `${rows(n)} ${n === 1 ? "was" : "were"} not imported`;
+  const amountIndexes = context.columns.flatMap((c, i) => (context.mapping[c] === "amount" ? [i] : []));
+  const amountNames = amountIndexes.map((i) => context.columns[i]!);
+  const examples = (list: readonly (readonly string[])[], keep: readonly number[] = []) =>
+    list.length > 0
+      ? ` (for example ${list.map((r) => exampleRowText(r, { keep, dateColumns: context.dateColumns })).join(", ")})`
+      : "";
+  const ifTransactions = (n: number) => (n === 1 ? "If it is a transaction" : "If some are transactions");
+  if (result.undated_rows > 0) {
+    const n = result.undated_rows;
+    notes.push(`${was(n)} because the Date column holds no date there${examples(result.undated_example_rows)}. ` +
+      `That is right for totals, balances and notes. ${ifTransactions(n)}, check which column is mapped to Date, ` +
+      `or add ${n === 1 ? "its date" : "their dates"} in the file and import it again.`);
+  }
+  if (result.no_amount_rows > 0) {
+    const n = result.no_amount_rows;
+    const amounts = amountColumnsText(amountNames);
+    notes.push(`${was(n)} because ${amounts} ${amountNames.length > 1 ? "hold" : "holds"} no amount ` +
+      `${n === 1 ? "on it" : "on them"}${examples(result.no_amount_example_rows, amountIndexes)}. That is right ` +
+      `for headings, totals and notes. ${ifTransactions(n)}, check that ${amounts} ` +
+      `${amountNames.length > 1 ? "are the ones" : "is the one"} holding the amounts, or fill in ` +
+      `${n === 1 ? "its amount" : "their amounts"} in the file and import it again.`);
+  }
+  if (result.multiple_amount_rows > 0) {
+    const n = result.multiple_amount_rows;
+    const one = n === 1;
+    notes.push(`${was(n)} because more than one of ${one ? "its" : "their"} Amount columns is filled in, so ` +
+      `${one ? "its amount is" : "their amounts are"} unclear${examples(result.multiple_amount_example_rows)}. ` +
+      `That is right for ${one ? "a totals row that fills" : "totals rows that fill"} both columns. ` +
+      `${ifTransactions(n)}, keep one amount on ${one ? "it" : "each"} in the file and import it again.`);
+  }
+  if (result.failed_payment_rows > 0) {
+    const n = result.failed_payment_rows;
+    const one = n === 1;
+    const column = columnsOf(context.columns, context.mapping, "payment_status")[0];
+    const status = column === undefined ? (one ? "its payment status" : "their payment status")
+      : `the column mapped as Payment Status ("${column}")`;
+    notes.push(`${was(n)} because ${one ? "its payment" : "their payments"} did not happen: ${status} says ` +
+      `${one ? "it" : "they"} failed, ${one ? "was" : "were"} declined, voided or cancelled` +
+      `${examples(result.failed_payment_example_rows)}. No money moved, so there is nothing to store.`);
+  }
+  if (result.zero_amount_rows > 0) {
+    const n = result.zero_amount_rows;
+    const one = n === 1;
+    const amounts = amountColumnsText(amountNames);
+    notes.push(`${was(n)} because ${amounts} ${amountNames.length > 1 ? "hold" : "holds"} 0 on ` +
+      `${one ? "it" : "them"}, so ${one ? "it moves" : "they move"} no money` +
+      `${examples(result.zero_amount_example_rows, amountIndexes)}. That is right for notes and lines of no ` +
+      `charge. ${ifTransactions(n)}, check that ${amounts} ${amountNames.length > 1 ? "are the ones" : "is the one"} ` +
+      "holding the amounts.");
+  }
+  if (result.document_line_rows > 0) {
+    const n = result.document_line_rows;
+    const one = n === 1;
+    const column = result.document_column ? `"${result.document_column}"` : "its document number";
+    notes.push(`${was(n)} because ${one ? "it is a line" : "they are lines"} of a document already counted: ` +
+      `${one ? "it repeats" : "each repeats"} the number in ${column}, the date and the amount of the row stored ` +
+      `for that document${examples(result.document_line_example_rows)}. So each document's amount counts once.`);
+  }
+  if (result.figure_column) {
+    const n = result.figure_rows;
+    const amounts = amountNames.length > 0 ? amountNames.map((c) => `"${c}"`).join(" or ") : "the Amount column";
+    notes.push(`${rows(n)} ${n === 1 ? "has" : "have"} no amount in ${amounts} but a figure in ` +
+      `"${result.figure_column}": check which column is mapped as Amount.`);
+  }
+  const complete = notes.length === 0;
+  const leftOut = rowsLeftOut(result) > 0;
+  return {
+    complete,
+    title: complete ? "Data Normalized Successfully" : "Data Normalized — Some Rows Not Imported",
+    notes,
+    closing: !leftOut
+      ? "Your data has been mapped and stored. Switch to the Transactions or Customers tab to view it. The column mapping has been saved for future uploads."
+      : "The other rows have been mapped and stored. Switch to the Transactions or Customers tab to view them. The column mapping has been saved for future uploads.",
+  };
+}
+
+/** How many of the transactions came from one import. */
+export function transactionsOfImport(list: readonly Pick<Transaction, "import_id">[], importId: string): number {
+  let n = 0;
+  for (const t of list) if (t.import_id === importId) n++;
+  return n;
+}
+
+/**
+ * The question before an uploaded file goes, with what goes with it; the
+ * count is null when it could not be read. Customers stay, as the back end
+ * keeps them.
+ */
+export function deleteImportQuestion(filename: string, transactions: number | null) {
+  const what = transactions === null
+    ? "The file and any transactions imported from it will be deleted."
+    : transactions === 0
+      ? "The file will be deleted. No transactions were imported from it."
+      : `The file and the ${formatCount(transactions)} transaction${transactions === 1 ? "" : "s"} imported from it ` +
+        "will be deleted.";
+  return {
+    title: `Delete "${filename}"?`,
+    message: `${what} Customers added from it are kept. This cannot be undone.`,
+    confirmLabel: "Delete",
+  };
+}
+
+/**
+ * The note under the upload card: what each question to the analyst is sent,
+ * as the chat's header says it; null while there is no record to send.
+ */
+export function analystNote(aiName: string, words: ContextWords | null): string | null {
+  if (!words) return null;
+  return `Sent to ${aiName} with each question: ${wordsList(words)}. ` +
+    "No need to copy-paste — your analyst stays up to date automatically.";
+}

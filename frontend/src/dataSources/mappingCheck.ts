@@ -1,0 +1,148 @@
+// The column mapping: its role choices, its refusal by the back end's own
+// rules, and how a proposal's confidence is shown.
+import { formatPercent } from "../lib/format";
+import { IMPORT_MAPPING_RULES, type ColumnDetection } from "../ipc/commands.generated";
+
+/**
+ * The mapping's rules are the back end's own (`normalize_import` refuses by them), declared once
+ * there and generated here: the page only applies them, so it refuses what the command refuses,
+ * with the command's words, before anything is sent.
+ */
+const RULES = IMPORT_MAPPING_RULES;
+
+export const ROLE_CHOICES: readonly { value: string; label: string }[] = RULES.roles;
+
+/** The label of a mapped role; a role without a label reads "Ignore". */
+export function roleLabel(role: string | undefined): string {
+  const label = (value: string | undefined) => ROLE_CHOICES.find((c) => c.value === value)?.label;
+  return label(role) ?? label(RULES.ignoreRole)!;
+}
+
+/** The template with its `{name}` filled in (a function, so "$" in a column name stays as it is). */
+function fill(template: string, name: string, value: string): string {
+  return template.replace(`{${name}}`, () => value);
+}
+
+/** The columns mapped to a role, in column order; entries for names that are not columns count for nothing. */
+export function columnsOf(columns: readonly string[], mapping: Record<string, string>, role: string): string[] {
+  return columns.filter((c) => mapping[c] === role);
+}
+
+/** What the mapping still lacks, or null: a row is imported only with its date and its amount. */
+export function missingRolesText(columns: readonly string[], mapping: Record<string, string>): string | null {
+  const missing = RULES.requiredRoles.filter((r) => columnsOf(columns, mapping, r.role).length === 0);
+  if (missing.length === 0) return null;
+  return fill(RULES.texts.missingRoles, "needed", missing.map((r) => r.phrase).join(" and "));
+}
+
+/** Which way money moves in a column whose header names it (Debit, Withdrawals, Money in, ...), or null. */
+export type MoneyDirection = "out" | "in";
+
+/** Whether the header has one of the words, or one of the two-word names, among its words. */
+function headerNames(header: string, names: { readonly words: readonly string[]; readonly pairs: readonly (readonly string[])[] }): boolean {
+  // Words are runs of letters and digits (any non-ASCII letter counts), as the back end reads them.
+  const words = header.toLowerCase().split(/[^a-z0-9\u0080-\uffff]+/).filter((w) => w !== "");
+  return words.some((w, i) => names.words.includes(w) || names.pairs.some(([a, b]) => w === a && words[i + 1] === b));
+}
+
+/** "out" or "in" when the header names one direction only; banks head their two amount columns so. */
+export function moneyDirection(header: string): MoneyDirection | null {
+  const out = headerNames(header, RULES.moneyOut);
+  const into = headerNames(header, RULES.moneyIn);
+  return out === into ? null : out ? "out" : "in";
+}
+
+/** The roles normalisation reads a column for ("ignore" and unknown texts leave the column out). */
+const USED_ROLES = ROLE_CHOICES.map((c) => c.value).filter((r) => r !== RULES.ignoreRole);
+
+/** One role and the columns it is on, in column order, with a problem text when it may not be there. */
+export interface RoleColumns {
+  role: string;
+  label: string;
+  columns: { name: string; direction: MoneyDirection | null }[];
+  problem: string | null;
+}
+
+/** Two amount columns are one amount when one names money going out and the other money coming in. */
+function isMoneyPair(columns: readonly string[]): boolean {
+  if (columns.length !== 2) return false;
+  const [a, b] = columns.map(moneyDirection);
+  return (a === "out" && b === "in") || (a === "in" && b === "out");
+}
+
+/**
+ * Which column each used role is on, in the role list's order. A role on
+ * several columns is a problem the owner fixes here, except Amount on a
+ * money-out and money-in pair (Debit and Credit), which banks write so.
+ */
+export function roleColumns(columns: readonly string[], mapping: Record<string, string>): RoleColumns[] {
+  const found: RoleColumns[] = [];
+  for (const role of USED_ROLES) {
+    const names = columnsOf(columns, mapping, role);
+    if (names.length === 0) continue;
+    const label = roleLabel(role);
+    const pair = role === RULES.pairRole && isMoneyPair(names);
+    let problem: string | null = null;
+    if (names.length > 1 && !pair) {
+      const text = role === RULES.pairRole ? RULES.texts.severalAmountColumns : RULES.texts.severalColumns;
+      problem = fill(fill(text, "role", label), "columns", names.map((n) => `"${n}"`).join(", "));
+    }
+    found.push({
+      role, label, problem,
+      columns: names.map((name) => ({ name, direction: pair ? moneyDirection(name) : null })),
+    });
+  }
+  return found;
+}
+
+/** Why the mapping cannot be sent yet, everything that must change, or null: the command's own refusal. */
+export function mappingRefusal(columns: readonly string[], mapping: Record<string, string>): string | null {
+  const missing = missingRolesText(columns, mapping);
+  const problems = roleColumns(columns, mapping).flatMap((r) => (r.problem ? [r.problem] : []));
+  const all = missing ? [missing, ...problems] : problems;
+  return all.length > 0 ? all.join(" ") : null;
+}
+
+/** "85%": the confidence times 100 to the nearest whole number, halves upward. */
+export function confidenceText(confidence: number): string {
+  return formatPercent(confidence, 0);
+}
+
+export const REMEMBERED_TEXT = "Remembered";
+
+/**
+ * What the Confidence column says of a proposal: "Remembered" for the role the
+ * owner chose before for the same columns (Ignore included), else the percentage.
+ */
+export function proposalText(d: Pick<ColumnDetection, "confidence" | "remembered">): string {
+  return d.remembered ? REMEMBERED_TEXT : confidenceText(d.confidence);
+}
+
+export function proposalTone(d: Pick<ColumnDetection, "confidence" | "remembered">): ConfidenceTone {
+  return d.remembered ? "green" : confidenceTone(d.confidence);
+}
+
+/**
+ * The column normalisation reads a role from: the last one mapped to it, in
+ * column order (-1 for none).
+ */
+export function columnOfRole(columns: readonly string[], mapping: Record<string, string>, role: string): number {
+  for (let i = columns.length - 1; i >= 0; i--) if (mapping[columns[i]!] === role) return i;
+  return -1;
+}
+
+/** A file without a header row gets its columns numbered by the back end: Column 1, Column 2, ... */
+export function hasNumberedColumns(columns: readonly string[]): boolean {
+  return columns.length > 0 && columns.every((c, i) => c === `${RULES.numberedColumnPrefix}${i + 1}`);
+}
+
+export const NUMBERED_COLUMNS_NOTE =
+  "This file has no header row, so its columns are numbered and its first row is imported as data.";
+
+export type ConfidenceTone = "green" | "yellow" | "grey";
+
+export function confidenceTone(confidence: number): ConfidenceTone {
+  if (confidence >= 0.8) return "green";
+  if (confidence >= 0.5) return "yellow";
+  return "grey";
+}
