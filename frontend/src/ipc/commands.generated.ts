@@ -1441,7 +1441,9 @@ export const IMPORT_MAPPING_RULES = {
       "payments",
       "spent",
       "dr",
-      "disbursements"
+      "disbursements",
+      "outgoing",
+      "ausgehend"
     ],
     "pairs": [
       [
@@ -1462,7 +1464,9 @@ export const IMPORT_MAPPING_RULES = {
       "deposits",
       "receipts",
       "received",
-      "cr"
+      "cr",
+      "incoming",
+      "eingehend"
     ],
     "pairs": [
       [
