@@ -248,7 +248,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByRole("heading", { name: "Import Successful" }).waitFor();
       assert.equal((await must(page, "get_imports")).length, 1);
       assert.deepEqual(offered(), Array(2).fill({
-        multiple: false, filters: [{ name: "Spreadsheets", extensions: ["csv", "xlsx", "xls"] }],
+        multiple: false, filters: [{ name: "Spreadsheets", extensions: ["csv", "xlsx", "xls", "txt"] }],
       }));
       await page.getByText("Ledger 2024.csv", { exact: true }).waitFor();
       const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
