@@ -2,8 +2,10 @@
 // and detecting the columns of a wide import (2,000 columns by 2,000 rows). The step runs on one
 // thread; the page's usual reads (the imports list, the customers, the latest transactions, a
 // setting) are called one after another on this one until the step ends, and each call's time is
-// taken. Reported: the step's own time (step_s), the slowest of the other calls (other_max_ms) and
-// how many answered meanwhile (other_calls).
+// taken; two seconds into the step, a setting is saved on a third thread. Reported: the
+// step's own time (step_s), the slowest of the reads (other_max_ms), how many answered meanwhile
+// (other_calls), and the write's time (write_ms; a write waits for a deletion to commit, but the
+// reads after it must not wait for the write).
 //   range 0: the step runs under the shared lock from its first statement to its last, as every
 //            step once did: the other commands wait for all of it.
 //   range 1: the step as the command runs it now.
@@ -17,6 +19,7 @@
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -120,7 +123,7 @@ std::pair<double, int> other_commands(DatabaseConnection& db, const std::atomic<
     return {slowest, calls};
 }
 
-// Runs `step` on a thread while the other commands are called here.
+// Runs `step` on a thread while the other commands are called here and the write on a third.
 template <class Step>
 void measure(benchmark::State& state, DatabaseConnection& db, Step step) {
     std::atomic<bool> done = false;
@@ -130,9 +133,18 @@ void measure(benchmark::State& state, DatabaseConnection& db, Step step) {
         done = true;
         return ok ? std::chrono::duration<double>(Clock::now() - start).count() : -1.0;
     });
+    auto writing = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const auto start = Clock::now();
+        const bool ok = save_setting_now(db, "theme", "dark").has_value();
+        return ok ? std::chrono::duration<double, std::milli>(Clock::now() - start).count() : -1.0;
+    });
     const auto [slowest, calls] = other_commands(db, done);
     const double seconds = running.get();
+    const double write_ms = writing.get();
     if (seconds < 0) throw std::runtime_error("the step failed");
+    if (write_ms < 0) throw std::runtime_error("the write failed");
+    state.counters["write_ms"] = write_ms;
     state.SetIterationTime(seconds);
     state.counters["step_s"] = seconds;
     state.counters["other_max_ms"] = slowest;

@@ -6,5 +6,5 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${VANTREL_BUILD_DIR:-$here/build}"
 data="${1:-$build/bench-wide}"
-[ -f "$data/styles_list.xlsx" ] || /usr/bin/python3 "$here/bench/make_wide_import_files.py" "$data"
+[ -f "$data/format_codes_at_limit.xlsx" ] || /usr/bin/python3 "$here/bench/make_wide_import_files.py" "$data"
 VANTREL_BENCH_DATA="$data" "$build/bench/import_wide_bench" --benchmark_counters_tabular=true

@@ -80,6 +80,14 @@ void styles_list_xlsx(benchmark::State& state) {
     read_file(state, "styles_list.xlsx", "Failed to read sheet 'Sheet1': the workbook lists more than");
 }
 
+void format_code_xlsx(benchmark::State& state) {
+    read_file(state, "format_code.xlsx", "Failed to read sheet 'Sheet1': the workbook lists a number format longer");
+}
+void format_codes_xlsx(benchmark::State& state) {
+    read_file(state, "format_codes.xlsx", "Failed to read sheet 'Sheet1': the workbook lists a number format longer");
+}
+void format_codes_at_limit_xlsx(benchmark::State& state) { read_file(state, "format_codes_at_limit.xlsx"); }
+
 }  // namespace
 
 BENCHMARK(wide_dates_csv)->Unit(benchmark::kMillisecond);
@@ -90,3 +98,6 @@ BENCHMARK(sheet_list_xlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(relationships_xlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(styles_formats_xlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(styles_list_xlsx)->Unit(benchmark::kMillisecond);
+BENCHMARK(format_code_xlsx)->Unit(benchmark::kMillisecond);
+BENCHMARK(format_codes_xlsx)->Unit(benchmark::kMillisecond);
+BENCHMARK(format_codes_at_limit_xlsx)->Unit(benchmark::kMillisecond);

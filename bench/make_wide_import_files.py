@@ -10,6 +10,10 @@
                      the limits)
   styles_list.xlsx   a styles part that repeats one date number format 3 million times before its
                      65,536 cell formats
+  format_code.xlsx   one number format code of 160,000 characters (refused)
+  format_codes.xlsx  65,536 number format codes of 2,001 characters (refused)
+  format_codes_at_limit.xlsx 65,536 number format codes of 1,024 characters, every one of them
+                     minutes ("m" after "m", an "h" at the end), read
 """
 import os
 import sys
@@ -103,3 +107,18 @@ workbook("styles_list.xlsx", dict(base, **{"xl/workbook.xml": WORKBOOK, "xl/_rel
          ("xl/styles.xml", '<?xml version="1.0" encoding="UTF-8"?><styleSheet %s><numFmts>' % NS,
           '<numFmt numFmtId="164" formatCode="d/mm/yyyy"/>', 3_000_000,
           "</numFmts><cellXfs>" + '<xf numFmtId="0"/>' * 65536 + "</cellXfs></styleSheet>"))
+
+
+# Number format codes whose every "m" asks whether the code holds hours or seconds, answered only
+# by its last character: a reader that looks again for each "m" costs the square of the length.
+def format_styles(codes, length):
+    code = "m" * (length - 1) + "h"
+    return ('<?xml version="1.0" encoding="UTF-8"?><styleSheet %s><numFmts>%s</numFmts>%s</styleSheet>' % (
+        NS, "".join('<numFmt numFmtId="%d" formatCode="%s"/>' % (164 + i, code) for i in range(codes)), CELL_FORMATS))
+
+
+for name, codes, length in (("format_code.xlsx", 1, 160_000), ("format_codes.xlsx", 65_536, 2_001),
+                            ("format_codes_at_limit.xlsx", 65_536, 1_024)):
+    workbook(name, dict(base, **{"xl/workbook.xml": WORKBOOK, "xl/_rels/workbook.xml.rels": STYLES_RELS,
+                                 "xl/sharedStrings.xml": STRINGS, "xl/worksheets/sheet1.xml": SHEET,
+                                 "xl/styles.xml": format_styles(codes, length)}))

@@ -227,9 +227,71 @@ DbResult<void> Statement::bind_one(int index, const SqlValue& v) {
         v);
 }
 
+namespace {
+
+// How long a statement waits for the write lock while another process holds it.
+constexpr int kBusyTimeoutMs = 5000;
+
+// Whether a writer of its own holds the write lock, and how many statements of the shared
+// connection wait for it to end.
+struct OwnWriterState {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool writing = false;
+    int waiting = 0;
+};
+
+// The lock of the shared connection as the body holding it on this thread sees it. A body whose
+// first statement is a write, while a writer of its own holds the write lock, gives the lock back
+// and waits for that writer outside it: the reads of other commands go on meanwhile, and as the
+// body had run nothing yet, it is as if it had started after them.
+struct HeldLock {
+    sqlite3* db = nullptr;  // the shared connection; null when this thread holds no lock
+    std::mutex* mutex = nullptr;
+    const std::atomic<bool>* poisoned = nullptr;
+    std::atomic<bool>* restore_busy_timeout = nullptr;
+    OwnWriterState* writer = nullptr;
+    int statements = 0;     // statements the body has begun
+    bool refused = false;   // the busy handler refused the body's first statement
+};
+thread_local HeldLock held_lock;
+
+// Waits, without the lock, for the writer of its own to end; false when the lock was poisoned
+// meanwhile.
+bool wait_for_writer_outside_lock() {
+    HeldLock& held = held_lock;
+    held.mutex->unlock();
+    {
+        std::unique_lock state(held.writer->mutex);
+        ++held.writer->waiting;
+        held.writer->done.wait(state, [&] { return !held.writer->writing; });
+        --held.writer->waiting;
+    }
+    held.mutex->lock();
+    if (held.restore_busy_timeout->exchange(false)) sqlite3_busy_timeout(held.db, kBusyTimeoutMs);
+    return !*held.poisoned;
+}
+
+// One step of `stmt`; a first statement refused for the writer of its own runs again once that
+// writer has ended (refused, it changed nothing).
+int step_statement(sqlite3* db, sqlite3_stmt* stmt) {
+    HeldLock& held = held_lock;
+    const bool shared = held.db != nullptr && held.db == db;
+    if (shared && !sqlite3_stmt_busy(stmt)) ++held.statements;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (!shared || !held.refused) return rc;
+        held.refused = false;
+        sqlite3_reset(stmt);
+        if (!wait_for_writer_outside_lock()) return rc;
+    }
+}
+
+}  // namespace
+
 DbResult<bool> Statement::step() {
     if (!stmt_) return false;  // an empty statement (only blanks or comments) has nothing to do
-    int rc = sqlite3_step(stmt_);
+    int rc = step_statement(db_, stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     return std::unexpected(sqlite_error(db_, rc));
@@ -365,7 +427,7 @@ DbResult<void> Connection::execute_batch(std::string_view sql) const {
         if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db_, rc));
         if (!stmt) break;  // only blanks or comments were left
         do {
-            rc = sqlite3_step(stmt);
+            rc = step_statement(db_, stmt);
         } while (rc == SQLITE_ROW);
         if (rc != SQLITE_DONE) {
             DbError e = sqlite_error(db_, rc);
@@ -418,9 +480,6 @@ DbResult<void> SqlTransaction::rollback() {
 
 namespace {
 
-// How long a statement waits for the write lock while another process holds it.
-constexpr int kBusyTimeoutMs = 5000;
-
 // A second connection on the file at `file`, for a long read or write that should not hold the
 // lock; none when it cannot be opened (the caller then runs under the lock).
 std::optional<Connection> open_own_connection(const std::string& file, bool writable) {
@@ -443,15 +502,6 @@ std::optional<Connection> open_own_connection(const std::string& file, bool writ
     return conn;
 }
 
-// Whether a writer of its own holds the write lock, and how many statements of the shared
-// connection wait for it to end.
-struct OwnWriterState {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool writing = false;
-    int waiting = 0;
-};
-
 // The shared connection's wait for the write lock while a writer of its own holds it: until that
 // writer ends, however long, as a body waited for the lock before. Another process holding the
 // file is waited for as SQLite waits (kBusyTimeoutMs in growing steps).
@@ -460,6 +510,12 @@ int wait_for_writer(void* arg, int count) {
     {
         std::unique_lock state(writer.mutex);
         if (writer.writing) {
+            // The body's first statement, outside any transaction: it waits without the lock.
+            if (HeldLock& held = held_lock;
+                held.writer == &writer && held.statements <= 1 && sqlite3_get_autocommit(held.db)) {
+                held.refused = true;
+                return 0;
+            }
             ++writer.waiting;
             writer.done.wait(state, [&] { return !writer.writing; });
             --writer.waiting;
@@ -512,7 +568,12 @@ std::expected<DatabaseConnection::Guard, PoisonedLock> DatabaseConnection::lock(
         return std::unexpected(PoisonedLock{});
     }
     if (shared_->restore_busy_timeout.exchange(false)) sqlite3_busy_timeout(shared_->conn.handle(), kBusyTimeoutMs);
-    return Guard(shared_.get(), std::uncaught_exceptions());
+    // A thread that already holds another database's lock keeps that one's record.
+    const bool tracked = held_lock.db == nullptr;
+    if (tracked)
+        held_lock = HeldLock{shared_->conn.handle(), &shared_->mutex, &shared_->poisoned,
+                             &shared_->restore_busy_timeout, &shared_->writer};
+    return Guard(shared_.get(), std::uncaught_exceptions(), tracked);
 }
 
 bool DatabaseConnection::is_poisoned() const { return shared_->poisoned; }
@@ -521,6 +582,7 @@ DatabaseConnection::Guard::~Guard() {
     if (!shared_) return;
     // More exceptions in flight than when the lock was taken: the holder is unwinding.
     if (std::uncaught_exceptions() > uncaught_) shared_->poisoned = true;
+    if (tracked_) held_lock = HeldLock{};
     shared_->mutex.unlock();
 }
 

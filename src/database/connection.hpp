@@ -534,7 +534,7 @@ public:
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
         Guard(Guard&& o) noexcept
-            : shared_(std::exchange(o.shared_, nullptr)), uncaught_(o.uncaught_) {}
+            : shared_(std::exchange(o.shared_, nullptr)), uncaught_(o.uncaught_), tracked_(o.tracked_) {}
         Guard& operator=(Guard&&) = delete;
         ~Guard();
 
@@ -544,9 +544,10 @@ public:
 
     private:
         friend class DatabaseConnection;
-        Guard(Shared* shared, int uncaught) : shared_(shared), uncaught_(uncaught) {}
+        Guard(Shared* shared, int uncaught, bool tracked) : shared_(shared), uncaught_(uncaught), tracked_(tracked) {}
         Shared* shared_;
         int uncaught_;
+        bool tracked_;  // the thread's record of the lock it holds is this guard's
     };
 
     // Wraps an open connection (schema already applied) behind a new, free mutex.
@@ -587,8 +588,9 @@ public:
     // the database as it was until the body commits. The body commits the transaction itself;
     // returning without committing rolls everything back. The transaction begins while no command
     // of ours is between the statements of a write, and a command that writes meanwhile waits for
-    // the body to end, as it would wait for the lock. A transaction that cannot begin answers
-    // "{context}: {database text}".
+    // the body to end, as it would wait for the lock; one whose first statement writes waits
+    // without holding the lock, so the reads after it are not held up. A transaction that cannot
+    // begin answers "{context}: {database text}".
     template <class F>
     auto with_writer(std::string_view context, F&& body) const -> std::invoke_result_t<F&, SqlTransaction&> {
         using R = std::invoke_result_t<F&, SqlTransaction&>;
@@ -605,7 +607,8 @@ public:
         return std::move(*result);
     }
 
-    // How many statements of the shared connection wait for a writer of `with_writer` to end (for tests).
+    // How many statements of the shared connection wait for a writer of `with_writer` to end (for
+    // tests). A body whose first statement writes waits without the lock, so reads go on.
     int statements_waiting_for_writer() const;
 
 private:

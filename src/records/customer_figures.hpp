@@ -8,12 +8,12 @@
 
 namespace vantrel {
 
-#define VANTREL_CUSTOMER_FIGURES                                                                           \
-    "transaction_count = (SELECT COUNT(*) FROM transactions t WHERE t.customer_id = customers.id), "        \
-    "lifetime_value = (SELECT COALESCE(SUM(t.amount), 0) FROM transactions t "                             \
-    "WHERE t.customer_id = customers.id AND t.type = 'income'), "                                           \
-    "first_transaction_date = (SELECT MIN(t.date) FROM transactions t WHERE t.customer_id = customers.id), " \
-    "last_transaction_date = (SELECT MAX(t.date) FROM transactions t WHERE t.customer_id = customers.id)"
+// All four from one walk over the customer's rows: a subquery per figure walked them four times,
+// three of them reaching into the table for every row.
+#define VANTREL_CUSTOMER_FIGURES                                                                   \
+    "(transaction_count, lifetime_value, first_transaction_date, last_transaction_date) = "        \
+    "(SELECT COUNT(*), COALESCE(SUM(CASE WHEN t.type = 'income' THEN t.amount END), 0), MIN(t.date), " \
+    "MAX(t.date) FROM transactions t WHERE t.customer_id = customers.id)"
 
 // Every customer with transactions; the EXISTS keeps customers without any as they are rather than
 // zeroing them.

@@ -1,17 +1,49 @@
 #include "records/record_queries.hpp"
 
 #include <openssl/rand.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace vantrel {
 
+namespace {
+
+// Random bytes drawn a block at a time: one call into the random source costs as much as writing a
+// row, and an import writes hundreds of thousands. A block is never used by two threads, nor by
+// the child of a fork (which would repeat its parent's ids).
+class RandomBlock {
+public:
+    void take(std::uint8_t* out, std::size_t n) {
+        if (used_ + n > bytes_.size() || owner_ != ::getpid()) refill();
+        std::memcpy(out, bytes_.data() + used_, n);
+        // What was handed out is not kept.
+        std::memset(bytes_.data() + used_, 0, n);
+        used_ += n;
+    }
+
+private:
+    void refill() {
+        // Without a working random source no id would be unique: nothing sensible can go on.
+        if (RAND_bytes(bytes_.data(), static_cast<int>(bytes_.size())) != 1) throw std::runtime_error("no random source");
+        used_ = 0;
+        owner_ = ::getpid();
+    }
+
+    std::array<std::uint8_t, 4096> bytes_{};
+    std::size_t used_ = sizeof(bytes_);
+    pid_t owner_ = 0;
+};
+
+}  // namespace
+
 std::string new_record_id() {
     std::array<std::uint8_t, 16> b{};
-    // Without a working random source no id would be unique: nothing sensible can go on.
-    if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) throw std::runtime_error("no random source");
+    thread_local RandomBlock random;
+    random.take(b.data(), b.size());
     b[6] = static_cast<std::uint8_t>((b[6] & 0x0f) | 0x40);  // version 4
     b[8] = static_cast<std::uint8_t>((b[8] & 0x3f) | 0x80);  // RFC 4122 variant
     static constexpr char hex[] = "0123456789abcdef";

@@ -438,6 +438,29 @@ Done put(const Connection& c, const char* key, const char* value) {
     return {};
 }
 
+// A database whose k was "before", with a long write on a connection of its own under way: k =
+// "half" written; once `release` is set, k = "whole" and the write commits.
+struct LongWrite {
+    LongWrite() {
+        EXPECT_TRUE(db.with_lock([](Connection& c) { return put(c, "k", "before"); }));
+        writing = std::async(std::launch::async, [this] {
+            return db.with_writer("Failed to write", [&](SqlTransaction& tx) -> Done {
+                if (auto r = put(tx.connection(), "k", "half"); !r) return r;
+                written.set_value();
+                release.get_future().wait();
+                if (auto r = put(tx.connection(), "k", "whole"); !r) return r;
+                if (auto r = tx.commit(); !r) return std::unexpected(r.error().text());
+                return {};
+            });
+        });
+        written.get_future().wait();
+    }
+    TempDir dir;
+    DatabaseConnection db = open_ok(dir / "vantrel.db");
+    std::promise<void> written, release;
+    std::future<Done> writing;
+};
+
 TEST(DatabaseOwnConnections, ASnapshotReadNeedsNoLockAndSeesOneMomentThroughout) {
     TempDir dir;
     auto db = open_ok(dir / "vantrel.db");
@@ -471,22 +494,10 @@ TEST(DatabaseOwnConnections, ASnapshotReadNeedsNoLockAndSeesOneMomentThroughout)
 }
 
 TEST(DatabaseOwnConnections, ALongWriteLetsReadsGoOnAndWritesWaitForIt) {
-    TempDir dir;
-    auto db = open_ok(dir / "vantrel.db");
-    ASSERT_TRUE(db.with_lock([](Connection& c) { return put(c, "k", "before"); }));
-
-    std::promise<void> written, release;
-    auto writing = std::async(std::launch::async, [&] {
-        return db.with_writer("Failed to write", [&](SqlTransaction& tx) -> Done {
-            if (auto r = put(tx.connection(), "k", "half"); !r) return r;
-            written.set_value();
-            release.get_future().wait();
-            if (auto r = put(tx.connection(), "k", "whole"); !r) return r;
-            if (auto r = tx.commit(); !r) return std::unexpected(r.error().text());
-            return {};
-        });
-    });
-    written.get_future().wait();
+    LongWrite long_write;
+    DatabaseConnection& db = long_write.db;
+    std::promise<void>& release = long_write.release;
+    std::future<Done>& writing = long_write.writing;
 
     // A read through the lock answers at once and sees nothing of the unfinished write.
     EXPECT_EQ(db.with_lock([](Connection& c) { return setting(c, "k"); }), "before");
@@ -518,6 +529,34 @@ TEST(DatabaseOwnConnections, ALongWriteLetsReadsGoOnAndWritesWaitForIt) {
     EXPECT_EQ(setting(guard->connection(), "seen"), "whole");
     // Once the writer has ended, the shared connection waits for other processes as it did.
     EXPECT_EQ(dbtest::count(guard->connection(), "PRAGMA busy_timeout"), 5000);
+}
+
+// A write through the lock (saving a setting) during a long write of its own (deleting a big
+// import) waits for it without holding the lock: the reads that come after it still answer.
+TEST(DatabaseOwnConnections, ReadsAnswerWhileAWriteWaitsForALongWrite) {
+    LongWrite long_write;
+    DatabaseConnection& db = long_write.db;
+    std::promise<void>& release = long_write.release;
+    std::future<Done>& writing = long_write.writing;
+    auto waiting_write = std::async(std::launch::async, [&] {
+        return db.with_lock([](Connection& c) { return put(c, "theme", "dark"); });
+    });
+    while (db.statements_waiting_for_writer() == 0 &&
+           waiting_write.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        std::this_thread::yield();
+
+    auto read = std::async(std::launch::async, [&] { return db.with_lock([](Connection& c) { return setting(c, "k"); }); });
+    // Bounded only so that a read held up for good fails the test instead of hanging it.
+    const bool answered = read.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    const int writes_waiting = db.statements_waiting_for_writer();
+    release.set_value();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(writes_waiting, 1);  // the write was still waiting when the read answered
+    EXPECT_EQ(read.get(), "before");
+    EXPECT_TRUE(writing.get());
+    EXPECT_TRUE(waiting_write.get());
+    EXPECT_EQ(db.with_lock([](Connection& c) { return setting(c, "theme"); }), "dark");
+    EXPECT_EQ(db.with_lock([](Connection& c) { return setting(c, "k"); }), "whole");
 }
 
 TEST(DatabaseOwnConnections, AWriteThatDoesNotCommitLeavesNothing) {

@@ -303,6 +303,10 @@ INSTANTIATE_TEST_SUITE_P(
         // So is a styles part that lists more number formats; many within the limit read.
         Case{"many_formats.xlsx", {}, {},
              "Failed to read sheet 'Sheet1': the workbook lists more than 65536 number formats"},
+        // A number format code past any real one's length is refused; one at the limit reads.
+        Case{"overlong_format.xlsx", {}, {},
+             "Failed to read sheet 'Sheet1': the workbook lists a number format longer than 1024 characters"},
+        Case{"long_date_format.xlsx", {"when"}, {{"45292"}}, ""},
         Case{"many_formats_dates.xlsx", {"46027", "EFTPOS HARBOUR CAFE", "-5.5"},
              {{"46028", "SALARY ACME PTY LTD", "2500"}, {"46030", "TELSTRA BPAY", "-89.95"}}, ""},
         Case{"zip_bomb.xlsx", {}, {},

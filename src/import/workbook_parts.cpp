@@ -1,0 +1,74 @@
+#include "import/workbook_parts.hpp"
+
+#include <vector>
+
+namespace vantrel::import::workbook {
+
+std::string too_many_entries(std::size_t limit, std::string_view what) {
+    return "the workbook lists more than " + std::to_string(limit) + " " + std::string(what);
+}
+
+void RelationshipsHandler::start(std::string_view name, const XML_Char** attrs) {
+    if (name != "Relationship") return;
+    if (++count_ > max_entries_) {
+        failure = too_many_entries(max_entries_, "relationships");
+        return;
+    }
+    const char* id = attribute(attrs, "Id");
+    const char* type = attribute(attrs, "Type");
+    const char* target = attribute(attrs, "Target");
+    if (!id || !type || !target) return;
+    const std::string_view kind(type);
+    // Where a kind is listed twice, the last one counts.
+    if (kind.ends_with("/officeDocument")) office_document.assign(target);
+    if (kind.ends_with("/sharedStrings")) shared_strings.assign(target);
+    if (kind.ends_with("/styles")) styles.assign(target);
+    if (!sheet_id_.empty() && sheet_id_ == id && kind.ends_with("/worksheet")) worksheet.assign(target);
+}
+
+void WorkbookHandler::start(std::string_view name, const XML_Char** attrs) {
+    if (name != "sheet") return;
+    if (++sheets_ > max_entries_) {
+        failure = too_many_entries(max_entries_, "sheets");
+        return;
+    }
+    if (sheets_ > 1) return;
+    const char* sheet = attribute(attrs, "name");
+    const char* rel = attribute(attrs, "id");
+    first_name.assign(sheet ? sheet : "");
+    first_relationship.assign(rel ? rel : "");
+}
+
+std::string resolve_part(std::string_view base_folder, std::string_view target) {
+    std::string joined = target.starts_with('/') ? std::string(target.substr(1))
+                                                 : std::string(base_folder) + std::string(target);
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= joined.size()) {
+        std::size_t slash = joined.find('/', start);
+        if (slash == std::string::npos) slash = joined.size();
+        const std::string part = joined.substr(start, slash - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
+    return out;
+}
+
+std::string folder_of(std::string_view part) {
+    const auto slash = part.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
+}
+
+std::string rels_of(std::string_view part) {
+    const auto slash = part.rfind('/');
+    const std::string_view base = slash == std::string_view::npos ? part : part.substr(slash + 1);
+    return folder_of(part) + "_rels/" + std::string(base) + ".rels";
+}
+
+}  // namespace vantrel::import::workbook
