@@ -10,6 +10,7 @@
 #include "command_table.hpp"
 #include "event_table.hpp"
 #include "import/import_formats.hpp"
+#include "import/import_words.hpp"
 #include "import/mapping_rules.hpp"
 #include "ipc/shape.hpp"
 #include "permissions.hpp"
@@ -89,6 +90,20 @@ ordered_json money_words_json(const import::MoneyWords& names) {
 
 // The import mapping's rules, as normalisation refuses by them: the page checks a mapping with
 // these and says what the command would say.
+// Each status word with what it says of the money, as normalisation reads it.
+ordered_json payment_words_json() {
+    ordered_json words = ordered_json::array();
+    for (const auto& w : import::kPaymentWords) {
+        const char* meaning = w.meaning == import::PaymentMeaning::not_made   ? "not_made"
+                              : w.meaning == import::PaymentMeaning::refunded ? "refunded"
+                              : w.meaning == import::PaymentMeaning::pending  ? "pending"
+                              : w.meaning == import::PaymentMeaning::owed     ? "owed"
+                                                                              : "made";
+        words.push_back({{"word", w.word}, {"meaning", meaning}});
+    }
+    return words;
+}
+
 ordered_json import_mapping_json() {
     ordered_json roles = ordered_json::array();
     for (const auto& choice : import::kRoleChoices) roles.push_back({{"value", choice.value}, {"label", choice.label}});
@@ -102,6 +117,8 @@ ordered_json import_mapping_json() {
         {"moneyOut", money_words_json(import::kMoneyOutWords)},
         {"moneyIn", money_words_json(import::kMoneyInWords)},
         {"numberedColumnPrefix", import::kNumberedColumnPrefix},
+        {"paymentWords", payment_words_json()},
+        {"placeholders", import::kPlaceholders},
         {"texts",
          {{"missingRoles", import::kMissingRolesText},
           {"severalColumns", import::kSeveralColumnsText},

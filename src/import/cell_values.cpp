@@ -1,4 +1,5 @@
 #include "import/cell_values.hpp"
+#include "import/import_words.hpp"
 
 #include <algorithm>
 #include <array>
@@ -315,14 +316,27 @@ std::optional<std::string> without_thousands_separators(std::string_view number)
 
 namespace {
 
-// Takes one currency sign ($, £ or €) off the front of `t`, or off its end when `at_end`.
+// Takes one currency sign ("$", "A$", "£", "€") or code ("AUD", set off from the figure by a blank
+// or standing against its digits) off the front of `t`, or off its end when `at_end`.
 bool take_currency(std::string_view& t, bool at_end) {
-    for (std::string_view sign : {std::string_view("$"), std::string_view("\xC2\xA3"), std::string_view("\xE2\x82\xAC")}) {
-        if (at_end ? t.ends_with(sign) : t.starts_with(sign)) {
-            at_end ? t.remove_suffix(sign.size()) : t.remove_prefix(sign.size());
-            t = trim_unicode(t);
-            return true;
-        }
+    // No sign or code ends in a digit: most figures are told at once.
+    if (t.empty()) return false;
+    if (const char edge = at_end ? t.back() : t.front(); (edge >= '0' && edge <= '9') || edge == '.') return false;
+    auto take = [&](std::size_t size) {
+        at_end ? t.remove_suffix(size) : t.remove_prefix(size);
+        t = trim_unicode(t);
+        return true;
+    };
+    for (std::string_view sign : kCurrencySigns)
+        if (at_end ? t.ends_with(sign) : t.starts_with(sign)) return take(sign.size());
+    for (std::string_view code : kCurrencyCodes) {
+        if (t.size() <= code.size()) continue;
+        const std::string_view part = at_end ? t.substr(t.size() - code.size()) : t.substr(0, code.size());
+        const char beside = at_end ? t[t.size() - code.size() - 1] : t[code.size()];
+        const bool apart = beside == ' ' || (beside >= '0' && beside <= '9') || beside == '.';
+        if (apart && std::equal(part.begin(), part.end(), code.begin(),
+                                [](char a, char b) { return (a & ~0x20) == b; }))
+            return take(code.size());
     }
     return false;
 }
@@ -381,18 +395,35 @@ std::optional<double> parse_amount(std::string_view cell) {
     return value;
 }
 
-bool payment_not_made(std::string_view status) {
-    static constexpr std::array<std::string_view, 9> kNotMade = {
-        "failed", "declined", "void", "voided", "cancelled", "canceled", "deleted", "dishonoured", "dishonored"};
-    // Word by word: a word that merely holds one ("unvoided") says nothing.
-    const std::string lower = lower_case(status);
-    const auto letter = [](char c) { return c >= 'a' && c <= 'z'; };
-    for (auto at = lower.begin(); at != lower.end();) {
-        const auto end = std::find_if_not(at, lower.end(), letter);
-        if (std::find(kNotMade.begin(), kNotMade.end(), std::string_view(at, end)) != kNotMade.end()) return true;
-        at = end == lower.end() ? end : end + 1;
-    }
-    return false;
+bool payment_not_made(std::string_view status) { return payment_meaning(status) == PaymentMeaning::not_made; }
+
+bool is_yearless_date(std::string_view cell) {
+    const std::string_view t = trim_unicode(cell);
+    if (t.size() > 20) return false;
+    // Two words: a month's name and a day, either way round ("September 15", "15 Sep", "Sep 15,").
+    const auto blank = t.find(' ');
+    if (blank == t.npos) return false;
+    std::string_view a = t.substr(0, blank), b = trim_unicode(t.substr(blank + 1));
+    if (b.ends_with(',')) b.remove_suffix(1);
+    if (a.ends_with(',')) a.remove_suffix(1);
+    auto day = [](std::string_view w) {
+        if (w.empty() || w.size() > 2 || !std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        const int d = std::stoi(std::string(w));
+        return d >= 1 && d <= 31;
+    };
+    return (month_named(a) && day(b)) || (day(a) && month_named(b));
+}
+
+bool is_decimal_comma(std::string_view cell) {
+    std::string_view t = trim_unicode(cell);
+    if (t.starts_with('-') || t.starts_with('+')) t.remove_prefix(1);
+    const auto comma = t.find(',');
+    if (comma == t.npos || comma == 0 || t.size() - comma - 1 != 2) return false;
+    const auto digits = [](std::string_view w) {
+        return std::all_of(w.begin(), w.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    };
+    return digits(t.substr(0, comma)) && digits(t.substr(comma + 1)) && !parse_amount(cell);
 }
 
 }  // namespace vantrel::import

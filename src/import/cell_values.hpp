@@ -84,4 +84,12 @@ std::optional<std::string> without_thousands_separators(std::string_view number)
 // pending, unpaid, draft or refunded payment is none of these: it stays with its status.
 bool payment_not_made(std::string_view status);
 
+// A date without a year: a month's name and a day, either way round ("September 15", "15 Sep").
+// No year can be stored for it.
+bool is_yearless_date(std::string_view cell);
+
+// An amount written with a decimal comma ("30,40", "-17,00", "1.234,56"): no amount here, where a
+// comma only groups thousands.
+bool is_decimal_comma(std::string_view cell);
+
 }  // namespace vantrel::import

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "import/cell_values.hpp"
+#include "import/import_words.hpp"
 #include "import/mapping_rules.hpp"
 #include "import/text_rules.hpp"
 
@@ -16,10 +17,6 @@ namespace vantrel::import {
 namespace {
 
 using Words = std::initializer_list<std::string_view>;
-
-bool contains_any(std::string_view text, Words words) {
-    return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return text.find(w) != text.npos; });
-}
 
 bool is_one_of(std::string_view word, Words words) {
     return std::find(words.begin(), words.end(), word) != words.end();
@@ -40,12 +37,14 @@ const Words kDateWords = {"date", "dates", "time", "datetime", "timestamp", "day
 // A date of the transaction itself, over one of its bookkeeping.
 const Words kMainDateWords = {"transaction", "txn", "trans", "invoice", "order", "document", "doc",
                                   "payment", "posting", "posted", "value", "sale", "sales", "sold", "purchase",
-                                  "receipt", "booking", "entry", "issue", "issued", "effective", "charge", "job"};
+                                  "receipt", "entry", "issue", "issued", "effective", "charge", "job",
+                                  "creation", "completed", "completion"};
 const Words kSideDateWords = {"last", "updated", "update", "modified", "due", "ship", "shipped", "shipping",
                                   "delivery", "delivered", "dispatch", "dispatched", "expiry", "expiration",
                                   "expires", "expire", "birth", "available", "arrival", "fulfilled", "fulfillment",
                                   "cancelled", "canceled", "closed", "refunded", "refund", "start", "end",
-                                  "estimated", "minimum", "maximum", "payout", "feedback", "deleted"};
+                                  "estimated", "minimum", "maximum", "payout", "feedback", "deleted",
+                                  "started", "booking", "booked"};
 
 // Money named as the whole of a sale, best first.
 const Words kWholeMoneyWords = {"total", "amount", "gross", "paid", "value", "net"};
@@ -239,20 +238,13 @@ HeaderReading read_header(std::string_view header) {
 
 // ----- What the values say -----------------------------------------------------------------
 
-const Words kPaymentWords = {"paid",     "unpaid",   "pending",  "overdue",    "partial",  "cancelled",
-                                 "canceled", "refunded", "voided",   "completed",  "declined", "failed",
-                                 "succeeded", "authorised", "authorized", "awaiting", "outstanding",
-                                 "settled",  "draft",    "due",      "chargeback", "disputed", "reversed",
-                                 "deleted",  "approved"};
-
-bool has_payment_word(std::string_view lower) { return contains_any(lower, kPaymentWords); }
+// A status normalisation reads: the import's own vocabulary decides, so a column proposed as the
+// payment status is one normalisation reads as such.
+bool has_payment_word(std::string_view lower) { return payment_meaning_of_lower(lower).has_value(); }
 
 bool is_flag(std::string_view lower) { return is_one_of(lower, {"true", "false", "yes", "no", "y", "n"}); }
 
-bool is_placeholder(std::string_view lower) {
-    return is_one_of(lower, {"none", "n/a", "na", "-", "--", "null", "nil", "unknown", "uncategorised",
-                             "uncategorized", "not applicable", "0"});
-}
+bool is_placeholder(std::string_view lower) { return is_placeholder_cell(lower); }
 
 bool is_email(std::string_view t) {
     const auto at = t.find('@');
@@ -277,6 +269,21 @@ std::size_t letters(std::string_view t) {
     }));
 }
 
+// Text holding a year (19xx or 20xx as four digits of their own) beside words: a date in words
+// normalisation does not read ("24 lug 2024. 02:59:45").
+bool names_a_year(std::string_view t) {
+    if (t.size() > 40 || letters(t) == 0) return false;
+    for (std::size_t i = 0; i + 4 <= t.size(); ++i) {
+        const bool start = i == 0 || !ascii_digit(t[i - 1]);
+        const bool end = i + 4 == t.size() || !ascii_digit(t[i + 4]);
+        if (start && end && std::all_of(t.begin() + static_cast<std::ptrdiff_t>(i),
+                                        t.begin() + static_cast<std::ptrdiff_t>(i + 4), ascii_digit) &&
+            (t.substr(i, 2) == "19" || t.substr(i, 2) == "20"))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void ColumnEvidence::observe(std::string_view cell) {
@@ -288,7 +295,10 @@ void ColumnEvidence::observe(std::string_view cell) {
     const bool date = text_date || (!t.empty() && date_cells && serial_day_date(t));
     std::optional<double> amount;
     if (!text_date && !t.empty()) amount = parse_amount(t);
-    if (figure_rows.size() < kFigureRows) figure_rows.push_back(amount.value_or(0.0) != 0.0);
+    if (figure_rows.size() < kFigureRows) {
+        figure_rows.push_back(amount.value_or(0.0) != 0.0);
+        filled_rows.push_back(!t.empty());
+    }
     if (t.empty()) return;
     ++filled;
     const std::string lower = lower_case(t.substr(0, 256));
@@ -304,6 +314,17 @@ void ColumnEvidence::observe(std::string_view cell) {
     if (is_flag(lower)) ++flags;
     if (has_payment_word(lower)) ++payment_words;
     if (is_placeholder(lower)) ++placeholders;
+    // Only short cells holding a digit can be either; most text is neither, and costs a scan only.
+    // A report's summary label in a date column ("Total:", "Grand Total") counts with the dates:
+    // the column is still the date, its summary rows left out.
+    if (!date && !amount && t.size() <= 40) {
+        if (t.find_first_of("0123456789") != t.npos) {
+            if (t.find(',') != t.npos && is_decimal_comma(t)) ++decimal_commas;
+            else if (is_yearless_date(t) || names_a_year(t)) ++unread_dates;
+        } else if (is_summary_label(t)) {
+            ++unread_dates;
+        }
+    }
     if (!date && !amount && !id && !email) {
         ++text;
         if (letters(t) >= 4) ++words;
@@ -436,9 +457,13 @@ std::vector<Candidate> header_candidates(const HeaderReading& h) {
 // Whether the values allow the role. A column without values allows what its header names.
 bool values_allow(std::string_view role, const ColumnEvidence& e) {
     if (e.filled == 0) return e.rows == 0 && role != "customer" && role != "service" && role != "amount";
+    // Cells that stand for nothing name no one, describe nothing and say no status.
+    if (e.only_placeholders() && role != "date" && role != "amount") return false;
     const double flags = e.share(e.flags);
-    if (role == "date") return e.share(e.dates) > 0.5;
-    if (role == "amount") return e.share(e.amounts) > 0.5 && flags <= 0.5;
+    // A header naming the role over dates without a year or amounts with a decimal comma is still
+    // that column: normalisation then says what the file lacks, not that the role is unmapped.
+    if (role == "date") return e.share(e.dates) > 0.5 || e.share(e.dates + e.unread_dates) > 0.5;
+    if (role == "amount") return (e.share(e.amounts) > 0.5 || e.share(e.decimal_commas) > 0.5) && flags <= 0.5;
     if (role == "customer")
         return flags <= 0.5 && e.share(e.ids) <= 0.5 && e.share(e.emails) <= 0.5 && e.share(e.dates) <= 0.5 &&
                e.share(e.amounts) <= 0.5;
@@ -590,12 +615,26 @@ namespace {
 // The order in which the columns holding one role are preferred; the greater wins.
 using Rank = std::tuple<int, int, int, int, double, double, double>;
 
-Rank rank_for(std::string_view role, ColumnProposal& p, double best_fill) {
+// Whether a column is filled on the first row of each of several documents only, as other
+// columns are on exactly the same rows: an order export's total on each order's first line, its
+// item lines under it leaving it empty.
+bool heads_documents(const ColumnEvidence& e, const std::vector<ColumnProposal>& all) {
+    const auto& mine = e.filled_rows;
+    if (mine.empty() || !mine.front() || e.filled < 2 || e.filled == e.rows) return false;
+    return std::any_of(all.begin(), all.end(), [&](const ColumnProposal& q) {
+        return &q.evidence != &e && q.evidence.filled_rows == mine;
+    });
+}
+
+Rank rank_for(std::string_view role, ColumnProposal& p, double best_fill, const std::vector<ColumnProposal>& all) {
     const ColumnEvidence& e = evidence(p);
     const double fill = e.rows == 0 ? 0.0 : static_cast<double>(e.filled) / static_cast<double>(e.rows);
     if (role == "date") {
-        // A date filled on far fewer rows than another (paid, shipped) leaves rows undated.
-        const int well_filled = fill >= 0.9 * best_fill ? 1 : 0;
+        // A date filled on far fewer rows than another (paid, shipped) leaves rows undated; a
+        // transaction's own date (completed, created) left empty on some rows says those are not
+        // booked yet (a pending card payment), so it need only be filled on most.
+        const int own = date_rank(p.header) == 2 ? 1 : 0;
+        const int well_filled = fill >= (own ? 0.5 : 0.9) * best_fill ? 1 : 0;
         double reads = e.share(e.dates);
         if (!p.samples.empty()) {
             const auto n = std::count_if(p.samples.begin(), p.samples.end(),
@@ -613,8 +652,9 @@ Rank rank_for(std::string_view role, ColumnProposal& p, double best_fill) {
         // a report's ageing columns).
         const int named = header_names_role(p.header, "amount") ? 1 : 0;
         // A figure on far fewer rows than another (a settlement's total on its first line only)
-        // leaves the other rows without an amount.
-        const int well_filled = fill * 2 >= best_fill ? 1 : 0;
+        // leaves the other rows without an amount, unless it heads each document (an order's total
+        // on its first line): the lines under it are the document's own.
+        const int well_filled = fill * 2 >= best_fill || (tier == 3 && heads_documents(e, all)) ? 1 : 0;
         return {balance, figures * 2 + well_filled, named, tier * 10 + word, e.share(e.amounts), p.confidence, fill};
     }
     if (role == "customer") {
@@ -727,7 +767,8 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals) {
         }
         // Values that read as the role first, then the role's own order.
         auto rank = [&](std::size_t i) {
-            return std::tuple(samples_read_as(role, proposals[i]) ? 1 : 0, rank_for(role, proposals[i], best_fill));
+            return std::tuple(samples_read_as(role, proposals[i]) ? 1 : 0,
+                              rank_for(role, proposals[i], best_fill, proposals));
         };
         std::size_t keeper = holders.front();
         for (auto i : holders)

@@ -28,6 +28,10 @@ struct ColumnEvidence {
     std::size_t filled = 0;  // of them, cells holding more than white space
     std::size_t dates = 0, amounts = 0, zeros = 0, ids = 0, flags = 0, payment_words = 0, emails = 0,
                 placeholders = 0, text = 0;
+    // Of the rest, cells that are dates normalisation cannot read (without a year, "September 15";
+    // with a month named in another language, "24 lug 2024"), and amounts written with a decimal
+    // comma ("30,40"): what the column is, though normalisation cannot read it.
+    std::size_t unread_dates = 0, decimal_commas = 0;
     // Of the text, cells that read as words (a name, a merchant's text) rather than a short code
     // ("FT", "DEP", "BP").
     std::size_t words = 0;
@@ -40,6 +44,9 @@ struct ColumnEvidence {
     // Row by row, for the first kFigureRows rows: whether the cell holds a figure other than zero.
     // Two money columns that seldom both have a figure on a row are money out and money in.
     std::vector<bool> figure_rows;
+    // Row by row, for the same rows: whether the cell is filled. Columns filled on the same rows
+    // only (an order's total, status and date on its first line) are the head of each document.
+    std::vector<bool> filled_rows;
 
     static constexpr std::size_t kDistinctCap = 256;
     static constexpr std::size_t kFigureRows = 2'000;

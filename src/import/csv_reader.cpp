@@ -81,8 +81,9 @@ std::vector<std::size_t> field_counts(std::string_view sample, char separator, b
 // The separator that splits the header and the first lines into the same number of fields, more
 // than one. Lines no separator splits above them are titles and do not count. Where none splits
 // them evenly, the one that splits most of them; a comma where none splits any (a file of one
-// column). None when two tie: the file does not say which it is.
-std::optional<char> choose_separator(std::string_view sample, bool whole) {
+// column). None when two tie: the file does not say which it is; `tied` names the two when each
+// splits the lines evenly.
+std::optional<char> choose_separator(std::string_view sample, bool whole, std::vector<char>& tied) {
     std::array<std::vector<std::size_t>, kSeparators.size()> counts;
     std::size_t shortest = SIZE_MAX;
     for (std::size_t s = 0; s < kSeparators.size(); ++s) {
@@ -102,7 +103,10 @@ std::optional<char> choose_separator(std::string_view sample, bool whole) {
     }
     if (even[0]) return kSeparators[0];
     if (even[1] != even[2]) return even[1] ? kSeparators[1] : kSeparators[2];
-    if (even[1] && even[2]) return std::nullopt;
+    if (even[1] && even[2]) {
+        tied = {kSeparators[1], kSeparators[2]};
+        return std::nullopt;
+    }
     const std::size_t most = *std::max_element(split.begin(), split.end());
     if (most == 0) return kSeparators[0];
     if (std::count(split.begin(), split.end(), most) > 1) return std::nullopt;
@@ -215,6 +219,9 @@ bool CsvParser::end_field() {
 
 bool CsvParser::end_record() {
     if (!end_field()) return false;
+    // A trailing separator on a line (some packages end every line with one) adds an empty last
+    // field that no column heads: it is dropped.
+    if (records_ > 0 && ends_.size() == width_ + 1 && ends_[width_] == ends_[width_ - 1]) ends_.pop_back();
     const std::size_t fields = ends_.size();
     const char* prefix = records_ == 0 ? "Failed to read CSV headers: " : "Failed to read CSV row: ";
     std::string ragged;
@@ -227,7 +234,10 @@ bool CsvParser::end_record() {
     // Below lines of at most two filled fields a wider record may start the table (the lines were
     // titles); the sink decides, and fails the read with `ragged` when it was a ragged row.
     const bool wider = !ragged.empty() && fields > width_ && only_titles_ && sink_.takes_wider_rows();
-    if (!ragged.empty() && !wider) return fail(Fault::malformed, std::move(ragged));
+    // Among those lines a shorter one ("0" under "Entity Name,Acme") is a title too: it is read as
+    // a line of the same width, its missing fields empty.
+    const bool narrower = !ragged.empty() && fields < width_ && only_titles_ && sink_.takes_wider_rows();
+    if (!ragged.empty() && !wider && !narrower) return fail(Fault::malformed, std::move(ragged));
     views_.clear();
     std::size_t start = 0;
     for (std::size_t f = 0; f < fields; ++f) {
@@ -243,8 +253,12 @@ bool CsvParser::end_record() {
         views_.push_back(field);
         start = ends_[f];
     }
+    if (narrower) views_.resize(width_, std::string_view());
     const bool header = records_ == 0;
-    const bool accepted = header ? sink_.on_headers(views_) : wider ? sink_.on_wider_row(views_, ragged) : sink_.on_row(views_);
+    const bool accepted = header     ? sink_.on_headers(views_)
+                          : wider    ? sink_.on_wider_row(views_, ragged)
+                          : narrower ? sink_.on_narrower_row(views_, ragged)
+                                     : sink_.on_row(views_);
     if (!accepted) return fail(Fault::refused_by_sink, sink_.error());
     if (header || wider) {
         width_ = fields;
@@ -285,13 +299,21 @@ bool CsvParser::start(bool whole) {
         text.remove_prefix(3);
         offset_ += 3;
     }
-    const auto separator = choose_separator(text, whole);
+    std::vector<char> tied;
+    const auto separator = choose_separator(text, whole, tied);
     if (separator) {
         separator_ = *separator;
     } else {
         // Bytes that are not UTF-8 text are no table to tell a separator from: the parser says
         // what the file is instead. A sample cut short may end inside a character.
         const std::size_t valid = utf8_valid_up_to(text);
+        const auto name = [](char c) { return c == ',' ? "commas" : c == ';' ? "semicolons" : "tabs"; };
+        if ((valid == text.size() || (!whole && text.size() - valid < 4)) && tied.size() >= 2)
+            return fail(Fault::separator,
+                        format_text("Failed to read CSV headers: the separator between the columns could not be told: "
+                                    "both %s and %s split the header and the first lines alike. Open the file in "
+                                    "your spreadsheet, save it as \"CSV UTF-8\", and import the new file.",
+                                    name(tied[0]), name(tied[1])));
         if (valid == text.size() || (!whole && text.size() - valid < 4))
             return fail(Fault::separator,
                         "Failed to read CSV headers: the separator between the columns could not be told: neither "

@@ -219,6 +219,7 @@ bool HeaderFinder::on_headers(std::span<const std::string_view> headers) {
     held_.clear();
     narrow_.clear();
     ragged_.clear();
+    short_ragged_.clear();
     error_.clear();
     held_bytes_ = 0;
     width_ = headers.size();
@@ -245,9 +246,20 @@ bool HeaderFinder::on_wider_row(std::span<const std::string_view> cells, const s
         return false;
     }
     if (narrow_.empty()) ragged_ = ragged;
+    short_ragged_.clear();
     std::move(held_.begin(), held_.end(), std::back_inserter(narrow_));
     held_.clear();
     width_ = cells.size();
+    hold(cells, held_);
+    return settle(false);
+}
+
+bool HeaderFinder::on_narrower_row(std::span<const std::string_view> cells, const std::string& ragged) {
+    if (!seeking_) {
+        error_ = ragged;
+        return false;
+    }
+    if (short_ragged_.empty()) short_ragged_ = ragged;
     hold(cells, held_);
     return settle(false);
 }
@@ -331,14 +343,19 @@ bool HeaderFinder::settle(bool at_end) {
     }
     if (waiting) return true;
     // No titles: the first row read heads the table, and a wider row under it is a ragged row.
-    if (!narrow_.empty()) {
-        error_ = ragged_;
+    if (!narrow_.empty() || !short_ragged_.empty()) {
+        error_ = short_ragged_.empty() ? ragged_ : short_ragged_;
         return false;
     }
     return start_table(0);
 }
 
 bool HeaderFinder::start_table(std::size_t first) {
+    // A narrower line among the table's rows is a ragged row.
+    if (!short_ragged_.empty()) {
+        error_ = short_ragged_;
+        return false;
+    }
     seeking_ = false;
     narrow_ = {};
     std::vector<HeldRow> rows = std::move(held_);

@@ -61,6 +61,7 @@ public:
     bool on_row(std::span<const std::string_view> cells) override;
     bool takes_wider_rows() const override { return true; }
     bool on_wider_row(std::span<const std::string_view> cells, const std::string& ragged) override;
+    bool on_narrower_row(std::span<const std::string_view> cells, const std::string& ragged) override;
     bool on_end() override;
     // A workbook's date cells count as dates, whatever number their text is.
     bool wants_date_cells() const override { return true; }
@@ -111,6 +112,9 @@ private:
     std::vector<HeldRow> narrow_;
     // The reader's error for the first wider row, should the narrow lines be no titles.
     std::string ragged_;
+    // The reader's error for the first narrower line held, should no wider table come to make it a
+    // title.
+    std::string short_ragged_;
     std::string error_;
 };
 

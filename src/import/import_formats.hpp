@@ -36,10 +36,12 @@ struct ImportFormat {
     ImportReader reader;
 };
 
-inline constexpr std::array<ImportFormat, 3> kImportFormats{{
+// Accounting packages name their delimited exports ".txt": read as CSV, separator and all.
+inline constexpr std::array<ImportFormat, 4> kImportFormats{{
     {"csv", ImportReader::csv},
     {"xlsx", ImportReader::xlsx},
     {"xls", ImportReader::xls},
+    {"txt", ImportReader::csv},
 }};
 
 // The reader of a lower-cased extension (as `import_extension` gives it); none for a kind no

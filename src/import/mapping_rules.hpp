@@ -59,12 +59,14 @@ struct MoneyWords {
 };
 // Banks write "Debit" and "Credit" or "Withdrawals" and "Deposits"; a cash book kept by hand
 // "Payments" and "Receipts", "Dr" and "Cr", or "Spent" and "Received".
+// A German statement writes "ausgehend" (outgoing) and "eingehend" (incoming) after its amounts.
 inline constexpr std::string_view kMoneyOutWordList[] = {"debit", "debits", "withdrawal", "withdrawals",
-                                                         "payments", "spent", "dr", "disbursements"};
+                                                         "payments", "spent", "dr", "disbursements",
+                                                         "outgoing", "ausgehend"};
 inline constexpr std::pair<std::string_view, std::string_view> kMoneyOutPairList[] = {{"money", "out"},
                                                                                       {"paid", "out"}};
 inline constexpr std::string_view kMoneyInWordList[] = {"credit", "credits", "deposit", "deposits",
-                                                        "receipts", "received", "cr"};
+                                                        "receipts", "received", "cr", "incoming", "eingehend"};
 inline constexpr std::pair<std::string_view, std::string_view> kMoneyInPairList[] = {{"money", "in"},
                                                                                      {"paid", "in"}};
 inline constexpr MoneyWords kMoneyOutWords{kMoneyOutWordList, kMoneyOutPairList};
@@ -104,8 +106,9 @@ bool names_money_in(std::string_view header);
 enum class MoneyDirection { none, out, in };
 MoneyDirection money_direction(std::string_view header);
 
-// Whether amount columns are a bank's pair: one naming money out only, another money in only. Only
-// then is the out column's money going out whatever the sign of its cells.
+// Whether amount columns are a bank's pair: one naming money out only, another money in only. The
+// out column's money goes out whatever the sign of its cells, as does that of a lone column
+// headed only as money going out ("Debit Amount", "Money out", "Withdrawals").
 bool is_money_pair(const std::vector<std::string_view>& amount_headers);
 
 }  // namespace vantrel::import

@@ -17,6 +17,7 @@
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
 #include "import/document_lines.hpp"
+#include "import/import_words.hpp"
 #include "import/mapping_rules.hpp"
 #include "import/stored_import.hpp"
 #include "import/text_rules.hpp"
@@ -92,9 +93,10 @@ public:
                 amount_headers.push_back(columns[index]);
             }
         }
-        // Only the out column of a bank's pair says the direction; a lone column headed "Debit/Credit"
-        // or "Withdrawals" keeps the signs its cells give.
-        if (is_money_pair(amount_headers))
+        // The out column of a bank's pair, or a lone column headed only as money going out, says the
+        // direction; a column naming both ways ("Debit/Credit") or only money in keeps the signs its
+        // cells give.
+        if (is_money_pair(amount_headers) || amounts_.size() == 1)
             for (auto& a : amounts_) a.money_out = money_direction(columns[a.index]) == MoneyDirection::out;
         document_ = document_reference_column(columns, mapping);
         for (std::size_t index = 0; index < columns.size(); ++index) {
@@ -121,6 +123,25 @@ public:
         return import::document_number(row[*document_]);
     }
     std::optional<std::size_t> document_column() const { return document_; }
+    // A tax amount column beside the amount: a document's lines' tax.
+    void take_tax_column(std::size_t index) { tax_ = index; }
+    double tax(const std::vector<std::string>& row) const {
+        if (!tax_ || *tax_ >= row.size()) return 0.0;
+        return parse_amount(row[*tax_]).value_or(0.0);
+    }
+    // Where no header names a document's number, a plain reference whose cells do.
+    void take_document_column(std::size_t index) {
+        if (!document_) document_ = index;
+    }
+    // The one amount column holds each line's own money: its header names a line, an item or a
+    // unit ("Line Amount", "Item Total", "Lineitem price").
+    bool line_amounts(const std::vector<std::string>& columns) const {
+        if (amounts_.size() != 1) return false;
+        const auto words = header_words(columns[amounts_.front().index]);
+        return std::any_of(words.begin(), words.end(), [](const std::string& w) {
+            return w == "line" || w == "item" || w == "lineitem" || w == "unit" || w == "each" || w == "price";
+        });
+    }
     // The columns no role reads: where money the mapping misses may stand.
     const std::vector<std::size_t>& unread() const { return unread_; }
     const std::vector<AmountColumn>& amounts() const { return amounts_; }
@@ -136,7 +157,7 @@ private:
 
     std::map<std::string, std::vector<std::size_t>, std::less<>> columns_of_;
     std::vector<AmountColumn> amounts_;
-    std::optional<std::size_t> document_;
+    std::optional<std::size_t> document_, tax_;
     std::vector<std::size_t> unread_;
 };
 
@@ -169,6 +190,11 @@ struct RowAmount {
 
 bool blank(const std::string& cell) { return trim_unicode(cell).empty(); }
 
+// A cell of text that stands for nothing ("--", "n/a", "none") is read as an empty one.
+const std::string* unless_placeholder(const std::string* cell) {
+    return cell && is_placeholder_cell(*cell) ? nullptr : cell;
+}
+
 // A row's amount is its one filled amount cell: money going out, whatever its sign, where that
 // column names money going out, else as the cell says. A zero beside another filled cell is a
 // bank writing 0.00 in the column it does not use.
@@ -199,6 +225,99 @@ std::optional<double> figure_in(const std::vector<std::string>& row, std::size_t
     return value;
 }
 
+// A column no role reads that says, row by row, whether money moved: a balance-impact column
+// ("Credit", "Debit", "Memo") gives each row's direction and marks the rows that moved none; a
+// running balance that holds a figure on most rows and text on others ("...") marks those others,
+// which did not change it (an invoice sent, a memo).
+struct MoneyMarker {
+    enum class Kind { impact, balance } kind = Kind::impact;
+    std::size_t index = 0;
+};
+
+// How many rows the marker is chosen from: its cells are alike throughout a file.
+constexpr std::size_t kMarkerRows = 2'000;
+
+// Whether a header names a tax amount: "Tax Amount", "GST", "VAT", "TaxAmount" (not a tax code or
+// rate, nor a flag about tax).
+bool names_tax_amount(std::string_view header) {
+    const auto words = header_words(header);
+    if (words.empty()) return false;
+    const auto tax = [](const std::string& w) { return w == "tax" || w == "gst" || w == "vat"; };
+    if (words.size() == 1) return tax(words[0]);
+    return words.size() == 2 && tax(words[0]) && words[1] == "amount";
+}
+
+// Whether a running balance's cell marks its row as moving no money: text that is no figure. A
+// lone dash is how an accounting format writes a balance of 0.
+bool balance_marks_no_money(std::string_view cell) {
+    const std::string_view t = trim_unicode(cell);
+    // A figure with a mark of its own ("1,204.50 OD") is still a balance.
+    return !t.empty() && t != "-" && t.find_first_of("0123456789") == t.npos;
+}
+
+// Reads the first rows for what the file's own columns say of its rows: a marker of rows that moved
+// no money, and a plain reference whose cells number documents (which `roles` takes).
+std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImport& stored, RoleColumns& roles) {
+    struct Seen {
+        std::size_t filled = 0, impacts = 0, none = 0, sides = 0, figures = 0, marks = 0, prefixed = 0;
+    };
+    std::vector<std::size_t> columns;
+    for (auto index : roles.unread())
+        if (index < stored.columns.size()) columns.push_back(index);
+    if (columns.empty()) return std::nullopt;
+    std::vector<Seen> seen(columns.size());
+    StoredRows rows(conn, stored.rowid);
+    std::vector<std::string> row;
+    for (std::size_t n = 0; n < kMarkerRows && rows.next(row); ++n) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c] >= row.size() || blank(row[columns[c]])) continue;
+            Seen& s = seen[c];
+            ++s.filled;
+            const std::string& cell = row[columns[c]];
+            if (const auto impact = balance_impact(cell)) {
+                ++s.impacts;
+                ++(*impact == BalanceImpact::none ? s.none : s.sides);
+            }
+            if (parse_amount(cell)) ++s.figures;
+            else if (balance_marks_no_money(cell)) ++s.marks;
+            if (document_prefixed(cell)) ++s.prefixed;
+        }
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Seen& s = seen[c];
+        if (plain_reference(stored.columns[columns[c]]) && s.filled > 0 && s.prefixed * 2 > s.filled) {
+            roles.take_document_column(columns[c]);
+            break;
+        }
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Seen& s = seen[c];
+        if (names_tax_amount(stored.columns[columns[c]]) && s.filled > 0 && s.figures * 2 >= s.filled) {
+            roles.take_tax_column(columns[c]);
+            break;
+        }
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Seen& s = seen[c];
+        if (s.filled > 0 && s.impacts == s.filled && s.none > 0 && s.sides > 0)
+            return MoneyMarker{.kind = MoneyMarker::Kind::impact, .index = columns[c]};
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Seen& s = seen[c];
+        if (names_balance(stored.columns[columns[c]]) && s.marks > 0 && s.figures * 2 >= s.filled)
+            return MoneyMarker{.kind = MoneyMarker::Kind::balance, .index = columns[c]};
+    }
+    return std::nullopt;
+}
+
+// What the marker says of one row: none when there is no marker or it says nothing here.
+std::optional<BalanceImpact> marked(const std::vector<std::string>& row, const std::optional<MoneyMarker>& marker) {
+    if (!marker || marker->index >= row.size()) return std::nullopt;
+    const std::string& cell = row[marker->index];
+    if (marker->kind == MoneyMarker::Kind::impact) return balance_impact(cell);
+    return balance_marks_no_money(cell) ? std::optional(BalanceImpact::none) : std::nullopt;
+}
+
 // What one stored row says, read through the mapping.
 struct RowValues {
     // The row's cells as stored, for the examples of rows left out.
@@ -211,27 +330,36 @@ struct RowValues {
     const std::string* service = nullptr;
     const std::string* payment_status = nullptr;
     const std::string* customer = nullptr;
+    // The file's own mark that the row moved no money.
+    bool no_money = false;
 };
 
-RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles, const DateColumn& dates) {
+RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles, const DateColumn& dates,
+                   const std::optional<MoneyMarker>& marker) {
     RowValues values;
     values.cells = &row;
     values.date_cell = roles.cell(row, "date");
     if (values.date_cell) values.date = column_date(*values.date_cell, dates);
     values.amount = read_amount(row, roles);
-    values.category = roles.cell(row, "category");
-    values.service = roles.cell(row, "service");
-    values.payment_status = roles.cell(row, "payment_status");
-    values.customer = roles.cell(row, "customer");
+    const auto impact = marked(row, marker);
+    values.no_money = impact == BalanceImpact::none;
+    // The marker says which way the money went, whatever sign the amount carries.
+    if (impact == BalanceImpact::in || impact == BalanceImpact::out)
+        values.amount.value = impact == BalanceImpact::out ? -std::fabs(values.amount.value) : std::fabs(values.amount.value);
+    values.category = unless_placeholder(roles.cell(row, "category"));
+    values.service = unless_placeholder(roles.cell(row, "service"));
+    values.payment_status = unless_placeholder(roles.cell(row, "payment_status"));
+    values.customer = unless_placeholder(roles.cell(row, "customer"));
     return values;
 }
 
 // Why a row is not stored, tested in this order; a line of a document already counted is told
 // only once every row has been seen.
-enum class LeftOut { none, undated, failed_payment, no_amount, several_amounts, zero_amount };
+enum class LeftOut { none, undated, no_money, failed_payment, no_amount, several_amounts, zero_amount };
 
 LeftOut left_out(const RowValues& row) {
     if (!row.date) return LeftOut::undated;
+    if (row.no_money) return LeftOut::no_money;
     if (row.payment_status && payment_not_made(*row.payment_status)) return LeftOut::failed_payment;
     switch (row.amount.kind) {
     case RowAmount::Kind::missing: return LeftOut::no_amount;
@@ -263,11 +391,15 @@ struct FirstPass {
     // least half of them.
     std::size_t amountless = 0;
     std::vector<UnreadColumn> figure_columns;
+    // An amount cell written with a decimal comma, should one be.
+    std::vector<std::string> decimal_commas;
 };
 
 std::expected<FirstPass, std::string> first_pass(const Connection& conn, const StoredImport& stored,
-                                                 const RoleColumns& roles) {
-    FirstPass pass{.rows = 0, .dates = {.order = DateOrder::day_first, .serial_days = stored.workbook}};
+                                                 const RoleColumns& roles, const std::optional<MoneyMarker>& marker) {
+    FirstPass pass{.rows = 0,
+                   .dates = {.order = DateOrder::day_first, .serial_days = stored.workbook},
+                   .lines = DocumentLines(roles.line_amounts(stored.columns))};
     const std::size_t date_column = *roles.column_of("date");
     std::map<std::size_t, DateOrderEvidence> evidence;
     evidence[date_column];
@@ -280,11 +412,13 @@ std::expected<FirstPass, std::string> first_pass(const Connection& conn, const S
         ++pass.rows;
         if (open) open = observe_dates(row, evidence);
         // Whether a row holds a date does not depend on the day/month order, only which date.
-        const RowValues values = read_row(row, roles, pass.dates);
+        const RowValues values = read_row(row, roles, pass.dates, marker);
         const LeftOut why = left_out(values);
+        if (pass.decimal_commas.empty() && values.amount.unreadable && is_decimal_comma(*values.amount.unreadable))
+            pass.decimal_commas.emplace_back(trim_unicode(*values.amount.unreadable));
         // The lines of a document repeat its date as the same text.
         const std::string_view date = values.date_cell ? trim_unicode(*values.date_cell) : std::string_view();
-        pass.lines.observe(roles.document_number(row), date, values.amount.value, why == LeftOut::none);
+        pass.lines.observe(roles.document_number(row), date, values.amount.value, why == LeftOut::none, roles.tax(row));
         if (why == LeftOut::no_amount || why == LeftOut::zero_amount) {
             ++pass.amountless;
             for (auto& column : unread) {
@@ -347,6 +481,9 @@ public:
             keep_example(result_.undated_examples, row.date_cell ? std::string_view(*row.date_cell) : "");
             keep_example_row(result_.undated_example_rows, row.cells);
             return {};
+        // Counted with the payments that did not happen: the reply keeps its shape, and for the
+        // owner both are rows where no money moved.
+        case LeftOut::no_money:
         case LeftOut::failed_payment:
             ++result_.failed_payment_rows;
             keep_example_row(result_.failed_payment_example_rows, row.cells);
@@ -469,17 +606,33 @@ private:
 // file to take nothing from: it is refused, with what the mapped columns hold, so the owner can
 // map again. Rows left out because their payments did not happen are no fault of the mapping.
 std::optional<std::string> nothing_imported(const ImportResult& result, std::size_t rows,
-                                            const std::vector<std::string>& columns, const RoleColumns& roles) {
+                                            const std::vector<std::string>& columns, const RoleColumns& roles,
+                                            const std::vector<std::string>& decimal_comma_examples) {
     if (rows == 0 || result.transactions_created > 0) return std::nullopt;
     auto holding = [](const std::vector<std::string>& examples) {
         const auto it = std::find_if(examples.begin(), examples.end(), [](const std::string& e) { return !e.empty(); });
         return it == examples.end() ? std::string("its cells are empty")
                                     : fmt::format("it holds \"{}\"", *it);
     };
-    if (static_cast<std::size_t>(result.undated_rows) == rows)
+    // Amounts with a decimal comma are said at once, whatever else the rows lack.
+    const std::string decimal_comma =
+        decimal_comma_examples.empty()
+            ? std::string()
+            : fmt::format(" The amounts in {} are written with a decimal comma (\"{}\"), which is not read as "
+                          "money: export the file with a decimal point (\"30.40\"), or set your spreadsheet to a "
+                          "decimal point and save it again.",
+                          quoted_names(columns, roles.amount_indexes()), decimal_comma_examples.front());
+    if (static_cast<std::size_t>(result.undated_rows) == rows) {
+        const auto& examples = result.undated_examples;
+        if (!examples.empty() && std::all_of(examples.begin(), examples.end(), is_yearless_date))
+            return fmt::format("The dates in \"{}\" carry no year, so they cannot be stored: export the statement "
+                               "with full dates.{}",
+                               columns[*roles.column_of("date")], decimal_comma);
         return fmt::format("None of the rows has a date in the column mapped as Date (\"{}\"; {}), so nothing was "
-                           "imported. Map the column that holds the dates.",
-                           columns[*roles.column_of("date")], holding(result.undated_examples));
+                           "imported. Map the column that holds the dates.{}",
+                           columns[*roles.column_of("date")], holding(result.undated_examples), decimal_comma);
+    }
+    if (!decimal_comma.empty() && result.no_amount_rows > 0) return decimal_comma.substr(1);
     if (result.zero_amount_rows > 0)
         return fmt::format("None of the rows has an amount other than 0 in the columns mapped as Amount ({}), so "
                            "nothing was imported. Map the column that holds the amounts.",
@@ -539,7 +692,7 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     auto stored = read_stored_import(conn, import_id);
     if (!stored) return std::unexpected(std::move(stored.error()));
     if (auto refused = mapping_refusal(stored->columns, mapping)) return fail(ErrorKind::refused, std::move(*refused));
-    const RoleColumns roles(stored->columns, mapping);
+    RoleColumns roles(stored->columns, mapping);
     // The run is one transaction, so a failure later unmarks it.
     if (auto r = mark_normalized(conn, import_id); !r) return storage(std::move(r.error()));
     LargerCache cache(conn);
@@ -547,7 +700,8 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     auto customers = known_customers(conn);
     if (!customers) return storage(std::move(customers.error()));
 
-    const auto pass = first_pass(conn, *stored, roles);
+    const auto marker = choose_marker(conn, *stored, roles);
+    const auto pass = first_pass(conn, *stored, roles, marker);
     if (!pass) return storage(std::move(pass.error()));
     auto writer = ImportWriter::prepare(conn, import_id, now, std::move(*customers), pass->figure_columns);
     if (!writer) return storage(std::move(writer.error()));
@@ -555,14 +709,17 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
         // The second pass, one row at a time.
         StoredRows rows(conn, stored->rowid);
         std::vector<std::string> row;
-        for (std::size_t index = 0; rows.next(row); ++index)
-            if (auto r = writer->take(read_row(row, roles, pass->dates), pass->lines.repeats(index)); !r)
-                return storage(std::move(r.error()));
+        for (std::size_t index = 0; rows.next(row); ++index) {
+            RowValues values = read_row(row, roles, pass->dates, marker);
+            // A document stands on its first row, with its total.
+            if (const auto total = pass->lines.total(index)) values.amount.value = *total;
+            if (auto r = writer->take(values, pass->lines.repeats(index)); !r) return storage(std::move(r.error()));
+        }
         if (auto failure = rows.read_failure()) return storage("Import not found: " + *failure);
     }
     auto result = writer->finish(stored->columns, roles);
     if (!result) return storage(std::move(result.error()));
-    if (auto refused = nothing_imported(*result, pass->rows, stored->columns, roles))
+    if (auto refused = nothing_imported(*result, pass->rows, stored->columns, roles, pass->decimal_commas))
         return fail(ErrorKind::refused, std::move(*refused));
 
     if (auto r = remember_mapping(conn, stored->columns, mapping, now); !r) return storage(std::move(r.error()));

@@ -33,6 +33,11 @@ public:
     virtual bool on_wider_row(std::span<const std::string_view> /*cells*/, const std::string& /*ragged*/) {
         return false;
     }
+    // A record with fewer fields than those lines ("0" under "Entity Name,Acme"), padded with
+    // empty fields to their width: a title too when a wider table follows, else a ragged row.
+    virtual bool on_narrower_row(std::span<const std::string_view> /*cells*/, const std::string& /*ragged*/) {
+        return false;
+    }
     // After the last row of a table read whole; false (with `error()`) fails the read.
     virtual bool on_end() { return true; }
 

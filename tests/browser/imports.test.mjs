@@ -239,7 +239,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       const offered = await answerOpenDialogs(page, [{ path: null }, { path: ledger }]);
       await openDataSources(page, host);
       await page.getByText("Drag and drop your files here, or").waitFor();
-      await page.getByText("Supports CSV and Excel files (.csv, .xlsx, .xls)").waitFor();
+      await page.getByText("Supports CSV and Excel files (.csv, .xlsx, .xls, .txt)").waitFor();
       await screenshot(page, "imports-1-main");
 
       // The first dialog is cancelled and changes nothing; the second chooses the ledger.
@@ -248,7 +248,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByRole("heading", { name: "Import Successful" }).waitFor();
       assert.equal((await must(page, "get_imports")).length, 1);
       assert.deepEqual(offered(), Array(2).fill({
-        multiple: false, filters: [{ name: "Spreadsheets", extensions: ["csv", "xlsx", "xls"] }],
+        multiple: false, filters: [{ name: "Spreadsheets", extensions: ["csv", "xlsx", "xls", "txt"] }],
       }));
       await page.getByText("Ledger 2024.csv", { exact: true }).waitFor();
       const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();

@@ -149,7 +149,7 @@ TEST(PageGrants, HostRefusesABodyForAnUndeclaredCommand) {
 
 // The page's open dialog and drop check take the import's file kinds from here.
 TEST(CommandManifest, ListsTheImportExtensions) {
-    EXPECT_EQ(manifest()["import_extensions"], json({"csv", "xlsx", "xls"}));
+    EXPECT_EQ(manifest()["import_extensions"], json({"csv", "xlsx", "xls", "txt"}));
 }
 
 TEST(CommandManifest, PageDeclarationsAreCurrent) {

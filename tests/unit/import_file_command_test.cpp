@@ -112,12 +112,14 @@ TEST_F(Imports, ExtensionDecidesTheReaderBeforeAnythingIsRead) {
         {(dir / "Really.XLS").string(), "ok:Really.XLS"},
         {(dir / "kinds.XLSM").string(), "Unsupported file type: .xlsm. Use CSV or Excel files."},
         {fixture("Sales.CSV"), "ok:Sales.CSV"},
+        // Delimited text named as accounting packages name it.
+        {fixture("business/tabbed_export.txt"), "ok:tabbed_export.txt"},
         {fixture("Report.XLSX"), "ok:Report.XLSX"},
         {fixture("Ledger.XLS"), "ok:Ledger.XLS"},
         {fixture("ledger.xls"), "ok:ledger.xls"},
         {(dir / "book.xlsm").string(), "Unsupported file type: .xlsm. Use CSV or Excel files."},
         {(dir / "book.ods").string(), "Unsupported file type: .ods. Use CSV or Excel files."},
-        {(dir / "notes.TXT").string(), "Unsupported file type: .txt. Use CSV or Excel files."},
+        {(dir / "notes.PDF").string(), "Unsupported file type: .pdf. Use CSV or Excel files."},
         {(dir / "data").string(), "Unsupported file type: .. Use CSV or Excel files."},
         {fixture(".csv"), "Unsupported file type: .. Use CSV or Excel files."},
         {(dir / "Öffnen.ÄBÇ").string(), "Unsupported file type: .äbç. Use CSV or Excel files."},
@@ -365,7 +367,7 @@ TEST(ImportsInvoke, VantrelInvokeImportsAndRefuses) {
     const auto output = dir / "replies.jsonl";
     {
         std::ofstream f(input);
-        for (const char* name : {"quoted.csv", "kinds.xlsx", "ragged_less.csv", "offset.xlsx", "notes.txt"})
+        for (const char* name : {"quoted.csv", "kinds.xlsx", "ragged_less.csv", "offset.xlsx", "notes.pdf"})
             f << json{{"cmd", "import_file"}, {"args", {{"filePath", fixture(name)}}}}.dump() << "\n";
     }
     const std::string command =
@@ -387,7 +389,7 @@ TEST(ImportsInvoke, VantrelInvokeImportsAndRefuses) {
               "Failed to read CSV row: CSV error: record 2 (line: 3, byte: 8): found record with 1 fields, but the "
               "previous record has 2 fields");
     EXPECT_EQ(replies[3]["value"]["row_count"], 2);
-    EXPECT_EQ(replies[4]["error"], "Unsupported file type: .txt. Use CSV or Excel files.");
+    EXPECT_EQ(replies[4]["error"], "Unsupported file type: .pdf. Use CSV or Excel files.");
 }
 
 }  // namespace

@@ -258,6 +258,19 @@ TEST(ImportCellValues, ParseAmount) {
         {"-5.00 CR", std::nullopt},
         {"(5.00) DR", std::nullopt},
         {"DR", std::nullopt},
+        // Currency signs and codes before or after the figure read as the same amount.
+        {"A$12.50", 12.5},
+        {"-A$12.50", -12.5},
+        {"AU$ 1,250.00", 1250.0},
+        {"AUD 12.50", 12.5},
+        {"12.50 AUD", 12.5},
+        {"12.50aud", 12.5},
+        {"\xC2\xA3" "1,250.00", 1250.0},
+        {"12,50 \xE2\x82\xAC", std::nullopt},
+        {"12.50 \xE2\x82\xAC", 12.5},
+        {"AUDIT 5", std::nullopt},
+        // Digits grouped by blanks (a tax file number) are no amount.
+        {"123 456 789", std::nullopt},
         // A currency sign inside the figure would get round the thousands rule.
         {"1$2", std::nullopt},
         {"1,2$34", std::nullopt},

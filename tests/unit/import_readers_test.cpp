@@ -138,7 +138,11 @@ TEST(CsvReaderSeparators, TheSeparatorThatSplitsTheLinesEvenly) {
         {"Date;Amount\n01/05/2026;4,50\n02/05/2026;3,20;x\n", {}, {}, "Failed to read CSV row: CSV error: record 2 "
          "(line: 3, byte: 28): found record with 3 fields, but the previous record has 2 fields"},
         // Two separators that both split evenly, or lines none splits alike: the file does not say.
-        {"a;b\tc\n1;2\t3\n", {}, {}, std::string(kSeparatorUnclear)},
+        // Two separators that each split every line evenly: the file does not say which it is.
+        {"a;b\tc\n1;2\t3\n", {}, {},
+         "Failed to read CSV headers: the separator between the columns could not be told: both semicolons and tabs "
+         "split the header and the first lines alike. Open the file in your spreadsheet, save it as \"CSV UTF-8\", "
+         "and import the new file."},
         {"Date;Amount\n01/05/2026,4.50\n", {}, {}, std::string(kSeparatorUnclear)},
     };
     for (const Case& c : cases) {
@@ -320,7 +324,8 @@ TEST(ImportFormats, ExtensionNamesTheReader) {
         {"L.XLS", ImportReader::xls},             {"book.xlsm", std::nullopt},
         {"book.xlam", std::nullopt},              {"book.xla", std::nullopt},
         {"book.xlsb", std::nullopt},              {"book.ods", std::nullopt},
-        {"notes.txt", std::nullopt},              {"data", std::nullopt},
+        {"notes.txt", ImportReader::csv},         {"Export.TXT", ImportReader::csv},
+        {"notes.pdf", std::nullopt},              {"data", std::nullopt},
         {"/a/.csv", std::nullopt},                {"archive.csv.gz", std::nullopt},
     };
     for (const auto& [path, reader] : cases) EXPECT_EQ(import_reader_of_path(path), reader) << path;

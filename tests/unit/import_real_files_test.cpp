@@ -439,6 +439,18 @@ TEST_F(RealFiles, ExportLayoutsGetTheProposalsAnOwnerShould) {
         std::vector<std::string> stored = {};
     };
     const std::vector<Layout> layouts = {
+        // An order's total, status and payment date on its first line only, its item lines under
+        // it: the total is the amount, one transaction an order.
+        {"order export with its total on the first row",
+         {"Name", "Financial Status", "Paid at", "Total", "Created at", "Lineitem name", "Lineitem price"},
+         {{"#1001", "paid", "2026-04-10 09:12:50 +1000", "64.95", "2026-04-10 09:12:44 +1000", "Linen Apron", "45.00"},
+          {"#1001", "", "", "", "2026-04-10 09:12:44 +1000", "Tea Towel", "19.95"},
+          {"#1002", "paid", "2026-04-11 11:40:09 +1000", "30.00", "2026-04-11 11:40:02 +1000", "Tea Towel", "30.00"},
+          {"#1003", "paid", "2026-04-12 08:00:09 +1000", "90.00", "2026-04-12 08:00:02 +1000", "Linen Apron", "45.00"},
+          {"#1003", "", "", "", "2026-04-12 08:00:02 +1000", "Linen Apron", "45.00"}},
+         {{"Financial Status", "payment_status"}, {"Created at", "date"}, {"Total", "amount"},
+          {"Lineitem name", "service"}},
+         {"2026-04-10 64.95", "2026-04-11 30.00", "2026-04-12 90.00"}},
         {"online shop, one order a row",
          {"Order Number", "Order Status", "Order Date", "Paid Date", "Customer Note", "First Name (Billing)",
           "Last Name (Billing)", "Company (Billing)", "Email (Billing)", "Phone (Billing)", "State Code (Billing)",
@@ -973,6 +985,13 @@ TEST(ImportHeaderRow, TheHeaderIsTheFirstRowOfTheTable) {
         {"Profit and Loss\nEntity Name,Acme Pty Ltd\nPeriod start,01/01/2026\nPeriod end,31/03/2026\n"
          "Date,Description,Amount\n01/02/2026,Tea,5\n02/02/2026,Lunch,7\n",
          {"Date", "Description", "Amount"}, {{"01/02/2026", "Tea", "5"}, {"02/02/2026", "Lunch", "7"}}},
+        // A line of one field among them (a stray "0") is a title too.
+        {"Entity Name,Acme Pty Ltd\nAccount Number,C6490998\n\n0\nDate,Description,Amount\n01/02/2026,Tea,5\n"
+         "02/02/2026,Lunch,7\n",
+         {"Date", "Description", "Amount"}, {{"01/02/2026", "Tea", "5"}, {"02/02/2026", "Lunch", "7"}}},
+        // A trailing comma on every line adds an empty field no column heads: it is dropped.
+        {"Date,Description,Amount\n01/02/2026,Tea,5,\n02/02/2026,Lunch,7,\n", {"Date", "Description", "Amount"},
+         {{"01/02/2026", "Tea", "5"}, {"02/02/2026", "Lunch", "7"}}},
         {"Period start,01/01/2026,\nPeriod end,31/03/2026,\nDate,Description,Amount\n01/02/2026,Tea,5\n"
          "02/02/2026,Lunch,7\n",
          {"Date", "Description", "Amount"}, {{"01/02/2026", "Tea", "5"}, {"02/02/2026", "Lunch", "7"}}},
@@ -1462,6 +1481,89 @@ TEST_F(RealFiles, PaymentsThatDidNotHappenAreNoMoney) {
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM normalized_imports WHERE import_id = 'f'"), 1);
 }
 
+// Detection proposes by the words normalisation reads: a column of statuses it would read is
+// proposed as the payment status, its payments that did not happen left out, and a column headed
+// as money going out stores its rows as expenses.
+TEST_F(RealFiles, DetectionAndNormalisationShareOneVocabulary) {
+    // the third column's header and cells, the role detection proposes for it, then the stored
+    // signed amounts (rows dated 1 to 3 April, amounts 10, 11 and 12 unless the column holds them)
+    const std::vector<std::tuple<std::string, std::vector<std::string>, std::string, std::vector<std::string>>> cases = {
+        {"Status", {"Dishonoured", "Void", "Paid"}, "payment_status", {"2026-04-03 12.00"}},
+        {"Payment Status", {"Declined", "Completed", "Completed"}, "payment_status",
+         {"2026-04-02 11.00", "2026-04-03 12.00"}},
+        {"State", {"Pending", "Rejected", "Settled"}, "payment_status", {"2026-04-01 10.00", "2026-04-03 12.00"}},
+        {"Result", {"Payment failed", "Failed", "Paid"}, "payment_status", {"2026-04-03 12.00"}},
+        // Placeholders say nothing: no status, no customer.
+        {"Status", {"n/a", "--", "-"}, "ignore", {"2026-04-01 10.00", "2026-04-02 11.00", "2026-04-03 12.00"}},
+        {"Customer", {"--", "n/a", "none"}, "ignore", {"2026-04-01 10.00", "2026-04-02 11.00", "2026-04-03 12.00"}},
+    };
+    int n = 0;
+    for (const auto& [header, cells, role, amounts] : cases) {
+        SCOPED_TRACE(header + " " + cells.front());
+        // No mapping remembered from the case before.
+        call("clear_all_data", json::object());
+        json rows = json::array();
+        for (std::size_t r = 0; r < cells.size(); ++r)
+            rows.push_back({fmt::format("0{}/04/2026", r + 1), std::to_string(10 + r), cells[r]});
+        const std::string id = insert("w" + std::to_string(n++), {"Date", "Amount", header}, rows);
+        json mapping = json::object();
+        for (const auto& d : call("detect_columns", {{"importId", id}})) mapping[d["column_name"]] = d["detected_role"];
+        EXPECT_EQ(mapping[header], role);
+        EXPECT_EQ(mapping["Amount"], "amount");
+        call("normalize_import", {{"importId", id}, {"mapping", mapping}});
+        EXPECT_EQ(stored(id), amounts);
+    }
+}
+
+// A column of the file that says which rows moved money: a balance-impact column sets each row's
+// direction and its memos move none; a running balance left without a figure ("...") on an
+// invoice sent marks that row. Those rows are left out before documents are told apart, so a
+// payment under its invoice's memo is stored.
+TEST_F(RealFiles, RowsTheFileMarksAsMovingNoMoneyAreLeftOut) {
+    using Rows = std::vector<std::vector<std::string>>;
+    // the columns (the first four mapped as date, customer, amount and service), the rows, then
+    // the amounts stored and the rows left out as moving no money
+    const std::vector<std::tuple<std::string, std::vector<std::string>, Rows, std::vector<std::string>, int>> cases = {
+        {"an invoice memo followed by its payment",
+         {"Date", "Name", "Gross", "Type", "Invoice Number", "Balance Impact"},
+         {{"01/04/2026", "Bondi Dental", "880.50", "Invoice Sent", "INV-41", "Memo"},
+          {"01/04/2026", "Bondi Dental", "880.50", "Website Payment", "INV-41", "Credit"},
+          {"02/04/2026", "Telstra", "89.95", "Bill Payment", "", "Debit"},
+          {"03/04/2026", "Harbour Realty", "-0.01", "Authorisation", "", "Memo"}},
+         {"880.50", "-89.95"}, 2},
+        {"a running balance an invoice sent leaves without a figure",
+         {"Date", "Name", "Gross", "Type", "Balance"},
+         {{"01/04/2026", "Bondi Dental", "41.60", "Payment Received", "170.85"},
+          {"01/04/2026", "Bondi Dental", "16.00", "Invoice Sent", "..."},
+          {"02/04/2026", "Officeworks", "-8.98", "Payment Sent", "161.87"}},
+         {"41.60", "-8.98"}, 1},
+        // An accounting format writes a balance of 0 as a dash; a blank says nothing.
+        {"a balance of nothing written as a dash",
+         {"Date", "Name", "Gross", "Type", "Balance"},
+         {{"01/04/2026", "Bondi Dental", "41.60", "Payment Received", "41.60"},
+          {"02/04/2026", "Officeworks", "-41.60", "Payment Sent", "-"},
+          {"03/04/2026", "Officeworks", "-5.00", "Payment Sent", ""}},
+         {"41.60", "-41.60", "-5.00"}, 0},
+    };
+    int n = 0;
+    for (const auto& [name, columns, rows, amounts, marked] : cases) {
+        SCOPED_TRACE(name);
+        const std::string id = insert("mark" + std::to_string(n++), columns, rows);
+        const json mapping = {{columns[0], "date"}, {columns[1], "customer"}, {columns[2], "amount"},
+                              {columns[3], "service"}};
+        const json result = call("normalize_import", {{"importId", id}, {"mapping", mapping}});
+        std::vector<std::string> got;
+        for (const auto& t : stored(id)) got.push_back(t.substr(t.find(' ') + 1));
+        EXPECT_EQ(got, amounts);
+        // Counted with the payments that did not happen: no money moved on them either.
+        EXPECT_EQ(result["failed_payment_rows"], marked);
+        EXPECT_EQ(result["document_line_rows"], 0);
+        if (marked > 0) {
+            EXPECT_EQ(result["failed_payment_example_rows"][0], json(rows[columns.size() > 5 ? 0 : 1]));
+        }
+    }
+}
+
 // Lines of one document: rows that share a document number, stand together and repeat its date
 // and amount are the document once; rows of one document with amounts of their own are its lines'
 // money, each stored.
@@ -1476,12 +1578,41 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
           {"02/04/2026", "Bondi Dental", "880.50", "INV-0041", "RCT-2041"},
           {"02/04/2026", "Bondi Dental", "880.5", "INV-0041 again", "RCT-2041"}},
          {"880.50"}, 2},
+        // An invoice's lines with money of their own are one document of their sum, equal lines
+        // and all.
         {"an invoice's lines with their own totals, two of them equal",
          {"Date", "Contact", "Line Amount", "Description", "Invoice Number"},
          {{"10/04/2026", "Bondi Dental", "50.00", "Urn hire", "INV-0041"},
           {"10/04/2026", "Bondi Dental", "50.00", "Urn hire", "INV-0041"},
           {"10/04/2026", "Bondi Dental", "30.00", "Cups", "INV-0041"}},
-         {"50.00", "50.00", "30.00"}, 0},
+         {"130.00"}, 2},
+        {"an invoice with two equal lines",
+         {"Date", "Contact", "Line Amount", "Description", "Invoice Number"},
+         {{"12/04/2026", "Harbour Realty", "90.00", "Platter", "INV-0050"},
+          {"12/04/2026", "Harbour Realty", "90.00", "Platter", "INV-0050"}},
+         {"180.00"}, 1},
+        // A receipt's head line with its whole amount over allocation lines that split it, before
+        // tax, with a tax column beside; blank rows between the receipts.
+        {"a header/allocation export with a letter-and-digit receipt number",
+         {"Date", "Co./Last Name", "Amount", "Memo", "ID No.", "Tax Amount"},
+         {{"11/08/2026", "Commercial Recyclers", "$66.70", "PAYMENT FROM CMR", "CR001720", ""},
+          {"11/08/2026", "Commercial Recyclers", "$60.64", "PAYMENT FROM CMR", "CR001720", "$6.06"},
+          {"", "", "", "", "", ""},
+          {"12/08/2026", "Bondi Dental", "$93.71", "TRANSFER FROM BONDI", "CR001721", ""},
+          {"12/08/2026", "Bondi Dental", "$93.71", "TRANSFER FROM BONDI", "CR001721", "$0.00"}},
+         {"66.70", "93.71"}, 2},
+        {"a bills export with GST lines",
+         {"Date", "Supplier", "Line Amount", "Description", "Bill Number", "GST"},
+         {{"14/04/2026", "Bunnings", "-78.55", "Timber", "B-2231", "7.85"},
+          {"14/04/2026", "Bunnings", "-10.00", "Screws", "B-2231", "1.00"},
+          {"15/04/2026", "Telstra", "-81.77", "Phone", "B-2232", "8.18"}},
+         {"-97.40", "-89.95"}, 1},
+        // A bank's reference numbers no document: two equal purchases are two.
+        {"equal purchases under one reference",
+         {"Date", "Contact", "Amount", "Description", "Reference"},
+         {{"02/04/2026", "Woolworths", "-45.00", "WOOLWORTHS 1234", "482930112"},
+          {"02/04/2026", "Woolworths", "-45.00", "WOOLWORTHS 1234", "482930112"}},
+         {"-45.00", "-45.00"}, 0},
         {"an invoice and its payment under one number on two dates",
          {"Date", "Contact", "Amount", "Type", "Invoice Number"},
          {{"10/04/2026", "Bondi Dental", "880.50", "Invoice", "1041"},
@@ -1523,7 +1654,8 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
         const std::string id = insert("doc" + std::to_string(n++), columns, rows);
         json mapping = {{columns[0], "date"}, {columns[1], "customer"}, {columns[2], "amount"}, {columns[3], "service"},
                         {columns[4], "ignore"}};
-        if (columns.size() > 5) mapping[columns[5]] = "payment_status";
+        const bool status = columns.size() > 5 && columns[5] == "Status";
+        if (status) mapping[columns[5]] = "payment_status";
         const json result = call("normalize_import", {{"importId", id}, {"mapping", mapping}});
         std::vector<std::string> got;
         for (const auto& t : stored(id)) got.push_back(t.substr(t.find(' ') + 1));
@@ -1531,7 +1663,7 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
         EXPECT_EQ(result["document_line_rows"], lines);
         EXPECT_EQ(result["document_column"], lines > 0 ? json(columns[4]) : json(nullptr));
         if (lines > 0) {
-            EXPECT_EQ(result["document_line_example_rows"][0], json(rows[1 + (columns.size() > 5 ? 1 : 0)]));
+            EXPECT_EQ(result["document_line_example_rows"][0], json(rows[1 + (status ? 1 : 0)]));
         }
         // A customer's lifetime value is the money of each document once.
         double income = 0;
@@ -1544,8 +1676,9 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
     // header, how strongly it names a document's number
     const std::vector<std::tuple<std::string, int>> headers = {
         {"Invoice Number", 3}, {"*InvoiceNumber", 3}, {"Invoice #", 3}, {"Invoice", 3},  {"Receipt No", 3},
-        {"Document No.", 3},   {"Order ID", 2},       {"amazon-order-id", 2}, {"Order", 2}, {"Reference", 1},
-        {"Your Ref", 1},       {"Invoice Date", 0},   {"Invoice Total", 0}, {"Order Status", 0},
+        {"Document No.", 3},   {"Order ID", 2},       {"amazon-order-id", 2}, {"Order", 2}, {"Reference", 0},
+        {"Your Ref", 0},       {"Bill Number", 3},    {"Invoice Reference", 3}, {"PO Number", 2}, {"ID No.", 2},
+        {"Invoice Date", 0},   {"Invoice Total", 0}, {"Order Status", 0},
         {"Customer Reference", 0}, {"Account Number", 0}, {"Transaction ID", 0}, {"Num", 0}, {"id", 0}, {"#", 0},
         {"Reference Date", 0}, {"Payee Reference", 0},
     };
@@ -1594,13 +1727,19 @@ TEST_F(RealFiles, RowsWithoutAnAmountNameTheColumnThatHoldsTheirMoney) {
     }
 }
 
-TEST_F(RealFiles, MoneyGoesOutByHeaderOnlyInTheOutColumnOfAPair) {
+TEST_F(RealFiles, MoneyGoesOutByHeaderInTheOutColumnOfAPairOrAlone) {
     // amount columns, each row's cells in them, then what is stored
     using Cells = std::vector<std::vector<std::string>>;
     const std::vector<std::tuple<std::vector<std::string>, Cells, std::vector<std::string>>> cases = {
         {{"Debit/Credit"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         {{"Deposits / Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
-        {{"Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
+        // A lone column headed only as money going out: every row is money out.
+        {{"Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 -100.00"}},
+        {{"Debit Amount"}, {{"50.00"}, {"20.00"}}, {"2026-04-01 -50.00", "2026-04-02 -20.00"}},
+        {{"Money out"}, {{"£12.50"}, {"8.00 GBP"}}, {"2026-04-01 -12.50", "2026-04-02 -8.00"}},
+        {{"Credit"}, {{"50.00"}, {"-20.00"}}, {"2026-04-01 50.00", "2026-04-02 -20.00"}},
+        {{"Zahlungsbetrag ausgehend", "Zahlungsbetrag eingehend"}, {{"840.12", "0.00"}, {"0.00", "40.00"}},
+         {"2026-04-01 -840.12", "2026-04-02 40.00"}},
         {{"Debit", "Credit"}, {{"50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         {{"Withdrawals", "Deposits"}, {{"-50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         // A cash book's sides, money in on the left.
@@ -1658,6 +1797,31 @@ TEST_F(RealFiles, MappingsThatCannotBeUsedAreRefusedAndWriteNothing) {
         EXPECT_EQ(h.count("SELECT COUNT(*) FROM transactions") + h.count("SELECT COUNT(*) FROM customers") +
                       h.count("SELECT COUNT(*) FROM normalized_imports") + h.count("SELECT COUNT(*) FROM column_mappings"),
                   0);
+    }
+}
+
+// A file whose dates carry no year, or whose amounts a decimal comma writes, is refused as
+// proposed with what it lacks, not with a column to map.
+TEST_F(RealFiles, DatesWithoutAYearAndDecimalCommasAreRefusedWithWhatTheFileLacks) {
+    using Rows = std::vector<std::vector<std::string>>;
+    const std::vector<std::tuple<std::vector<std::string>, Rows, std::string>> cases = {
+        {{"Completed Date", "Description", "Amount"},
+         {{"September 15", "Shop A", "-21.97"}, {"September 10", "Shop B", "-11.62"}, {"9 Sep", "Top-Up", "200.00"}},
+         "The dates in \"Completed Date\" carry no year, so they cannot be stored: export the statement with full "
+         "dates."},
+        {{"Date", "Description", "Amount"},
+         {{"24/07/2024", "Ricarica", "30,40"}, {"22/06/2024", "Biglietto", "-17,00"}},
+         "The amounts in \"Amount\" are written with a decimal comma (\"30,40\"), which is not read as money: "
+         "export the file with a decimal point (\"30.40\"), or set your spreadsheet to a decimal point and save it "
+         "again."},
+    };
+    int n = 0;
+    for (const auto& [columns, rows, text] : cases) {
+        call("clear_all_data", json::object());
+        const std::string id = insert("lack" + std::to_string(n++), columns, rows);
+        json mapping = json::object();
+        for (const auto& d : call("detect_columns", {{"importId", id}})) mapping[d["column_name"]] = d["detected_role"];
+        EXPECT_EQ(error("normalize_import", {{"importId", id}, {"mapping", mapping}}), text) << mapping.dump();
     }
 }
 

@@ -5,9 +5,9 @@ describe("file types", () => {
   // The kinds come from the back end's one table, through the generated declarations.
   it("the open dialog and the upload card offer the kinds the back end reads", () => {
     expect(importDialogOptions).toEqual({
-      multiple: false, filters: [{ name: "Spreadsheets", extensions: ["csv", "xlsx", "xls"] }],
+      multiple: false, filters: [{ name: "Spreadsheets", extensions: ["csv", "xlsx", "xls", "txt"] }],
     });
-    expect(IMPORT_HINT).toBe("Supports CSV and Excel files (.csv, .xlsx, .xls)");
+    expect(IMPORT_HINT).toBe("Supports CSV and Excel files (.csv, .xlsx, .xls, .txt)");
   });
 
 
@@ -19,7 +19,8 @@ describe("file types", () => {
     ["Report", "Unsupported file type: .report. Use CSV or Excel files."],
     ["notes.", "Unsupported file type: .???. Use CSV or Excel files."],
     ["scan.pdf", "Unsupported file type: .pdf. Use CSV or Excel files."],
-    ["data.csv.txt", "Unsupported file type: .txt. Use CSV or Excel files."],
+    ["data.csv.txt", null],
+    ["data.txt.docx", "Unsupported file type: .docx. Use CSV or Excel files."],
   ])("%s", (name, text) => {
     expect(unsupportedFileText(name)).toBe(text);
   });

@@ -7,7 +7,7 @@ export const importDialogOptions = {
   filters: [{ name: "Spreadsheets", extensions: [...IMPORT_EXTENSIONS] }],
 };
 
-/** The upload card's line on what it takes: "Supports CSV and Excel files (.csv, .xlsx, .xls)". */
+/** The upload card's line on what it takes: "Supports CSV and Excel files (.csv, .xlsx, .xls, .txt)". */
 export const IMPORT_HINT = `Supports CSV and Excel files (${IMPORT_EXTENSIONS.map((e) => `.${e}`).join(", ")})`;
 
 /** The text after the last "." of a file name, lower-cased; a name without "." gives the whole name. */

@@ -1380,6 +1380,7 @@ export const IMPORT_EXTENSIONS = [
   "csv",
   "xlsx",
   "xls",
+  "txt",
 ] as const;
 
 export type ImportExtension = (typeof IMPORT_EXTENSIONS)[number];
@@ -1441,7 +1442,9 @@ export const IMPORT_MAPPING_RULES = {
       "payments",
       "spent",
       "dr",
-      "disbursements"
+      "disbursements",
+      "outgoing",
+      "ausgehend"
     ],
     "pairs": [
       [
@@ -1462,7 +1465,9 @@ export const IMPORT_MAPPING_RULES = {
       "deposits",
       "receipts",
       "received",
-      "cr"
+      "cr",
+      "incoming",
+      "eingehend"
     ],
     "pairs": [
       [
@@ -1476,6 +1481,167 @@ export const IMPORT_MAPPING_RULES = {
     ]
   },
   "numberedColumnPrefix": "Column ",
+  "paymentWords": [
+    {
+      "word": "failed",
+      "meaning": "not_made"
+    },
+    {
+      "word": "declined",
+      "meaning": "not_made"
+    },
+    {
+      "word": "void",
+      "meaning": "not_made"
+    },
+    {
+      "word": "voided",
+      "meaning": "not_made"
+    },
+    {
+      "word": "cancelled",
+      "meaning": "not_made"
+    },
+    {
+      "word": "canceled",
+      "meaning": "not_made"
+    },
+    {
+      "word": "deleted",
+      "meaning": "not_made"
+    },
+    {
+      "word": "dishonoured",
+      "meaning": "not_made"
+    },
+    {
+      "word": "dishonored",
+      "meaning": "not_made"
+    },
+    {
+      "word": "rejected",
+      "meaning": "not_made"
+    },
+    {
+      "word": "pending",
+      "meaning": "pending"
+    },
+    {
+      "word": "awaiting",
+      "meaning": "pending"
+    },
+    {
+      "word": "authorised",
+      "meaning": "pending"
+    },
+    {
+      "word": "authorized",
+      "meaning": "pending"
+    },
+    {
+      "word": "processing",
+      "meaning": "pending"
+    },
+    {
+      "word": "draft",
+      "meaning": "pending"
+    },
+    {
+      "word": "paid",
+      "meaning": "made"
+    },
+    {
+      "word": "completed",
+      "meaning": "made"
+    },
+    {
+      "word": "complete",
+      "meaning": "made"
+    },
+    {
+      "word": "succeeded",
+      "meaning": "made"
+    },
+    {
+      "word": "successful",
+      "meaning": "made"
+    },
+    {
+      "word": "settled",
+      "meaning": "made"
+    },
+    {
+      "word": "approved",
+      "meaning": "made"
+    },
+    {
+      "word": "captured",
+      "meaning": "made"
+    },
+    {
+      "word": "unpaid",
+      "meaning": "owed"
+    },
+    {
+      "word": "overdue",
+      "meaning": "owed"
+    },
+    {
+      "word": "outstanding",
+      "meaning": "owed"
+    },
+    {
+      "word": "due",
+      "meaning": "owed"
+    },
+    {
+      "word": "partial",
+      "meaning": "owed"
+    },
+    {
+      "word": "partially",
+      "meaning": "owed"
+    },
+    {
+      "word": "refunded",
+      "meaning": "refunded"
+    },
+    {
+      "word": "refund",
+      "meaning": "refunded"
+    },
+    {
+      "word": "chargeback",
+      "meaning": "refunded"
+    },
+    {
+      "word": "disputed",
+      "meaning": "refunded"
+    },
+    {
+      "word": "reversed",
+      "meaning": "refunded"
+    },
+    {
+      "word": "reversal",
+      "meaning": "refunded"
+    }
+  ],
+  "placeholders": [
+    "--",
+    "-",
+    "n/a",
+    "na",
+    "none",
+    "null",
+    "nil",
+    "unknown",
+    "not applicable",
+    "uncategorised",
+    "uncategorized",
+    "...",
+    "0"
+  ],
   "texts": {
     "missingRoles": "Please map {needed} before confirming.",
     "severalColumns": "{role} is mapped to several columns ({columns}). Map it to one of them and set the others to Ignore.",

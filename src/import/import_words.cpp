@@ -1,0 +1,74 @@
+#include "import/import_words.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "import/text_rules.hpp"
+
+namespace vantrel::import {
+
+namespace {
+
+bool ascii_letter(char c) { return c >= 'a' && c <= 'z'; }
+
+// Calls `visit` with each run of ASCII letters of the lower-cased text until it returns true.
+// Calls `visit` with each run of ASCII letters of text already in lower case.
+template <typename Visit>
+bool any_word_of_lower(std::string_view lower, Visit visit) {
+    for (auto at = lower.begin(); at != lower.end();) {
+        const auto end = std::find_if_not(at, lower.end(), ascii_letter);
+        if (end != at && visit(std::string_view(at, end))) return true;
+        at = end == lower.end() ? end : end + 1;
+    }
+    return false;
+}
+
+template <typename Visit>
+bool any_word_of(std::string_view text, Visit visit) {
+    return any_word_of_lower(lower_case(text.substr(0, 256)), visit);
+}
+
+}  // namespace
+
+std::optional<PaymentMeaning> payment_meaning(std::string_view status) {
+    return payment_meaning_of_lower(lower_case(status.substr(0, 256)));
+}
+
+std::optional<PaymentMeaning> payment_meaning_of_lower(std::string_view status) {
+    std::optional<PaymentMeaning> meaning;
+    any_word_of_lower(status, [&](std::string_view word) {
+        const auto it = std::find_if(kPaymentWords.begin(), kPaymentWords.end(),
+                                     [&](const PaymentWord& w) { return w.word == word; });
+        if (it != kPaymentWords.end() && (!meaning || it->meaning < *meaning)) meaning = it->meaning;
+        return meaning == PaymentMeaning::not_made;
+    });
+    return meaning;
+}
+
+std::optional<BalanceImpact> balance_impact(std::string_view cell) {
+    const std::string lower = lower_case(trim_unicode(cell).substr(0, 16));
+    for (const auto& w : kImpactWords)
+        if (w.word == lower) return w.impact;
+    return std::nullopt;
+}
+
+bool is_placeholder_cell(std::string_view cell) {
+    const std::string_view t = trim_unicode(cell);
+    // No placeholder is longer than this: longer text costs no lower-casing.
+    if (t.size() > 16) return false;
+    const std::string lower = lower_case(t);
+    return std::find(kPlaceholders.begin(), kPlaceholders.end(), lower) != kPlaceholders.end();
+}
+
+bool is_summary_label(std::string_view cell) {
+    bool first = true, summary = false;
+    // The first word decides: "Total:" and "Grand Total" are labels, "Totally Tea" is not.
+    any_word_of(cell, [&](std::string_view word) {
+        if (first) summary = std::find(kSummaryWords.begin(), kSummaryWords.end(), word) != kSummaryWords.end();
+        first = false;
+        return true;
+    });
+    return summary;
+}
+
+}  // namespace vantrel::import
