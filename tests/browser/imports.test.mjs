@@ -178,6 +178,33 @@ async function importedThrough(page, path, mapping) {
   return preview.id;
 }
 
+/** A figure of the import views ("Rows imported") or, with `.import-tab-figure`, of the tabs ("Income"). */
+const figureOf = (page, label, kind = ".import-figure") =>
+  page.locator(kind, { hasText: label }).locator(".import-figure__value").textContent();
+
+/**
+ * Chooses the file in the open dialog and goes from its preview (`rows` rows imported) to the
+ * mapping view with the proposed roles.
+ */
+async function proposedMapping(page, host, path, rows) {
+  await answerOpenDialogs(page, [{ path }]);
+  await openDataSources(page, host);
+  await page.getByRole("button", { name: "browse" }).click();
+  await page.getByRole("heading", { name: "Import Successful" }).waitFor();
+  assert.equal(await figureOf(page, "Rows imported"), String(rows));
+  await page.getByRole("button", { name: "Map Columns" }).click();
+  await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+}
+
+/** The rows a tab's table lists, each as the texts of the cells at `cells` (blanks folded), sorted. */
+async function listedRows(page, tableName, cells) {
+  const table = page.getByRole("table", { name: tableName });
+  await table.waitFor();
+  const rows = await table.locator("tbody tr").evaluateAll((trs, at) =>
+    trs.map((tr) => at.map((i) => tr.cells[i].innerText.replace(/\s+/g, " ").trim())), cells);
+  return rows.sort();
+}
+
 const cents = (n) => Math.round(n * 100);
 const money = (n) => `$${(cents(n) / 100).toLocaleString("en-AU", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
 
@@ -1067,15 +1094,8 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       // An accounting package's export: every receipt written as its header line and the line that
       // allocates it to an invoice, both with the receipt's reference, date and amount.
       const path = fixtureAs("business/receive_money.csv", "Receive Money April 2026.csv");
-      await answerOpenDialogs(page, [{ path }]);
-      await openDataSources(page, host);
-      await page.getByRole("button", { name: "browse" }).click();
-      await page.getByRole("heading", { name: "Import Successful" }).waitFor();
-      const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
-      assert.equal(await figure("Rows imported"), "10");
-
-      await page.getByRole("button", { name: "Map Columns" }).click();
-      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+      await proposedMapping(page, host, path, 10);
+      const figure = (label) => figureOf(page, label);
       const role = (column) => page.getByLabel(`Role of ${column}`).inputValue();
       assert.deepEqual(await Promise.all(["Date", "Reference", "Contact", "Description", "Account Code", "Amount"].map(role)),
         ["date", "ignore", "customer", "service", "ignore", "amount"]);
@@ -1096,27 +1116,19 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       // Each receipt once on the Transactions tab, its income counted once.
       await page.getByRole("button", { name: "Back to Data Sources" }).click();
       await page.getByRole("tab", { name: "Transactions" }).click();
-      const table = page.getByRole("table", { name: "Transactions" });
-      await table.waitFor();
-      const listed = await table.locator("tbody tr").evaluateAll((trs) =>
-        trs.map((tr) => [tr.cells[0].textContent, tr.cells[1].textContent, tr.cells[4].textContent]));
-      assert.deepEqual(listed.sort(), [
+      assert.deepEqual(await listedRows(page, "Transactions", [0, 1, 4]), [
         ["02/04/2026", "Receipt INV-0041", "$880.50"], ["03/04/2026", "Receipt INV-0042", "$240.00"],
         ["07/04/2026", "Receipt INV-0044", "$1,200.00"], ["09/04/2026", "Receipt INV-0045", "$440.00"],
         ["09/04/2026", "Receipt INV-0046", "$240.00"],
       ]);
-      const tabFigure = (label) => page.locator(".import-tab-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      const tabFigure = (label) => figureOf(page, label, ".import-tab-figure");
       assert.equal(await tabFigure("Income"), "$3,000.50");
       await screenshotsAtBothWidths(page, "imports-receipts-transactions");
 
       // Each customer's lifetime value is its receipts once: Smith Plumbing's two receipts of the
       // same amount are two receipts.
       await page.getByRole("tab", { name: "Customers" }).click();
-      const customers = page.getByRole("table", { name: "Customers" });
-      await customers.waitFor();
-      const names = await customers.locator("tbody tr").evaluateAll((trs) =>
-        trs.map((tr) => [tr.cells[0].innerText.replace(/\s+/g, " ").trim(), tr.cells[1].textContent, tr.cells[4].textContent]));
-      assert.deepEqual(names.sort(), [
+      assert.deepEqual(await listedRows(page, "Customers", [0, 1, 4]), [
         ["BD Bondi Dental", "2", "$2,080.50"], ["HR Harbour Realty", "1", "$440.00"], ["SP Smith Plumbing", "2", "$480.00"],
       ]);
       assert.equal(await tabFigure("Total Revenue"), "$3,000.50");
@@ -1136,15 +1148,8 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       // total, then allocation rows (allocation account, line amount, tax) that repeat its number,
       // date and customer. RC-1002 has two equal lines; Smith Plumbing pays 240.00 twice.
       const path = fixtureAs("business/receipts_by_allocation.csv", "Receipts April 2026.csv");
-      await answerOpenDialogs(page, [{ path }]);
-      await openDataSources(page, host);
-      await page.getByRole("button", { name: "browse" }).click();
-      await page.getByRole("heading", { name: "Import Successful" }).waitFor();
-      const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
-      assert.equal(await figure("Rows imported"), "12");
-
-      await page.getByRole("button", { name: "Map Columns" }).click();
-      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+      await proposedMapping(page, host, path, 12);
+      const figure = (label) => figureOf(page, label);
       const role = (column) => page.getByLabel(`Role of ${column}`).inputValue();
       assert.deepEqual(await Promise.all(["Date", "Customer", "Amount"].map(role)), ["date", "customer", "amount"]);
       await page.getByRole("button", { name: "Confirm Mapping" }).click();
@@ -1168,16 +1173,12 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       // Each receipt once on the Transactions tab, at its total.
       await page.getByRole("button", { name: "Back to Data Sources" }).click();
       await page.getByRole("tab", { name: "Transactions" }).click();
-      const table = page.getByRole("table", { name: "Transactions" });
-      await table.waitFor();
-      const listed = await table.locator("tbody tr").evaluateAll((trs) =>
-        trs.map((tr) => [tr.cells[0].textContent, tr.cells[1].textContent, tr.cells[4].textContent]));
-      assert.deepEqual(listed.sort(), [
+      assert.deepEqual(await listedRows(page, "Transactions", [0, 1, 4]), [
         ["02/04/2026", "Payment INV-0041", "$880.00"], ["03/04/2026", "Payment INV-0042", "$240.00"],
         ["07/04/2026", "Payment INV-0044", "$1,210.00"], ["09/04/2026", "Payment INV-0045", "$440.00"],
         ["09/04/2026", "Payment INV-0046", "$240.00"],
       ]);
-      const tabFigure = (label) => page.locator(".import-tab-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      const tabFigure = (label) => figureOf(page, label, ".import-tab-figure");
       assert.equal(await tabFigure("Total Transactions"), "5");
       assert.equal(await tabFigure("Income"), "$3,010.00");
       assert.equal(await tabFigure("Expenses"), "$0.00");
@@ -1185,11 +1186,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
 
       // Each customer once, its receipts counted once each.
       await page.getByRole("tab", { name: "Customers" }).click();
-      const customers = page.getByRole("table", { name: "Customers" });
-      await customers.waitFor();
-      const names = await customers.locator("tbody tr").evaluateAll((trs) =>
-        trs.map((tr) => [tr.cells[0].innerText.replace(/\s+/g, " ").trim(), tr.cells[1].textContent, tr.cells[4].textContent]));
-      assert.deepEqual(names.sort(), [
+      assert.deepEqual(await listedRows(page, "Customers", [0, 1, 4]), [
         ["BD Bondi Dental", "2", "$2,090.00"], ["HR Harbour Realty", "1", "$440.00"], ["SP Smith Plumbing", "2", "$480.00"],
       ]);
       assert.equal(await tabFigure("Total Revenue"), "$3,010.00");
