@@ -843,6 +843,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
     const host = await startHost();
     const { page, context } = await signedInPage(suite, host);
     try {
+      await seedRealisticBusiness(host.invoke, { today: new Date() });
       // A wide export: its column table and sample rows push Confirm Mapping far below the banner.
       const imported = await must(page, "import_file", { filePath: fixtureAs("business/receipts_by_allocation.csv", "Receipts April.csv") });
       await openDataSources(page, host);
@@ -889,7 +890,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await bannerFocused();
       assert.equal(await seen(banner), true);
       await screenshotsAtBothWidths(page, "imports-rejected-in-view", 850);
-      assert.equal((await must(page, "get_transactions", { limit: 10 })).length, 0);
+      assert.equal((await must(page, "get_transactions", { limit: 1000000 })).filter((t) => t.import_id === imported.id).length, 0);
       assert.equal((await must(page, "get_import_preview", { importId: imported.id })).normalized, false);
     } finally {
       await context.close();
