@@ -325,8 +325,7 @@ void stream_cloud_chat(const ipc::AppHandle& app, CloudChatTask task, net::HttpC
             return LineOutcome::keep_reading;
         };
         auto status_error = [&](long status, const std::string& body) {
-            if (status == 401) return std::string("Invalid API key. Check Settings.");
-            return fmt::format("{} error ({}): {}", label, net::http_status_text(status), utf8_lossy(body));
+            return provider_error_text(label, status, utf8_lossy(body));
         };
         auto connect_failure = [](const net::HttpError& e) { return fmt::format("Network error: {}", e.message); };
         run_stream(out, http, request, on_line, status_error, connect_failure);

@@ -78,8 +78,7 @@ Result<std::string> verify_api_key_using(std::string provider, std::string key, 
 
     if (status >= 200 && status <= 299) return fmt::format("{} key verified successfully", label);
     if (status == 429) return fail(ErrorKind::outside_service, "Rate limited. Key is valid but please try again later.");
-    if (status == 401) return fail(ErrorKind::refused, "Invalid API key. Please check and try again.");
-    return fail(ErrorKind::outside_service, fmt::format("{} error ({}): {}", label, net::http_status_text(status), body));
+    return fail(status == 401 ? ErrorKind::refused : ErrorKind::outside_service, provider_error_text(label, status, body));
 }
 
 }  // namespace vantrel

@@ -30,6 +30,15 @@ const barredBody = JSON.stringify({
   error: { message: "Project proj_abc does not have access to model gpt-4o-mini", type: "invalid_request_error", param: null, code: "model_not_found" },
 });
 
+/** What each provider answers a key it does not know. */
+const openaiRefusal = JSON.stringify({
+  error: {
+    message: "Incorrect API key provided: sk-wrong. You can find your API key at https://platform.openai.com/account/api-keys.",
+    type: "invalid_request_error", param: null, code: "invalid_api_key",
+  },
+});
+const anthropicRefusal = JSON.stringify({ type: "error", error: { type: "authentication_error", message: "invalid x-api-key" } });
+
 /** Both providers' verification endpoints: the good key passes, the barred one is forbidden, any other is refused. */
 function fakeProviders() {
   const server = createServer((req, res) => {
@@ -44,7 +53,7 @@ function fakeProviders() {
         return;
       }
       res.writeHead(ok ? 200 : 401, { "Content-Type": "application/json" });
-      res.end(ok ? '{"id":"x"}' : '{"error":{"message":"invalid key"}}');
+      res.end(ok ? '{"id":"x"}' : req.url === "/v1/messages" ? anthropicRefusal : openaiRefusal);
     });
   });
   return new Promise((resolve) =>
@@ -224,17 +233,27 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
       await field.fill("sk-wrong");
       await page.getByRole("button", { name: "Save & Verify" }).click();
       await page.getByRole("alert").waitFor();
-      assert.equal(await page.getByRole("alert").textContent(), "Invalid API key. Please check and try again.");
+      // The refusal names the provider, its status, what it said and where a new key goes.
+      assert.equal(
+        await page.getByRole("alert").textContent(),
+        'OpenAI refused the API key (401 Unauthorized). It said: "Incorrect API key provided: sk-wrong. ' +
+          'You can find your API key at https://platform.openai.com/account/api-keys." ' +
+          "Create a new key on platform.openai.com and add it in Settings, under AI & Analysis.",
+      );
       assert.equal(await field.inputValue(), "sk-wrong");
       assert.equal((await must(page, "get_api_key_status")).configured, false);
-      await shot(page, "settings-cloud-refused");
+      for (const width of [1280, 1024]) {
+        await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+        await shot(page, `settings-cloud-refused-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 800 });
 
       // Enter in the field verifies, as in every other form. The provider's own refusal is told
       // as a sentence naming it, what it said and what to do, not as its JSON.
       await field.fill(barredKey);
       await field.press("Enter");
-      const said = 'OpenAI could not answer (403 Forbidden). It said: "Project proj_abc does not have access to model gpt-4o-mini". ' +
-        "Check your account on platform.openai.com (its billing, its usage limits and the models it may use), then try again.";
+      const said = 'OpenAI refused the API key (403 Forbidden). It said: "Project proj_abc does not have access to model gpt-4o-mini". ' +
+        "The key may not be allowed to do this: check your account on platform.openai.com, or create a new key there and add it in Settings, under AI & Analysis.";
       await page.getByRole("alert").getByText(said, { exact: true }).waitFor({ timeout: 30000 });
       assert.equal((await must(page, "get_api_key_status")).configured, false);
       for (const width of [1280, 1024]) {

@@ -89,6 +89,9 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
     await suite.hook("reset", {});
     host = await startHost({
       VANTREL_TEST_MODEL_URL: model.url,
+      // The cloud providers' answers come from the same fake, in the order queued.
+      VANTREL_TEST_OPENAI_URL: model.url,
+      VANTREL_TEST_ANTHROPIC_URL: model.url,
       VANTREL_TEST_KNOWLEDGE_PACKS_HOME: packsHome,
       PATH: installed ? `${runtimeDir}:${process.env.PATH}` : process.env.PATH,
     });
@@ -386,6 +389,75 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
       const margin = await card("gross-margin").textContent();
       assert.equal(margin.trim(), `${((grossProfit / revenue) * 100).toFixed(1)}%`);
     } finally {
+      await close();
+    }
+  });
+
+  it("says which provider refused the key and what it said, and the header stops saying Active", async () => {
+    const { page, close } = await freshPage();
+    try {
+      await seedRealisticBusiness(host.invoke, { today: new Date() });
+      await freshConversation(page, "cloud");
+      await must(page, "save_api_key", { provider: "openai", key: "sk-revoked-0123456789abcdef" });
+      await openChat(page);
+      const header = page.locator(".chat__header");
+      await header.getByText("Active", { exact: true }).waitFor({ timeout: 15000 });
+
+      model.refuse(401, JSON.stringify({
+        error: {
+          message: "Incorrect API key provided: sk-revo*****cdef. You can find your API key at https://platform.openai.com/account/api-keys.",
+          type: "invalid_request_error", param: null, code: "invalid_api_key",
+        },
+      }));
+      const input = page.getByPlaceholder("Ask about your numbers...");
+      await input.fill("How is my cash flow looking");
+      await input.press("Enter");
+      const refused =
+        'OpenAI refused the API key (401 Unauthorized). It said: "Incorrect API key provided: sk-revo*****cdef. ' +
+        'You can find your API key at https://platform.openai.com/account/api-keys." ' +
+        "Create a new key on platform.openai.com and add it in Settings, under AI & Analysis.";
+      await page.getByRole("alert").last().getByText(refused, { exact: true }).waitFor({ timeout: 30000 });
+      assert.equal(model.requests.at(-1).path, "/v1/chat/completions");
+      await header.getByText("Key refused", { exact: true }).waitFor();
+      assert.equal(await header.getByText("Active", { exact: true }).count(), 0);
+      assert.equal(
+        (await page.getByTestId("readiness-note").textContent()).trim(),
+        "OpenAI refused the saved API key. Add a new one in Settings, under AI & Analysis.",
+      );
+      for (const [width, height] of [[1280, 800], [1024, 700]]) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `chat-key-refused-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 800 });
+
+      // A refusal from the other provider reads the same way, with its own words.
+      await must(page, "save_api_key", { provider: "anthropic", key: "sk-ant-barred-0123456789" });
+      await openChat(page);
+      await header.getByText("Active", { exact: true }).waitFor({ timeout: 15000 });
+      model.refuse(403, JSON.stringify({
+        type: "error", error: { type: "permission_error", message: "Your API key does not have permission to use the specified resource." },
+      }));
+      await input.fill("Which customers owe the most");
+      await input.press("Enter");
+      await page.getByRole("alert").last().getByText(
+        'Anthropic refused the API key (403 Forbidden). It said: "Your API key does not have permission to use the specified resource." ' +
+          "The key may not be allowed to do this: check your account on console.anthropic.com, or create a new key there and add it in Settings, under AI & Analysis.",
+        { exact: true },
+      ).waitFor({ timeout: 30000 });
+      assert.equal(model.requests.at(-1).path, "/v1/messages");
+      await header.getByText("Key refused", { exact: true }).waitFor();
+
+      // An answer that comes through again: the key works after all.
+      model.answer((res) => res.end(
+        `event: content_block_delta\ndata: ${JSON.stringify({ type: "content_block_delta", index: 0, delta: { type: "text_delta", text: "Cash is steady." } })}\n\n` +
+          `data: ${JSON.stringify({ type: "message_stop" })}\n\n`,
+      ));
+      await input.fill("And now?");
+      await input.press("Enter");
+      await page.getByText("Cash is steady.", { exact: true }).waitFor({ timeout: 30000 });
+      await header.getByText("Active", { exact: true }).waitFor();
+    } finally {
+      await must(page, "delete_api_key", {}).catch(() => {});
       await close();
     }
   });

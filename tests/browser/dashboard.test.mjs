@@ -305,8 +305,9 @@ describe(`dashboard and onboarding in ${targetName}`, { skip: missing ?? false }
       await page.goto(`${host.origin}/dashboard`);
       await page.waitForURL((u) => u.pathname === "/onboarding");
       await page.getByRole("heading", { name: "Hi Ann, where is your business based?" }).waitFor();
+      // The step list is the same from the first step on.
       const steps = page.locator(".step-indicator__step");
-      assert.equal(await steps.count(), 3);
+      assert.equal(await steps.count(), 4);
       assert.ok(await page.getByRole("button", { name: "Continue" }).isDisabled());
 
       await page.getByRole("button", { name: "I'm in another country" }).click();
@@ -419,7 +420,7 @@ describe(`dashboard and onboarding in ${targetName}`, { skip: missing ?? false }
       await fake.stop();
     }
   });
-  it("the step bar keeps its labels apart down to the 1024 px window, with three steps and four", async (t) => {
+  it("the step bar keeps its labels apart down to the 1024 px window, before a country is chosen, for New Zealand and for Australia", async (t) => {
     await hook("reset", {});
     const host = await startHost();
     const { page, context } = await signedInPage(host, { onboarding: null });
@@ -427,14 +428,22 @@ describe(`dashboard and onboarding in ${targetName}`, { skip: missing ?? false }
       if (!(await runOrSkip(t, page, [["get_business", {}], ["save_setting", { key: "probe", value: "1" }]]))) return;
       await page.goto(`${host.origin}/onboarding`);
       await waitOrReport(page, page.getByRole("radio", { name: /Australia/ }));
-      const three = ["Country", "Meet Kavel", "Data Source"];
+      // Every step from the first on; New Zealand takes no award, which then shows as not needed.
       const four = ["Country", "Award", "Meet Kavel", "Data Source"];
       for (const width of [1024, 1280]) {
         await page.setViewportSize({ width, height: 800 });
-        await assertLabelsApart(page, width, three);
+        await assertLabelsApart(page, width, four);
+      }
+      await page.getByRole("radio", { name: /New Zealand/ }).click();
+      await page.locator(".step-indicator__step.is-skipped").waitFor();
+      assert.equal(await page.locator(".step-indicator__step.is-skipped").textContent(), "Award (not needed)");
+      for (const width of [1024, 1280]) {
+        await page.setViewportSize({ width, height: 800 });
+        await assertLabelsApart(page, width, four);
+        if (screenshotDir) await page.screenshot({ path: join(screenshotDir, `onboarding-country-nz-${width}.png`) });
       }
       await page.getByRole("radio", { name: /Australia/ }).click();
-      await page.locator(".step-indicator__step").nth(3).waitFor();
+      await page.locator(".step-indicator__step.is-skipped").waitFor({ state: "detached" });
       if (screenshotDir) {
         mkdirSync(screenshotDir, { recursive: true });
         await page.screenshot({ path: join(screenshotDir, "onboarding-country.png") });

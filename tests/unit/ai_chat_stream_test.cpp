@@ -130,6 +130,16 @@ TEST(CloudChatStream, EmptyHistorySendsOnlyTheSystemPrompt) {
     EXPECT_NE(requests[1].body.find(R"("messages":[])"), std::string::npos);
 }
 
+// The providers' own bodies for a key they refuse.
+constexpr const char* kOpenAiBadKey =
+    R"({"error":{"message":"Incorrect API key provided: sk-wrong. You can find your API key at https://platform.openai.com/account/api-keys.","type":"invalid_request_error","param":null,"code":"invalid_api_key"}})";
+constexpr const char* kOpenAiNoAccess =
+    R"({"error":{"message":"Project `proj_abc` does not have access to model `gpt-4o-mini`","type":"invalid_request_error","param":null,"code":"model_not_found"}})";
+constexpr const char* kAnthropicBadKey =
+    R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})";
+constexpr const char* kAnthropicNoPermission =
+    R"({"type":"error","error":{"type":"permission_error","message":"Your API key does not have permission to use the specified resource."}})";
+
 TEST(CloudChatStream, FailuresEndWithOneErrorEvent) {
     struct Case {
         std::string provider;
@@ -137,8 +147,12 @@ TEST(CloudChatStream, FailuresEndWithOneErrorEvent) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"openai", Reply::json(401, R"({"error":{"message":"bad key"}})"), "Invalid API key. Check Settings."},
-        {"anthropic", Reply::json(401, "{}"), "Invalid API key. Check Settings."},
+        // A refused key names the provider, its status and what it said, like any other status.
+        {"openai", Reply::json(401, kOpenAiBadKey), std::string("OpenAI error (401 Unauthorized): ") + kOpenAiBadKey},
+        {"anthropic", Reply::json(401, kAnthropicBadKey), std::string("Anthropic error (401 Unauthorized): ") + kAnthropicBadKey},
+        {"openai", Reply::json(403, kOpenAiNoAccess), std::string("OpenAI error (403 Forbidden): ") + kOpenAiNoAccess},
+        {"anthropic", Reply::json(403, kAnthropicNoPermission),
+         std::string("Anthropic error (403 Forbidden): ") + kAnthropicNoPermission},
         {"openai", Reply::text(429, "slow down"), "OpenAI error (429 Too Many Requests): slow down"},
         {"anthropic", Reply::text(529, "overloaded"), "Anthropic error (529 <unknown status code>): overloaded"},
         // An error reported inside a stream that began well is a failure, not the end of the answer.

@@ -82,7 +82,15 @@ TEST(VerifyApiKey, JudgesTheAnswerByItsStatus) {
     } cases[] = {
         {"openai", 200, "OK", "not json at all", "ok: OpenAI key verified successfully"},
         {"anthropic", 204, "No Content", "", "ok: Anthropic key verified successfully"},
-        {"openai", 401, "Unauthorized", R"({"error":"whatever"})", "error: Invalid API key. Please check and try again."},
+        // A refused key names the provider, its status and what it said.
+        {"openai", 401, "Unauthorized",
+         R"({"error":{"message":"Incorrect API key provided: sk-k.","type":"invalid_request_error","code":"invalid_api_key"}})",
+         R"(error: OpenAI error (401 Unauthorized): {"error":{"message":"Incorrect API key provided: sk-k.","type":"invalid_request_error","code":"invalid_api_key"}})"},
+        {"anthropic", 401, "Unauthorized", R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})",
+         R"(error: Anthropic error (401 Unauthorized): {"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})"},
+        {"anthropic", 403, "Forbidden",
+         R"({"type":"error","error":{"type":"permission_error","message":"Your API key does not have permission to use the specified resource."}})",
+         R"(error: Anthropic error (403 Forbidden): {"type":"error","error":{"type":"permission_error","message":"Your API key does not have permission to use the specified resource."}})"},
         {"anthropic", 429, "Too Many Requests", "slow down",
          "error: Rate limited. Key is valid but please try again later."},
         {"anthropic", 403, "Nope", R"({"type":"error"})", R"(error: Anthropic error (403 Forbidden): {"type":"error"})"},
@@ -122,7 +130,7 @@ TEST(VerifyApiKey, FollowsRedirectsAndKeepsTheKeyAtHome) {
     });
 
     // Same origin: the request is repeated with its key, and the final status is judged.
-    EXPECT_EQ(verify("anthropic", "sk-ant"), "error: Invalid API key. Please check and try again.");
+    EXPECT_EQ(verify("anthropic", "sk-ant"), "error: Anthropic error (401 Unauthorized): ");
     auto requests = fake.server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].method, "POST");

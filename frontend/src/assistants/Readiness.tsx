@@ -54,6 +54,8 @@ export function currentAnalystReadiness(): Readiness {
     settingsLoaded: settings.loaded,
     keyLoaded: key.loaded,
     keyConfigured: key.configured,
+    keyRefused: key.refused,
+    provider: key.provider,
     runtime: runtime.runtime,
     starting: runtime.starting,
     model,
@@ -66,6 +68,8 @@ export function useAnalystReadiness() {
   const settings = useAssistantSettings();
   const keyConfigured = useApiKeyStatus((s) => s.configured);
   const keyLoaded = useApiKeyStatus((s) => s.loaded);
+  const keyRefused = useApiKeyStatus((s) => s.refused);
+  const provider = useApiKeyStatus((s) => s.provider);
   const refreshKey = useApiKeyStatus((s) => s.refresh);
   const local = settings.mode === "local";
   const runtime = useLocalRuntime(settings.loaded && local);
@@ -74,7 +78,7 @@ export function useAnalystReadiness() {
   }, [refreshKey]);
   const model = answeringModel(settings.localModel);
   const readiness = analystReadiness({
-    mode: settings.mode, settingsLoaded: settings.loaded, keyLoaded, keyConfigured,
+    mode: settings.mode, settingsLoaded: settings.loaded, keyLoaded, keyConfigured, keyRefused, provider,
     runtime: runtime.runtime, starting: runtime.starting, model, modelName: modelDisplayName(model),
   });
   // After a failed answer: the key or the runtime may have gone away. Resolves
@@ -99,7 +103,7 @@ export function ReadinessBadge({ readiness }: { readiness: Readiness }) {
   return (
     <span className="readiness-badge">
       <span className="dot dot--neutral" />
-      {readiness.state === "checking" ? "Checking..." : "Not ready"}
+      {readiness.state === "checking" ? "Checking..." : readiness.kind === "key-refused" ? "Key refused" : "Not ready"}
     </span>
   );
 }

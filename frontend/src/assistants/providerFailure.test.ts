@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { providerFailureText } from "./providerFailure";
+import { isKeyRefusal, providerFailureText } from "./providerFailure";
 
 describe("providerFailureText", () => {
   it.each([
@@ -11,8 +11,29 @@ describe("providerFailureText", () => {
     ],
     [
       'OpenAI error (401 Unauthorized): {"error":{"message":"Incorrect API key provided: sk-abc. You can find your API key at https://platform.openai.com/account/api-keys.","type":"invalid_request_error"}}',
-      'OpenAI could not answer (401 Unauthorized). It said: "Incorrect API key provided: sk-abc. You can find your API key at https://platform.openai.com/account/api-keys." ' +
-        "The API key was not accepted: add a new one in Settings, under AI & Analysis.",
+      'OpenAI refused the API key (401 Unauthorized). It said: "Incorrect API key provided: sk-abc. You can find your API key at https://platform.openai.com/account/api-keys." ' +
+        "Create a new key on platform.openai.com and add it in Settings, under AI & Analysis.",
+    ],
+    // A refused key, from either provider, says who refused it, what it said and where a new key goes.
+    [
+      'Anthropic error (401 Unauthorized): {"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}}',
+      'Anthropic refused the API key (401 Unauthorized). It said: "invalid x-api-key". ' +
+        "Create a new key on console.anthropic.com and add it in Settings, under AI & Analysis.",
+    ],
+    [
+      'Anthropic error (403 Forbidden): {"type":"error","error":{"type":"permission_error","message":"Your API key does not have permission to use the specified resource."}}',
+      'Anthropic refused the API key (403 Forbidden). It said: "Your API key does not have permission to use the specified resource." ' +
+        "The key may not be allowed to do this: check your account on console.anthropic.com, or create a new key there and add it in Settings, under AI & Analysis.",
+    ],
+    [
+      'OpenAI error (403 Forbidden): {"error":{"message":"Project `proj_abc` does not have access to model `gpt-4o-mini`","type":"invalid_request_error","param":null,"code":"model_not_found"}}',
+      'OpenAI refused the API key (403 Forbidden). It said: "Project `proj_abc` does not have access to model `gpt-4o-mini`". ' +
+        "The key may not be allowed to do this: check your account on platform.openai.com, or create a new key there and add it in Settings, under AI & Analysis.",
+    ],
+    // The local runtime holds no key: its 403 is no refusal of one.
+    [
+      "Ollama error (403 Forbidden): ",
+      "Local AI (Ollama) could not answer (403 Forbidden). Try again; if it keeps failing, restart Local AI from Settings, under AI & Analysis.",
     ],
     // Anthropic's, with a status that has no reason phrase, and one without a final stop.
     [
@@ -37,13 +58,23 @@ describe("providerFailureText", () => {
       "OpenAI could not answer (503 Service Unavailable). The service is busy or having trouble: try again in a few minutes.",
     ],
     // A short plain-text body is quoted.
-    ["Anthropic error (403 Forbidden): Request not allowed", 'Anthropic could not answer (403 Forbidden). It said: "Request not allowed". Check your account on console.anthropic.com (its billing, its usage limits and the models it may use), then try again.'],
+    ["Anthropic error (404 Not Found): Request not allowed", 'Anthropic could not answer (404 Not Found). It said: "Request not allowed". Check your account on console.anthropic.com (its billing, its usage limits and the models it may use), then try again.'],
     // What the back end words itself stays as it is.
     ["Invalid API key. Please check and try again.", "Invalid API key. Please check and try again."],
     ["Network error: Could not resolve host: api.openai.com", "Network error: Could not resolve host: api.openai.com"],
     ["Dorro chat error (500 Internal Server Error): busy", "Dorro chat error (500 Internal Server Error): busy"],
   ])("%s", (text, shown) => {
     expect(providerFailureText(text)).toBe(shown);
+  });
+
+  it.each([
+    ['OpenAI error (401 Unauthorized): {"error":{"message":"Incorrect API key provided"}}', true],
+    ["Anthropic error (403 Forbidden): ", true],
+    ["OpenAI error (429 Too Many Requests): slow down", false],
+    ["Ollama error (401 Unauthorized): ", false],
+    ["Invalid API key. Check Settings.", false],
+  ])("%s is a refused key: %s", (text, refused) => {
+    expect(isKeyRefusal(text)).toBe(refused);
   });
 
   it("cuts a long answer short", () => {

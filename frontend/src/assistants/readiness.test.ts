@@ -25,6 +25,9 @@ describe("the analyst's readiness", () => {
     ["cloud, key store not read yet", { ...base, keyLoaded: false }, "checking", null],
     ["cloud, a key saved", { ...base, keyConfigured: true }, "ready", null],
     ["cloud, no key", base, "no-key", null],
+    ["cloud, the saved key refused", { ...base, keyConfigured: true, keyRefused: true, provider: "anthropic" }, "key-refused", null],
+    ["cloud, no key, an old refusal", { ...base, keyRefused: true }, "no-key", null],
+    ["local, a cloud key refused", { ...base, mode: "local", keyConfigured: true, keyRefused: true, runtime: status(true, true, ["llama3:8b"]) }, "ready", null],
     ["local, status not read yet", { ...base, mode: "local" }, "checking", null],
     ["local, status unreadable", { ...base, mode: "local", runtime: null }, "not-installed", "install"],
     ["local, not installed", { ...base, mode: "local", runtime: status(false, false) }, "not-installed", "install"],
@@ -52,6 +55,11 @@ describe("the analyst's readiness", () => {
     // A ready assistant's failure is the failure's own text.
     const ok = analystReadiness({ ...base, keyConfigured: true });
     expect(failedAnswerText(ok, "Invalid API key. Check Settings.")).toBe("Invalid API key. Check Settings.");
+    // A refused key: the note names the provider; a later failed answer keeps the provider's own words.
+    const refused = analystReadiness({ ...base, keyConfigured: true, keyRefused: true, provider: "anthropic" });
+    expect(readinessText(refused)).toBe("Anthropic refused the saved API key. Add a new one in Settings, under AI & Analysis.");
+    const again = 'Anthropic error (401 Unauthorized): {"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}}';
+    expect(failedAnswerText(refused, again)).toBe(again);
   });
 });
 

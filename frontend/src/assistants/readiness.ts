@@ -4,6 +4,7 @@
 // help dialog's note, the settings card and the text of a failed answer all
 // read this one state.
 import type { OllamaStatus } from "../ipc/commands.generated";
+import { providerName } from "./cloudPrivacy";
 
 /** The help assistant's model on the local model server. */
 export const dorroModel = "llama3.2:3b";
@@ -11,7 +12,7 @@ export const dorroModel = "llama3.2:3b";
 /** Where the runtime is fetched from: the vendor's own download page, opened in the browser. */
 export const runtimeDownloadUrl = "https://ollama.com/download";
 
-export type UnavailableKind = "no-mode" | "no-key" | "not-installed" | "stopped" | "starting" | "no-model";
+export type UnavailableKind = "no-mode" | "no-key" | "key-refused" | "not-installed" | "stopped" | "starting" | "no-model";
 
 /** What the note offers: start the runtime, fetch it, or nothing beyond its text. */
 export type ReadinessAction = "start" | "install" | null;
@@ -26,7 +27,8 @@ const checking: Readiness = { state: "checking" };
 const unavailable = (kind: UnavailableKind, reason: string, fix: string, action: ReadinessAction = null): Readiness =>
   ({ state: "unavailable", kind, reason, fix, action });
 
-const settingsPlace = "Settings, under AI & Analysis";
+/** Where the assistants are set up, as the owner is told to find it. */
+export const settingsPlace = "Settings, under AI & Analysis";
 
 /** The server holds `model` under that name, or under that name and a tag ("llama3.2:3b:q4"). */
 export function holdsModel(models: readonly string[], model: string): boolean {
@@ -72,6 +74,9 @@ export function analystReadiness(input: {
   settingsLoaded: boolean;
   keyLoaded: boolean;
   keyConfigured: boolean;
+  /** The provider turned the saved key down (named as `provider`, the stored provider). */
+  keyRefused?: boolean;
+  provider?: string | null;
   runtime: OllamaStatus | null | undefined;
   starting: boolean;
   model: string;
@@ -83,9 +88,11 @@ export function analystReadiness(input: {
   }
   if (input.mode === "cloud") {
     if (!input.keyLoaded) return checking;
-    return input.keyConfigured
-      ? ready
-      : unavailable("no-key", "No API key is saved for Cloud Mode.", `Add one in ${settingsPlace}.`);
+    if (!input.keyConfigured) return unavailable("no-key", "No API key is saved for Cloud Mode.", `Add one in ${settingsPlace}.`);
+    if (input.keyRefused) {
+      return unavailable("key-refused", `${providerName(input.provider)} refused the saved API key.`, `Add a new one in ${settingsPlace}.`);
+    }
+    return ready;
   }
   return localReadiness({
     runtime: input.runtime,
@@ -120,5 +127,7 @@ export function readinessText(readiness: Readiness): string | null {
  * act on); otherwise the failure's own text.
  */
 export function failedAnswerText(readiness: Readiness, failure: string): string {
+  // A refused key: the provider's own answer says more than the state does.
+  if (readiness.state === "unavailable" && readiness.kind === "key-refused") return failure;
   return readinessText(readiness) ?? failure;
 }

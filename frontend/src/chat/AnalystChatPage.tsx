@@ -10,7 +10,7 @@ import { useApiKeyStatus, useAssistantSettings } from "../session/stores";
 import { keyStoreName } from "../assistants/cloudPrivacy";
 import { ReadinessBadge, ReadinessNote, useAnalystReadiness } from "../assistants/Readiness";
 import { failedAnswerText } from "../assistants/readiness";
-import { providerFailureText } from "../assistants/providerFailure";
+import { isKeyRefusal, providerFailureText } from "../assistants/providerFailure";
 import { Spinner } from "../ui/Spinner";
 import { AnswerText } from "../ui/AnswerText";
 import { contextLine, contextWords, type ContextWords } from "../assistants/contextWords";
@@ -29,6 +29,7 @@ export function AnalystChatPage() {
   const { mode, aiName, loaded: settingsLoaded } = useAssistantSettings();
   const provider = useApiKeyStatus((s) => s.provider);
   const refreshKeyStatus = useApiKeyStatus((s) => s.refresh);
+  const setKeyRefused = useApiKeyStatus((s) => s.setRefused);
   const { readiness, starting, start, recheck } = useAnalystReadiness();
   // What each question sends of the records; read on opening and again with every question.
   const [coverage, setCoverage] = useState<ContextCoverage | null>(null);
@@ -180,6 +181,8 @@ export function AnalystChatPage() {
       // A failed answer stays with the conversation, as an error, for when the owner comes back.
       const fail = async (failure: string) => {
         const shown = failedAnswerText(await recheck(), failure);
+        // The header stops saying "Active" once the provider has turned the key down.
+        if (!isLocal(mode) && isKeyRefusal(failure)) setKeyRefused(true);
         place((m) => ({ ...m, streaming: false, error: true, content: shown, createdAt: new Date().toISOString() }));
         finish();
         const id = conversationRef.current;
@@ -222,6 +225,7 @@ export function AnalystChatPage() {
           if (ended) return;
           ended = true;
           const finalText = answer.current;
+          if (!isLocal(mode)) setKeyRefused(false);
           place((m) => ({ ...m, streaming: false, createdAt: new Date().toISOString() }));
           finish();
           unsubscribe();
@@ -259,7 +263,7 @@ export function AnalystChatPage() {
       }
       inputRef.current?.focus();
     },
-    [mode, aiName, show, recheck, readCoverage],
+    [mode, aiName, show, recheck, readCoverage, setKeyRefused],
   );
 
   // A question handed over in the address is asked once, after loading (and once the mode is

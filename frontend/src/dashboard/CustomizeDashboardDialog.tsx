@@ -13,13 +13,15 @@ export function CustomizeDashboardDialog({ currentPinned, onSave, onClose }: {
   return (
     <Modal title="Customize Dashboard" closeLabel="Close" className="modal customize" onClose={onClose}>
       <div className="customize__body">
-        {catalogByCategory().map((category) => (
+        {catalogByCategory().map((category, c) => (
           <fieldset key={category.key} className="customize__group">
             <legend className="customize__legend">{category.label}</legend>
-            {category.metrics.map((m) => (
+            {category.metrics.map((m, i) => (
               <label key={m.id} className="customize__option">
                 <input
                   type="checkbox"
+                  // The dialog opens on its first choice, not on its close button.
+                  data-initial-focus={c === 0 && i === 0 ? "" : undefined}
                   checked={selection.includes(m.id)}
                   onChange={() => setSelection((s) => toggleSelection(s, m.id))}
                 />

@@ -25,7 +25,7 @@ describe("metric catalogue", () => {
       ["Financial", ["revenue", "expenses", "profit", "ytd_revenue", "ytd_expenses"]],
       ["Labor", ["labor_cost_pct", "active_employees", "total_wages", "avg_cost_per_employee"]],
       ["Cash Flow", ["bank_balance"]],
-      ["Customers", ["vendor_count", "total_vendor_spend"]],
+      ["Vendors", ["vendor_count", "total_vendor_spend"]],
     ]);
     expect(metricCatalog.filter((m) => m.getMom).map((m) => m.id)).toEqual(["revenue", "expenses", "profit"]);
   });

@@ -24,7 +24,7 @@ export const metricCategories: readonly { key: string; label: string }[] = [
   { key: "financial", label: "Financial" },
   { key: "labor", label: "Labor" },
   { key: "cash_flow", label: "Cash Flow" },
-  { key: "customers", label: "Customers" },
+  { key: "vendors", label: "Vendors" },
 ];
 
 export const metricCatalog: readonly MetricDefinition[] = [
@@ -80,12 +80,12 @@ export const metricCatalog: readonly MetricDefinition[] = [
   },
   {
     // Counts every vendor, whatever the description says.
-    id: "vendor_count", name: "Vendors", description: "Number of active vendors", category: "customers", format: "number",
+    id: "vendor_count", name: "Vendors", description: "Number of active vendors", category: "vendors", format: "number",
     getValue: (m) => m.vendorCount,
     detailPath: paths.expenses, higherIsPositive: true,
   },
   {
-    id: "total_vendor_spend", name: "Total Vendor Spend", description: "Total spent across all vendors", period: "All time", category: "customers", format: "currency",
+    id: "total_vendor_spend", name: "Total Vendor Spend", description: "Total spent across all vendors", period: "All time", category: "vendors", format: "currency",
     getValue: (m) => m.totalVendorSpend,
     detailPath: paths.expenses, higherIsPositive: false,
   },

@@ -51,7 +51,14 @@ export function MeetStep({ data, onChange, onNext, onBack }: {
       </ul>
       <label className="field">
         <span className="field__label">What would you like to name your AI advisor?</span>
-        <input className="input" placeholder="Kavel" value={data.aiName} onChange={(e) => onChange({ aiName: e.target.value })} />
+        {/* The step opens on its first question, as the country and award steps do. */}
+        <input
+          className="input"
+          placeholder="Kavel"
+          value={data.aiName}
+          autoFocus
+          onChange={(e) => onChange({ aiName: e.target.value })}
+        />
         <span className="field__hint">Default: Kavel. You can change this later.</span>
       </label>
       <div className="field">

@@ -14,6 +14,7 @@ import { MeetStep } from "./MeetStep";
 import { saveAssistant, saveAward, saveCompletion, saveCountry } from "./saves";
 import { StepIndicator } from "./StepIndicator";
 import {
+  indicatorStepsFor,
   initialOnboardingData,
   mergeAnswers,
   mergeCountryAnswers,
@@ -35,7 +36,10 @@ export function OnboardingWizard({ onComplete }: { onComplete: () => void }) {
   const completed = useRef(false);
 
   const steps = useMemo(() => onboardingStepsFor(data.country), [data.country]);
-  const position = steps.findIndex((s) => s.id === step) + 1;
+  // The indicator lists every step from the first on; the position counts the steps taken.
+  const shownSteps = useMemo(() => indicatorStepsFor(data.country), [data.country]);
+  const takenSteps = shownSteps.filter((s) => !s.skipped);
+  const position = takenSteps.findIndex((s) => s.id === step) + 1;
 
   const merge = (partial: Partial<OnboardingData>) => setData((d) => mergeAnswers(d, partial));
   const mergeCountry = (partial: Partial<OnboardingData>) => setData((d) => mergeCountryAnswers(d, partial));
@@ -79,7 +83,12 @@ export function OnboardingWizard({ onComplete }: { onComplete: () => void }) {
           <img src="/vantrel.svg" alt="" width={44} height={44} />
           <span className="wizard__wordmark">Vantrel</span>
         </div>
-        <StepIndicator currentStep={position} totalSteps={steps.length} labels={steps.map((s) => s.label)} />
+        <StepIndicator
+          currentStep={position}
+          totalSteps={takenSteps.length}
+          labels={shownSteps.map((s) => s.label)}
+          skipped={shownSteps.map((s) => s.skipped)}
+        />
         {step === "country" && (
           <CountryStep
             data={data}

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   comparisonNote,
   countryHeading,
+  indicatorStepsFor,
   initialOnboardingData,
   modeComparisonRows,
   modeNote,
@@ -20,6 +21,17 @@ describe("step list", () => {
     ["NZ", ["country", "meet-kavel", "xero"]],
   ])("country %j", (country, ids) => {
     expect(onboardingStepsFor(country).map((s) => s.id)).toEqual(ids);
+  });
+
+  // The indicator lists the same steps from the first step on; a country that takes no award shows it skipped.
+  it.each([
+    ["", [false, false, false, false]],
+    ["AU", [false, false, false, false]],
+    ["NZ", [false, true, false, false]],
+  ])("indicator for country %j", (country, skipped) => {
+    const shown = indicatorStepsFor(country);
+    expect(shown.map((s) => s.label)).toEqual(["Country", "Award", "Meet Kavel", "Data Source"]);
+    expect(shown.map((s) => s.skipped)).toEqual(skipped);
   });
 
   it("labels the steps", () => {

@@ -28,11 +28,30 @@ export interface OnboardingStep {
   label: string;
 }
 
+const everyStep: readonly OnboardingStep[] = [
+  { id: "country", label: "Country" },
+  { id: "award", label: "Award" },
+  { id: "meet-kavel", label: "Meet Kavel" },
+  { id: "xero", label: "Data Source" },
+];
+
+/** The steps the wizard goes through: the award only for an Australian business. */
 export function onboardingStepsFor(country: string): OnboardingStep[] {
-  const steps: OnboardingStep[] = [{ id: "country", label: "Country" }];
-  if (country === "AU") steps.push({ id: "award", label: "Award" });
-  steps.push({ id: "meet-kavel", label: "Meet Kavel" }, { id: "xero", label: "Data Source" });
-  return steps;
+  return everyStep.filter((s) => s.id !== "award" || country === "AU");
+}
+
+export interface IndicatorStep extends OnboardingStep {
+  skipped: boolean;
+}
+
+/**
+ * What the step indicator lists: every step, from the first step on, so the
+ * list does not change under the user's eyes. A step the chosen country does
+ * not take is marked skipped; before a country is chosen none is.
+ */
+export function indicatorStepsFor(country: string): IndicatorStep[] {
+  const taken = new Set(onboardingStepsFor(country).map((s) => s.id));
+  return everyStep.map((s) => ({ ...s, skipped: country !== "" && !taken.has(s.id) }));
 }
 
 /** The entry after `current`, or null on the last (and for an id not in the list). */

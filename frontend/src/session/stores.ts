@@ -119,7 +119,10 @@ interface ApiKeyStatusState {
   maskedKey: string | null;
   /** The key store has been read once: until then "not configured" is not yet known. */
   loaded: boolean;
+  /** The provider turned the saved key down in an answer; holds until another key is saved or one is answered. */
+  refused: boolean;
   refresh: () => Promise<void>;
+  setRefused: (refused: boolean) => void;
 }
 
 export const useApiKeyStatus = create<ApiKeyStatusState>()((set) => ({
@@ -127,12 +130,19 @@ export const useApiKeyStatus = create<ApiKeyStatusState>()((set) => ({
   provider: null,
   maskedKey: null,
   loaded: false,
+  refused: false,
   refresh: async () => {
     try {
       const status = await call("get_api_key_status");
-      set({ configured: status.configured, provider: nonEmpty(status.provider), maskedKey: status.masked_key, loaded: true });
+      const provider = nonEmpty(status.provider);
+      // A refusal belongs to the key it was given for: another key starts afresh.
+      set((prev) => ({
+        configured: status.configured, provider, maskedKey: status.masked_key, loaded: true,
+        refused: prev.refused && status.configured && prev.provider === provider && prev.maskedKey === status.masked_key,
+      }));
     } catch {
-      set({ configured: false, provider: null, maskedKey: null, loaded: true });
+      set({ configured: false, provider: null, maskedKey: null, loaded: true, refused: false });
     }
   },
+  setRefused: (refused) => set({ refused }),
 }));

@@ -226,8 +226,17 @@ describe("cloud key", () => {
       () => {
         backend.verify = () => Promise.reject('OpenAI error (403 Forbidden): {"error":{"message":"Project does not have access to model gpt-4o-mini","type":"invalid_request_error"}}');
       },
-      'OpenAI could not answer (403 Forbidden). It said: "Project does not have access to model gpt-4o-mini". ' +
-        "Check your account on platform.openai.com (its billing, its usage limits and the models it may use), then try again.",
+      'OpenAI refused the API key (403 Forbidden). It said: "Project does not have access to model gpt-4o-mini". ' +
+        "The key may not be allowed to do this: check your account on platform.openai.com, or create a new key there and add it in Settings, under AI & Analysis.",
+      false,
+    ],
+    [
+      "verification the provider refused the key",
+      () => {
+        backend.verify = () => Promise.reject('OpenAI error (401 Unauthorized): {"error":{"message":"Incorrect API key provided: sk-wrong.","type":"invalid_request_error","code":"invalid_api_key"}}');
+      },
+      'OpenAI refused the API key (401 Unauthorized). It said: "Incorrect API key provided: sk-wrong." ' +
+        "Create a new key on platform.openai.com and add it in Settings, under AI & Analysis.",
       false,
     ],
   ])("a failed %s shows its text and keeps the field", async (_, arrange, message, saved) => {

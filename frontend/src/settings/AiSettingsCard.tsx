@@ -304,6 +304,8 @@ function CloudPanel({ keyStatus, aiName }: { keyStatus: ReturnType<typeof useApi
       setResult({ ok: true, text: typeof verified === "string" ? verified : "" });
       setKey("");
       setFieldHidden(true);
+      // A key the provider has just accepted is refused no more.
+      keyStatus.setRefused(false);
       await keyStatus.refresh();
     } catch (reason) {
       setResult({ ok: false, text: providerFailureText(errorText(reason, "Verification failed")) });

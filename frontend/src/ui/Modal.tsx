@@ -22,7 +22,9 @@ import { useState, type ReactNode } from "react";
  * pressed there is left to it and does not close the dialog.
  *
  * The dialog opens with the focus in its first field, where it has one, so
- * typing can start at once; otherwise on its first control. Given `onSubmit`,
+ * typing can start at once; otherwise on its first control. A dialog of
+ * choices rather than fields (check boxes) marks the control to start on
+ * with `data-initial-focus`. Given `onSubmit`,
  * the dialog is a form: Enter in a single-line field, or its submit button,
  * calls it (the caller checks, as for its button, whether it may run now).
  */
@@ -152,6 +154,8 @@ function ownsEscape(target: EventTarget | null): boolean {
  */
 function firstField(root: EventTarget | null): HTMLElement | null {
   if (!(root instanceof HTMLElement)) return null;
+  const marked = root.querySelector<HTMLElement>("[data-initial-focus]:not(:disabled)");
+  if (marked) return marked;
   return root.querySelector<HTMLElement>(
     'input:not([type="hidden"]):not([type="checkbox"]):not([type="radio"]):not([type="file"]):not([type="button"]):not([type="submit"]):not(:disabled), select:not(:disabled), textarea:not(:disabled)',
   );

@@ -145,7 +145,20 @@ export function TrueCostPage() {
           <tbody>
             {s.employees.map((e) => (
               <tr key={e.employee_id} className="records__clickable" onClick={() => setSelected(e)}>
-                <td className="records__main">{e.employee_name}</td>
+                <td className="records__main">
+                  {/* The keyboard's way into the row; the panel gives the focus back here on closing. */}
+                  <button
+                    type="button"
+                    className="records__row-open"
+                    aria-haspopup="dialog"
+                    onClick={(event) => {
+                      event.stopPropagation();
+                      setSelected(e);
+                    }}
+                  >
+                    {e.employee_name}
+                  </button>
+                </td>
                 <td><span className={`badge ${typeTone[e.employment_type] ?? ""}`}>{employmentTypeLabel(e.employment_type)}</span></td>
                 <td className="records__tabular">{perHour(e.base_hourly_rate)}</td>
                 <td className="records__tabular">{perHour(e.total_true_cost_per_hour)}</td>
