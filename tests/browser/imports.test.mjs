@@ -152,13 +152,13 @@ function plumbingLedger() {
 
 /**
  * Pictures of the page at 1280 and 1024 px wide, tall enough to hold the whole view (the page
- * scrolls inside its layout, so a full-page picture would stop at the window), only when
- * pictures are asked for.
+ * scrolls inside its layout, so a full-page picture would stop at the window) unless a `height`
+ * is given to show what the window shows, only when pictures are asked for.
  */
-async function screenshotsAtBothWidths(page, name) {
+async function screenshotsAtBothWidths(page, name, height = 1250) {
   if (!process.env.VANTREL_SCREENSHOT_DIR) return;
   for (const width of [1280, 1024]) {
-    await page.setViewportSize({ width, height: 1250 });
+    await page.setViewportSize({ width, height });
     await page.screenshot({ path: join(process.env.VANTREL_SCREENSHOT_DIR, `${name}-${width}.png`) });
   }
   await page.setViewportSize({ width: 1280, height: 850 });
@@ -176,6 +176,33 @@ async function importedThrough(page, path, mapping) {
   const preview = await must(page, "import_file", { filePath: path });
   await must(page, "normalize_import", { importId: preview.id, mapping });
   return preview.id;
+}
+
+/** A figure of the import views ("Rows imported") or, with `.import-tab-figure`, of the tabs ("Income"). */
+const figureOf = (page, label, kind = ".import-figure") =>
+  page.locator(kind, { hasText: label }).locator(".import-figure__value").textContent();
+
+/**
+ * Chooses the file in the open dialog and goes from its preview (`rows` rows imported) to the
+ * mapping view with the proposed roles.
+ */
+async function proposedMapping(page, host, path, rows) {
+  await answerOpenDialogs(page, [{ path }]);
+  await openDataSources(page, host);
+  await page.getByRole("button", { name: "browse" }).click();
+  await page.getByRole("heading", { name: "Import Successful" }).waitFor();
+  assert.equal(await figureOf(page, "Rows imported"), String(rows));
+  await page.getByRole("button", { name: "Map Columns" }).click();
+  await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+}
+
+/** The rows a tab's table lists, each as the texts of the cells at `cells` (blanks folded), sorted. */
+async function listedRows(page, tableName, cells) {
+  const table = page.getByRole("table", { name: tableName });
+  await table.waitFor();
+  const rows = await table.locator("tbody tr").evaluateAll((trs, at) =>
+    trs.map((tr) => at.map((i) => tr.cells[i].innerText.replace(/\s+/g, " ").trim())), cells);
+  return rows.sort();
 }
 
 const cents = (n) => Math.round(n * 100);
@@ -811,6 +838,66 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
     }
   });
 
+  it("a refused Confirm Mapping is said where the owner is looking: its banner is scrolled into view and focused, each time", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      await seedRealisticBusiness(host.invoke, { today: new Date() });
+      // A wide export: its column table and sample rows push Confirm Mapping far below the banner.
+      const imported = await must(page, "import_file", { filePath: fixtureAs("business/receipts_by_allocation.csv", "Receipts April.csv") });
+      await openDataSources(page, host);
+      await page.getByRole("button", { name: "Receipts April.csv", exact: true }).click();
+      await page.getByRole("button", { name: "Map Columns" }).click();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+      const role = (column) => page.getByRole("combobox", { name: `Role of ${column}` });
+      const confirm = page.getByRole("button", { name: "Confirm Mapping" });
+      const banner = errorBanner(page);
+      // Seen: inside the window and not under anything else (the page scrolls inside its layout).
+      const seen = (locator) => locator.evaluate((el) => {
+        const r = el.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + Math.min(r.height / 2, 12));
+        return r.top >= 0 && r.bottom <= window.innerHeight && hit !== null && el.contains(hit);
+      });
+      const bannerFocused = () => page.waitForFunction(() => document.activeElement?.classList.contains("import-error") === true);
+      /** Confirm Mapping pressed from where it stands, the banner's place out of sight. */
+      const pressConfirm = async () => {
+        await confirm.scrollIntoViewIfNeeded();
+        assert.equal(await seen(page.getByRole("heading", { name: "Map Columns" })), false);
+        await confirm.focus();
+        await confirm.click();
+      };
+
+      // The page's own refusal: no Date.
+      await role("Date").selectOption("ignore");
+      await pressConfirm();
+      await bannerFocused();
+      assert.match(await banner.textContent(), /^Please map a Date column before confirming\./);
+      assert.equal(await seen(banner), true);
+      await screenshotsAtBothWidths(page, "imports-refused-in-view", 850);
+
+      // The same words again: brought back into view all the same.
+      await pressConfirm();
+      await bannerFocused();
+      assert.equal(await seen(banner), true);
+
+      // The back end's rejection: the words mapped as the Date hold no date.
+      // Mapped, the Date no longer lacks: the page's refusal goes with it.
+      await role("Memo").selectOption("date");
+      await banner.waitFor({ state: "detached" });
+      await pressConfirm();
+      await banner.getByText("None of the rows has a date in the column mapped as Date", { exact: false }).waitFor();
+      await bannerFocused();
+      assert.equal(await seen(banner), true);
+      await screenshotsAtBothWidths(page, "imports-rejected-in-view", 850);
+      assert.equal((await must(page, "get_transactions", { limit: 1000000 })).filter((t) => t.import_id === imported.id).length, 0);
+      assert.equal((await must(page, "get_import_preview", { importId: imported.id })).normalized, false);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
   it("a bank export with a narrative column, accepted as proposed: every description on the Transactions tab, and no customer", async () => {
     await suite.hook("reset", {});
     const host = await startHost();
@@ -1008,15 +1095,8 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       // An accounting package's export: every receipt written as its header line and the line that
       // allocates it to an invoice, both with the receipt's reference, date and amount.
       const path = fixtureAs("business/receive_money.csv", "Receive Money April 2026.csv");
-      await answerOpenDialogs(page, [{ path }]);
-      await openDataSources(page, host);
-      await page.getByRole("button", { name: "browse" }).click();
-      await page.getByRole("heading", { name: "Import Successful" }).waitFor();
-      const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
-      assert.equal(await figure("Rows imported"), "10");
-
-      await page.getByRole("button", { name: "Map Columns" }).click();
-      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+      await proposedMapping(page, host, path, 10);
+      const figure = (label) => figureOf(page, label);
       const role = (column) => page.getByLabel(`Role of ${column}`).inputValue();
       assert.deepEqual(await Promise.all(["Date", "Reference", "Contact", "Description", "Account Code", "Amount"].map(role)),
         ["date", "ignore", "customer", "service", "ignore", "amount"]);
@@ -1028,39 +1108,89 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       assert.deepEqual(await page.locator(".import-summary__notes li").allTextContents(), [
         "5 rows were not imported because they are lines of a document already counted: each repeats the number in " +
           "\"Reference\", the date and the amount of the row stored for that document (for example “02/04/2026 · " +
-          "RCT-2041 · Bondi Dental · 200 · 880.50 · …”, “03/04/2026 · RCT-2042 · Smith Plumbing · 200 · 240.00 · …”, " +
-          "“07/04/2026 · RCT-2043 · Bondi Dental · 200 · 1200.00 · …”). So each document's amount counts once.",
+          "RCT-2041 · Bondi Dental · Payment: INV-0041 Catering 28 March · 880.50 · …”, “03/04/2026 · RCT-2042 · " +
+          "Smith Plumbing · Payment: INV-0042 Morning tea · 240.00 · …”, “07/04/2026 · RCT-2043 · Bondi Dental · " +
+          "Payment: INV-0044 Staff lunch · 1200.00 · …”). So each document's amount counts once.",
       ]);
       await screenshotsAtBothWidths(page, "imports-receipts-summary");
 
       // Each receipt once on the Transactions tab, its income counted once.
       await page.getByRole("button", { name: "Back to Data Sources" }).click();
       await page.getByRole("tab", { name: "Transactions" }).click();
-      const table = page.getByRole("table", { name: "Transactions" });
-      await table.waitFor();
-      const listed = await table.locator("tbody tr").evaluateAll((trs) =>
-        trs.map((tr) => [tr.cells[0].textContent, tr.cells[1].textContent, tr.cells[4].textContent]));
-      assert.deepEqual(listed.sort(), [
+      assert.deepEqual(await listedRows(page, "Transactions", [0, 1, 4]), [
         ["02/04/2026", "Receipt INV-0041", "$880.50"], ["03/04/2026", "Receipt INV-0042", "$240.00"],
         ["07/04/2026", "Receipt INV-0044", "$1,200.00"], ["09/04/2026", "Receipt INV-0045", "$440.00"],
         ["09/04/2026", "Receipt INV-0046", "$240.00"],
       ]);
-      const tabFigure = (label) => page.locator(".import-tab-figure", { hasText: label }).locator(".import-figure__value").textContent();
+      const tabFigure = (label) => figureOf(page, label, ".import-tab-figure");
       assert.equal(await tabFigure("Income"), "$3,000.50");
       await screenshotsAtBothWidths(page, "imports-receipts-transactions");
 
       // Each customer's lifetime value is its receipts once: Smith Plumbing's two receipts of the
       // same amount are two receipts.
       await page.getByRole("tab", { name: "Customers" }).click();
-      const customers = page.getByRole("table", { name: "Customers" });
-      await customers.waitFor();
-      const names = await customers.locator("tbody tr").evaluateAll((trs) =>
-        trs.map((tr) => [tr.cells[0].innerText.replace(/\s+/g, " ").trim(), tr.cells[1].textContent, tr.cells[4].textContent]));
-      assert.deepEqual(names.sort(), [
+      assert.deepEqual(await listedRows(page, "Customers", [0, 1, 4]), [
         ["BD Bondi Dental", "2", "$2,080.50"], ["HR Harbour Realty", "1", "$440.00"], ["SP Smith Plumbing", "2", "$480.00"],
       ]);
       assert.equal(await tabFigure("Total Lifetime Value"), "$3,000.50");
       await screenshotsAtBothWidths(page, "imports-receipts-customers");
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it("receipts written as a head row and its allocation rows, accepted as proposed: each receipt once at its total, each customer once", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      // An accounting package's receipts: a head row with the deposit account and the receipt's
+      // total, then allocation rows (allocation account, line amount, tax) that repeat its number,
+      // date and customer. RC-1002 has two equal lines; Smith Plumbing pays 240.00 twice.
+      const path = fixtureAs("business/receipts_by_allocation.csv", "Receipts April 2026.csv");
+      await proposedMapping(page, host, path, 12);
+      const figure = (label) => figureOf(page, label);
+      const role = (column) => page.getByLabel(`Role of ${column}`).inputValue();
+      assert.deepEqual(await Promise.all(["Date", "Customer", "Amount"].map(role)), ["date", "customer", "amount"]);
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      // The proposals are confirmed as they stand: no refusal, and a summary.
+      await page.locator(".import-summary, .import-error").first().waitFor();
+      assert.deepEqual(await errorBanner(page).allTextContents(), []);
+      assert.equal(await page.locator(".import-summary .import-panel__title").textContent(),
+        "Data Normalized — Some Rows Not Imported");
+      assert.equal(await figure("Transactions created"), "5");
+      assert.equal(await figure("Customer records created"), "3");
+      assert.equal(await figure("Rows not imported"), "7");
+      // The allocation rows are counted as a document's lines, each example told by its receipt
+      // number, date and amount rather than by the file's first columns.
+      const notes = await page.locator(".import-summary__notes li").allTextContents();
+      const lines = notes.find((n) => n.includes("of a document already counted"));
+      assert.ok(lines, notes.join("\n"));
+      assert.match(lines, /^7 rows were not imported because /);
+      assert.match(lines, /“RC-1001 · 02\/04\/2026 · Bondi Dental · Payment INV-0041 · 800\.00 · …”/);
+      await screenshotsAtBothWidths(page, "imports-allocations-summary");
+
+      // Each receipt once on the Transactions tab, at its total.
+      await page.getByRole("button", { name: "Back to Data Sources" }).click();
+      await page.getByRole("tab", { name: "Transactions" }).click();
+      assert.deepEqual(await listedRows(page, "Transactions", [0, 1, 4]), [
+        ["02/04/2026", "Payment INV-0041", "$880.00"], ["03/04/2026", "Payment INV-0042", "$240.00"],
+        ["07/04/2026", "Payment INV-0044", "$1,210.00"], ["09/04/2026", "Payment INV-0045", "$440.00"],
+        ["09/04/2026", "Payment INV-0046", "$240.00"],
+      ]);
+      const tabFigure = (label) => figureOf(page, label, ".import-tab-figure");
+      assert.equal(await tabFigure("Total Transactions"), "5");
+      assert.equal(await tabFigure("Income"), "$3,010.00");
+      assert.equal(await tabFigure("Expenses"), "$0.00");
+      await screenshotsAtBothWidths(page, "imports-allocations-transactions");
+
+      // Each customer once, its receipts counted once each.
+      await page.getByRole("tab", { name: "Customers" }).click();
+      assert.deepEqual(await listedRows(page, "Customers", [0, 1, 4]), [
+        ["BD Bondi Dental", "2", "$2,090.00"], ["HR Harbour Realty", "1", "$440.00"], ["SP Smith Plumbing", "2", "$480.00"],
+      ]);
+      assert.equal(await tabFigure("Total Revenue"), "$3,010.00");
     } finally {
       await context.close();
       await host.stop();

@@ -15,10 +15,15 @@ import {
 } from "./mappingCheck";
 import type { ImportFlow } from "./useImportFlow";
 
-export function ErrorBanner({ error, onClose }: { error: string | null; onClose: () => void }) {
+export function ErrorBanner({ error, onClose, ref }: {
+  error: string | null;
+  onClose: () => void;
+  ref?: React.Ref<HTMLDivElement>;
+}) {
   if (!error) return null;
   return (
-    <div className="import-error" role="alert">
+    // Focusable from script only: a refused Confirm Mapping brings the owner here.
+    <div className="import-error" role="alert" tabIndex={-1} ref={ref}>
       <span>{error}</span>
       <button type="button" className="btn btn--ghost btn--icon btn--tiny" aria-label="Dismiss error" onClick={onClose}>
         <X size={16} />
@@ -272,13 +277,24 @@ export function MappingView({ flow }: { flow: ImportFlow }) {
     current.sample_rows.some((row, r) => datePreview(dateDetection, r, row[dateColumn]).kind === "none");
   const roles = roleColumns(current.column_names, flow.mapping);
   const clashing = new Set(roles.flatMap((r) => (r.problem ? r.columns.map((c) => c.name) : [])));
+  // Confirm Mapping sits below the column table and the sample rows, so a banner at the top of
+  // the panel would be out of sight: each refusal scrolls it into view and takes the focus, which
+  // also has a screen reader read it.
+  const banner = useRef<HTMLDivElement>(null);
+  const seenRefusals = useRef(flow.confirmRefusals);
+  useEffect(() => {
+    if (flow.confirmRefusals === seenRefusals.current) return;
+    seenRefusals.current = flow.confirmRefusals;
+    banner.current?.scrollIntoView?.({ block: "center" });
+    banner.current?.focus({ preventScroll: true });
+  }, [flow.confirmRefusals]);
   return (
     <div className="import-view">
       <BackButton label="Back to Preview" onClick={() => flow.setView("preview")} />
       <section className="card import-panel">
         <h2 className="import-panel__title">Map Columns</h2>
         <p className="import-panel__file">Assign a role to each column. We&apos;ve auto-detected the most likely matches.</p>
-        <ErrorBanner error={flow.error} onClose={flow.dismissError} />
+        <ErrorBanner error={flow.error} onClose={flow.dismissError} ref={banner} />
         <div className="import-sample__scroll">
           <table className="import-table import-mapping" aria-label="Column roles">
             <thead>

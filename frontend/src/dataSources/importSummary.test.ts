@@ -79,6 +79,30 @@ describe("import summary", () => {
     expect(outcome.notes[0]).toMatch(/^1 row was not imported because the column mapped as Amount \("Total"\) holds no amount on it \(for example “Catering · Mon · Tue · n\/a · 1,230.00 · …”\)/);
   });
 
+  // Wide exports lead with account codes and ids: an example shows the cells that tell the row
+  // (its document number, date, amount and status), then who and what it was.
+  const receipts = ["Deposit Account", "ID No.", "Date", "Customer", "Memo", "Allocation Account", "Amount", "Tax Code", "Tax Amount"];
+  const payouts = ["Payout ID", "Transfer", "Seller", "Created", "Amount", "Fee", "Status", "Description", "Customer"];
+  it.each([
+    ["an allocation line, by the document number the back end names",
+      { document_line_rows: 1, document_column: "ID No.",
+        document_line_example_rows: [["", "RC-1001", "02/04/2026", "Bondi Dental", "Payment INV-0041", "4-1100", "800.00", "GST", "80.00"]] },
+      { columns: receipts, mapping: { Date: "date", Customer: "customer", Memo: "service", Amount: "amount" } },
+      "“RC-1001 · 02/04/2026 · Bondi Dental · Payment INV-0041 · 800.00 · …”"],
+    ["a failed payment, by its date, amount and status",
+      { failed_payment_rows: 1,
+        failed_payment_example_rows: [["po_1Q8", "tr_77", "seller 7781", "2026-04-10 05:20", "230.00", "6.97", "Failed", "Cleaning", "Bondi Dental"]] },
+      { columns: payouts, mapping: { Created: "date", Amount: "amount", Status: "payment_status", Description: "service", Customer: "customer" } },
+      "“2026-04-10 05:20 · 230.00 · Failed · Cleaning · Bondi Dental · …”"],
+    ["an undated row, by its amount and what it is, then its figures and other cells as room allows",
+      { undated_rows: 1,
+        undated_example_rows: [["1-1110", "CR-0001", "", "", "Opening balance", "1-1200", "18,240.00", "N-T", "0.00"]] },
+      { columns: receipts, mapping: { Date: "date", Memo: "service", Amount: "amount" } },
+      "“1-1110 · CR-0001 · Opening balance · 18,240.00 · 0.00 · …”"],
+  ])("the example of %s shows the cells that identify it", (_, over, context, example) => {
+    expect(importOutcome(result(over), context).notes[0]).toContain(`(for example ${example})`);
+  });
+
   it.each([
     // A card-payments export: the payments that failed are no money.
     [{ failed_payment_rows: 2, failed_payment_example_rows: [["2026-04-10 05:20:11", "230.00", "Failed", "Bondi Dental"]] },

@@ -15,18 +15,24 @@ const EXAMPLE_CELL_LENGTH = 40;
 /** A cell that holds a figure: an amount however banks write it. */
 const FIGURE = /^[-+(]?\s*[$£€]?\s*[-+]?\d[\d,]*(\.\d+)?\s*[$£€]?\)?(\s*(dr|cr))?$/i;
 
-/** How the cells of an example row are read: the columns that matter to its reason, the workbook's date columns. */
+/** How the cells of an example row are read: which columns tell the row, the workbook's date columns. */
 export interface ExampleColumns {
-  /** Columns always shown when filled (those mapped as Amount, for a row without an amount). */
-  keep?: readonly number[];
+  /**
+   * Columns that identify a row (its document number, date, amount, payment status): shown
+   * whenever filled, before any other cell.
+   */
+  identify?: readonly number[];
+  /** Columns that say what the row is (its customer, its description): shown next, when there is room. */
+  describe?: readonly number[];
   dateColumns?: readonly number[];
 }
 
 /**
  * A row left out, as the owner would find it in the file: its filled cells, trimmed, in column
- * order, joined by " · "; long cells are cut short with "…". A wide row shows its first cell,
- * the cells of the columns that matter and its figures before its other cells, and "…" for the
- * cells left out.
+ * order, joined by " · "; long cells are cut short with "…". A wide row shows the cells that
+ * identify it, then those that describe it, then its figures and its other cells, and "…" for the
+ * cells left out; a file's first columns are often its own account codes and ids, which tell the
+ * owner nothing. Without identifying columns the row's first cell leads.
  */
 export function exampleRowText(cells: readonly string[], columns: ExampleColumns = {}): string {
   const filled = cells
@@ -37,8 +43,11 @@ export function exampleRowText(cells: readonly string[], columns: ExampleColumns
     const chars = Array.from(c);
     return chars.length > EXAMPLE_CELL_LENGTH ? `${chars.slice(0, EXAMPLE_CELL_LENGTH - 1).join("")}…` : c;
   };
+  const identifying = columns.identify ?? [];
   const rank = (c: { i: number; text: string }, at: number) =>
-    at === 0 || columns.keep?.includes(c.i) ? 0 : FIGURE.test(c.text) ? 1 : 2;
+    identifying.includes(c.i) || (identifying.length === 0 && at === 0) ? 0
+      : columns.describe?.includes(c.i) ? 1
+        : FIGURE.test(c.text) ? 2 : 3;
   const chosen = filled
     .map((c, at) => ({ ...c, rank: rank(c, at), at }))
     .sort((a, b) => a.rank - b.rank || a.at - b.at)
@@ -48,6 +57,10 @@ export function exampleRowText(cells: readonly string[], columns: ExampleColumns
   if (filled.length > EXAMPLE_CELLS) shown.push("…");
   return `“${shown.join(" · ")}”`;
 }
+
+/** The roles whose columns identify a row left out, and those that describe it. */
+const IDENTIFYING_ROLES = ["date", "amount", "payment_status"];
+const DESCRIBING_ROLES = ["customer", "service", "category"];
 
 /** Rows normalisation left out, for whichever reason. */
 export function rowsLeftOut(result: Pick<ImportResult, "undated_rows" | "no_amount_rows" | "multiple_amount_rows" |
@@ -84,12 +97,18 @@ export function importOutcome(result: ImportResult, context: OutcomeContext = { 
   { complete: boolean; title: string; notes: string[]; closing: string } {
   const notes: string[] = [];
   const was = (n: number) => `${rows(n)} ${n === 1 ? "was" : "were"} not imported`;
-  const amountIndexes = context.columns.flatMap((c, i) => (context.mapping[c] === "amount" ? [i] : []));
-  const amountNames = amountIndexes.map((i) => context.columns[i]!);
-  const examples = (list: readonly (readonly string[])[], keep: readonly number[] = []) =>
-    list.length > 0
-      ? ` (for example ${list.map((r) => exampleRowText(r, { keep, dateColumns: context.dateColumns })).join(", ")})`
-      : "";
+  const amountNames = columnsOf(context.columns, context.mapping, "amount");
+  const indexesOf = (roles: readonly string[]) =>
+    context.columns.flatMap((c, i) => (roles.includes(context.mapping[c] ?? "") ? [i] : []));
+  // The document number the back end grouped the rows by identifies a row as much as its date.
+  const documentColumn = result.document_column ? context.columns.indexOf(result.document_column) : -1;
+  const cellsShown: ExampleColumns = {
+    identify: [...(documentColumn >= 0 ? [documentColumn] : []), ...indexesOf(IDENTIFYING_ROLES)],
+    describe: indexesOf(DESCRIBING_ROLES),
+    dateColumns: context.dateColumns,
+  };
+  const examples = (list: readonly (readonly string[])[]) =>
+    list.length > 0 ? ` (for example ${list.map((r) => exampleRowText(r, cellsShown)).join(", ")})` : "";
   const ifTransactions = (n: number) => (n === 1 ? "If it is a transaction" : "If some are transactions");
   if (result.undated_rows > 0) {
     const n = result.undated_rows;
@@ -101,7 +120,7 @@ export function importOutcome(result: ImportResult, context: OutcomeContext = { 
     const n = result.no_amount_rows;
     const amounts = amountColumnsText(amountNames);
     notes.push(`${was(n)} because ${amounts} ${amountNames.length > 1 ? "hold" : "holds"} no amount ` +
-      `${n === 1 ? "on it" : "on them"}${examples(result.no_amount_example_rows, amountIndexes)}. That is right ` +
+      `${n === 1 ? "on it" : "on them"}${examples(result.no_amount_example_rows)}. That is right ` +
       `for headings, totals and notes. ${ifTransactions(n)}, check that ${amounts} ` +
       `${amountNames.length > 1 ? "are the ones" : "is the one"} holding the amounts, or fill in ` +
       `${n === 1 ? "its amount" : "their amounts"} in the file and import it again.`);
@@ -130,7 +149,7 @@ export function importOutcome(result: ImportResult, context: OutcomeContext = { 
     const amounts = amountColumnsText(amountNames);
     notes.push(`${was(n)} because ${amounts} ${amountNames.length > 1 ? "hold" : "holds"} 0 on ` +
       `${one ? "it" : "them"}, so ${one ? "it moves" : "they move"} no money` +
-      `${examples(result.zero_amount_example_rows, amountIndexes)}. That is right for notes and lines of no ` +
+      `${examples(result.zero_amount_example_rows)}. That is right for notes and lines of no ` +
       `charge. ${ifTransactions(n)}, check that ${amounts} ${amountNames.length > 1 ? "are the ones" : "is the one"} ` +
       "holding the amounts.");
   }

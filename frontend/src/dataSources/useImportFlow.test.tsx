@@ -7,6 +7,7 @@ import { render, type Rendered } from "../test/render";
 const { call } = vi.hoisted(() => ({ call: vi.fn() }));
 vi.mock("../ipc/commands", () => ({ call }));
 
+import { MappingView } from "./ImportViews";
 import { useImportFlow, type ImportFlow } from "./useImportFlow";
 
 const columns = ["Date", "Narrative", "Debit Amount", "Credit Amount", "Balance"];
@@ -27,7 +28,7 @@ const clash = 'Amount is mapped to several columns ("Debit Amount", "Credit Amou
 let flow: ImportFlow;
 function Probe() {
   flow = useImportFlow();
-  return null;
+  return flow.shown === "mapping" ? <MappingView flow={flow} /> : null;
 }
 
 let normalize: () => Promise<unknown>;
@@ -111,5 +112,36 @@ describe("the banner of a refused Confirm Mapping", () => {
     expect(flow.error).toBe("Unsupported file type: .pdf. Use CSV or Excel files.");
     await act(async () => flow.setRole("Date", "date"));
     expect(flow.error).toBe("Unsupported file type: .pdf. Use CSV or Excel files.");
+  });
+});
+
+describe("where a refused Confirm Mapping is said", () => {
+  const banner = () => document.querySelector<HTMLElement>(".import-error");
+
+  it("the banner takes the focus on every refusal, the same words again and a rejection included", async () => {
+    // The focus starts on the button the owner pressed, far below the banner.
+    const confirm = () => [...document.querySelectorAll("button")].find((b) => b.textContent === "Confirm Mapping")!;
+    confirm().focus();
+    await act(async () => flow.setRole("Date", "ignore"));
+    expect(document.activeElement).toBe(confirm());
+    await act(async () => flow.confirmMapping());
+    expect(banner()?.textContent).toBe("Please map a Date column before confirming.");
+    expect(document.activeElement).toBe(banner());
+
+    confirm().focus();
+    await act(async () => flow.confirmMapping());
+    expect(document.activeElement).toBe(banner());
+
+    await act(async () => flow.setRole("Date", "date"));
+    expect(banner()).toBeNull();
+    normalize = () => Promise.reject("None of the rows has a date in the column mapped as Date");
+    confirm().focus();
+    await act(async () => flow.confirmMapping());
+    expect(document.activeElement).toBe(banner());
+    // A change of role is no refusal: the focus stays where the owner put it.
+    const select = document.querySelector<HTMLSelectElement>('select[aria-label="Role of Balance"]')!;
+    select.focus();
+    await act(async () => flow.setRole("Balance", "category"));
+    expect(document.activeElement).toBe(select);
   });
 });

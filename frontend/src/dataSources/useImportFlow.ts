@@ -25,6 +25,9 @@ export function useImportFlow() {
   const [error, setErrorText] = useState<string | null>(null);
   // The banner holds why the page refused Confirm Mapping: it follows the mapping from then on.
   const [refused, setRefused] = useState(false);
+  // Counts the Confirm Mapping attempts that ended in a refusal or a rejection, so the view can
+  // bring the banner to the owner each time, the same words again included.
+  const [confirmRefusals, setConfirmRefusals] = useState(0);
   const [detections, setDetections] = useState<ColumnDetection[]>([]);
   const [mapping, setMapping] = useState<Record<string, string>>({});
   const [result, setResult] = useState<ImportResult | null>(null);
@@ -146,6 +149,7 @@ export function useImportFlow() {
   const refuse = (text: string) => {
     setErrorText(text);
     setRefused(true);
+    setConfirmRefusals((n) => n + 1);
   };
 
   const confirmMapping = async () => {
@@ -167,6 +171,7 @@ export function useImportFlow() {
       // hold, or a failure to read or store them) is not the mapping's own fault: it stays until
       // dismissed or Confirm Mapping is tried again.
       setError(rejectionText(reason, "Failed to normalize data"));
+      setConfirmRefusals((n) => n + 1);
     } finally {
       setNormalizing(false);
     }
@@ -213,7 +218,7 @@ export function useImportFlow() {
           : "main";
 
   return {
-    shown, imports, current, busy, normalizing, error, detections, mapping, result, clearing, confirmation,
+    shown, imports, current, busy, normalizing, error, confirmRefusals, detections, mapping, result, clearing, confirmation,
     setError, dismissError, setView, browse, drop, openImport, removeImport, mapColumns, setRole, confirmMapping, reset, clearAll, dataCleared,
   };
 }
