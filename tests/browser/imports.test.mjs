@@ -1190,7 +1190,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       assert.deepEqual(await listedRows(page, "Customers", [0, 1, 4]), [
         ["BD Bondi Dental", "2", "$2,090.00"], ["HR Harbour Realty", "1", "$440.00"], ["SP Smith Plumbing", "2", "$480.00"],
       ]);
-      assert.equal(await tabFigure("Total Revenue"), "$3,010.00");
+      assert.equal(await tabFigure("Total Lifetime Value"), "$3,010.00");
     } finally {
       await context.close();
       await host.stop();
