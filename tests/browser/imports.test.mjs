@@ -62,9 +62,14 @@ async function stubHost(page, answers) {
 async function openDataSources(page, host) {
   await page.goto(`${host.origin}/data-sources`);
   await page.getByRole("heading", { name: "Data Sources" }).waitFor();
+  await accountingCardsSettled(page);
+}
+
+// The accounting cards sit above the upload card and change height when their status arrives:
+// a click aimed at the upload card or the uploaded files before then can land on whatever moved
+// under it. Each return to Data Sources asks for the status again.
+async function accountingCardsSettled(page) {
   await page.getByText("CSV / Excel Upload").waitFor();
-  // The accounting cards sit above the upload card and change height when their status arrives:
-  // a click aimed at the uploaded files before then can land on whatever moved under it.
   await page.getByLabel(/^Loading (Xero|QuickBooks) status$/).first().waitFor({ state: "detached" });
 }
 
@@ -1076,6 +1081,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       // A file saved in an older character set is refused with how to save it as UTF-8.
       await page.getByRole("button", { name: "Back to Preview" }).click();
       await page.getByRole("button", { name: "Back to Data Sources" }).click();
+      await accountingCardsSettled(page);
       await page.getByRole("button", { name: "browse" }).click();
       const banner = errorBanner(page);
       await banner.getByText(/pick "CSV UTF-8" as the file type, and import the new file\.$/).waitFor();
