@@ -141,7 +141,7 @@ pid=$!
 await_setting drop_test '"value":"{' "the drop zone was shown"
 # The web view fills the window at its natural size: the page's point is the window's.
 read -r x y < <(python3 -c 'import json,sys; p=json.loads(json.loads(sys.argv[1])["value"]); print(p["x"], p["y"])' "$got")
-id=$("$X11_PROBE" find Vantrel 60) || fail "no window titled Vantrel"
+id=$("$X11_PROBE" find Vantrel 60 "$pid") || fail "no window titled Vantrel"
 import -window root "$shots/drop-zone.png" || fail "no screenshot"
 echo "screenshot $shots/drop-zone.png"
 "$DRAG_FILE_SOURCE" "$uri" "$id" "$x" "$y" >"$tmp/drag.log" || fail "the drag did not end in a drop: $(cat "$tmp/drag.log")"

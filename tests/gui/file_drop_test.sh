@@ -52,7 +52,7 @@ JS
 
 "$VANTREL_BIN" --report-load --test-script "$tmp/drop.js" >"$tmp/out.log" 2>"$tmp/err.log" &
 pid=$!
-id=$("$X11_PROBE" find Vantrel 60) || fail "no window titled Vantrel"
+id=$("$X11_PROBE" find Vantrel 60 "$pid") || fail "no window titled Vantrel"
 for _ in $(seq 600); do
   grep -q '"listening"' <(echo '{"cmd":"get_setting","args":{"key":"drop_test"}}' |
     "${VANTREL_BINARY_DIR:?}/vantrel-invoke" 2>/dev/null) && break

@@ -16,7 +16,8 @@ field() { awk -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print }' <<<"$info"; 
 
 "$VANTREL_BIN" >"$tmp/out.log" 2>"$tmp/err.log" &
 pid=$!
-id=$("$X11_PROBE" find Vantrel 60) || { cat "$tmp/err.log"; fail "no window titled Vantrel"; }
+# Its own window: one an earlier test left may still be going away.
+id=$("$X11_PROBE" find Vantrel 60 "$pid") || { cat "$tmp/err.log"; fail "no window titled Vantrel"; }
 
 info=$("$X11_PROBE" info "$id")
 echo "$info"

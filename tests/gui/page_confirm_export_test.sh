@@ -150,7 +150,7 @@ JS
 
 GTK_MODULES="$CHOOSER_PROBE" "$VANTREL_LOOPBACK_BIN" --test-script "$tmp/page.js" >"$tmp/out.log" 2>"$tmp/err.log" &
 pid=$!
-window=$("$X11_PROBE" find Vantrel 60) || fail "no window titled Vantrel"
+window=$("$X11_PROBE" find Vantrel 60 "$pid") || fail "no window titled Vantrel"
 keys() { "$X11_DIALOG_KEY" keys "$window" "$@" || fail "keys $* not pressed"; }
 
 # Each kind of record: Escape, then Enter on the first focus, then Tab and Enter.

@@ -1,6 +1,7 @@
 // Looks at top-level windows the way a window manager would, for the
 // real-window tests:
-//   x11-window-probe find <title> [seconds]   → prints the window id
+//   x11-window-probe find <title> [seconds] [pid]
+//                                             → prints the window id (of that process, with a pid)
 //   x11-window-probe info <id>                → title, size, minimum size
 //   x11-window-probe resize <id> <w> <h>
 //   x11-window-probe close <id>               → WM_DELETE_WINDOW, as a close button does
@@ -40,7 +41,31 @@ std::string window_title(Display* dpy, Window w) {
     return title;
 }
 
-Window find_window(Display* dpy, Window root, const std::string& title) {
+// The process that owns a window, as the toolkit records it (_NET_WM_PID); 0 when unsaid.
+long window_pid(Display* dpy, Window w) {
+    Atom net_pid = XInternAtom(dpy, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(dpy, w, net_pid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success && data) {
+        if (count == 1 && format == 32) pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    return pid;
+}
+
+// A window that closes while the tree is walked (another program's, or one of an earlier test
+// still going away) is no fault here: the call on it fails and the walk goes on.
+int ignore_gone_windows(Display*, XErrorEvent* e) {
+    if (e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code == BadMatch) return 0;
+    std::fprintf(stderr, "X error %d\n", e->error_code);
+    std::exit(1);
+}
+
+Window find_window(Display* dpy, Window root, const std::string& title, long pid) {
     Window parent, *children = nullptr;
     unsigned int n = 0;
     if (!XQueryTree(dpy, root, &root, &parent, &children, &n)) return 0;
@@ -48,10 +73,10 @@ Window find_window(Display* dpy, Window root, const std::string& title) {
     for (unsigned int i = 0; i < n && !found; ++i) {
         XWindowAttributes attrs;
         if (XGetWindowAttributes(dpy, children[i], &attrs) && attrs.map_state == IsViewable &&
-            window_title(dpy, children[i]) == title)
+            window_title(dpy, children[i]) == title && (pid == 0 || window_pid(dpy, children[i]) == pid))
             found = children[i];
         else
-            found = find_window(dpy, children[i], title);
+            found = find_window(dpy, children[i], title, pid);
     }
     if (children) XFree(children);
     return found;
@@ -71,10 +96,12 @@ int main(int argc, char** argv) {
     }
     const std::string cmd = argv[1];
     if (cmd == "find") {
+        XSetErrorHandler(ignore_gone_windows);
         const double seconds = argc > 3 ? std::atof(argv[3]) : 30.0;
+        const long pid = argc > 4 ? std::atol(argv[4]) : 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (Window w = find_window(dpy, DefaultRootWindow(dpy), argv[2])) {
+            if (Window w = find_window(dpy, DefaultRootWindow(dpy), argv[2], pid)) {
                 std::printf("0x%lx\n", w);
                 return 0;
             }
