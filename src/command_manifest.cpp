@@ -88,8 +88,6 @@ ordered_json money_words_json(const import::MoneyWords& names) {
     return out;
 }
 
-// The import mapping's rules, as normalisation refuses by them: the page checks a mapping with
-// these and says what the command would say.
 // Each status word with what it says of the money, as normalisation reads it.
 ordered_json payment_words_json() {
     ordered_json words = ordered_json::array();
@@ -104,6 +102,8 @@ ordered_json payment_words_json() {
     return words;
 }
 
+// The import mapping's rules, as normalisation refuses by them: the page checks a mapping with
+// these and says what the command would say.
 ordered_json import_mapping_json() {
     ordered_json roles = ordered_json::array();
     for (const auto& choice : import::kRoleChoices) roles.push_back({{"value", choice.value}, {"label", choice.label}});

@@ -11,8 +11,7 @@ namespace {
 
 bool ascii_letter(char c) { return c >= 'a' && c <= 'z'; }
 
-// Calls `visit` with each run of ASCII letters of the lower-cased text until it returns true.
-// Calls `visit` with each run of ASCII letters of text already in lower case.
+// Calls `visit` with each run of ASCII letters of text already in lower case, until it returns true.
 template <typename Visit>
 bool any_word_of_lower(std::string_view lower, Visit visit) {
     for (auto at = lower.begin(); at != lower.end();) {
@@ -23,6 +22,7 @@ bool any_word_of_lower(std::string_view lower, Visit visit) {
     return false;
 }
 
+// Calls `visit` with each run of ASCII letters of the lower-cased text until it returns true.
 template <typename Visit>
 bool any_word_of(std::string_view text, Visit visit) {
     return any_word_of_lower(lower_case(text.substr(0, 256)), visit);

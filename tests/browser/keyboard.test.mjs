@@ -104,6 +104,8 @@ describe(`the keyboard in ${targetName}`, { skip: missing ?? false }, () => {
       await page.keyboard.press("Enter");
       const dialog = page.getByRole("dialog", { name: "Customize Dashboard" });
       await dialog.waitFor();
+      // The dialog moves the focus once it has opened.
+      await page.waitForFunction(() => document.activeElement?.getAttribute("type") === "checkbox");
       const start = await focused(page);
       assert.equal(start.type, "checkbox");
       assert.match(start.label, /^Revenue/);

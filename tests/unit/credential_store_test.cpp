@@ -222,12 +222,14 @@ void run_with_a_keyring_locked_at_start() {
     const int daemon = std::atoi(owner.c_str() + number + 7);
     if (daemon <= 1) std::exit(6);
     ::kill(daemon, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (run_quietly("gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
-                        "--method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets") == "(false,)")
-            break;
-        ::usleep(20'000);
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        gone = run_quietly("gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+                           "--method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets") == "(false,)";
+        if (!gone) ::usleep(20'000);
     }
+    // Still the old daemon: what follows would not meet one that starts locked.
+    if (!gone) std::exit(7);
 
     auto store = std::make_shared<QuietStore>(make_secret_service_credential_store());
     const auto key = store->get_secret(kCredentialService, kUserAiApiKey);

@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { initialOnboardingData, type OnboardingData } from "./steps";
 import { fakeCall } from "../test/fakeCall";
+import type { OllamaStatus } from "../ipc/commands.generated";
 import { saveAssistant, saveAward, saveCompletion, saveCountry, type HostedOrganization } from "./saves";
 
-type Runtime = { installed: boolean; running: boolean; models: string[] };
+type Runtime = OllamaStatus;
 
 function fakes(opts: { business?: unknown; failing?: string[]; orgId?: string | null; runtime?: Runtime; localModel?: string | null } = {}) {
   const log: string[] = [];
