@@ -56,7 +56,8 @@ public:
         record.fields = std::move(fields);
         record.bases.clear();
         for (const auto& f : record.fields)
-            if (!f.from.empty() && (record.bases.empty() || record.bases.back() != f.from)) record.bases.push_back(f.from);
+            if (!f.from.empty() && (record.bases.empty() || record.bases.back() != f.from))
+                record.bases.push_back(f.from);
     }
     const std::vector<RecordShape>& records() const noexcept { return records_; }
 

@@ -49,7 +49,10 @@ std::expected<Pending, std::string> take_for_redirect(PendingAuthorisation<Pendi
                                                       std::string_view service) {
     auto pending = auth.take();
     if (!pending) return std::unexpected(std::string("No active auth session found. Try again."));
-    if (auto told = unredeemed_redirect(head, code_state, pending->state, service)) return std::unexpected(std::move(*told));
+    // The listener hands over only a redirect with the awaited state, but a new start may have
+    // replaced the pending authorisation since: the state is checked against the one taken.
+    if (auto told = unredeemed_redirect(head, code_state, pending->state, service))
+        return std::unexpected(std::move(*told));
     return std::move(*pending);
 }
 
