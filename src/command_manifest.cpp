@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -81,6 +82,16 @@ std::string object_type(const std::vector<ipc::FieldShape>& fields, std::string_
     return out + std::string(indent) + "}";
 }
 
+// `export interface Name extends Base { ... }`: the fields of an embedded record are its base's.
+std::string interface_declaration(const ipc::RecordShape& record) {
+    std::string out = "export interface " + record.name + " ";
+    for (std::size_t i = 0; i < record.bases.size(); ++i) out += (i == 0 ? "extends " : ", ") + record.bases[i];
+    if (record.bases.empty()) return out + object_type(record.fields, "");
+    std::vector<ipc::FieldShape> own;
+    std::ranges::copy_if(record.fields, std::back_inserter(own), [](const auto& f) { return f.from.empty(); });
+    return out + " " + (own.empty() ? std::string("{}") : object_type(own, ""));
+}
+
 ordered_json money_words_json(const import::MoneyWords& names) {
     ordered_json out = {{"words", ordered_json::array()}, {"pairs", ordered_json::array()}};
     for (const auto word : names.words) out["words"].push_back(word);
@@ -147,7 +158,11 @@ std::string command_manifest_json() {
     }
     out["commands"] = std::move(commands);
     ordered_json records = ordered_json::array();
-    for (const auto& r : m.catalog.records()) records.push_back({{"name", r.name}, {"fields", fields_json(r.fields)}});
+    for (const auto& r : m.catalog.records()) {
+        ordered_json record = {{"name", r.name}, {"fields", fields_json(r.fields)}};
+        if (!r.bases.empty()) record["extends"] = r.bases;
+        records.push_back(std::move(record));
+    }
     out["records"] = std::move(records);
     ordered_json events = ordered_json::array();
     for (const auto& e : m.events) events.push_back({{"name", e.name}, {"payload", e.payload}});
@@ -167,8 +182,7 @@ std::string command_manifest_typescript() {
     std::string out =
         "// Written by vantrel-manifest from the back end's command table; edit the table, not this file:\n"
         "//   ninja -C build page-declarations\n\n";
-    for (const auto& r : m.catalog.records())
-        out += "export interface " + r.name + " " + object_type(r.fields, "") + "\n\n";
+    for (const auto& r : m.catalog.records()) out += interface_declaration(r) + "\n\n";
 
     out += "/** Each built command's argument object. */\nexport interface CommandArgs {\n";
     for (const auto& [entry, shape] : m.commands)

@@ -60,11 +60,9 @@ export interface Conversation {
   updated_at: string;
 }
 
-export interface Message {
+export interface Message extends ChatMessage {
   id: string;
   conversation_id: string;
-  role: string;
-  content: string;
   metadata_json?: string | null;
   created_at: string;
 }
