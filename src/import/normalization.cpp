@@ -133,6 +133,10 @@ public:
     void take_document_column(std::size_t index) {
         if (!document_) document_ = index;
     }
+    // Whether the category column's cells read as words: only then does a row whose service cell
+    // is empty take its description from it, never from a column of codes ("DEP", "BP", "FT").
+    void set_category_describes(bool describes) { category_describes_ = describes; }
+    bool category_describes() const { return category_describes_; }
     // The one amount column holds each line's own money: its header names a line, an item or a
     // unit ("Line Amount", "Item Total", "Lineitem price").
     bool line_amounts(const std::vector<std::string>& columns) const {
@@ -159,6 +163,7 @@ private:
     std::vector<AmountColumn> amounts_;
     std::optional<std::size_t> document_, tax_;
     std::vector<std::size_t> unread_;
+    bool category_describes_ = true;
 };
 
 // Known customers by lower-cased name; a later row of the same name wins.
@@ -256,7 +261,8 @@ bool balance_marks_no_money(std::string_view cell) {
 }
 
 // Reads the first rows for what the file's own columns say of its rows: a marker of rows that moved
-// no money, and a plain reference whose cells number documents (which `roles` takes).
+// no money, and the columns `roles` takes: a plain reference whose cells number documents, a tax
+// amount; and whether the category reads as words.
 std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImport& stored, RoleColumns& roles) {
     struct Seen {
         std::size_t filled = 0, impacts = 0, none = 0, sides = 0, figures = 0, marks = 0, prefixed = 0;
@@ -264,11 +270,14 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
     std::vector<std::size_t> columns;
     for (auto index : roles.unread())
         if (index < stored.columns.size()) columns.push_back(index);
-    if (columns.empty()) return std::nullopt;
+    const auto category = roles.column_of("category");
+    if (columns.empty() && !category) return std::nullopt;
     std::vector<Seen> seen(columns.size());
+    ColumnEvidence category_cells;
     StoredRows rows(conn, stored.rowid);
     std::vector<std::string> row;
     for (std::size_t n = 0; n < kMarkerRows && rows.next(row); ++n) {
+        if (category) category_cells.observe(*category < row.size() ? std::string_view(row[*category]) : "");
         for (std::size_t c = 0; c < columns.size(); ++c) {
             if (columns[c] >= row.size() || blank(row[columns[c]])) continue;
             Seen& s = seen[c];
@@ -297,6 +306,7 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
             break;
         }
     }
+    roles.set_category_describes(category_cells.filled == 0 || category_cells.share(category_cells.words) > 0.5);
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const Seen& s = seen[c];
         if (s.filled > 0 && s.impacts == s.filled && s.none > 0 && s.sides > 0)
@@ -330,6 +340,9 @@ struct RowValues {
     const std::string* service = nullptr;
     const std::string* payment_status = nullptr;
     const std::string* customer = nullptr;
+    // The service cell, else (where the service cell is empty, or there is no service column) the
+    // category cell; none without either.
+    const std::string* description = nullptr;
     // The file's own mark that the row moved no money.
     bool no_money = false;
 };
@@ -350,6 +363,13 @@ RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles
     values.service = unless_placeholder(roles.cell(row, "service"));
     values.payment_status = unless_placeholder(roles.cell(row, "payment_status"));
     values.customer = unless_placeholder(roles.cell(row, "customer"));
+    // A blank service cell says nothing: the row's category describes it, as it does where there
+    // is no service column, unless the category is a code.
+    const bool service_says = values.service && !blank(*values.service);
+    const bool service_column = roles.column_of("service").has_value();
+    values.description = service_says ? values.service
+                         : values.category && (!service_column || roles.category_describes()) ? values.category
+                                                                                               : values.service;
     return values;
 }
 
@@ -559,11 +579,7 @@ private:
         auto customer_id = customer_of(row.customer);
         if (!customer_id) return Fail(std::move(customer_id.error()));
         const std::string id = new_record_id();
-        // A blank service cell says nothing: the row's category describes it, as it does where there
-        // is no service column.
-        const std::string* description = row.service && !blank(*row.service) ? row.service
-                                         : row.category                       ? row.category
-                                                                              : row.service;
+        const std::string* description = row.description;
         const char* type = amount >= 0 ? "income" : "expense";
         const double stored_amount = std::fabs(amount);
         auto text = [](const std::string* s) { return s ? std::optional<std::string_view>(*s) : std::nullopt; };

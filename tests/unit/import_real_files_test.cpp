@@ -319,6 +319,18 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {"Bunnings Warehouse", "Bondi Dental", "Harbour Realty", "Harbour Cafe", "Smith Plumbing",
           "Woolworths Marrickville"},
          {}},
+        // The payee fills every row in words, the particulars only some: the payee describes most
+        // rows, whatever the headers say; the codes of each kind of transaction are its category.
+        {"banks/payee_some_particulars.csv",
+         {"Date", "Amount", "Payee", "Particulars", "Code", "Reference", "Tran Type"},
+         {{"Date", "date"}, {"Amount", "amount"}, {"Payee", "service"}, {"Particulars", "ignore"},
+          {"Code", "ignore"}, {"Reference", "ignore"}, {"Tran Type", "category"}},
+         {"2026-04-10 880.50", "2026-04-10 -86.40", "2026-04-11 240.00", "2026-04-12 -1850.00", "2026-04-13 -12.50",
+          "2026-04-14 -64.15"},
+         0, {},
+         {"Bondi Dental", "Bunnings Warehouse", "Smith Plumbing", "Harbour Realty", "Harbour Cafe",
+          "Woolworths Marrickville"},
+         {}},
         // A bank's export saved as a workbook without a header: its first column is the sheet's date
         // cells, so it is the date, whatever numbers their text is.
         {"headerless_dates.xlsx",
@@ -1433,6 +1445,35 @@ TEST_F(RealFiles, BlankServicesAndAmountsOfNothingSayWhatTheyAre) {
         EXPECT_EQ(stored(id).size(), stored_rows) << json(cells).dump();
         EXPECT_EQ(json::parse(*reply)["zero_amount_rows"], zero_rows) << json(cells).dump();
     }
+}
+
+// A row whose service cell is empty takes its description from the category only where the
+// category reads as words: a column of codes ("FT", "DD") describes nothing.
+TEST_F(RealFiles, AnEmptyDescriptionIsNeverFilledFromACode) {
+    // the rows (date, amount, service, category), then the descriptions stored
+    const std::vector<std::tuple<std::string, json, std::vector<std::string>>> cases = {
+        {"a bank's transaction codes",
+         {{"10/04/2026", "880.50", "Catering April", "DC"}, {"12/04/2026", "-12.50", "", "FT"},
+          {"13/04/2026", "-64.15", " ", "DD"}, {"14/04/2026", "-30.00", "Parking", "FT"}},
+         {"Catering April", "", " ", "Parking"}},
+        {"an app bank's categories",
+         {{"10/04/2026", "-86.40", "BUNNINGS 8812", "Home Maintenance"}, {"12/04/2026", "-12.50", "", "Restaurants & Cafes"},
+          {"13/04/2026", "-64.15", "", "Groceries"}},
+         {"BUNNINGS 8812", "Restaurants & Cafes", "Groceries"}},
+    };
+    int n = 0;
+    for (const auto& [name, rows, descriptions_stored] : cases) {
+        SCOPED_TRACE(name);
+        const std::string id = insert("blank" + std::to_string(n++), {"Date", "Amount", "Details", "Kind"}, rows);
+        call("normalize_import", {{"importId", id},
+                                  {"mapping", {{"Date", "date"}, {"Amount", "amount"}, {"Details", "service"},
+                                               {"Kind", "category"}}}});
+        EXPECT_EQ(descriptions(id), descriptions_stored);
+    }
+    // Without a service column the category is the description, codes and all.
+    const std::string id = insert("codes", {"Date", "Amount", "Kind"}, {{"10/04/2026", "-12.50", "FT"}});
+    call("normalize_import", {{"importId", id}, {"mapping", {{"Date", "date"}, {"Amount", "amount"}, {"Kind", "category"}}}});
+    EXPECT_EQ(descriptions(id), std::vector<std::string>{"FT"});
 }
 
 // A run whose every row is left out because its payment did not happen is no wrong mapping: it is
