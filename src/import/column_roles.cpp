@@ -1,6 +1,7 @@
 #include "import/column_roles.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -542,6 +543,8 @@ const ColumnEvidence& evidence(ColumnProposal& p) {
 // How a header ranks among the money columns: 3 a whole (by its word, total first), 2 a part of
 // an item's price, 1 a charge beside the sale (tax, shipping, fee) or what is owed, 0 a balance.
 std::tuple<int, int> money_rank(std::string_view header) {
+    // What a sale gave back is a part of it, read by normalisation beside the amount.
+    if (names_refunded_amount(header)) return {1, 0};
     const HeaderReading h = read_header(header);
     if (h.has({"balance"}) && !h.has({"total", "amount"})) return {0, 0};
     if (h.has(kPartMoneyWords)) return {1, 0};
@@ -607,6 +610,26 @@ bool usable_description(const ColumnEvidence& e) { return !e.one_value() && e.fi
 }  // namespace
 
 bool names_balance(std::string_view header) { return lower_case(header).find("balance") != std::string::npos; }
+
+namespace {
+
+template <std::size_t N>
+bool any_word_in(const std::vector<std::string>& words, const std::array<std::string_view, N>& list) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](const std::string& w) { return std::find(list.begin(), list.end(), w) != list.end(); });
+}
+
+}  // namespace
+
+bool names_refunded_amount(std::string_view header) {
+    const auto words = split_words(header);
+    return any_word_in(words, kRefundWords) && !any_word_in(words, kRefundDetailWords);
+}
+
+bool names_refund_date(std::string_view header) {
+    const auto words = split_words(header);
+    return any_word_in(words, kRefundWords) && any_word_in(words, kRefundDateWords);
+}
 
 bool is_id_shaped(std::string_view sample) {
     const std::string_view t = trim_unicode(sample);

@@ -45,6 +45,16 @@ std::optional<PaymentMeaning> payment_meaning_of_lower(std::string_view status) 
     return meaning;
 }
 
+bool refunded_in_full(std::string_view status) {
+    bool refunded = false, part = false;
+    any_word_of(status, [&](std::string_view word) {
+        if (word == kRefundedWord) refunded = true;
+        if (std::find(kPartWords.begin(), kPartWords.end(), word) != kPartWords.end()) part = true;
+        return part;
+    });
+    return refunded && !part;
+}
+
 std::optional<BalanceImpact> balance_impact(std::string_view cell) {
     const std::string lower = lower_case(trim_unicode(cell).substr(0, 16));
     for (const auto& w : kImpactWords)
