@@ -9,7 +9,6 @@
 #include <tuple>
 
 #include "import/cell_values.hpp"
-#include "import/document_lines.hpp"
 #include "import/import_words.hpp"
 #include "import/mapping_rules.hpp"
 #include "import/text_rules.hpp"

@@ -120,6 +120,10 @@ std::optional<PaymentMeaning> payment_meaning_of_lower(std::string_view status);
 // no word of `kPartWords` ("Refunded", "REFUNDED"; not "Partially refunded").
 bool refunded_in_full(std::string_view status);
 
+// Whether a cell is a document's number by its own letters: a receipt's, invoice's, bill's or
+// order's prefix of `kDocumentPrefixes` before its digits ("RCT-2041", "INV0041", "PO 88").
+bool document_prefixed(std::string_view cell);
+
 // The impact a cell names, trimmed and in any letter case; none for any other text.
 std::optional<BalanceImpact> balance_impact(std::string_view cell);
 
