@@ -96,6 +96,7 @@ ordered_json payment_words_json() {
                               : w.meaning == import::PaymentMeaning::refunded ? "refunded"
                               : w.meaning == import::PaymentMeaning::pending  ? "pending"
                               : w.meaning == import::PaymentMeaning::owed     ? "owed"
+                              : w.meaning == import::PaymentMeaning::booked   ? "booked"
                                                                               : "made";
         words.push_back({{"word", w.word}, {"meaning", meaning}});
     }
@@ -116,6 +117,11 @@ ordered_json import_mapping_json() {
         {"pairRole", import::kPairRole},
         {"moneyOut", money_words_json(import::kMoneyOutWords)},
         {"moneyIn", money_words_json(import::kMoneyInWords)},
+        {"components",
+         {{"amountWord", import::kComponentAmountWord},
+          {"typeWord", import::kComponentTypeWord},
+          {"wholeWords", import::kWholeAmountWordList},
+          {"pairs", import::kComponentPairs}}},
         {"numberedColumnPrefix", import::kNumberedColumnPrefix},
         {"paymentWords", payment_words_json()},
         {"placeholders", import::kPlaceholders},
@@ -192,8 +198,9 @@ std::string command_manifest_typescript() {
 
     out += "/**\n"
            " * The rules `normalize_import` refuses a mapping by: the roles in the order offered, the words of a\n"
-           " * bank's money-out and money-in headers, the names of numbered columns and the refusal's texts\n"
-           " * (\"{needed}\", \"{role}\" and \"{columns}\" filled in).\n"
+           " * bank's money-out and money-in headers, the words of a settlement's amount columns by kind, the\n"
+           " * names of numbered columns and the refusal's texts (\"{needed}\", \"{role}\" and \"{columns}\"\n"
+           " * filled in).\n"
            " */\n"
            "export const IMPORT_MAPPING_RULES = " +
            import_mapping_json().dump(2) + " as const;\n";

@@ -85,7 +85,8 @@ const Words kNotPersonWords = {"device", "location", "file", "price", "point", "
                                    "product", "item", "lineitem", "service", "job", "project", "task", "campaign",
                                    "discount", "coupon", "shipping", "carrier", "card", "payment", "method",
                                    "plan", "program", "channel", "source", "brand", "model", "first", "middle",
-                                   "seller", "merchant", "category", "ledger", "gl", "rep", "agent", "recipient"};
+                                   "seller", "merchant", "category", "ledger", "gl", "rep", "agent", "recipient",
+                                   "marketplace"};
 const Words kDescriptionWords = {"description", "descriptions", "desc", "narration", "narrative", "details",
                                      "detail", "particulars", "memo", "service", "services", "job", "jobs",
                                      "project", "product", "products", "item", "items", "task", "work",
@@ -469,6 +470,15 @@ std::vector<Candidate> header_candidates(const HeaderReading& h) {
     return out;
 }
 
+}  // namespace
+
+bool names_count(std::string_view header) {
+    const HeaderReading h = read_header(header);
+    return any_word(h.words, kCountWords) && !names_money(h);
+}
+
+namespace {
+
 // Whether the values allow the role. A column without values allows what its header names.
 bool values_allow(std::string_view role, const ColumnEvidence& e) {
     if (e.filled == 0) return e.rows == 0 && role != "customer" && role != "service" && role != "amount";
@@ -671,10 +681,14 @@ double words_of(const ColumnEvidence& e) {
     return e.rows == 0 ? 0.0 : static_cast<double>(e.words) / static_cast<double>(e.rows);
 }
 
+// Whether a column's values tell its rows apart: more than two values, or none repeated. A card's
+// network on every row ("VISA") sorts the rows, as a category does; it describes none of them.
+bool tells_rows_apart(const ColumnEvidence& e) { return e.distinct() > 2 || e.distinct() == e.filled; }
+
 // Whether a column describes in words nearly as many rows as the one that describes most: a
 // payee on every row outranks particulars on some, whatever their headers say.
 bool describes_most_rows(const ColumnEvidence& e, double best_words) {
-    return words_of(e) >= 0.9 * best_words;
+    return tells_rows_apart(e) && words_of(e) >= 0.9 * best_words;
 }
 
 // What each role's holders are measured against: the best fill, and the best share of rows
@@ -808,6 +822,44 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals) {
         }
     }
 
+    // A settlement's money by kind (price, fee, promotion), most kinds beside their type: a row's
+    // money is in the one it fills, so together they are the amount, and no other column is. Not
+    // where another amount holds figures on as many rows: an invoice's total beside its discount
+    // and late fee, each with its type.
+    if (!paired && !taken.contains("amount")) {
+        std::vector<std::string> headers;
+        for (const auto& p : proposals) headers.push_back(p.header);
+        std::vector<ColumnProposal*> parts;
+        std::vector<bool> is_part(proposals.size(), false);
+        for (auto i : amount_component_columns(headers)) {
+            auto& p = proposals[i];
+            if (p.remembered || (evidence(p).filled > 0 && !samples_read_as("amount", p))) continue;
+            parts.push_back(&p);
+            is_part[i] = true;
+        }
+        auto figures = [](const ColumnEvidence& e) {
+            return static_cast<std::size_t>(std::count(e.figure_rows.begin(), e.figure_rows.end(), true));
+        };
+        std::vector<bool> covered;
+        for (auto* p : parts) {
+            const auto& rows = evidence(*p).figure_rows;
+            if (covered.size() < rows.size()) covered.resize(rows.size(), false);
+            for (std::size_t r = 0; r < rows.size(); ++r) covered[r] = covered[r] || rows[r];
+        }
+        std::size_t others = 0;
+        for (std::size_t i = 0; i < proposals.size(); ++i)
+            if (!is_part[i] && proposals[i].role == "amount") others = std::max(others, figures(evidence(proposals[i])));
+        if (parts.size() > 1 && static_cast<std::size_t>(std::count(covered.begin(), covered.end(), true)) > others) {
+            for (auto& p : proposals)
+                if (!p.remembered && p.role == "amount") demote(p);
+            for (auto* p : parts) {
+                p->role = "amount";
+                p->confidence = 0.85;
+            }
+            paired = true;
+        }
+    }
+
     std::set<std::string> roles;
     for (const auto& p : proposals)
         if (!p.remembered && p.role != "ignore") roles.insert(p.role);
@@ -825,7 +877,8 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals) {
             const auto& e = evidence(proposals[i]);
             best.fill = std::max(best.fill, fill_of(e));
             // Among the columns that could describe the rows at all.
-            if (usable_description(e) && reads_as_words(e)) best.words = std::max(best.words, words_of(e));
+            if (usable_description(e) && reads_as_words(e) && tells_rows_apart(e))
+                best.words = std::max(best.words, words_of(e));
         }
         // Values that read as the role first, then the role's own order.
         auto rank = [&](std::size_t i) {
@@ -846,12 +899,16 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals) {
     }
 
     // A description of one value (the owner's own account on every row) or mostly blank is
-    // none while another text column varies.
+    // none while another text column varies; one that is both (the same note on a few of a
+    // settlement's lines) tells no row from another.
     for (auto& p : proposals) {
         if (p.remembered || p.role != "service" || usable_description(evidence(p))) continue;
         demote(p);
         propose_description(proposals);
-        if (std::none_of(proposals.begin(), proposals.end(), [](const ColumnProposal& q) { return q.role == "service"; })) {
+        const auto& e = evidence(p);
+        const bool one_note = e.one_value() && e.filled * 2 < e.rows;
+        if (!one_note &&
+            std::none_of(proposals.begin(), proposals.end(), [](const ColumnProposal& q) { return q.role == "service"; })) {
             p.role = "service";
             p.confidence = 0.5;
         }
@@ -870,7 +927,7 @@ void propose_description(std::vector<ColumnProposal>& proposals) {
         if (e.share(e.text) <= 0.5 || e.share(e.flags) > 0.5 || !usable_description(e) || e.distinct() < 2) continue;
         if (any_word(read_header(p.header).words, kNotDescriptionWords)) continue;
         candidates.push_back(&p);
-        if (reads_as_words(e)) best_words = std::max(best_words, words_of(e));
+        if (reads_as_words(e) && tells_rows_apart(e)) best_words = std::max(best_words, words_of(e));
     }
     ColumnProposal* best = nullptr;
     // Words over codes, then the column that describes most rows in words, then the most varied.

@@ -98,7 +98,9 @@ public:
         // cells give.
         if (is_money_pair(amount_headers) || amounts_.size() == 1)
             for (auto& a : amounts_) a.money_out = money_direction(columns[a.index]) == MoneyDirection::out;
-        document_ = document_reference_column(columns, mapping);
+        components_ = is_amount_components(columns, amount_headers);
+        // Each line of a settlement is one kind of money of its own: none repeats a document's total.
+        if (!components_) document_ = document_reference_column(columns, mapping);
         for (std::size_t index = 0; index < columns.size(); ++index) {
             const auto it = mapping.find(columns[index]);
             if (it == mapping.end() || !std::count(std::begin(kReadRoles), std::end(kReadRoles), it->second))
@@ -131,7 +133,7 @@ public:
     }
     // Where no header names a document's number, a plain reference whose cells do.
     void take_document_column(std::size_t index) {
-        if (!document_) document_ = index;
+        if (!document_ && !components_) document_ = index;
     }
     // A column of the money each sale gave back, beside the one amount column.
     void take_refund_column(std::size_t index) { refund_ = index; }
@@ -145,6 +147,13 @@ public:
     // is empty take its description from it, never from a column of codes ("DEP", "BP", "FT").
     void set_category_describes(bool describes) { category_describes_ = describes; }
     bool category_describes() const { return category_describes_; }
+    // The payment status marks entries booked: the file is a statement that tells them from those
+    // not booked yet, which it lists again once they are.
+    void take_booked_statuses() { booked_statuses_ = true; }
+    bool booked_statuses() const { return booked_statuses_; }
+    // The amount columns are a settlement's money by kind: a row's amount is the sum of those it
+    // fills.
+    bool components() const { return components_; }
     // The one amount column holds each line's own money: its header names a line, an item or a
     // unit ("Line Amount", "Item Total", "Lineitem price").
     bool line_amounts(const std::vector<std::string>& columns) const {
@@ -172,6 +181,7 @@ private:
     std::optional<std::size_t> document_, tax_, refund_;
     std::vector<std::size_t> unread_;
     bool category_describes_ = true;
+    bool components_ = false, booked_statuses_ = false;
 };
 
 // Known customers by lower-cased name; a later row of the same name wins.
@@ -208,10 +218,25 @@ const std::string* unless_placeholder(const std::string* cell) {
     return cell && is_placeholder_cell(*cell) ? nullptr : cell;
 }
 
+// A settlement's row: the sum of the amount cells it fills (a fee and the tax on it), each as the
+// cell says.
+RowAmount read_components(const std::vector<std::string>& row, const RoleColumns& roles) {
+    RowAmount sum{.kind = RowAmount::Kind::missing};
+    for (const auto& a : roles.amounts()) {
+        if (a.index >= row.size() || blank(row[a.index])) continue;
+        const auto value = parse_amount(row[a.index]);
+        if (!value) return {.kind = RowAmount::Kind::missing, .unreadable = &row[a.index]};
+        sum.kind = RowAmount::Kind::amount;
+        sum.value += *value;
+    }
+    return sum;
+}
+
 // A row's amount is its one filled amount cell: money going out, whatever its sign, where that
 // column names money going out, else as the cell says. A zero beside another filled cell is a
 // bank writing 0.00 in the column it does not use.
 RowAmount read_amount(const std::vector<std::string>& row, const RoleColumns& roles) {
+    if (roles.components()) return read_components(row, roles);
     auto zero = [&](const RoleColumns::AmountColumn& a) {
         const auto value = parse_amount(row[a.index]);
         return value && *value == 0.0;
@@ -280,7 +305,8 @@ std::vector<std::string> refunded_of(std::string_view header) {
 
 // Reads the first rows for what the file's own columns say of its rows: a marker of rows that moved
 // no money, and the columns `roles` takes: a plain reference whose cells number documents, a tax
-// amount, the money each sale gave back; and whether the category reads as words.
+// amount, the money each sale gave back, and a payment status that marks entries booked; and
+// whether the category reads as words.
 std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImport& stored, RoleColumns& roles) {
     struct Seen {
         std::size_t filled = 0, impacts = 0, none = 0, sides = 0, figures = 0, negatives = 0, marks = 0, prefixed = 0;
@@ -289,13 +315,17 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
     for (auto index : roles.unread())
         if (index < stored.columns.size()) columns.push_back(index);
     const auto category = roles.column_of("category");
-    if (columns.empty() && !category) return std::nullopt;
+    const auto status = roles.column_of("payment_status");
+    if (columns.empty() && !category && !status) return std::nullopt;
     std::vector<Seen> seen(columns.size());
     ColumnEvidence category_cells;
     StoredRows rows(conn, stored.rowid);
     std::vector<std::string> row;
+    bool booked = false;
     for (std::size_t n = 0; n < kMarkerRows && rows.next(row); ++n) {
         if (category) category_cells.observe(*category < row.size() ? std::string_view(row[*category]) : "");
+        if (!booked && status && *status < row.size())
+            booked = payment_meaning(row[*status]) == PaymentMeaning::booked;
         for (std::size_t c = 0; c < columns.size(); ++c) {
             if (columns[c] >= row.size() || blank(row[columns[c]])) continue;
             Seen& s = seen[c];
@@ -314,6 +344,7 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
             if (document_prefixed(cell)) ++s.prefixed;
         }
     }
+    if (booked) roles.take_booked_statuses();
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const Seen& s = seen[c];
         if (plain_reference(stored.columns[columns[c]]) && s.filled > 0 && s.prefixed * 2 > s.filled) {
@@ -402,6 +433,8 @@ struct RowValues {
     bool refunded = false;
     // The refund column took from the amount: the sale is stored net, or left out as refunded.
     bool refund_read = false;
+    // A statement's entry not booked yet (authorised, pending): it comes again once booked.
+    bool not_booked = false;
 };
 
 RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles, const DateColumn& dates,
@@ -419,6 +452,8 @@ RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles
     values.category = unless_placeholder(roles.cell(row, "category"));
     values.service = unless_placeholder(roles.cell(row, "service"));
     values.payment_status = unless_placeholder(roles.cell(row, "payment_status"));
+    values.not_booked = roles.booked_statuses() && values.payment_status &&
+                        payment_meaning(*values.payment_status) == PaymentMeaning::pending;
     values.customer = unless_placeholder(roles.cell(row, "customer"));
     // A blank service cell says nothing: the row's category describes it, as it does where there
     // is no service column, unless the category is a code.
@@ -444,12 +479,14 @@ RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles
 
 // Why a row is not stored, tested in this order; a line of a document already counted is told
 // only once every row has been seen.
-enum class LeftOut { none, undated, no_money, failed_payment, no_amount, several_amounts, zero_amount, refunded };
+enum class LeftOut { none, undated, no_money, failed_payment, not_booked, no_amount, several_amounts, zero_amount,
+                     refunded };
 
 LeftOut left_out(const RowValues& row) {
     if (!row.date) return LeftOut::undated;
     if (row.no_money) return LeftOut::no_money;
     if (row.payment_status && payment_not_made(*row.payment_status)) return LeftOut::failed_payment;
+    if (row.not_booked) return LeftOut::not_booked;
     switch (row.amount.kind) {
     case RowAmount::Kind::missing: return LeftOut::no_amount;
     case RowAmount::Kind::several: return LeftOut::several_amounts;
@@ -496,7 +533,8 @@ std::expected<FirstPass, std::string> first_pass(const Connection& conn, const S
     std::vector<UnreadColumn> unread;
     // The refund column holds money of its own on the rows stored: never where a missing amount is.
     for (auto index : roles.unread())
-        if (index != roles.refund_column()) unread.push_back({.index = index});
+        if (index < stored.columns.size() && index != roles.refund_column() && !names_count(stored.columns[index]))
+            unread.push_back({.index = index});
     StoredRows rows(conn, stored.rowid);
     std::vector<std::string> row;
     bool open = true;
@@ -577,7 +615,10 @@ public:
             ++result_.no_money_rows;
             keep_example_row(result_.no_money_example_rows, row.cells);
             return {};
+        // A statement's entry not booked yet is said with the payments that did not happen: the
+        // mapped payment status says both.
         case LeftOut::failed_payment:
+        case LeftOut::not_booked:
             ++result_.failed_payment_rows;
             keep_example_row(result_.failed_payment_example_rows, row.cells);
             return {};

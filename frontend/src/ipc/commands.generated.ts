@@ -1393,8 +1393,9 @@ export type ImportExtension = (typeof IMPORT_EXTENSIONS)[number];
 
 /**
  * The rules `normalize_import` refuses a mapping by: the roles in the order offered, the words of a
- * bank's money-out and money-in headers, the names of numbered columns and the refusal's texts
- * ("{needed}", "{role}" and "{columns}" filled in).
+ * bank's money-out and money-in headers, the words of a settlement's amount columns by kind, the
+ * names of numbered columns and the refusal's texts ("{needed}", "{role}" and "{columns}"
+ * filled in).
  */
 export const IMPORT_MAPPING_RULES = {
   "roles": [
@@ -1485,6 +1486,18 @@ export const IMPORT_MAPPING_RULES = {
         "in"
       ]
     ]
+  },
+  "components": {
+    "amountWord": "amount",
+    "typeWord": "type",
+    "wholeWords": [
+      "total",
+      "subtotal",
+      "gross",
+      "net",
+      "balance"
+    ],
+    "pairs": 2
   },
   "numberedColumnPrefix": "Column ",
   "paymentWords": [
@@ -1631,6 +1644,82 @@ export const IMPORT_MAPPING_RULES = {
     {
       "word": "reversal",
       "meaning": "refunded"
+    },
+    {
+      "word": "autorizzato",
+      "meaning": "pending"
+    },
+    {
+      "word": "autorizzata",
+      "meaning": "pending"
+    },
+    {
+      "word": "autorisé",
+      "meaning": "pending"
+    },
+    {
+      "word": "autorisée",
+      "meaning": "pending"
+    },
+    {
+      "word": "attente",
+      "meaning": "pending"
+    },
+    {
+      "word": "autorisiert",
+      "meaning": "pending"
+    },
+    {
+      "word": "vorgemerkt",
+      "meaning": "pending"
+    },
+    {
+      "word": "autorizado",
+      "meaning": "pending"
+    },
+    {
+      "word": "autorizada",
+      "meaning": "pending"
+    },
+    {
+      "word": "pendiente",
+      "meaning": "pending"
+    },
+    {
+      "word": "booked",
+      "meaning": "booked"
+    },
+    {
+      "word": "posted",
+      "meaning": "booked"
+    },
+    {
+      "word": "contabilizzato",
+      "meaning": "booked"
+    },
+    {
+      "word": "contabilizzata",
+      "meaning": "booked"
+    },
+    {
+      "word": "comptabilisé",
+      "meaning": "booked"
+    },
+    {
+      "word": "comptabilisée",
+      "meaning": "booked"
+    },
+    {
+      "word": "gebucht",
+      "meaning": "booked"
+    },
+    {
+      "word": "contabilizado",
+      "meaning": "booked"
+    },
+    {
+      "word": "contabilizada",
+      "meaning": "booked"
     }
   ],
   "placeholders": [
