@@ -1,6 +1,7 @@
 #include "import/column_roles.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -285,6 +286,20 @@ bool names_a_year(std::string_view t) {
     return false;
 }
 
+// A document's word and its number, nothing more ("Order 4101", "INV-0041", "Invoice 396BEA86"):
+// a reference to the document, which says nothing of what it was for.
+bool names_one_document(std::string_view t) {
+    if (!document_prefixed(t)) return false;
+    std::size_t tokens = 0;
+    for (std::size_t at = 0; at < t.size();) {
+        const auto start = t.find_first_not_of(' ', at);
+        if (start == t.npos) break;
+        ++tokens;
+        at = t.find(' ', start);
+    }
+    return tokens <= 2;
+}
+
 }  // namespace
 
 void ColumnEvidence::observe(std::string_view cell) {
@@ -328,7 +343,7 @@ void ColumnEvidence::observe(std::string_view cell) {
     }
     if (!date && !amount && !id && !email) {
         ++text;
-        if (letters(t) >= 4) ++words;
+        if (letters(t) >= 4 && !names_one_document(t)) ++words;
     }
     if (values.size() < kDistinctCap) values.insert(lower.substr(0, 128));
     else if (!values.contains(lower.substr(0, 128))) more_values = true;
@@ -537,6 +552,8 @@ const ColumnEvidence& evidence(ColumnProposal& p) {
 // How a header ranks among the money columns: 3 a whole (by its word, total first), 2 a part of
 // an item's price, 1 a charge beside the sale (tax, shipping, fee) or what is owed, 0 a balance.
 std::tuple<int, int> money_rank(std::string_view header) {
+    // What a sale gave back is a part of it, read by normalisation beside the amount.
+    if (names_refunded_amount(header)) return {1, 0};
     const HeaderReading h = read_header(header);
     if (h.has({"balance"}) && !h.has({"total", "amount"})) return {0, 0};
     if (h.has(kPartMoneyWords)) return {1, 0};
@@ -603,6 +620,26 @@ bool usable_description(const ColumnEvidence& e) { return !e.one_value() && e.fi
 
 bool names_balance(std::string_view header) { return lower_case(header).find("balance") != std::string::npos; }
 
+namespace {
+
+template <std::size_t N>
+bool any_word_in(const std::vector<std::string>& words, const std::array<std::string_view, N>& list) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](const std::string& w) { return std::find(list.begin(), list.end(), w) != list.end(); });
+}
+
+}  // namespace
+
+bool names_refunded_amount(std::string_view header) {
+    const auto words = split_words(header);
+    return any_word_in(words, kRefundWords) && !any_word_in(words, kRefundDetailWords);
+}
+
+bool names_refund_date(std::string_view header) {
+    const auto words = split_words(header);
+    return any_word_in(words, kRefundWords) && any_word_in(words, kRefundDateWords);
+}
+
 bool is_id_shaped(std::string_view sample) {
     const std::string_view t = trim_unicode(sample);
     bool letter = false, digit = false, mark = false, blank = false;
@@ -636,9 +673,35 @@ bool heads_documents(const ColumnEvidence& e, const std::vector<ColumnProposal>&
     });
 }
 
-Rank rank_for(std::string_view role, ColumnProposal& p, double best_fill, const std::vector<ColumnProposal>& all) {
+// The share of rows a column fills, and the share it describes in words.
+double fill_of(const ColumnEvidence& e) {
+    return e.rows == 0 ? 0.0 : static_cast<double>(e.filled) / static_cast<double>(e.rows);
+}
+double words_of(const ColumnEvidence& e) {
+    return e.rows == 0 ? 0.0 : static_cast<double>(e.words) / static_cast<double>(e.rows);
+}
+
+// Whether a column's values tell its rows apart: more than two values, or none repeated. A card's
+// network on every row ("VISA") sorts the rows, as a category does; it describes none of them.
+bool tells_rows_apart(const ColumnEvidence& e) { return e.distinct() > 2 || e.distinct() == e.filled; }
+
+// Whether a column describes in words nearly as many rows as the one that describes most: a
+// payee on every row outranks particulars on some, whatever their headers say.
+bool describes_most_rows(const ColumnEvidence& e, double best_words) {
+    return tells_rows_apart(e) && words_of(e) >= 0.9 * best_words;
+}
+
+// What each role's holders are measured against: the best fill, and the best share of rows
+// described in words.
+struct Best {
+    double fill = 0.0;
+    double words = 0.0;
+};
+
+Rank rank_for(std::string_view role, ColumnProposal& p, const Best& best, const std::vector<ColumnProposal>& all) {
     const ColumnEvidence& e = evidence(p);
-    const double fill = e.rows == 0 ? 0.0 : static_cast<double>(e.filled) / static_cast<double>(e.rows);
+    const double fill = fill_of(e);
+    const double best_fill = best.fill;
     if (role == "date") {
         // A date filled on far fewer rows than another (paid, shipped) leaves rows undated; a
         // transaction's own date (completed, created) left empty on some rows says those are not
@@ -672,9 +735,10 @@ Rank rank_for(std::string_view role, ColumnProposal& p, double best_fill, const 
         return {strength, word, 0, 0, p.confidence, fill, static_cast<double>(e.distinct())};
     }
     if (role == "service") {
-        // What the values read as first: the header decides only between columns alike in that.
-        return {usable_description(e) ? 1 : 0, reads_as_words(e) ? 1 : 0, description_rank(p.header), 0,
-                p.confidence, fill, static_cast<double>(e.distinct())};
+        // What the values read as first, then how many rows they describe in words: the header
+        // decides only between columns alike in that.
+        return {usable_description(e) ? 1 : 0, reads_as_words(e) ? 1 : 0, describes_most_rows(e, best.words) ? 1 : 0,
+                description_rank(p.header), p.confidence, fill, static_cast<double>(e.distinct())};
     }
     if (role == "payment_status")
         return {status_rank(p.header), 0, 0, 0, e.share(e.payment_words), p.confidence, fill};
@@ -808,15 +872,18 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals) {
             for (auto i : holders) demote(proposals[i]);
             continue;
         }
-        double best_fill = 0.0;
+        Best best;
         for (auto i : holders) {
             const auto& e = evidence(proposals[i]);
-            if (e.rows > 0) best_fill = std::max(best_fill, static_cast<double>(e.filled) / static_cast<double>(e.rows));
+            best.fill = std::max(best.fill, fill_of(e));
+            // Among the columns that could describe the rows at all.
+            if (usable_description(e) && reads_as_words(e) && tells_rows_apart(e))
+                best.words = std::max(best.words, words_of(e));
         }
         // Values that read as the role first, then the role's own order.
         auto rank = [&](std::size_t i) {
             return std::tuple(samples_read_as(role, proposals[i]) ? 1 : 0,
-                              rank_for(role, proposals[i], best_fill, proposals));
+                              rank_for(role, proposals[i], best, proposals));
         };
         std::size_t keeper = holders.front();
         for (auto i : holders)
@@ -852,17 +919,25 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals) {
 void propose_description(std::vector<ColumnProposal>& proposals) {
     if (std::any_of(proposals.begin(), proposals.end(), [](const ColumnProposal& p) { return p.role == "service"; }))
         return;
-    ColumnProposal* best = nullptr;
-    // Words over codes, then the most varied; at least two values.
-    std::tuple<int, std::size_t> best_rank{0, 1};
+    std::vector<ColumnProposal*> candidates;
+    double best_words = 0.0;
     for (auto& p : proposals) {
         if (p.remembered || p.role != "ignore") continue;
         const ColumnEvidence& e = evidence(p);
-        if (e.share(e.text) <= 0.5 || e.share(e.flags) > 0.5 || !usable_description(e)) continue;
+        if (e.share(e.text) <= 0.5 || e.share(e.flags) > 0.5 || !usable_description(e) || e.distinct() < 2) continue;
         if (any_word(read_header(p.header).words, kNotDescriptionWords)) continue;
-        const std::tuple<int, std::size_t> rank{reads_as_words(e) ? 1 : 0, e.distinct()};
-        if (e.distinct() > 1 && rank > best_rank) {
-            best = &p;
+        candidates.push_back(&p);
+        if (reads_as_words(e) && tells_rows_apart(e)) best_words = std::max(best_words, words_of(e));
+    }
+    ColumnProposal* best = nullptr;
+    // Words over codes, then the column that describes most rows in words, then the most varied.
+    std::tuple<int, int, std::size_t> best_rank{0, 0, 1};
+    for (auto* p : candidates) {
+        const ColumnEvidence& e = p->evidence;
+        const std::tuple<int, int, std::size_t> rank{reads_as_words(e) ? 1 : 0,
+                                                     describes_most_rows(e, best_words) ? 1 : 0, e.distinct()};
+        if (rank > best_rank) {
+            best = p;
             best_rank = rank;
         }
     }

@@ -97,6 +97,15 @@ bool names_count(std::string_view header);
 // Whether a header names a running balance.
 bool names_balance(std::string_view header);
 
+// Whether a header names the money a sale gave back ("Refunded Amount", "amount_refunded",
+// "Refunds", "Total Refunded"), by the refund words of the import's vocabulary; not when or why it
+// was given back ("Refund Date", "Refund Reason"). No role reads such a column: normalisation
+// reads it beside the amount, so detection proposes it as none.
+bool names_refunded_amount(std::string_view header);
+
+// Whether a header names when a refund was made ("Refund Date", "Refunded at", "refund_date_utc").
+bool names_refund_date(std::string_view header);
+
 // One column's proposal, as detection makes it.
 struct ColumnProposal {
     std::string header;

@@ -30,10 +30,6 @@ int document_reference_rank(std::string_view header);
 std::optional<std::size_t> document_reference_column(const std::vector<std::string>& columns,
                                                      const std::map<std::string, std::string>& mapping);
 
-// Whether a plain reference's cell is a document's number by its own letters: a receipt's,
-// invoice's, bill's or order's prefix before its digits ("RCT-2041", "INV0041", "PO 88").
-bool document_prefixed(std::string_view cell);
-
 // Whether a header is a plain reference or number ("Reference", "Ref", "No."), whose cells may
 // still show it holds documents' numbers.
 bool plain_reference(std::string_view header);

@@ -58,6 +58,27 @@ std::optional<PaymentMeaning> payment_meaning_of_lower(std::string_view status) 
     return meaning;
 }
 
+bool refunded_in_full(std::string_view status) {
+    bool refunded = false, part = false;
+    any_word_of(status, [&](std::string_view word) {
+        if (word == kRefundedWord) refunded = true;
+        if (std::find(kPartWords.begin(), kPartWords.end(), word) != kPartWords.end()) part = true;
+        return part;
+    });
+    return refunded && !part;
+}
+
+bool document_prefixed(std::string_view cell) {
+    const std::string_view t = trim_unicode(cell);
+    std::string letters;
+    std::size_t i = 0;
+    for (; i < t.size() && i < 16 && ((t[i] >= 'a' && t[i] <= 'z') || (t[i] >= 'A' && t[i] <= 'Z')); ++i)
+        letters.push_back(static_cast<char>(t[i] | 0x20));
+    while (i < t.size() && (t[i] == '-' || t[i] == ' ' || t[i] == '#' || t[i] == '/')) ++i;
+    if (i >= t.size() || t[i] < '0' || t[i] > '9') return false;
+    return std::find(kDocumentPrefixes.begin(), kDocumentPrefixes.end(), letters) != kDocumentPrefixes.end();
+}
+
 std::optional<BalanceImpact> balance_impact(std::string_view cell) {
     const std::string lower = lower_case(trim_unicode(cell).substr(0, 16));
     for (const auto& w : kImpactWords)

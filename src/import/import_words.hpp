@@ -72,6 +72,25 @@ inline constexpr std::array<PaymentWord, 55> kPaymentWords{{
     {"contabilizada", PaymentMeaning::booked},
 }};
 
+// The word of a status that says a sale's money went back to the buyer ("Refunded",
+// "refunded"), and the words that say only part of it did ("Partially refunded",
+// "partially_refunded"): a sale refunded in full moved no money, one refunded in part is kept.
+inline constexpr std::string_view kRefundedWord = "refunded";
+inline constexpr std::array<std::string_view, 3> kPartWords{"partial", "partially", "part"};
+
+// Words of a header that name money a sale gave back ("Refunded Amount", "amount_refunded",
+// "Refunds"): beside the amount, the part of each sale that came back.
+inline constexpr std::array<std::string_view, 3> kRefundWords{"refunded", "refund", "refunds"};
+// Words that, beside a refund word, name something else of the refund than its money: when it
+// was made, why, its number, its state, or a charge of its own ("Refund Date", "Refunded at",
+// "Refund Reason", "Refund ID", "Refund Fee").
+inline constexpr std::array<std::string_view, 22> kRefundDetailWords{
+    "date", "dates", "time", "at", "on", "day", "id", "number", "no", "num", "reason", "status", "state",
+    "type", "method", "reference", "ref", "count", "qty", "quantity", "fee", "fees"};
+// Of those, the words that date a refund: a file that says when each refund was made writes it as
+// an event of its own day.
+inline constexpr std::array<std::string_view, 6> kRefundDateWords{"date", "dates", "time", "at", "on", "day"};
+
 // Cells that stand for nothing: never a customer, a description or a status.
 inline constexpr std::array<std::string_view, 13> kPlaceholders{
     "--", "-", "n/a", "na", "none", "null", "nil", "unknown", "not applicable", "uncategorised", "uncategorized",
@@ -114,6 +133,14 @@ inline constexpr std::array<std::string_view, 11> kDocumentPrefixes{
 std::optional<PaymentMeaning> payment_meaning(std::string_view status);
 // The same, for a status already in lower case.
 std::optional<PaymentMeaning> payment_meaning_of_lower(std::string_view status);
+
+// Whether a payment status says the sale's money went back in full: it holds `kRefundedWord` and
+// no word of `kPartWords` ("Refunded", "REFUNDED"; not "Partially refunded").
+bool refunded_in_full(std::string_view status);
+
+// Whether a cell is a document's number by its own letters: a receipt's, invoice's, bill's or
+// order's prefix of `kDocumentPrefixes` before its digits ("RCT-2041", "INV0041", "PO 88").
+bool document_prefixed(std::string_view cell);
 
 // The impact a cell names, trimmed and in any letter case; none for any other text.
 std::optional<BalanceImpact> balance_impact(std::string_view cell);

@@ -135,6 +135,18 @@ public:
     void take_document_column(std::size_t index) {
         if (!document_ && !components_) document_ = index;
     }
+    // A column of the money each sale gave back, beside the one amount column.
+    void take_refund_column(std::size_t index) { refund_ = index; }
+    std::optional<std::size_t> refund_column() const { return refund_; }
+    // The row's refund: the size of the figure in the refund column, 0 without one.
+    double refund(const std::vector<std::string>& row) const {
+        if (!refund_ || *refund_ >= row.size()) return 0.0;
+        return std::fabs(parse_amount(row[*refund_]).value_or(0.0));
+    }
+    // Whether the category column's cells read as words: only then does a row whose service cell
+    // is empty take its description from it, never from a column of codes ("DEP", "BP", "FT").
+    void set_category_describes(bool describes) { category_describes_ = describes; }
+    bool category_describes() const { return category_describes_; }
     // The payment status marks entries booked: the file is a statement that tells them from those
     // not booked yet, which it lists again once they are.
     void take_booked_statuses() { booked_statuses_ = true; }
@@ -166,8 +178,9 @@ private:
 
     std::map<std::string, std::vector<std::size_t>, std::less<>> columns_of_;
     std::vector<AmountColumn> amounts_;
-    std::optional<std::size_t> document_, tax_;
+    std::optional<std::size_t> document_, tax_, refund_;
     std::vector<std::size_t> unread_;
+    bool category_describes_ = true;
     bool components_ = false, booked_statuses_ = false;
 };
 
@@ -280,23 +293,37 @@ bool balance_marks_no_money(std::string_view cell) {
     return !t.empty() && t != "-" && t.find_first_of("0123456789") == t.npos;
 }
 
+// The words of a refund column's header other than its refund words: "amount_refunded_usd" is
+// the refund of "amount_usd".
+std::vector<std::string> refunded_of(std::string_view header) {
+    auto words = header_words(header);
+    std::erase_if(words, [](const std::string& w) {
+        return std::find(kRefundWords.begin(), kRefundWords.end(), w) != kRefundWords.end();
+    });
+    return words;
+}
+
 // Reads the first rows for what the file's own columns say of its rows: a marker of rows that moved
-// no money, a plain reference whose cells number documents, a tax amount column, and a payment
-// status that marks entries booked (which `roles` takes).
+// no money, and the columns `roles` takes: a plain reference whose cells number documents, a tax
+// amount, the money each sale gave back, and a payment status that marks entries booked; and
+// whether the category reads as words.
 std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImport& stored, RoleColumns& roles) {
     struct Seen {
-        std::size_t filled = 0, impacts = 0, none = 0, sides = 0, figures = 0, marks = 0, prefixed = 0;
+        std::size_t filled = 0, impacts = 0, none = 0, sides = 0, figures = 0, negatives = 0, marks = 0, prefixed = 0;
     };
     std::vector<std::size_t> columns;
     for (auto index : roles.unread())
         if (index < stored.columns.size()) columns.push_back(index);
+    const auto category = roles.column_of("category");
     const auto status = roles.column_of("payment_status");
-    if (columns.empty() && !status) return std::nullopt;
+    if (columns.empty() && !category && !status) return std::nullopt;
     std::vector<Seen> seen(columns.size());
+    ColumnEvidence category_cells;
     StoredRows rows(conn, stored.rowid);
     std::vector<std::string> row;
     bool booked = false;
     for (std::size_t n = 0; n < kMarkerRows && rows.next(row); ++n) {
+        if (category) category_cells.observe(*category < row.size() ? std::string_view(row[*category]) : "");
         if (!booked && status && *status < row.size())
             booked = payment_meaning(row[*status]) == PaymentMeaning::booked;
         for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -308,8 +335,12 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
                 ++s.impacts;
                 ++(*impact == BalanceImpact::none ? s.none : s.sides);
             }
-            if (parse_amount(cell)) ++s.figures;
-            else if (balance_marks_no_money(cell)) ++s.marks;
+            if (const auto figure = parse_amount(cell)) {
+                ++s.figures;
+                if (*figure < 0) ++s.negatives;
+            } else if (balance_marks_no_money(cell)) {
+                ++s.marks;
+            }
             if (document_prefixed(cell)) ++s.prefixed;
         }
     }
@@ -327,6 +358,38 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
             roles.take_tax_column(columns[c]);
             break;
         }
+    }
+    roles.set_category_describes(category_cells.filled == 0 || category_cells.share(category_cells.words) > 0.5);
+    // The money each sale of a one-column amount gave back, where the file does not date its
+    // refunds apart: a refund made on a day of its own ("refund_date_utc") is an event of that
+    // day, which a sale's row cannot hold, so the sale is stored as it was made.
+    const auto& amounts = roles.amounts();
+    bool dated_apart = false;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        dated_apart = dated_apart || (names_refund_date(stored.columns[columns[c]]) && seen[c].filled > 0);
+    if (amounts.size() == 1 && !amounts.front().money_out && !dated_apart) {
+        const std::size_t amount = amounts.front().index;
+        const auto amount_words = header_words(stored.columns[amount]);
+        std::optional<std::size_t> refund;
+        // Of several, the refund of the amount itself, then the one nearest to it. Refunds written as
+        // money going out ("-24.00") are a line of a takings summary, already taken off its total:
+        // only the size of what a sale gave back is taken from it.
+        std::tuple<bool, std::size_t> best{false, 0};
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const Seen& s = seen[c];
+            const std::size_t index = columns[c];
+            if (!names_refunded_amount(stored.columns[index]) || s.filled == 0 || s.figures * 2 < s.filled ||
+                s.negatives > 0)
+                continue;
+            const std::size_t distance = index > amount ? index - amount : amount - index;
+            const std::tuple<bool, std::size_t> rank{refunded_of(stored.columns[index]) == amount_words,
+                                                     stored.columns.size() - distance};
+            if (!refund || rank > best) {
+                refund = index;
+                best = rank;
+            }
+        }
+        if (refund) roles.take_refund_column(*refund);
     }
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const Seen& s = seen[c];
@@ -361,8 +424,15 @@ struct RowValues {
     const std::string* service = nullptr;
     const std::string* payment_status = nullptr;
     const std::string* customer = nullptr;
+    // The service cell, else (where the service cell is empty, or there is no service column) the
+    // category cell; none without either.
+    const std::string* description = nullptr;
     // The file's own mark that the row moved no money.
     bool no_money = false;
+    // A sale whose money went back in full: its status says refunded, or its refund equals it.
+    bool refunded = false;
+    // The refund column took from the amount: the sale is stored net, or left out as refunded.
+    bool refund_read = false;
     // A statement's entry not booked yet (authorised, pending): it comes again once booked.
     bool not_booked = false;
 };
@@ -385,12 +455,32 @@ RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles
     values.not_booked = roles.booked_statuses() && values.payment_status &&
                         payment_meaning(*values.payment_status) == PaymentMeaning::pending;
     values.customer = unless_placeholder(roles.cell(row, "customer"));
+    // A blank service cell says nothing: the row's category describes it, as it does where there
+    // is no service column, unless the category is a code.
+    const bool service_says = values.service && !blank(*values.service);
+    const bool service_column = roles.column_of("service").has_value();
+    values.description = service_says ? values.service
+                         : values.category && (!service_column || roles.category_describes()) ? values.category
+                                                                                               : values.service;
+    // Money that came back: a sale is stored net of its refund, and one refunded in full moved
+    // no money.
+    if (values.amount.kind == RowAmount::Kind::amount && values.amount.value > 0) {
+        if (const double refund = roles.refund(row); refund > 0) {
+            values.refund_read = true;
+            // A refund within half a cent of the sale, or beyond it, is all of it. What is left is
+            // rounded past the float's noise: 77.48 less 75.00 is 2.48.
+            if (refund + 0.005 >= values.amount.value) values.refunded = true;
+            else values.amount.value = std::round((values.amount.value - refund) * 1e6) / 1e6;
+        }
+        if (values.payment_status && refunded_in_full(*values.payment_status)) values.refunded = true;
+    }
     return values;
 }
 
 // Why a row is not stored, tested in this order; a line of a document already counted is told
 // only once every row has been seen.
-enum class LeftOut { none, undated, no_money, failed_payment, not_booked, no_amount, several_amounts, zero_amount };
+enum class LeftOut { none, undated, no_money, failed_payment, not_booked, no_amount, several_amounts, zero_amount,
+                     refunded };
 
 LeftOut left_out(const RowValues& row) {
     if (!row.date) return LeftOut::undated;
@@ -403,7 +493,8 @@ LeftOut left_out(const RowValues& row) {
     case RowAmount::Kind::amount: break;
     }
     // "0.00", "-0", "(0)" or a 0 on either side of a pair moves no money.
-    return row.amount.value == 0.0 ? LeftOut::zero_amount : LeftOut::none;
+    if (row.amount.value == 0.0) return LeftOut::zero_amount;
+    return row.refunded ? LeftOut::refunded : LeftOut::none;
 }
 
 // A column no role reads: how many rows left out for want of an amount it holds a figure on, and
@@ -440,8 +531,10 @@ std::expected<FirstPass, std::string> first_pass(const Connection& conn, const S
     std::map<std::size_t, DateOrderEvidence> evidence;
     evidence[date_column];
     std::vector<UnreadColumn> unread;
+    // The refund column holds money of its own on the rows stored: never where a missing amount is.
     for (auto index : roles.unread())
-        if (index < stored.columns.size() && !names_count(stored.columns[index])) unread.push_back({.index = index});
+        if (index < stored.columns.size() && index != roles.refund_column() && !names_count(stored.columns[index]))
+            unread.push_back({.index = index});
     StoredRows rows(conn, stored.rowid);
     std::vector<std::string> row;
     bool open = true;
@@ -518,13 +611,21 @@ public:
             keep_example(result_.undated_examples, row.date_cell ? std::string_view(*row.date_cell) : "");
             keep_example_row(result_.undated_example_rows, row.cells);
             return {};
-        // Counted with the payments that did not happen: the reply keeps its shape, and for the
-        // owner all are rows where no money moved (yet).
         case LeftOut::no_money:
+            ++result_.no_money_rows;
+            keep_example_row(result_.no_money_example_rows, row.cells);
+            return {};
+        // A statement's entry not booked yet is said with the payments that did not happen: the
+        // mapped payment status says both.
         case LeftOut::failed_payment:
         case LeftOut::not_booked:
             ++result_.failed_payment_rows;
             keep_example_row(result_.failed_payment_example_rows, row.cells);
+            return {};
+        case LeftOut::refunded:
+            ++result_.refunded_rows;
+            keep_example_row(result_.refunded_example_rows, row.cells);
+            if (row.refund_read) refund_read_ = true;
             return {};
         case LeftOut::no_amount:
             ++result_.no_amount_rows;
@@ -548,6 +649,7 @@ public:
         }
         for (auto& column : figure_columns_)
             if (figure_in(*row.cells, column.column.index)) ++column.on_stored;
+        if (row.refund_read) refund_read_ = true;
         return write(*row.date, row.amount.value, row);
     }
 
@@ -555,8 +657,11 @@ public:
     // its stored transactions by the rule the accounting syncs follow: its lifetime value is its
     // income, so a supplier paid or a refund adds nothing; its count and first and last dates
     // cover every row.
-    std::expected<ImportResult, std::string> finish(const std::vector<std::string>& columns, const RoleColumns& roles) {
+    std::expected<ImportResult, std::string> finish(const std::vector<std::string>& columns, const RoleColumns& roles,
+                                                    const std::optional<MoneyMarker>& marker) {
         if (result_.document_line_rows > 0) result_.document_column = columns[*roles.document_column()];
+        if (result_.no_money_rows > 0 && marker) result_.no_money_column = columns[marker->index];
+        if (refund_read_) result_.refund_column = columns[*roles.refund_column()];
         // A column with a figure where the amount is missing is where that money is, unless it holds
         // figures on the rows stored too (a running balance, a tax, a quantity).
         const UnreadColumn* best = nullptr;
@@ -597,11 +702,7 @@ private:
         auto customer_id = customer_of(row.customer);
         if (!customer_id) return Fail(std::move(customer_id.error()));
         const std::string id = new_record_id();
-        // A blank service cell says nothing: the row's category describes it, as it does where there
-        // is no service column.
-        const std::string* description = row.service && !blank(*row.service) ? row.service
-                                         : row.category                       ? row.category
-                                                                              : row.service;
+        const std::string* description = row.description;
         const char* type = amount >= 0 ? "income" : "expense";
         const double stored_amount = std::fabs(amount);
         auto text = [](const std::string* s) { return s ? std::optional<std::string_view>(*s) : std::nullopt; };
@@ -637,6 +738,8 @@ private:
     // Customers given a transaction by this run.
     std::unordered_set<std::string> touched_;
     std::vector<FigureColumn> figure_columns_;
+    // Whether the refund column took from any row's amount.
+    bool refund_read_ = false;
     ImportResult result_;
 };
 
@@ -755,7 +858,7 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
         }
         if (auto failure = rows.read_failure()) return storage("Import not found: " + *failure);
     }
-    auto result = writer->finish(stored->columns, roles);
+    auto result = writer->finish(stored->columns, roles, marker);
     if (!result) return storage(std::move(result.error()));
     if (auto refused = nothing_imported(*result, pass->rows, stored->columns, roles, pass->decimal_commas))
         return fail(ErrorKind::refused, std::move(*refused));

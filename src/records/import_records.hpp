@@ -85,6 +85,20 @@ struct ImportResult {
     // fee). How many of those rows it holds a figure on.
     std::optional<std::string> figure_column;
     std::int32_t figure_rows = 0;
+    // Rows not imported because a column of the file marks them as moving no money (a
+    // balance-impact column's memos: an invoice sent, an authorisation; a running balance left
+    // without a figure), with up to three of them as stored.
+    std::int32_t no_money_rows = 0;
+    std::vector<std::vector<std::string>> no_money_example_rows;
+    // The column that marks them, when it left rows out.
+    std::optional<std::string> no_money_column;
+    // Rows not imported because the sale was refunded in full (its payment status says refunded,
+    // or the refund beside its amount is all of it), with up to three of them as stored.
+    std::int32_t refunded_rows = 0;
+    std::vector<std::vector<std::string>> refunded_example_rows;
+    // The column read as the money each sale gave back, when it took from any row: a sale is
+    // stored net of its refund there, and one refunded in full is left out.
+    std::optional<std::string> refund_column;
 };
 VANTREL_RECORD(ImportResult, VANTREL_FIELD(transactions_created), VANTREL_FIELD(customers_created),
                VANTREL_FIELD(import_id), VANTREL_FIELD(undated_rows), VANTREL_FIELD(duplicate_rows),
@@ -95,7 +109,9 @@ VANTREL_RECORD(ImportResult, VANTREL_FIELD(transactions_created), VANTREL_FIELD(
                VANTREL_FIELD(failed_payment_example_rows), VANTREL_FIELD(zero_amount_rows),
                VANTREL_FIELD(zero_amount_example_rows), VANTREL_FIELD(document_line_rows),
                VANTREL_FIELD(document_line_example_rows), VANTREL_FIELD(document_column),
-               VANTREL_FIELD(figure_column), VANTREL_FIELD(figure_rows));
+               VANTREL_FIELD(figure_column), VANTREL_FIELD(figure_rows), VANTREL_FIELD(no_money_rows),
+               VANTREL_FIELD(no_money_example_rows), VANTREL_FIELD(no_money_column), VANTREL_FIELD(refunded_rows),
+               VANTREL_FIELD(refunded_example_rows), VANTREL_FIELD(refund_column));
 
 // The guessed role of one column of an import; confidence 1.0 for a remembered mapping.
 struct ColumnDetection {

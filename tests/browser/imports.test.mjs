@@ -958,7 +958,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
     }
   });
 
-  it("an online shop's orders accepted as proposed: buyers as customers, item names as descriptions, order totals as income; the same columns again are remembered", async () => {
+  it("an online shop's orders accepted as proposed: buyers as customers, item names as descriptions, order totals as income, an order refunded in full left out; the same columns again are remembered", async () => {
     await suite.hook("reset", {});
     const host = await startHost();
     const { page, context } = await signedInPage(suite, host);
@@ -979,12 +979,18 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
         ["date", "amount", "customer", "service", "payment_status", "ignore", "ignore", "ignore", "ignore"]);
       await screenshotsAtBothWidths(page, "imports-shop-orders-mapping");
       await page.getByRole("button", { name: "Confirm Mapping" }).click();
-      // The second line of an order, without a total of its own, is the one row left out.
+      // The second line of an order, without a total of its own, is left out, and so is the order
+      // refunded in full: no money stayed.
       await page.getByRole("heading", { name: "Data Normalized — Some Rows Not Imported" }).waitFor();
       const figure = (label) => page.locator(".import-figure", { hasText: label }).locator(".import-figure__value").textContent();
-      assert.equal(await figure("Transactions created"), "4");
-      assert.equal(await figure("Customer records created"), "3");
-      assert.equal(await figure("Rows not imported"), "1");
+      assert.equal(await figure("Transactions created"), "3");
+      assert.equal(await figure("Customer records created"), "2");
+      assert.equal(await figure("Rows not imported"), "2");
+      await page.getByText("1 row was not imported because its sale was refunded in full: the column mapped as " +
+        "Payment Status (\"Financial Status\") says refunded, or the refund in \"Refunded Amount\" is the whole amount " +
+        "(for example “refunded · 31.95 · 2026-04-13 08:05:19 +1000 · Beeswax Wraps · 31.95 · …”). The money went " +
+        "back, so there is nothing to store.", { exact: true }).waitFor();
+      await screenshotsAtBothWidths(page, "imports-shop-orders-summary");
 
       await page.getByRole("button", { name: "Back to Data Sources" }).click();
       await page.getByRole("tab", { name: "Transactions" }).click();
@@ -992,9 +998,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await table.waitFor();
       const listed = await table.locator("tbody tr").evaluateAll((trs) =>
         trs.map((tr) => [tr.cells[1].textContent, tr.cells[4].textContent]));
-      assert.deepEqual(listed.sort(), [
-        ["Beeswax Wraps", "$31.95"], ["Linen Apron", "$54.95"], ["Linen Apron", "$90.00"], ["Tea Towel Set", "$61.95"],
-      ]);
+      assert.deepEqual(listed.sort(), [["Linen Apron", "$54.95"], ["Linen Apron", "$90.00"], ["Tea Towel Set", "$61.95"]]);
       await screenshotsAtBothWidths(page, "imports-shop-orders-transactions");
 
       await page.getByRole("tab", { name: "Customers" }).click();
@@ -1002,7 +1006,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await customers.waitFor();
       const names = await customers.locator("tbody tr").evaluateAll((trs) =>
         trs.map((tr) => [tr.cells[0].innerText.replace(/\s+/g, " ").trim(), tr.cells[4].textContent]));
-      assert.deepEqual(names.sort(), [["AR Ana Ruiz", "$31.95"], ["JC Jo Citizen", "$144.95"], ["SL Sam Lee", "$61.95"]]);
+      assert.deepEqual(names.sort(), [["JC Jo Citizen", "$144.95"], ["SL Sam Lee", "$61.95"]]);
 
       // The same export again: every role is the one confirmed, and says it is remembered.
       await page.getByRole("tab", { name: "Connections" }).click();

@@ -819,7 +819,10 @@ TEST_F(ImportsFixture, RowsWithoutADateAreLeftOutAndCounted) {
                             {"failed_payment_rows", 0}, {"failed_payment_example_rows", json::array()},
                             {"zero_amount_rows", 0}, {"zero_amount_example_rows", json::array()},
                             {"document_line_rows", 0}, {"document_line_example_rows", json::array()},
-                            {"document_column", nullptr}, {"figure_column", nullptr}, {"figure_rows", 0}}));
+                            {"document_column", nullptr}, {"figure_column", nullptr}, {"figure_rows", 0},
+                            {"no_money_rows", 0}, {"no_money_example_rows", json::array()},
+                            {"no_money_column", nullptr}, {"refunded_rows", 0},
+                            {"refunded_example_rows", json::array()}, {"refund_column", nullptr}}));
     auto guard = h.db->lock();
     auto stored = (*guard)->query_map("SELECT date || ' ' || type || ' ' || amount FROM transactions ORDER BY date",
                                       [](Row& r) { return r.get<std::string>(0); });
@@ -1088,7 +1091,10 @@ TEST(ImportsInvoke, AYearOfBookkeeping) {
                                     {"failed_payment_rows", 0}, {"failed_payment_example_rows", json::array()},
                                     {"zero_amount_rows", 0}, {"zero_amount_example_rows", json::array()},
                                     {"document_line_rows", 0}, {"document_line_example_rows", json::array()},
-                                    {"document_column", nullptr}, {"figure_column", nullptr}, {"figure_rows", 0}}));
+                                    {"document_column", nullptr}, {"figure_column", nullptr}, {"figure_rows", 0},
+                            {"no_money_rows", 0}, {"no_money_example_rows", json::array()},
+                            {"no_money_column", nullptr}, {"refunded_rows", 0},
+                            {"refunded_example_rows", json::array()}, {"refund_column", nullptr}}));
 
     auto db = tool.database();
     auto guard = db.lock();

@@ -103,6 +103,8 @@ struct RealFile {
     // counted.
     int failed_payment_rows = 0;
     int document_line_rows = 0;
+    // Sales refunded in full, left out and counted.
+    int refunded_rows = 0;
 };
 
 TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
@@ -297,9 +299,10 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
           {"Lineitem name", "service"}, {"Lineitem requires shipping", "ignore"}, {"Lineitem taxable", "ignore"},
           {"Lineitem fulfillment status", "ignore"}, {"Billing Name", "customer"}, {"Billing Province", "ignore"},
           {"Shipping Name", "ignore"}, {"Vendor", "ignore"}, {"Id", "ignore"}},
-         {"2026-04-10 54.95", "2026-04-10 61.95", "2026-04-12 90.00", "2026-04-13 31.95"}, 0, {},
-         {"Linen Apron", "Tea Towel Set", "Linen Apron", "Beeswax Wraps"},
-         {"Ana Ruiz 31.95 1", "Jo Citizen 144.95 2", "Sam Lee 61.95 1"}, 1},
+         // The order refunded in full moved no money: left out, and its buyer is no customer.
+         {"2026-04-10 54.95", "2026-04-10 61.95", "2026-04-12 90.00"}, 0, {},
+         {"Linen Apron", "Tea Towel Set", "Linen Apron"},
+         {"Jo Citizen 144.95 2", "Sam Lee 61.95 1"}, 1, 0, 0, 1},
         // A sole trader's own book: one client on every row is the customer; joined words are read
         // as words; a placeholder category, a sync flag and a column of zeros are nothing.
         {"business/jobs_book.csv",
@@ -318,6 +321,18 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
           "2026-04-16 -64.15"},
          0, {},
          {"Bunnings Warehouse", "Bondi Dental", "Harbour Realty", "Harbour Cafe", "Smith Plumbing",
+          "Woolworths Marrickville"},
+         {}},
+        // The payee fills every row in words, the particulars only some: the payee describes most
+        // rows, whatever the headers say; the codes of each kind of transaction are its category.
+        {"banks/payee_some_particulars.csv",
+         {"Date", "Amount", "Payee", "Particulars", "Code", "Reference", "Tran Type"},
+         {{"Date", "date"}, {"Amount", "amount"}, {"Payee", "service"}, {"Particulars", "ignore"},
+          {"Code", "ignore"}, {"Reference", "ignore"}, {"Tran Type", "category"}},
+         {"2026-04-10 880.50", "2026-04-10 -86.40", "2026-04-11 240.00", "2026-04-12 -1850.00", "2026-04-13 -12.50",
+          "2026-04-14 -64.15"},
+         0, {},
+         {"Bondi Dental", "Bunnings Warehouse", "Smith Plumbing", "Harbour Realty", "Harbour Cafe",
           "Woolworths Marrickville"},
          {}},
         // A bank's export saved as a workbook without a header: its first column is the sheet's date
@@ -384,9 +399,11 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {{"id", "ignore"}, {"Description", "service"}, {"Created date (UTC)", "date"}, {"Amount", "amount"},
           {"Amount Refunded", "ignore"}, {"Status", "payment_status"}, {"Customer Description", "customer"},
           {"Customer Email", "ignore"}},
-         {"2026-04-10 450.00", "2026-04-10 230.00", "2026-04-14 450.00"}, 0, {},
-         {"Catering deposit", "Morning tea", "Catering deposit"},
-         {"Bondi Dental 230.00 1", "Smith Plumbing 900.00 2"}, 0, 3, 0},
+         // A sale with part of it refunded is stored net of the refund; one refunded in full, by its
+         // refund or by its status, is left out.
+         {"2026-04-10 450.00", "2026-04-10 230.00", "2026-04-14 450.00", "2026-04-15 150.00"}, 0, {},
+         {"Catering deposit", "Morning tea", "Catering deposit", "Staff lunch"},
+         {"Bondi Dental 230.00 1", "Smith Plumbing 1050.00 3"}, 0, 3, 0, 2},
         // An Italian card statement under a title block: the payment only authorised ("autorizzato")
         // beside those booked ("contabilizzato") is not booked yet and comes again once it is, so it
         // is left out and counted; the "Totale movimenti" line is no transaction; the cardholder on
@@ -427,7 +444,7 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
         const json preview = call("import_file", {{"filePath", fixture(f.file)}});
         EXPECT_EQ(preview["column_names"], json(f.columns));
         EXPECT_EQ(preview["row_count"], f.transactions.size() + f.undated_rows + f.no_amount_rows +
-                                            f.failed_payment_rows + f.document_line_rows);
+                                            f.failed_payment_rows + f.document_line_rows + f.refunded_rows);
         const std::string id = preview["id"];
         const json detected = call("detect_columns", {{"importId", id}});
         json mapping = json::object();
@@ -454,6 +471,8 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
         EXPECT_EQ(result["multiple_amount_rows"], 0);
         EXPECT_EQ(result["failed_payment_rows"], f.failed_payment_rows);
         EXPECT_EQ(result["document_line_rows"], f.document_line_rows);
+        EXPECT_EQ(result["refunded_rows"], f.refunded_rows);
+        EXPECT_EQ(result["no_money_rows"], 0);
         EXPECT_EQ(result["zero_amount_rows"], 0);
         EXPECT_EQ(result["figure_column"], nullptr);
     }
@@ -1469,16 +1488,49 @@ TEST_F(RealFiles, BlankServicesAndAmountsOfNothingSayWhatTheyAre) {
     }
 }
 
+// A row whose service cell is empty takes its description from the category only where the
+// category reads as words: a column of codes ("FT", "DD") describes nothing.
+TEST_F(RealFiles, AnEmptyDescriptionIsNeverFilledFromACode) {
+    // the rows (date, amount, service, category), then the descriptions stored
+    const std::vector<std::tuple<std::string, json, std::vector<std::string>>> cases = {
+        {"a bank's transaction codes",
+         {{"10/04/2026", "880.50", "Catering April", "DC"}, {"12/04/2026", "-12.50", "", "FT"},
+          {"13/04/2026", "-64.15", " ", "DD"}, {"14/04/2026", "-30.00", "Parking", "FT"}},
+         {"Catering April", "", " ", "Parking"}},
+        {"an app bank's categories",
+         {{"10/04/2026", "-86.40", "BUNNINGS 8812", "Home Maintenance"}, {"12/04/2026", "-12.50", "", "Restaurants & Cafes"},
+          {"13/04/2026", "-64.15", "", "Groceries"}},
+         {"BUNNINGS 8812", "Restaurants & Cafes", "Groceries"}},
+    };
+    int n = 0;
+    for (const auto& [name, rows, descriptions_stored] : cases) {
+        SCOPED_TRACE(name);
+        const std::string id = insert("blank" + std::to_string(n++), {"Date", "Amount", "Details", "Kind"}, rows);
+        call("normalize_import", {{"importId", id},
+                                  {"mapping", {{"Date", "date"}, {"Amount", "amount"}, {"Details", "service"},
+                                               {"Kind", "category"}}}});
+        EXPECT_EQ(descriptions(id), descriptions_stored);
+    }
+    // Without a service column the category is the description, codes and all.
+    const std::string id = insert("codes", {"Date", "Amount", "Kind"}, {{"10/04/2026", "-12.50", "FT"}});
+    call("normalize_import", {{"importId", id}, {"mapping", {{"Date", "date"}, {"Amount", "amount"}, {"Kind", "category"}}}});
+    EXPECT_EQ(descriptions(id), std::vector<std::string>{"FT"});
+}
+
 // A run whose every row is left out because its payment did not happen is no wrong mapping: it is
-// normalised with nothing stored, and says why.
+// normalised with nothing stored, and says why. A sale refunded in full moved no money either, and
+// is counted apart; one refunded in part is kept with its status.
 TEST_F(RealFiles, PaymentsThatDidNotHappenAreNoMoney) {
-    // status cell, then whether the row is left out
-    const std::vector<std::tuple<std::string, bool>> statuses = {
-        {"Failed", true},        {"Payment failed", true}, {"Declined", true},  {"card_declined", true},
-        {"VOIDED", true},        {"Void", true},           {"Cancelled", true}, {"Canceled", true},
-        {"Deleted", true},       {"Dishonoured", true},    {"Paid", false},     {"Pending", false},
-        {"Awaiting Payment", false}, {"Draft", false},     {"Refunded", false}, {"Unpaid", false},
-        {"Authorised", false},   {"Unvoided", false},      {"", false},
+    enum Outcome { kept, failed, refunded };
+    // status cell, then what becomes of the row
+    const std::vector<std::tuple<std::string, Outcome>> statuses = {
+        {"Failed", failed},        {"Payment failed", failed}, {"Declined", failed},  {"card_declined", failed},
+        {"VOIDED", failed},        {"Void", failed},           {"Cancelled", failed}, {"Canceled", failed},
+        {"Deleted", failed},       {"Dishonoured", failed},    {"Paid", kept},        {"Pending", kept},
+        {"Awaiting Payment", kept}, {"Draft", kept},           {"Refunded", refunded}, {"Unpaid", kept},
+        {"Authorised", kept},      {"Unvoided", kept},         {"", kept},            {"REFUNDED", refunded},
+        {"Partially refunded", kept}, {"partially_refunded", kept}, {"Payment failed, refunded", failed},
+        {"Refund pending", kept},
     };
     json rows = json::array();
     for (std::size_t i = 0; i < statuses.size(); ++i)
@@ -1486,16 +1538,23 @@ TEST_F(RealFiles, PaymentsThatDidNotHappenAreNoMoney) {
     insert("p", {"Date", "Amount", "Status"}, rows);
     const json result = call("normalize_import", {{"importId", "p"}, {"mapping", {{"Date", "date"}, {"Amount", "amount"},
                                                                                   {"Status", "payment_status"}}}});
-    std::vector<std::string> kept;
-    int left_out = 0;
+    std::vector<std::string> stored_rows;
+    int failed_rows = 0, refunded_rows = 0;
     for (std::size_t i = 0; i < statuses.size(); ++i) {
-        if (std::get<1>(statuses[i])) ++left_out;
-        else kept.push_back(fmt::format("2026-04-{:02} {}.00", i + 1, 10 + i));
+        switch (std::get<1>(statuses[i])) {
+        case failed: ++failed_rows; break;
+        case refunded: ++refunded_rows; break;
+        case kept: stored_rows.push_back(fmt::format("2026-04-{:02} {}.00", i + 1, 10 + i)); break;
+        }
     }
-    EXPECT_EQ(stored("p"), kept);
-    EXPECT_EQ(result["failed_payment_rows"], left_out);
+    EXPECT_EQ(stored("p"), stored_rows);
+    EXPECT_EQ(result["failed_payment_rows"], failed_rows);
     EXPECT_EQ(result["failed_payment_example_rows"],
               json({{"01/04/2026", "10", "Failed"}, {"02/04/2026", "11", "Payment failed"}, {"03/04/2026", "12", "Declined"}}));
+    EXPECT_EQ(result["refunded_rows"], refunded_rows);
+    EXPECT_EQ(result["refunded_example_rows"], json({{"15/04/2026", "24", "Refunded"}, {"20/04/2026", "29", "REFUNDED"}}));
+    // The status said so, not a refund column.
+    EXPECT_EQ(result["refund_column"], nullptr);
     // The pending payment is stored with its status, as every kept one is.
     {
         auto guard = h.db->lock();
@@ -1564,6 +1623,12 @@ TEST_F(RealFiles, DetectionAndNormalisationShareOneVocabulary) {
          {"2026-04-02 11.00", "2026-04-03 12.00"}},
         {"State", {"Pending", "Rejected", "Settled"}, "payment_status", {"2026-04-01 10.00", "2026-04-03 12.00"}},
         {"Result", {"Payment failed", "Failed", "Paid"}, "payment_status", {"2026-04-03 12.00"}},
+        // A sale refunded in full moved no money; one refunded in part is kept.
+        {"Status", {"Refunded", "Partially refunded", "Paid"}, "payment_status",
+         {"2026-04-02 11.00", "2026-04-03 12.00"}},
+        // No role reads what a sale gave back: normalisation reads it beside the amount.
+        {"Amount Refunded", {"0.00", "11.00", "2.00"}, "ignore", {"2026-04-01 10.00", "2026-04-03 10.00"}},
+        {"amount_refunded", {"", "1.50", "0.00"}, "ignore", {"2026-04-01 10.00", "2026-04-02 9.50", "2026-04-03 12.00"}},
         // A statement that marks entries booked lists those not booked yet (authorised, pending)
         // again once they are: left out until then, in English and in the statements' own words.
         {"Stato operazione", {"autorizzato", "contabilizzato", "contabilizzato"}, "payment_status",
@@ -1599,6 +1664,63 @@ TEST_F(RealFiles, DetectionAndNormalisationShareOneVocabulary) {
         EXPECT_EQ(mapping["Amount"], "amount");
         call("normalize_import", {{"importId", id}, {"mapping", mapping}});
         EXPECT_EQ(stored(id), amounts);
+    }
+}
+
+// Money that came back: where a column of refunds stands beside the one amount, each sale is stored
+// net of its refund, and a sale refunded in full is left out and counted. A refund the file dates
+// on a day of its own, refunds written as money going out (a takings summary's, already off its
+// total) and money going out itself are left as they are.
+TEST_F(RealFiles, MoneyThatCameBack) {
+    using Rows = std::vector<std::vector<std::string>>;
+    // the columns (the first two mapped as date and amount), the rows, then the amounts stored, the
+    // rows left out as refunded in full and the column read for the refunds
+    const std::vector<std::tuple<std::string, std::vector<std::string>, Rows, std::vector<std::string>, int, json>>
+        cases = {
+            {"a payment service's charges, in two currencies",
+             {"created", "amount", "converted_amount", "converted_amount_refunded", "amount_refunded", "status"},
+             {{"2026-04-01", "25.00", "16.50", "0.00", "0.00", "Paid"},
+              {"2026-04-02", "27.50", "18.15", "6.60", "10.00", "Paid"},
+              {"2026-04-03", "40.00", "26.40", "26.40", "40.00", "Paid"},
+              {"2026-04-04", "12.00", "7.92", "0.00", "0.00", "Refunded"}},
+             {"25.00", "17.50"}, 2, "amount_refunded"},
+            {"a refund larger than the sale",
+             {"Date", "Total", "Refunded Amount"},
+             {{"01/04/2026", "54.95", "60.00"}, {"02/04/2026", "61.95", "--"}},
+             {"61.95"}, 1, "Refunded Amount"},
+            {"refunds dated on their own day",
+             {"created_date_utc", "amount_usd", "amount_refunded_usd", "refund_date_utc"},
+             {{"2026-10-18", "77.48", "75.00", "2026-10-22"}, {"2026-10-19", "77.48", "0.00", ""}},
+             {"77.48", "77.48"}, 0, nullptr},
+            {"a takings summary's refunds, already off its total",
+             {"Date", "Total Takings", "Refunds", "Gross Sales"},
+             {{"01/04/2026", "1,248.00", "-24.00", "1,272.00"}, {"02/04/2026", "1,094.00", "0.00", "1,094.00"}},
+             {"1248.00", "1094.00"}, 0, nullptr},
+            {"money going out beside a refund",
+             {"Date", "Amount", "Amount Refunded"},
+             {{"01/04/2026", "-86.40", "86.40"}, {"02/04/2026", "120.00", "20.00"}},
+             {"-86.40", "100.00"}, 0, "Amount Refunded"},
+            {"no refund on any row",
+             {"Date", "Amount", "Amount Refunded"},
+             {{"01/04/2026", "86.40", "0.00"}, {"02/04/2026", "120.00", ""}},
+             {"86.40", "120.00"}, 0, nullptr},
+        };
+    int n = 0;
+    for (const auto& [name, columns, rows, amounts, refunded, refund_column] : cases) {
+        SCOPED_TRACE(name);
+        const std::string id = insert("refund" + std::to_string(n++), columns, rows);
+        json mapping = {{columns[0], "date"}, {columns[1], "amount"}};
+        if (columns.back() == "status") mapping["status"] = "payment_status";
+        const json result = call("normalize_import", {{"importId", id}, {"mapping", mapping}});
+        std::vector<std::string> got;
+        for (const auto& t : stored(id)) got.push_back(t.substr(t.find(' ') + 1));
+        EXPECT_EQ(got, amounts);
+        EXPECT_EQ(result["refunded_rows"], refunded);
+        EXPECT_EQ(result["refund_column"], refund_column);
+        EXPECT_EQ(result["failed_payment_rows"], 0);
+        if (refunded > 0) {
+            ASSERT_FALSE(result["refunded_example_rows"].empty());
+        }
     }
 }
 
@@ -1642,11 +1764,16 @@ TEST_F(RealFiles, RowsTheFileMarksAsMovingNoMoneyAreLeftOut) {
         std::vector<std::string> got;
         for (const auto& t : stored(id)) got.push_back(t.substr(t.find(' ') + 1));
         EXPECT_EQ(got, amounts);
-        // Counted with the payments that did not happen: no money moved on them either.
-        EXPECT_EQ(result["failed_payment_rows"], marked);
+        // Counted as rows the file marks, not as payments that did not happen.
+        EXPECT_EQ(result["no_money_rows"], marked);
+        EXPECT_EQ(result["failed_payment_rows"], 0);
         EXPECT_EQ(result["document_line_rows"], 0);
         if (marked > 0) {
-            EXPECT_EQ(result["failed_payment_example_rows"][0], json(rows[columns.size() > 5 ? 0 : 1]));
+            ASSERT_FALSE(result["no_money_example_rows"].empty());
+            EXPECT_EQ(result["no_money_example_rows"][0], json(rows[columns.size() > 5 ? 0 : 1]));
+            EXPECT_EQ(result["no_money_column"], columns.back());
+        } else {
+            EXPECT_EQ(result["no_money_column"], nullptr);
         }
     }
 }

@@ -228,7 +228,9 @@ TEST(RecordJson, ImportComplianceConversationAndConnectionRecordsWithNothingSet)
          R"("undated_example_rows":[],"no_amount_example_rows":[],"multiple_amount_example_rows":[],)"
          R"("zero_amount_columns":[],"failed_payment_rows":0,"failed_payment_example_rows":[],"zero_amount_rows":0,)"
          R"("zero_amount_example_rows":[],"document_line_rows":0,"document_line_example_rows":[],)"
-         R"("document_column":null,"figure_column":null,"figure_rows":0})"},
+         R"("document_column":null,"figure_column":null,"figure_rows":0,"no_money_rows":0,)"
+         R"("no_money_example_rows":[],"no_money_column":null,"refunded_rows":0,"refunded_example_rows":[],)"
+         R"("refund_column":null})"},
         {"ColumnDetection", write_reply(ColumnDetection{}),
          R"({"column_name":"","detected_role":"","confidence":0.0,"sample_values":[],"sample_dates":[],)"
          R"("remembered":false})"},
@@ -275,7 +277,9 @@ TEST(RecordJson, ImportComplianceConversationAndConnectionRecordsFull) {
          write_reply(ImportResult{120, 14, "i1", 72, 3, {"n/a", ""}, 4, {"N/A"}, 2, {{"n/a", "TOTAL", "9"}},
                                   {{"2024-01-02", "x", ""}}, {{"2024-01-03", "5", "7"}, {"", "1", "2"}}, {"Total"},
                                   5, {{"2024-01-04", "9", "Failed"}}, 6, {{"2024-01-05", "0.00"}}, 7,
-                                  {{"2024-01-06", "RCT-1", "9"}}, "Reference", "Credit", 8}),
+                                  {{"2024-01-06", "RCT-1", "9"}}, "Reference", "Credit", 8, 9,
+                                  {{"2024-01-07", "0.01", "Memo"}}, "Balance Impact", 10,
+                                  {{"2024-01-08", "40", "Refunded"}}, "Amount Refunded"}),
          R"({"transactions_created":120,"customers_created":14,"import_id":"i1","undated_rows":72,)"
          R"("duplicate_rows":3,"undated_examples":["n/a",""],"no_amount_rows":4,"no_amount_examples":["N/A"],)"
          R"("multiple_amount_rows":2,"undated_example_rows":[["n/a","TOTAL","9"]],)"
@@ -284,7 +288,10 @@ TEST(RecordJson, ImportComplianceConversationAndConnectionRecordsFull) {
          R"("failed_payment_rows":5,"failed_payment_example_rows":[["2024-01-04","9","Failed"]],"zero_amount_rows":6,)"
          R"("zero_amount_example_rows":[["2024-01-05","0.00"]],"document_line_rows":7,)"
          R"("document_line_example_rows":[["2024-01-06","RCT-1","9"]],"document_column":"Reference",)"
-         R"("figure_column":"Credit","figure_rows":8})"},
+         R"("figure_column":"Credit","figure_rows":8,"no_money_rows":9,)"
+         R"("no_money_example_rows":[["2024-01-07","0.01","Memo"]],"no_money_column":"Balance Impact",)"
+         R"("refunded_rows":10,"refunded_example_rows":[["2024-01-08","40","Refunded"]],)"
+         R"("refund_column":"Amount Refunded"})"},
         {"ColumnDetection",
          write_reply(ColumnDetection{"Amount", "amount", 1.0, {"10", "12.5"}, {std::nullopt, "2024-03-05"}, true}),
          R"({"column_name":"Amount","detected_role":"amount","confidence":1.0,"sample_values":["10","12.5"],)"

@@ -11,6 +11,8 @@ describe("import summary", () => {
     undated_example_rows: [], no_amount_example_rows: [], multiple_amount_example_rows: [], zero_amount_columns: [],
     failed_payment_rows: 0, failed_payment_example_rows: [], zero_amount_rows: 0, zero_amount_example_rows: [],
     document_line_rows: 0, document_line_example_rows: [], document_column: null, figure_column: null, figure_rows: 0,
+    no_money_rows: 0, no_money_example_rows: [], no_money_column: null, refunded_rows: 0, refunded_example_rows: [],
+    refund_column: null,
     ...over,
   });
   const sheet = { columns: ["Date", "Description", "Debit", "Credit", "Balance"], mapping: { Debit: "amount", Credit: "amount" } };
@@ -125,6 +127,32 @@ describe("import summary", () => {
       "1 row was not imported because the column mapped as Amount (\"Total\") holds 0 on it, so it moves no money " +
       "(for example “01/04/2026 · Free refill · 0”). That is right for notes and lines of no charge. If it is a " +
       "transaction, check that the column mapped as Amount (\"Total\") is the one holding the amounts."],
+    // Rows a balance-impact column marks as moving no money are said as such, not as failed payments.
+    [{ no_money_rows: 2, no_money_column: "Balance Impact",
+      no_money_example_rows: [["01/04/2026", "Bondi Dental", "880.50", "Invoice Sent", "INV-41", "Memo"]] },
+      { columns: ["Date", "Name", "Gross", "Type", "Invoice Number", "Balance Impact"],
+        mapping: { Date: "date", Name: "customer", Gross: "amount", Type: "service" } },
+      "2 rows were not imported because the column \"Balance Impact\" marks them as moving no money (for example " +
+      "“01/04/2026 · Bondi Dental · 880.50 · Invoice Sent · Memo · …”). That is right for memos, invoices sent and " +
+      "authorisations: no money moved, so there is nothing to store."],
+    [{ no_money_rows: 1 }, { columns: [], mapping: {} },
+      "1 row was not imported because the file marks it as moving no money. That is right for memos, invoices sent " +
+      "and authorisations: no money moved, so there is nothing to store."],
+    // Sales refunded in full, by their status or by the refund beside the amount.
+    [{ refunded_rows: 2, refund_column: "Refunded Amount",
+      refunded_example_rows: [["#1002", "refunded", "49.95", "2025-05-12", "49.95"]] },
+      { columns: ["Name", "Financial Status", "Total", "Created at", "Refunded Amount"],
+        mapping: { Name: "ignore", "Financial Status": "payment_status", Total: "amount", "Created at": "date" } },
+      "2 rows were not imported because their sales were refunded in full: the column mapped as Payment Status " +
+      "(\"Financial Status\") says refunded, or the refund in \"Refunded Amount\" is the whole amount (for example " +
+      "“#1002 · refunded · 49.95 · 2025-05-12 · 49.95”). The money went back, so there is nothing to store."],
+    [{ refunded_rows: 1, refund_column: "amount_refunded" },
+      { columns: ["created", "amount", "amount_refunded"], mapping: { created: "date", amount: "amount" } },
+      "1 row was not imported because its sale was refunded in full: the refund in \"amount_refunded\" is the whole " +
+      "amount. The money went back, so there is nothing to store."],
+    [{ refunded_rows: 1 }, { columns: [], mapping: {} },
+      "1 row was not imported because its sale was refunded in full: its payment status says refunded. The money " +
+      "went back, so there is nothing to store."],
     // A receipt's allocation lines repeat it: its money counts once.
     [{ document_line_rows: 2, document_column: "Reference",
       document_line_example_rows: [["02/04/2026", "RCT-2041", "Payment: INV-0041", "880.50"]] }, sheet,

@@ -64,9 +64,9 @@ const DESCRIBING_ROLES = ["customer", "service", "category"];
 
 /** Rows normalisation left out, for whichever reason. */
 export function rowsLeftOut(result: Pick<ImportResult, "undated_rows" | "no_amount_rows" | "multiple_amount_rows" |
-  "failed_payment_rows" | "zero_amount_rows" | "document_line_rows">): number {
+  "failed_payment_rows" | "zero_amount_rows" | "document_line_rows" | "no_money_rows" | "refunded_rows">): number {
   return result.undated_rows + result.no_amount_rows + result.multiple_amount_rows + result.failed_payment_rows +
-    result.zero_amount_rows + result.document_line_rows;
+    result.zero_amount_rows + result.document_line_rows + result.no_money_rows + result.refunded_rows;
 }
 
 /** What the summary knows of the import beside the result: its columns, the mapping sent and its workbook date columns. */
@@ -100,10 +100,13 @@ export function importOutcome(result: ImportResult, context: OutcomeContext = { 
   const amountNames = columnsOf(context.columns, context.mapping, "amount");
   const indexesOf = (roles: readonly string[]) =>
     context.columns.flatMap((c, i) => (roles.includes(context.mapping[c] ?? "") ? [i] : []));
-  // The document number the back end grouped the rows by identifies a row as much as its date.
-  const documentColumn = result.document_column ? context.columns.indexOf(result.document_column) : -1;
+  // The document number the back end grouped the rows by identifies a row as much as its date, as
+  // do the file's own mark of a row that moved no money and the refund beside a sale.
+  const named = [result.document_column, result.no_money_column, result.refund_column]
+    .map((c) => (c ? context.columns.indexOf(c) : -1))
+    .filter((i) => i >= 0);
   const cellsShown: ExampleColumns = {
-    identify: [...(documentColumn >= 0 ? [documentColumn] : []), ...indexesOf(IDENTIFYING_ROLES)],
+    identify: [...named, ...indexesOf(IDENTIFYING_ROLES)],
     describe: indexesOf(DESCRIBING_ROLES),
     dateColumns: context.dateColumns,
   };
@@ -143,6 +146,26 @@ export function importOutcome(result: ImportResult, context: OutcomeContext = { 
       `${one ? "it" : "they"} failed, ${one ? "was" : "were"} declined, voided or cancelled, or ` +
       `${one ? "is" : "are"} not booked yet` +
       `${examples(result.failed_payment_example_rows)}. No money moved, so there is nothing to store.`);
+  }
+  if (result.no_money_rows > 0) {
+    const n = result.no_money_rows;
+    const one = n === 1;
+    const marker = result.no_money_column ? `the column "${result.no_money_column}"` : "the file";
+    notes.push(`${was(n)} because ${marker} marks ${one ? "it" : "them"} as moving no money` +
+      `${examples(result.no_money_example_rows)}. That is right for memos, invoices sent and authorisations: no ` +
+      "money moved, so there is nothing to store.");
+  }
+  if (result.refunded_rows > 0) {
+    const n = result.refunded_rows;
+    const one = n === 1;
+    const column = columnsOf(context.columns, context.mapping, "payment_status")[0];
+    const reasons = [
+      ...(column === undefined ? [] : [`the column mapped as Payment Status ("${column}") says refunded`]),
+      ...(result.refund_column ? [`the refund in "${result.refund_column}" is the whole amount`] : []),
+    ];
+    const why = reasons.length > 0 ? reasons.join(", or ") : `${one ? "its" : "their"} payment status says refunded`;
+    notes.push(`${was(n)} because ${one ? "its sale was" : "their sales were"} refunded in full: ${why}` +
+      `${examples(result.refunded_example_rows)}. The money went back, so there is nothing to store.`);
   }
   if (result.zero_amount_rows > 0) {
     const n = result.zero_amount_rows;

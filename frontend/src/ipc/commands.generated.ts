@@ -479,6 +479,12 @@ export interface ImportResult {
   document_column?: string | null;
   figure_column?: string | null;
   figure_rows: number;
+  no_money_rows: number;
+  no_money_example_rows: string[][];
+  no_money_column?: string | null;
+  refunded_rows: number;
+  refunded_example_rows: string[][];
+  refund_column?: string | null;
 }
 
 export interface CreateComplianceDocumentInput {
