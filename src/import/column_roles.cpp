@@ -314,6 +314,7 @@ void ColumnEvidence::observe(std::string_view cell) {
     if (is_flag(lower)) ++flags;
     if (has_payment_word(lower)) ++payment_words;
     if (is_placeholder(lower)) ++placeholders;
+    if (t.size() <= 16 && balance_impact(t)) ++direction_marks;
     // Only short cells holding a digit can be either; most text is neither, and costs a scan only.
     // A report's summary label in a date column ("Total:", "Grand Total") counts with the dates:
     // the column is still the date, its summary rows left out.
@@ -459,6 +460,8 @@ bool values_allow(std::string_view role, const ColumnEvidence& e) {
     if (e.filled == 0) return e.rows == 0 && role != "customer" && role != "service" && role != "amount";
     // Cells that stand for nothing name no one, describe nothing and say no status.
     if (e.only_placeholders() && role != "date" && role != "amount") return false;
+    // Nor do the marks of which way each row's money went: they are read as that, unmapped.
+    if (e.only_direction_marks() && role != "date" && role != "amount") return false;
     const double flags = e.share(e.flags);
     // A header naming the role over dates without a year or amounts with a decimal comma is still
     // that column: normalisation then says what the file lacks, not that the role is unmapped.
@@ -806,7 +809,8 @@ void propose_description(std::vector<ColumnProposal>& proposals) {
     for (auto& p : proposals) {
         if (p.remembered || p.role != "ignore") continue;
         const ColumnEvidence& e = evidence(p);
-        if (e.share(e.text) <= 0.5 || e.share(e.flags) > 0.5 || !usable_description(e)) continue;
+        if (e.share(e.text) <= 0.5 || e.share(e.flags) > 0.5 || !usable_description(e) || e.only_direction_marks())
+            continue;
         if (any_word(read_header(p.header).words, kNotDescriptionWords)) continue;
         const std::tuple<int, std::size_t> rank{reads_as_words(e) ? 1 : 0, e.distinct()};
         if (e.distinct() > 1 && rank > best_rank) {

@@ -49,6 +49,16 @@ std::optional<BalanceImpact> balance_impact(std::string_view cell) {
     const std::string lower = lower_case(trim_unicode(cell).substr(0, 16));
     for (const auto& w : kImpactWords)
         if (w.word == lower) return w.impact;
+    for (const auto& w : kAmountMarks)
+        if (w.word == lower) return w.impact;
+    return std::nullopt;
+}
+
+std::optional<BalanceImpact> amount_mark(std::string_view letters) {
+    if (letters.size() != 2) return std::nullopt;
+    const std::string lower{static_cast<char>(letters[0] | 0x20), static_cast<char>(letters[1] | 0x20)};
+    for (const auto& w : kAmountMarks)
+        if (w.word == lower) return w.impact;
     return std::nullopt;
 }
 

@@ -78,12 +78,18 @@ struct ImpactWord {
     std::string_view word;
     BalanceImpact impact;
 };
-inline constexpr std::array<ImpactWord, 5> kImpactWords{{
+inline constexpr std::array<ImpactWord, 3> kImpactWords{{
     {"credit", BalanceImpact::in},
     {"debit", BalanceImpact::out},
     {"memo", BalanceImpact::none},
-    {"cr", BalanceImpact::in},
+}};
+
+// A bank's mark of which way an amount went, written after it ("5.00 DR", "$5 CR") or alone in an
+// unnamed column beside it (a card statement's "CR" beside its one repayment). Such a column's
+// cells, like a balance-impact column's, may also be the words in full ("Credit", "Debit").
+inline constexpr std::array<ImpactWord, 2> kAmountMarks{{
     {"dr", BalanceImpact::out},
+    {"cr", BalanceImpact::in},
 }};
 
 // The letters before a document's number that say what it is ("RCT-2041", "INV0041", "PO 88"),
@@ -97,8 +103,13 @@ std::optional<PaymentMeaning> payment_meaning(std::string_view status);
 // The same, for a status already in lower case.
 std::optional<PaymentMeaning> payment_meaning_of_lower(std::string_view status);
 
-// The impact a cell names, trimmed and in any letter case; none for any other text.
+// The impact a cell names (a word of `kImpactWords` or `kAmountMarks`), trimmed and in any letter
+// case; none for any other text.
 std::optional<BalanceImpact> balance_impact(std::string_view cell);
+
+// The way a mark of `kAmountMarks` says, for the two letters after an amount in any letter case;
+// none for other letters.
+std::optional<BalanceImpact> amount_mark(std::string_view letters);
 
 // Whether a cell stands for nothing (one of `kPlaceholders`, trimmed, in any letter case).
 bool is_placeholder_cell(std::string_view cell);

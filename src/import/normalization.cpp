@@ -1,6 +1,7 @@
 #include "import/normalization.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
 #include "import/document_lines.hpp"
+#include "import/header_row.hpp"
 #include "import/import_words.hpp"
 #include "import/mapping_rules.hpp"
 #include "import/stored_import.hpp"
@@ -78,8 +80,16 @@ class RoleColumns {
 public:
     struct AmountColumn {
         std::size_t index;
-        // Money going out, whatever the sign of its cells.
-        bool money_out;
+        // Headed only as money going out: its figures go out, unless marked as coming back.
+        bool money_out = false;
+        // The file writes this column's money out with a minus (a bank's debits as "-50.00"):
+        // there a minus is no money coming back.
+        bool minus_is_out = false;
+        // No figure of the column is marked as going out and some are marked as credits (a card
+        // statement's charges unsigned, its repayment "+ 1,100.00" or "CR"): the unmarked go out.
+        bool unmarked_out = false;
+        // An unnamed column beside it whose "CR" and "DR" say which way each row's money went.
+        std::optional<std::size_t> marks;
     };
 
     RoleColumns(const std::vector<std::string>& columns, const ColumnMapping& mapping) {
@@ -89,7 +99,7 @@ public:
             if (it == mapping.end() || it->second == "ignore") continue;
             columns_of_[it->second].push_back(index);
             if (it->second == "amount") {
-                amounts_.push_back({index, false});
+                amounts_.push_back({.index = index});
                 amount_headers.push_back(columns[index]);
             }
         }
@@ -145,6 +155,7 @@ public:
     // The columns no role reads: where money the mapping misses may stand.
     const std::vector<std::size_t>& unread() const { return unread_; }
     const std::vector<AmountColumn>& amounts() const { return amounts_; }
+    std::vector<AmountColumn>& amounts() { return amounts_; }
     std::vector<std::size_t> amount_indexes() const {
         std::vector<std::size_t> out;
         for (const auto& a : amounts_) out.push_back(a.index);
@@ -195,9 +206,28 @@ const std::string* unless_placeholder(const std::string* cell) {
     return cell && is_placeholder_cell(*cell) ? nullptr : cell;
 }
 
-// A row's amount is its one filled amount cell: money going out, whatever its sign, where that
-// column names money going out, else as the cell says. A zero beside another filled cell is a
-// bank writing 0.00 in the column it does not use.
+// Which way a cell's money went: as its own mark says (a CR or DR, a sign), else as the marker
+// beside it says, else as its column writes unmarked figures. In a column of money going out a
+// minus is money coming back, unless the column writes all of its money out so; a plus there only
+// says the figure again.
+double directed(const RoleColumns::AmountColumn& column, const AmountCell& cell, const std::vector<std::string>& row) {
+    const double size = std::fabs(cell.value);
+    switch (cell.mark) {
+    case AmountMark::credit: return size;
+    case AmountMark::debit: return -size;
+    case AmountMark::minus: return column.money_out && !column.minus_is_out ? size : -size;
+    case AmountMark::plus: return column.money_out ? -size : size;
+    case AmountMark::none: break;
+    }
+    if (column.marks && *column.marks < row.size()) {
+        if (const auto beside = balance_impact(row[*column.marks]); beside && *beside != BalanceImpact::none)
+            return *beside == BalanceImpact::in ? size : -size;
+    }
+    return column.money_out || column.unmarked_out ? -size : size;
+}
+
+// A row's amount is its one filled amount cell, in the direction `directed` gives it. A zero
+// beside another filled cell is a bank writing 0.00 in the column it does not use.
 RowAmount read_amount(const std::vector<std::string>& row, const RoleColumns& roles) {
     auto zero = [&](const RoleColumns::AmountColumn& a) {
         const auto value = parse_amount(row[a.index]);
@@ -212,9 +242,9 @@ RowAmount read_amount(const std::vector<std::string>& row, const RoleColumns& ro
     }
     if (!filled) return {.kind = RowAmount::Kind::missing};
     const std::string& cell = row[filled->index];
-    const auto value = parse_amount(cell);
+    const auto value = read_amount_cell(cell);
     if (!value) return {.kind = RowAmount::Kind::missing, .unreadable = &cell};
-    return {.kind = RowAmount::Kind::amount, .value = filled->money_out ? -std::fabs(*value) : *value};
+    return {.kind = RowAmount::Kind::amount, .value = directed(*filled, *value, row)};
 }
 
 // The figure other than 0 a cell holds: money, wherever it stands.
@@ -255,8 +285,51 @@ bool balance_marks_no_money(std::string_view cell) {
     return !t.empty() && t != "-" && t.find_first_of("0123456789") == t.npos;
 }
 
+// What the first rows show of how an amount column writes its directions: its figures other than
+// 0 by the mark their cells carry, and of the unmarked ones, those a "CR" or "DR" beside them
+// marks (in the column to the left, then to the right).
+struct SignsSeen {
+    std::size_t unmarked = 0, minus = 0, plus = 0, credit = 0, debit = 0;
+    std::array<std::size_t, 2> marked_in{}, marked_out{};
+};
+
+// Whether a column's header is one the file left blank (the name the reader gives it) or a
+// column of a file without a header row: a column that names nothing.
+bool unnamed(const StoredImport& stored, std::size_t index) {
+    return stored.headerless || stored.columns[index] == numbered_column_name(index);
+}
+
+// Sets how each amount column's figures are read, from what its first rows show and from the
+// unnamed marker columns beside it (`marker_columns`: of each column no role reads, whether every
+// filled cell of it is a "CR" or "DR" mark or its word in full).
+void settle_directions(RoleColumns& roles, const StoredImport& stored, const std::vector<SignsSeen>& signs,
+                       const std::map<std::size_t, bool>& marker_columns) {
+    auto& amounts = roles.amounts();
+    for (std::size_t a = 0; a < amounts.size(); ++a) {
+        auto& column = amounts[a];
+        const SignsSeen& seen = signs[a];
+        std::size_t marked_in = 0, marked_out = 0;
+        for (std::size_t side = 0; side < 2 && !column.marks; ++side) {
+            if (side == 0 && column.index == 0) continue;
+            const std::size_t beside = side == 0 ? column.index - 1 : column.index + 1;
+            const auto it = marker_columns.find(beside);
+            if (it == marker_columns.end() || !it->second || !unnamed(stored, beside)) continue;
+            column.marks = beside;
+            marked_in = seen.marked_in[side];
+            marked_out = seen.marked_out[side];
+        }
+        const std::size_t unmarked = seen.unmarked - marked_in - marked_out;
+        column.minus_is_out = column.money_out && seen.minus > 0 && seen.unmarked == 0 && seen.plus == 0;
+        const bool lone_signed_column =
+            amounts.size() == 1 && money_direction(stored.columns[column.index]) == MoneyDirection::none;
+        column.unmarked_out = lone_signed_column && seen.minus == 0 && seen.debit == 0 && marked_out == 0 &&
+                              seen.plus + seen.credit + marked_in > 0 && unmarked > 0;
+    }
+}
+
 // Reads the first rows for what the file's own columns say of its rows: a marker of rows that moved
-// no money, and a plain reference whose cells number documents (which `roles` takes).
+// no money, a plain reference whose cells number documents, a tax amount beside the amount, and how
+// each amount column writes which way its money went (which `roles` all take).
 std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImport& stored, RoleColumns& roles) {
     struct Seen {
         std::size_t filled = 0, impacts = 0, none = 0, sides = 0, figures = 0, marks = 0, prefixed = 0;
@@ -264,8 +337,8 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
     std::vector<std::size_t> columns;
     for (auto index : roles.unread())
         if (index < stored.columns.size()) columns.push_back(index);
-    if (columns.empty()) return std::nullopt;
     std::vector<Seen> seen(columns.size());
+    std::vector<SignsSeen> signs(roles.amounts().size());
     StoredRows rows(conn, stored.rowid);
     std::vector<std::string> row;
     for (std::size_t n = 0; n < kMarkerRows && rows.next(row); ++n) {
@@ -282,6 +355,28 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
             else if (balance_marks_no_money(cell)) ++s.marks;
             if (document_prefixed(cell)) ++s.prefixed;
         }
+        for (std::size_t a = 0; a < signs.size(); ++a) {
+            const std::size_t index = roles.amounts()[a].index;
+            if (index >= row.size()) continue;
+            const auto cell = read_amount_cell(row[index]);
+            if (!cell || cell->value == 0.0) continue;
+            SignsSeen& s = signs[a];
+            switch (cell->mark) {
+            case AmountMark::minus: ++s.minus; continue;
+            case AmountMark::plus: ++s.plus; continue;
+            case AmountMark::credit: ++s.credit; continue;
+            case AmountMark::debit: ++s.debit; continue;
+            case AmountMark::none: ++s.unmarked; break;
+            }
+            for (std::size_t side = 0; side < 2; ++side) {
+                if (side == 0 && index == 0) continue;
+                const std::size_t beside = side == 0 ? index - 1 : index + 1;
+                if (beside >= row.size()) continue;
+                const auto mark = balance_impact(row[beside]);
+                if (mark == BalanceImpact::in) ++s.marked_in[side];
+                if (mark == BalanceImpact::out) ++s.marked_out[side];
+            }
+        }
     }
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const Seen& s = seen[c];
@@ -297,17 +392,24 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
             break;
         }
     }
-    for (std::size_t c = 0; c < columns.size(); ++c) {
+    std::optional<MoneyMarker> marker;
+    for (std::size_t c = 0; c < columns.size() && !marker; ++c) {
         const Seen& s = seen[c];
         if (s.filled > 0 && s.impacts == s.filled && s.none > 0 && s.sides > 0)
-            return MoneyMarker{.kind = MoneyMarker::Kind::impact, .index = columns[c]};
+            marker = MoneyMarker{.kind = MoneyMarker::Kind::impact, .index = columns[c]};
     }
-    for (std::size_t c = 0; c < columns.size(); ++c) {
+    for (std::size_t c = 0; c < columns.size() && !marker; ++c) {
         const Seen& s = seen[c];
         if (names_balance(stored.columns[columns[c]]) && s.marks > 0 && s.figures * 2 >= s.filled)
-            return MoneyMarker{.kind = MoneyMarker::Kind::balance, .index = columns[c]};
+            marker = MoneyMarker{.kind = MoneyMarker::Kind::balance, .index = columns[c]};
     }
-    return std::nullopt;
+    // A balance-impact column gives every row's direction; else a column of only CR and DR marks.
+    std::map<std::size_t, bool> marker_columns;
+    if (!marker || marker->kind != MoneyMarker::Kind::impact)
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            marker_columns[columns[c]] = seen[c].filled > 0 && seen[c].sides == seen[c].filled;
+    settle_directions(roles, stored, signs, marker_columns);
+    return marker;
 }
 
 // What the marker says of one row: none when there is no marker or it says nothing here.
