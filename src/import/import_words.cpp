@@ -62,6 +62,24 @@ std::optional<BalanceImpact> amount_mark(std::string_view letters) {
     return std::nullopt;
 }
 
+std::optional<AccountClass> account_class(std::string_view cell) {
+    const std::string_view t = trim_unicode(cell);
+    // No class is named in more than a few words: longer text costs no lower-casing.
+    if (t.empty() || t.size() > 40) return std::nullopt;
+    const std::string lower = lower_case(t);
+    std::string_view last;
+    std::size_t words = 0;
+    any_word_of_lower(lower, [&](std::string_view word) {
+        last = word;
+        ++words;
+        return false;
+    });
+    if (words == 0 || words > 4) return std::nullopt;
+    for (const auto& w : kAccountClassWords)
+        if (w.word == last) return w.account_class;
+    return std::nullopt;
+}
+
 bool is_placeholder_cell(std::string_view cell) {
     const std::string_view t = trim_unicode(cell);
     // No placeholder is longer than this: longer text costs no lower-casing.

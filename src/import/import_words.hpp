@@ -92,6 +92,31 @@ inline constexpr std::array<ImpactWord, 2> kAmountMarks{{
     {"cr", BalanceImpact::in},
 }};
 
+// The classes of a chart of accounts, as a double-entry journal names each line's account group or
+// type: a balance-sheet account's (what the business has, owes or is owed, and its owner's stake)
+// or one of income and expenses. A cell names a class by its last word ("Asset", "Current
+// Liability", "Operating Expense").
+enum class AccountClass { balance_sheet, income_or_expense };
+struct AccountClassWord {
+    std::string_view word;
+    AccountClass account_class;
+};
+inline constexpr std::array<AccountClassWord, 9> kAccountClassWords{{
+    {"asset", AccountClass::balance_sheet},
+    {"assets", AccountClass::balance_sheet},
+    {"liability", AccountClass::balance_sheet},
+    {"liabilities", AccountClass::balance_sheet},
+    {"equity", AccountClass::balance_sheet},
+    {"income", AccountClass::income_or_expense},
+    {"revenue", AccountClass::income_or_expense},
+    {"expense", AccountClass::income_or_expense},
+    {"expenses", AccountClass::income_or_expense},
+}};
+// Words of a header that names the account each line is booked to ("Account Group", "Account
+// Type"): only such a column's classes say the file is a journal. A category column may well hold
+// "Income" and "Asset" in a book of single entries.
+inline constexpr std::array<std::string_view, 2> kAccountWords{"account", "accounts"};
+
 // The letters before a document's number that say what it is ("RCT-2041", "INV0041", "PO 88"),
 // in lower case: a plain reference column whose cells carry them numbers documents.
 inline constexpr std::array<std::string_view, 11> kDocumentPrefixes{
@@ -110,6 +135,10 @@ std::optional<BalanceImpact> balance_impact(std::string_view cell);
 // The way a mark of `kAmountMarks` says, for the two letters after an amount in any letter case;
 // none for other letters.
 std::optional<BalanceImpact> amount_mark(std::string_view letters);
+
+// The class of accounts a cell names, trimmed and in any letter case; none for any other text
+// (an account's own name, "Cash and Bank", "Accounts Receivable").
+std::optional<AccountClass> account_class(std::string_view cell);
 
 // Whether a cell stands for nothing (one of `kPlaceholders`, trimmed, in any letter case).
 bool is_placeholder_cell(std::string_view cell);

@@ -20,6 +20,7 @@
 #include "import/document_lines.hpp"
 #include "import/header_row.hpp"
 #include "import/import_words.hpp"
+#include "import/journal_lines.hpp"
 #include "import/mapping_rules.hpp"
 #include "import/stored_import.hpp"
 #include "import/text_rules.hpp"
@@ -751,6 +752,22 @@ std::optional<std::string> nothing_imported(const ImportResult& result, std::siz
     return std::nullopt;
 }
 
+// A double-entry journal, told by its first rows, is refused whatever the mapping: every sale and
+// bill stands in it twice, and no mapping keeps only one of the two.
+std::optional<std::string> journal_refusal(const Connection& conn, const StoredImport& stored) {
+    JournalEvidence evidence(stored.columns);
+    StoredRows rows(conn, stored.rowid);
+    std::vector<std::string> row;
+    for (std::size_t n = 0; n < kMarkerRows && evidence.open() && rows.next(row); ++n) evidence.observe(row);
+    const auto journal = evidence.journal();
+    if (!journal) return std::nullopt;
+    return fmt::format("This file is a double-entry journal (\"{}\" books each line to a class of account, such as "
+                       "\"{}\"): it lists every sale and bill twice, once on a balance-sheet account, so importing "
+                       "it would count each of them twice. Export your income and expense transactions instead, or "
+                       "import the bank account's own statement.",
+                       stored.columns[journal->column], journal->balance_sheet_class);
+}
+
 std::expected<void, std::string> mark_normalized(Connection& conn, const std::string& import_id) {
     if (auto r = conn.execute("INSERT INTO normalized_imports (import_id) VALUES (?1)", import_id); !r)
         return Fail("Failed to update import: " + r.error().text());
@@ -794,6 +811,7 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     auto stored = read_stored_import(conn, import_id);
     if (!stored) return std::unexpected(std::move(stored.error()));
     if (auto refused = mapping_refusal(stored->columns, mapping)) return fail(ErrorKind::refused, std::move(*refused));
+    if (auto refused = journal_refusal(conn, *stored)) return fail(ErrorKind::refused, std::move(*refused));
     RoleColumns roles(stored->columns, mapping);
     // The run is one transaction, so a failure later unmarks it.
     if (auto r = mark_normalized(conn, import_id); !r) return storage(std::move(r.error()));

@@ -317,6 +317,25 @@ TEST(ImportCellValues, AnAmountsMarkSaysItsDirection) {
     EXPECT_EQ(import::amount_mark("xr"), std::nullopt);
 }
 
+TEST(ImportWords, AccountClassesAreNamedByTheLastWord) {
+    using import::AccountClass;
+    const std::vector<std::pair<std::string, std::optional<AccountClass>>> cases = {
+        {"Asset", AccountClass::balance_sheet},
+        {" LIABILITY ", AccountClass::balance_sheet},
+        {"Current Liabilities", AccountClass::balance_sheet},
+        {"Equity", AccountClass::balance_sheet},
+        {"Income", AccountClass::income_or_expense},
+        {"Operating Expense", AccountClass::income_or_expense},
+        {"Revenue", AccountClass::income_or_expense},
+        {"Cash and Bank", std::nullopt},
+        {"Accounts Receivable", std::nullopt},
+        {"Liability - GST", std::nullopt},
+        {"Sales Tax on Sales and Purchases Expense", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [in, cls] : cases) EXPECT_EQ(import::account_class(in), cls) << in;
+}
+
 TEST(ImportColumnRoles, SampleShapes) {
     const std::vector<std::tuple<std::string, bool, bool>> cases = {
         // sample, date-like, number-like

@@ -1849,6 +1849,12 @@ TEST_F(RealFiles, DatesWithoutAYearAndDecimalCommasAreRefusedWithWhatTheFileLack
          "The amounts in \"Amount\" are written with a decimal comma (\"30,40\"), which is not read as money: "
          "export the file with a decimal point (\"30.40\"), or set your spreadsheet to a decimal point and save it "
          "again."},
+        {{"Date", "Account", "Debit", "Credit", "Account Type"},
+         {{"02/04/2026", "Sales", "", "400.00", "Revenue"}, {"02/04/2026", "Bank", "400.00", "", "Current Asset"}},
+         "This file is a double-entry journal (\"Account Type\" books each line to a class of account, such as "
+         "\"Current Asset\"): it lists every sale and bill twice, once on a balance-sheet account, so importing it "
+         "would count each of them twice. Export your income and expense transactions instead, or import the bank "
+         "account's own statement."},
     };
     int n = 0;
     for (const auto& [columns, rows, text] : cases) {
@@ -1857,6 +1863,51 @@ TEST_F(RealFiles, DatesWithoutAYearAndDecimalCommasAreRefusedWithWhatTheFileLack
         json mapping = json::object();
         for (const auto& d : call("detect_columns", {{"importId", id}})) mapping[d["column_name"]] = d["detected_role"];
         EXPECT_EQ(error("normalize_import", {{"importId", id}, {"mapping", mapping}}), text) << mapping.dump();
+    }
+}
+
+// A double-entry journal writes every sale and bill twice, once on a balance-sheet account: it is
+// refused whatever the mapping, with what to export instead, and nothing is written. A column of
+// classes whose header names no account, or without a balance-sheet class, says no such thing.
+TEST_F(RealFiles, ADoubleEntryJournalIsRefusedWithWhatToExportInstead) {
+    const std::string journal = call("import_file", {{"filePath", fixture("business/journal_lines.csv")}})["id"];
+    json proposed = json::object();
+    for (const auto& d : call("detect_columns", {{"importId", journal}})) proposed[d["column_name"]] = d["detected_role"];
+    const std::string text =
+        "This file is a double-entry journal (\"Account Group\" books each line to a class of account, such as "
+        "\"Liability\"): it lists every sale and bill twice, once on a balance-sheet account, so importing it would "
+        "count each of them twice. Export your income and expense transactions instead, or import the bank "
+        "account's own statement.";
+    EXPECT_EQ(error("normalize_import", {{"importId", journal}, {"mapping", proposed}}), text);
+    EXPECT_EQ(error("normalize_import",
+                    {{"importId", journal},
+                     {"mapping", {{"Transaction Date", "date"}, {"Debit Amount", "amount"}, {"Account Group", "ignore"}}}}),
+              text);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM transactions") + h.count("SELECT COUNT(*) FROM customers") +
+                  h.count("SELECT COUNT(*) FROM normalized_imports") + h.count("SELECT COUNT(*) FROM column_mappings"),
+              0);
+
+    // the third column's header and cells (beside dates and amounts 10, 11 and 12), then whether the
+    // file is refused as a journal
+    const std::vector<std::tuple<std::string, std::vector<std::string>, bool>> cases = {
+        {"Account Class", {"Operating Expense", "Current Liability", "Other Income"}, true},
+        {"Account Type", {"Liabilities", "", "Expenses"}, true},
+        {"Category", {"Income", "Expense", "Asset"}, false},
+        {"Account Type", {"Income", "Expense", "Income"}, false},
+        {"Account Group", {"Asset", "Expense", "Cash and Bank"}, false},
+        {"Account Group", {"Asset", "", ""}, false},
+    };
+    int n = 0;
+    for (const auto& [header, cells, refused] : cases) {
+        SCOPED_TRACE(header + " " + cells.front());
+        json rows = json::array();
+        for (std::size_t r = 0; r < cells.size(); ++r)
+            rows.push_back({fmt::format("0{}/04/2026", r + 1), std::to_string(10 + r), cells[r]});
+        const std::string id = insert("journal" + std::to_string(n++), {"Date", "Amount", header}, rows);
+        const std::string got =
+            error("normalize_import", {{"importId", id}, {"mapping", {{"Date", "date"}, {"Amount", "amount"}}}});
+        EXPECT_EQ(got.find("double-entry journal") != std::string::npos, refused) << got;
+        EXPECT_EQ(stored(id).size(), refused ? 0u : cells.size());
     }
 }
 
