@@ -314,7 +314,7 @@ void ColumnEvidence::observe(std::string_view cell) {
     if (is_flag(lower)) ++flags;
     if (has_payment_word(lower)) ++payment_words;
     if (is_placeholder(lower)) ++placeholders;
-    if (t.size() <= 16 && balance_impact(t)) ++direction_marks;
+    if (balance_impact_of_lower(lower)) ++direction_marks;
     // Only short cells holding a digit can be either; most text is neither, and costs a scan only.
     // A report's summary label in a date column ("Total:", "Grand Total") counts with the dates:
     // the column is still the date, its summary rows left out.

@@ -46,11 +46,14 @@ std::optional<PaymentMeaning> payment_meaning_of_lower(std::string_view status) 
 }
 
 std::optional<BalanceImpact> balance_impact(std::string_view cell) {
-    const std::string lower = lower_case(trim_unicode(cell).substr(0, 16));
+    return balance_impact_of_lower(lower_case(trim_unicode(cell).substr(0, 16)));
+}
+
+std::optional<BalanceImpact> balance_impact_of_lower(std::string_view cell) {
     for (const auto& w : kImpactWords)
-        if (w.word == lower) return w.impact;
+        if (w.word == cell) return w.impact;
     for (const auto& w : kAmountMarks)
-        if (w.word == lower) return w.impact;
+        if (w.word == cell) return w.impact;
     return std::nullopt;
 }
 

@@ -131,6 +131,8 @@ std::optional<PaymentMeaning> payment_meaning_of_lower(std::string_view status);
 // The impact a cell names (a word of `kImpactWords` or `kAmountMarks`), trimmed and in any letter
 // case; none for any other text.
 std::optional<BalanceImpact> balance_impact(std::string_view cell);
+// The same, for a cell already trimmed and in lower case.
+std::optional<BalanceImpact> balance_impact_of_lower(std::string_view cell);
 
 // The way a mark of `kAmountMarks` says, for the two letters after an amount in any letter case;
 // none for other letters.
