@@ -341,29 +341,33 @@ bool take_currency(std::string_view& t, bool at_end) {
     return false;
 }
 
-// Takes a bank's DR or CR mark (any letter case) off the end of `t`: -1 for money out (debit),
-// 1 for money in (credit), 0 for none.
-int take_debit_credit(std::string_view& t) {
-    if (t.size() < 3) return 0;
-    const std::string_view end = t.substr(t.size() - 2);
-    const char a = static_cast<char>(end[0] | 0x20), b = static_cast<char>(end[1] | 0x20);
-    if (b != 'r' || (a != 'd' && a != 'c')) return 0;
+// Takes a bank's DR or CR mark (`kAmountMarks`, any letter case) off the end of `t`.
+std::optional<BalanceImpact> take_debit_credit(std::string_view& t) {
+    if (t.size() < 3) return std::nullopt;
+    const auto mark = amount_mark(t.substr(t.size() - 2));
+    if (!mark) return std::nullopt;
     const char before = t[t.size() - 3];
     // "5.00DR", "5.00 DR", "$5 CR": the mark follows the figure or a blank, never a letter.
-    if (!(before == ' ' || before == '$' || (before >= '0' && before <= '9') || before == '.')) return 0;
+    if (!(before == ' ' || before == '$' || (before >= '0' && before <= '9') || before == '.')) return std::nullopt;
     t = trim_unicode(t.substr(0, t.size() - 2));
-    return a == 'd' ? -1 : 1;
+    return mark;
 }
 
 }  // namespace
 
 std::optional<double> parse_amount(std::string_view cell) {
+    const auto amount = read_amount_cell(cell);
+    if (!amount) return std::nullopt;
+    return amount->value;
+}
+
+std::optional<AmountCell> read_amount_cell(std::string_view cell) {
     std::string_view t = trim_unicode(cell);
     // The parts of an amount, in the order they may stand: a currency sign, accounting brackets
     // around the rest, a sign (a blank may follow it), a currency sign, the figure, a currency
     // sign, a DR or CR mark. A currency sign stands once, before or after the figure, never
     // inside it: "1$2" is no amount.
-    const int mark = take_debit_credit(t);
+    const auto mark = take_debit_credit(t);
     bool currency = take_currency(t, false);
     const bool bracketed = t.size() >= 2 && t.front() == '(' && t.back() == ')';
     if (bracketed) {
@@ -382,7 +386,7 @@ std::optional<double> parse_amount(std::string_view cell) {
     }
     if (!currency) currency = take_currency(t, true);
     // A DR or CR mark is the direction; a sign or brackets beside it would say it again.
-    if (mark != 0 && (bracketed || signed_figure)) return std::nullopt;
+    if (mark && (bracketed || signed_figure)) return std::nullopt;
     if (t.empty() || t.front() == '+' || t.front() == '-') return std::nullopt;
     if (t.find_first_of("()$") != t.npos || t.find("\xC2\xA3") != t.npos || t.find("\xE2\x82\xAC") != t.npos)
         return std::nullopt;
@@ -391,8 +395,12 @@ std::optional<double> parse_amount(std::string_view cell) {
     auto value = parse_float(*plain);
     // Infinity, not-a-number and amounts beyond any business's books would poison every total.
     if (!value || !std::isfinite(*value) || std::fabs(*value) > kMaxAmount) return std::nullopt;
-    if (negative || mark < 0) *value = -*value;
-    return value;
+    const bool out = negative || mark == BalanceImpact::out;
+    if (out) *value = -*value;
+    AmountMark said = AmountMark::none;
+    if (mark) said = *mark == BalanceImpact::out ? AmountMark::debit : AmountMark::credit;
+    else if (signed_figure || bracketed) said = negative ? AmountMark::minus : AmountMark::plus;
+    return AmountCell{.value = *value, .mark = said};
 }
 
 bool payment_not_made(std::string_view status) { return payment_meaning(status) == PaymentMeaning::not_made; }

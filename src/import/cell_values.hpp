@@ -74,6 +74,17 @@ inline constexpr double kMaxAmount = 1e12;
 // "1.000,50"), a parenthesis stands alone ("5)") or the value is beyond `kMaxAmount` in size.
 std::optional<double> parse_amount(std::string_view cell);
 
+// How an amount cell says which way its money went: not at all ("8.99"), by a minus sign or
+// accounting brackets, by an explicit plus sign ("+ 1,100.00"), or by a bank's CR or DR mark.
+enum class AmountMark { none, minus, plus, credit, debit };
+struct AmountCell {
+    // As `parse_amount` reads it: below 0 for a minus, brackets or DR.
+    double value = 0.0;
+    AmountMark mark = AmountMark::none;
+};
+// The amount a cell holds, as `parse_amount` reads it, and the mark that says its direction.
+std::optional<AmountCell> read_amount_cell(std::string_view cell);
+
 // The number without its thousands separators, or nothing when a comma stands anywhere but
 // between groups of digits of the whole part, every group after the first three digits long
 // ("1,234.50" and "+12,345" read; "1,2,3", "1234,567" and "1.000,50" do not).

@@ -330,6 +330,7 @@ void ColumnEvidence::observe(std::string_view cell) {
     if (is_flag(lower)) ++flags;
     if (has_payment_word(lower)) ++payment_words;
     if (is_placeholder(lower)) ++placeholders;
+    if (balance_impact_of_lower(lower)) ++direction_marks;
     // Only short cells holding a digit can be either; most text is neither, and costs a scan only.
     // A report's summary label in a date column ("Total:", "Grand Total") counts with the dates:
     // the column is still the date, its summary rows left out.
@@ -484,6 +485,8 @@ bool values_allow(std::string_view role, const ColumnEvidence& e) {
     if (e.filled == 0) return e.rows == 0 && role != "customer" && role != "service" && role != "amount";
     // Cells that stand for nothing name no one, describe nothing and say no status.
     if (e.only_placeholders() && role != "date" && role != "amount") return false;
+    // Nor do the marks of which way each row's money went: they are read as that, unmapped.
+    if (e.only_direction_marks() && role != "date" && role != "amount") return false;
     const double flags = e.share(e.flags);
     // A header naming the role over dates without a year or amounts with a decimal comma is still
     // that column: normalisation then says what the file lacks, not that the role is unmapped.
@@ -924,7 +927,9 @@ void propose_description(std::vector<ColumnProposal>& proposals) {
     for (auto& p : proposals) {
         if (p.remembered || p.role != "ignore") continue;
         const ColumnEvidence& e = evidence(p);
-        if (e.share(e.text) <= 0.5 || e.share(e.flags) > 0.5 || !usable_description(e) || e.distinct() < 2) continue;
+        if (e.share(e.text) <= 0.5 || e.share(e.flags) > 0.5 || !usable_description(e) || e.distinct() < 2 ||
+            e.only_direction_marks())
+            continue;
         if (any_word(read_header(p.header).words, kNotDescriptionWords)) continue;
         candidates.push_back(&p);
         if (reads_as_words(e) && tells_rows_apart(e)) best_words = std::max(best_words, words_of(e));

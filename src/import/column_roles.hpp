@@ -28,6 +28,9 @@ struct ColumnEvidence {
     std::size_t filled = 0;  // of them, cells holding more than white space
     std::size_t dates = 0, amounts = 0, zeros = 0, ids = 0, flags = 0, payment_words = 0, emails = 0,
                 placeholders = 0, text = 0;
+    // Cells that say which way a row's money went, or that none did ("CR", "Debit", "Memo"):
+    // normalisation reads a column of nothing else, where no role reads it, as each row's direction.
+    std::size_t direction_marks = 0;
     // Of the rest, cells that are dates normalisation cannot read (without a year, "September 15";
     // with a month named in another language, "24 lug 2024"), and amounts written with a decimal
     // comma ("30,40"): what the column is, though normalisation cannot read it.
@@ -59,6 +62,7 @@ struct ColumnEvidence {
     bool one_value() const { return filled > 1 && distinct() == 1; }
     // Nothing but placeholders such as "None", "N/A" or "-".
     bool only_placeholders() const { return filled > 0 && placeholders == filled; }
+    bool only_direction_marks() const { return filled > 0 && direction_marks == filled; }
 };
 
 ColumnEvidence evidence_of(const std::vector<std::string>& samples);

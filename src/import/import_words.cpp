@@ -80,9 +80,40 @@ bool document_prefixed(std::string_view cell) {
 }
 
 std::optional<BalanceImpact> balance_impact(std::string_view cell) {
-    const std::string lower = lower_case(trim_unicode(cell).substr(0, 16));
+    return balance_impact_of_lower(lower_case(trim_unicode(cell).substr(0, 16)));
+}
+
+std::optional<BalanceImpact> balance_impact_of_lower(std::string_view cell) {
     for (const auto& w : kImpactWords)
+        if (w.word == cell) return w.impact;
+    for (const auto& w : kAmountMarks)
+        if (w.word == cell) return w.impact;
+    return std::nullopt;
+}
+
+std::optional<BalanceImpact> amount_mark(std::string_view letters) {
+    if (letters.size() != 2) return std::nullopt;
+    const std::string lower{static_cast<char>(letters[0] | 0x20), static_cast<char>(letters[1] | 0x20)};
+    for (const auto& w : kAmountMarks)
         if (w.word == lower) return w.impact;
+    return std::nullopt;
+}
+
+std::optional<AccountClass> account_class(std::string_view cell) {
+    const std::string_view t = trim_unicode(cell);
+    // No class is named in more than a few words: longer text costs no lower-casing.
+    if (t.empty() || t.size() > 40) return std::nullopt;
+    const std::string lower = lower_case(t);
+    std::string_view last;
+    std::size_t words = 0;
+    any_word_of_lower(lower, [&](std::string_view word) {
+        last = word;
+        ++words;
+        return false;
+    });
+    if (words == 0 || words > 4) return std::nullopt;
+    for (const auto& w : kAccountClassWords)
+        if (w.word == last) return w.account_class;
     return std::nullopt;
 }
 

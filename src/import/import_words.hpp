@@ -115,13 +115,44 @@ struct ImpactWord {
     std::string_view word;
     BalanceImpact impact;
 };
-inline constexpr std::array<ImpactWord, 5> kImpactWords{{
+inline constexpr std::array<ImpactWord, 3> kImpactWords{{
     {"credit", BalanceImpact::in},
     {"debit", BalanceImpact::out},
     {"memo", BalanceImpact::none},
-    {"cr", BalanceImpact::in},
-    {"dr", BalanceImpact::out},
 }};
+
+// A bank's mark of which way an amount went, written after it ("5.00 DR", "$5 CR") or alone in an
+// unnamed column beside it (a card statement's "CR" beside its one repayment). Such a column's
+// cells, like a balance-impact column's, may also be the words in full ("Credit", "Debit").
+inline constexpr std::array<ImpactWord, 2> kAmountMarks{{
+    {"dr", BalanceImpact::out},
+    {"cr", BalanceImpact::in},
+}};
+
+// The classes of a chart of accounts, as a double-entry journal names each line's account group or
+// type: a balance-sheet account's (what the business has, owes or is owed, and its owner's stake)
+// or one of income and expenses. A cell names a class by its last word ("Asset", "Current
+// Liability", "Operating Expense").
+enum class AccountClass { balance_sheet, income_or_expense };
+struct AccountClassWord {
+    std::string_view word;
+    AccountClass account_class;
+};
+inline constexpr std::array<AccountClassWord, 9> kAccountClassWords{{
+    {"asset", AccountClass::balance_sheet},
+    {"assets", AccountClass::balance_sheet},
+    {"liability", AccountClass::balance_sheet},
+    {"liabilities", AccountClass::balance_sheet},
+    {"equity", AccountClass::balance_sheet},
+    {"income", AccountClass::income_or_expense},
+    {"revenue", AccountClass::income_or_expense},
+    {"expense", AccountClass::income_or_expense},
+    {"expenses", AccountClass::income_or_expense},
+}};
+// Words of a header that names the account each line is booked to ("Account Group", "Account
+// Type"): only such a column's classes say the file is a journal. A category column may well hold
+// "Income" and "Asset" in a book of single entries.
+inline constexpr std::array<std::string_view, 2> kAccountWords{"account", "accounts"};
 
 // The letters before a document's number that say what it is ("RCT-2041", "INV0041", "PO 88"),
 // in lower case: a plain reference column whose cells carry them numbers documents.
@@ -142,8 +173,19 @@ bool refunded_in_full(std::string_view status);
 // order's prefix of `kDocumentPrefixes` before its digits ("RCT-2041", "INV0041", "PO 88").
 bool document_prefixed(std::string_view cell);
 
-// The impact a cell names, trimmed and in any letter case; none for any other text.
+// The impact a cell names (a word of `kImpactWords` or `kAmountMarks`), trimmed and in any letter
+// case; none for any other text.
 std::optional<BalanceImpact> balance_impact(std::string_view cell);
+// The same, for a cell already trimmed and in lower case.
+std::optional<BalanceImpact> balance_impact_of_lower(std::string_view cell);
+
+// The way a mark of `kAmountMarks` says, for the two letters after an amount in any letter case;
+// none for other letters.
+std::optional<BalanceImpact> amount_mark(std::string_view letters);
+
+// The class of accounts a cell names, trimmed and in any letter case; none for any other text
+// (an account's own name, "Cash and Bank", "Accounts Receivable").
+std::optional<AccountClass> account_class(std::string_view cell);
 
 // Whether a cell stands for nothing (one of `kPlaceholders`, trimmed, in any letter case).
 bool is_placeholder_cell(std::string_view cell);

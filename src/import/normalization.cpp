@@ -1,6 +1,7 @@
 #include "import/normalization.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -17,7 +18,9 @@
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
 #include "import/document_lines.hpp"
+#include "import/header_row.hpp"
 #include "import/import_words.hpp"
+#include "import/journal_lines.hpp"
 #include "import/mapping_rules.hpp"
 #include "import/stored_import.hpp"
 #include "import/text_rules.hpp"
@@ -78,8 +81,16 @@ class RoleColumns {
 public:
     struct AmountColumn {
         std::size_t index;
-        // Money going out, whatever the sign of its cells.
-        bool money_out;
+        // Headed only as money going out: its figures go out, unless marked as coming back.
+        bool money_out = false;
+        // The file writes this column's money out with a minus (a bank's debits as "-50.00"):
+        // there a minus is no money coming back.
+        bool minus_is_out = false;
+        // No figure of the column is marked as going out and some are marked as credits (a card
+        // statement's charges unsigned, its repayment "+ 1,100.00" or "CR"): the unmarked go out.
+        bool unmarked_out = false;
+        // An unnamed column beside it whose "CR" and "DR" say which way each row's money went.
+        std::optional<std::size_t> marks;
     };
 
     RoleColumns(const std::vector<std::string>& columns, const ColumnMapping& mapping) {
@@ -89,7 +100,7 @@ public:
             if (it == mapping.end() || it->second == "ignore") continue;
             columns_of_[it->second].push_back(index);
             if (it->second == "amount") {
-                amounts_.push_back({index, false});
+                amounts_.push_back({.index = index});
                 amount_headers.push_back(columns[index]);
             }
         }
@@ -166,6 +177,7 @@ public:
     // The columns no role reads: where money the mapping misses may stand.
     const std::vector<std::size_t>& unread() const { return unread_; }
     const std::vector<AmountColumn>& amounts() const { return amounts_; }
+    std::vector<AmountColumn>& amounts() { return amounts_; }
     std::vector<std::size_t> amount_indexes() const {
         std::vector<std::size_t> out;
         for (const auto& a : amounts_) out.push_back(a.index);
@@ -232,9 +244,28 @@ RowAmount read_components(const std::vector<std::string>& row, const RoleColumns
     return sum;
 }
 
-// A row's amount is its one filled amount cell: money going out, whatever its sign, where that
-// column names money going out, else as the cell says. A zero beside another filled cell is a
-// bank writing 0.00 in the column it does not use.
+// Which way a cell's money went: as its own mark says (a CR or DR, a sign), else as the marker
+// beside it says, else as its column writes unmarked figures. In a column of money going out a
+// minus is money coming back, unless the column writes all of its money out so; a plus there only
+// says the figure again.
+double directed(const RoleColumns::AmountColumn& column, const AmountCell& cell, const std::vector<std::string>& row) {
+    const double size = std::fabs(cell.value);
+    switch (cell.mark) {
+    case AmountMark::credit: return size;
+    case AmountMark::debit: return -size;
+    case AmountMark::minus: return column.money_out && !column.minus_is_out ? size : -size;
+    case AmountMark::plus: return column.money_out ? -size : size;
+    case AmountMark::none: break;
+    }
+    if (column.marks && *column.marks < row.size()) {
+        if (const auto beside = balance_impact(row[*column.marks]); beside && *beside != BalanceImpact::none)
+            return *beside == BalanceImpact::in ? size : -size;
+    }
+    return column.money_out || column.unmarked_out ? -size : size;
+}
+
+// A row's amount is its one filled amount cell, in the direction `directed` gives it. A zero
+// beside another filled cell is a bank writing 0.00 in the column it does not use.
 RowAmount read_amount(const std::vector<std::string>& row, const RoleColumns& roles) {
     if (roles.components()) return read_components(row, roles);
     auto zero = [&](const RoleColumns::AmountColumn& a) {
@@ -250,9 +281,9 @@ RowAmount read_amount(const std::vector<std::string>& row, const RoleColumns& ro
     }
     if (!filled) return {.kind = RowAmount::Kind::missing};
     const std::string& cell = row[filled->index];
-    const auto value = parse_amount(cell);
+    const auto value = read_amount_cell(cell);
     if (!value) return {.kind = RowAmount::Kind::missing, .unreadable = &cell};
-    return {.kind = RowAmount::Kind::amount, .value = filled->money_out ? -std::fabs(*value) : *value};
+    return {.kind = RowAmount::Kind::amount, .value = directed(*filled, *value, row)};
 }
 
 // The figure other than 0 a cell holds: money, wherever it stands.
@@ -303,10 +334,52 @@ std::vector<std::string> refunded_of(std::string_view header) {
     return words;
 }
 
+// What the first rows show of how an amount column writes its directions: its figures other than
+// 0 by the mark their cells carry, and of the unmarked ones, those a "CR" or "DR" beside them
+// marks (in the column to the left, then to the right).
+struct SignsSeen {
+    std::size_t unmarked = 0, minus = 0, plus = 0, credit = 0, debit = 0;
+    std::array<std::size_t, 2> marked_in{}, marked_out{};
+};
+
+// Whether a column's header is one the file left blank (the name the reader gives it) or a
+// column of a file without a header row: a column that names nothing.
+bool unnamed(const StoredImport& stored, std::size_t index) {
+    return stored.headerless || stored.columns[index] == numbered_column_name(index);
+}
+
+// Sets how each amount column's figures are read, from what its first rows show and from the
+// unnamed marker columns beside it (`marker_columns`: of each column no role reads, whether every
+// filled cell of it is a "CR" or "DR" mark or its word in full).
+void settle_directions(RoleColumns& roles, const StoredImport& stored, const std::vector<SignsSeen>& signs,
+                       const std::map<std::size_t, bool>& marker_columns) {
+    auto& amounts = roles.amounts();
+    for (std::size_t a = 0; a < amounts.size(); ++a) {
+        auto& column = amounts[a];
+        const SignsSeen& seen = signs[a];
+        std::size_t marked_in = 0, marked_out = 0;
+        for (std::size_t side = 0; side < 2 && !column.marks; ++side) {
+            if (side == 0 && column.index == 0) continue;
+            const std::size_t beside = side == 0 ? column.index - 1 : column.index + 1;
+            const auto it = marker_columns.find(beside);
+            if (it == marker_columns.end() || !it->second || !unnamed(stored, beside)) continue;
+            column.marks = beside;
+            marked_in = seen.marked_in[side];
+            marked_out = seen.marked_out[side];
+        }
+        const std::size_t unmarked = seen.unmarked - marked_in - marked_out;
+        column.minus_is_out = column.money_out && seen.minus > 0 && seen.unmarked == 0 && seen.plus == 0;
+        const bool lone_signed_column =
+            amounts.size() == 1 && money_direction(stored.columns[column.index]) == MoneyDirection::none;
+        column.unmarked_out = lone_signed_column && seen.minus == 0 && seen.debit == 0 && marked_out == 0 &&
+                              seen.plus + seen.credit + marked_in > 0 && unmarked > 0;
+    }
+}
+
 // Reads the first rows for what the file's own columns say of its rows: a marker of rows that moved
 // no money, and the columns `roles` takes: a plain reference whose cells number documents, a tax
-// amount, the money each sale gave back, and a payment status that marks entries booked; and
-// whether the category reads as words.
+// amount, the money each sale gave back, and a payment status that marks entries booked; whether
+// the category reads as words; and how each amount column writes which way its money went.
 std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImport& stored, RoleColumns& roles) {
     struct Seen {
         std::size_t filled = 0, impacts = 0, none = 0, sides = 0, figures = 0, negatives = 0, marks = 0, prefixed = 0;
@@ -316,8 +389,8 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
         if (index < stored.columns.size()) columns.push_back(index);
     const auto category = roles.column_of("category");
     const auto status = roles.column_of("payment_status");
-    if (columns.empty() && !category && !status) return std::nullopt;
     std::vector<Seen> seen(columns.size());
+    std::vector<SignsSeen> signs(roles.amounts().size());
     ColumnEvidence category_cells;
     StoredRows rows(conn, stored.rowid);
     std::vector<std::string> row;
@@ -342,6 +415,28 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
                 ++s.marks;
             }
             if (document_prefixed(cell)) ++s.prefixed;
+        }
+        for (std::size_t a = 0; a < signs.size(); ++a) {
+            const std::size_t index = roles.amounts()[a].index;
+            if (index >= row.size()) continue;
+            const auto cell = read_amount_cell(row[index]);
+            if (!cell || cell->value == 0.0) continue;
+            SignsSeen& s = signs[a];
+            switch (cell->mark) {
+            case AmountMark::minus: ++s.minus; continue;
+            case AmountMark::plus: ++s.plus; continue;
+            case AmountMark::credit: ++s.credit; continue;
+            case AmountMark::debit: ++s.debit; continue;
+            case AmountMark::none: ++s.unmarked; break;
+            }
+            for (std::size_t side = 0; side < 2; ++side) {
+                if (side == 0 && index == 0) continue;
+                const std::size_t beside = side == 0 ? index - 1 : index + 1;
+                if (beside >= row.size()) continue;
+                const auto mark = balance_impact(row[beside]);
+                if (mark == BalanceImpact::in) ++s.marked_in[side];
+                if (mark == BalanceImpact::out) ++s.marked_out[side];
+            }
         }
     }
     if (booked) roles.take_booked_statuses();
@@ -391,17 +486,24 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
         }
         if (refund) roles.take_refund_column(*refund);
     }
-    for (std::size_t c = 0; c < columns.size(); ++c) {
+    std::optional<MoneyMarker> marker;
+    for (std::size_t c = 0; c < columns.size() && !marker; ++c) {
         const Seen& s = seen[c];
         if (s.filled > 0 && s.impacts == s.filled && s.none > 0 && s.sides > 0)
-            return MoneyMarker{.kind = MoneyMarker::Kind::impact, .index = columns[c]};
+            marker = MoneyMarker{.kind = MoneyMarker::Kind::impact, .index = columns[c]};
     }
-    for (std::size_t c = 0; c < columns.size(); ++c) {
+    for (std::size_t c = 0; c < columns.size() && !marker; ++c) {
         const Seen& s = seen[c];
         if (names_balance(stored.columns[columns[c]]) && s.marks > 0 && s.figures * 2 >= s.filled)
-            return MoneyMarker{.kind = MoneyMarker::Kind::balance, .index = columns[c]};
+            marker = MoneyMarker{.kind = MoneyMarker::Kind::balance, .index = columns[c]};
     }
-    return std::nullopt;
+    // A balance-impact column gives every row's direction; else a column of only CR and DR marks.
+    std::map<std::size_t, bool> marker_columns;
+    if (!marker || marker->kind != MoneyMarker::Kind::impact)
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            marker_columns[columns[c]] = seen[c].filled > 0 && seen[c].sides == seen[c].filled;
+    settle_directions(roles, stored, signs, marker_columns);
+    return marker;
 }
 
 // What the marker says of one row: none when there is no marker or it says nothing here.
@@ -790,6 +892,22 @@ std::optional<std::string> nothing_imported(const ImportResult& result, std::siz
     return std::nullopt;
 }
 
+// A double-entry journal, told by its first rows, is refused whatever the mapping: every sale and
+// bill stands in it twice, and no mapping keeps only one of the two.
+std::optional<std::string> journal_refusal(const Connection& conn, const StoredImport& stored) {
+    JournalEvidence evidence(stored.columns);
+    StoredRows rows(conn, stored.rowid);
+    std::vector<std::string> row;
+    for (std::size_t n = 0; n < kMarkerRows && evidence.open() && rows.next(row); ++n) evidence.observe(row);
+    const auto journal = evidence.journal();
+    if (!journal) return std::nullopt;
+    return fmt::format("This file is a double-entry journal (\"{}\" books each line to a class of account, such as "
+                       "\"{}\"): it lists every sale and bill twice, once on a balance-sheet account, so importing "
+                       "it would count each of them twice. Export your income and expense transactions instead, or "
+                       "import the bank account's own statement.",
+                       stored.columns[journal->column], journal->balance_sheet_class);
+}
+
 std::expected<void, std::string> mark_normalized(Connection& conn, const std::string& import_id) {
     if (auto r = conn.execute("INSERT INTO normalized_imports (import_id) VALUES (?1)", import_id); !r)
         return Fail("Failed to update import: " + r.error().text());
@@ -833,6 +951,7 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     auto stored = read_stored_import(conn, import_id);
     if (!stored) return std::unexpected(std::move(stored.error()));
     if (auto refused = mapping_refusal(stored->columns, mapping)) return fail(ErrorKind::refused, std::move(*refused));
+    if (auto refused = journal_refusal(conn, *stored)) return fail(ErrorKind::refused, std::move(*refused));
     RoleColumns roles(stored->columns, mapping);
     // The run is one transaction, so a failure later unmarks it.
     if (auto r = mark_normalized(conn, import_id); !r) return storage(std::move(r.error()));

@@ -21,6 +21,7 @@
 #include "database_test_support.hpp"
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
+#include "import/import_words.hpp"
 #include "import/stored_import.hpp"
 #include "import/text_rules.hpp"
 
@@ -290,6 +291,51 @@ TEST(ImportCellValues, ParseAmount) {
     for (const auto& [in, out] : cases) EXPECT_EQ(import::parse_amount(in), out) << in;
 }
 
+// Which mark says an amount's direction: normalisation reads a column's figures by them (charges
+// unsigned beside credits marked with a plus or a CR are money out).
+TEST(ImportCellValues, AnAmountsMarkSaysItsDirection) {
+    using import::AmountMark;
+    const std::vector<std::pair<std::string, AmountMark>> cases = {
+        {"8.99", AmountMark::none},          {"\xC2\xA3" "8.99", AmountMark::none},
+        {"-8.99", AmountMark::minus},        {"(8.99)", AmountMark::minus},
+        {"- $8.99", AmountMark::minus},      {"+8.99", AmountMark::plus},
+        {"+ \xC2\xA3" "1,100.00", AmountMark::plus}, {"1,100.00 CR", AmountMark::credit},
+        {"$5cr", AmountMark::credit},        {"5.00 DR", AmountMark::debit},
+        {"5.00 Dr", AmountMark::debit},
+    };
+    for (const auto& [in, mark] : cases) {
+        const auto cell = import::read_amount_cell(in);
+        ASSERT_TRUE(cell) << in;
+        EXPECT_EQ(cell->mark, mark) << in;
+        EXPECT_EQ(cell->value, import::parse_amount(in)) << in;
+    }
+    // The marks are the vocabulary's, in a cell and alone in a column of their own.
+    for (const auto& w : import::kAmountMarks) {
+        EXPECT_EQ(import::balance_impact(w.word), w.impact);
+        EXPECT_EQ(import::amount_mark(w.word), w.impact);
+    }
+    EXPECT_EQ(import::amount_mark("xr"), std::nullopt);
+}
+
+TEST(ImportWords, AccountClassesAreNamedByTheLastWord) {
+    using import::AccountClass;
+    const std::vector<std::pair<std::string, std::optional<AccountClass>>> cases = {
+        {"Asset", AccountClass::balance_sheet},
+        {" LIABILITY ", AccountClass::balance_sheet},
+        {"Current Liabilities", AccountClass::balance_sheet},
+        {"Equity", AccountClass::balance_sheet},
+        {"Income", AccountClass::income_or_expense},
+        {"Operating Expense", AccountClass::income_or_expense},
+        {"Revenue", AccountClass::income_or_expense},
+        {"Cash and Bank", std::nullopt},
+        {"Accounts Receivable", std::nullopt},
+        {"Liability - GST", std::nullopt},
+        {"Sales Tax on Sales and Purchases Expense", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [in, cls] : cases) EXPECT_EQ(import::account_class(in), cls) << in;
+}
+
 TEST(ImportColumnRoles, SampleShapes) {
     const std::vector<std::tuple<std::string, bool, bool>> cases = {
         // sample, date-like, number-like
@@ -401,6 +447,10 @@ TEST(ImportColumnRoles, HeaderAndSampleCases) {
         {"Category", {"Catering", "Fuel", "Rent", "Wages", "Stock"}, "ignore", 0.3},
         {"Category", {"Catering", "Fuel", "Catering", "Catering", "Fuel"}, "category", 0.85},
         {"Qty", {"1", "2", "1"}, "ignore", 0.3},
+        // Marks of which way the money went sort nothing and describe nothing: normalisation reads
+        // them as the direction.
+        {"Transaction Type", {"DEBIT", "CREDIT", "DEBIT", "DEBIT"}, "ignore", 0.3},
+        {"Description", {"CR", "DR", "DR"}, "ignore", 0.3},
     };
     for (const auto& [header, samples, role, confidence] : cases) {
         const auto guess = import::detect_column_role(header, samples);

@@ -185,6 +185,15 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {"2026-04-07 -50.00", "2026-04-08 100.00"}, 0, {},
          {"ATM WITHDRAWAL GEORGE ST", "DEPOSIT BONDI DENTAL INV 1043"},
          {}},
+        // A card statement writes its charges without a sign and marks its one repayment, with a
+        // plus and a "CR" in the unnamed last column: the charges are money out. A pending charge
+        // has no date yet: left out and counted.
+        {"banks/card_unsigned_charges.csv",
+         {"Date Processed", "Description", "Amount", "Column 4"},
+         {{"Date Processed", "date"}, {"Description", "service"}, {"Amount", "amount"}, {"Column 4", "ignore"}},
+         {"2026-04-14 -12.50", "2026-04-14 -89.95", "2026-04-12 -1086.40", "2026-04-10 1200.00"}, 1, {"Pending"},
+         {"HARBOUR CAFE SYDNEY", "TELSTRA BPAY", "BUNNINGS 8812 ALEXANDRIA", "PAYMENT RECEIVED - THANK YOU"},
+         {}},
         // A column of D and C markers beside the signed amounts is no amount.
         {"banks/dc_markers.csv",
          {"Date", "Amount", "Debit/Credit", "Particulars"},
@@ -1419,7 +1428,7 @@ TEST_F(RealFiles, RowsWithoutAnAmountOrWithTwoAreLeftOutAndCounted) {
             {"03/04/2026", "n/a", "", "unreadable"},
             {"04/04/2026", "5.00", "7.00", "both"},
             {"05/04/2026", "0.00", "7.00", "zero beside an amount"},
-            {"06/04/2026", "-3.00", "", "out whatever its sign"},
+            {"06/04/2026", "-3.00", "", "a minus where out goes unsigned: money back"},
             {"07/04/2026", "", "-3.00", "in as it says"},
             {"08/04/2026", "", "0", "nothing but a zero"},
             {"09/04/2026", "0.00", "0.00", "a zero on both sides"},
@@ -1428,7 +1437,7 @@ TEST_F(RealFiles, RowsWithoutAnAmountOrWithTwoAreLeftOutAndCounted) {
     const json result = call("normalize_import", {{"importId", "a"},
                                                   {"mapping", {{"Date", "date"}, {"Debit", "amount"},
                                                                {"Credit", "amount"}, {"What", "service"}}}});
-    EXPECT_EQ(stored("a"), (std::vector<std::string>{"2026-04-01 -12.50", "2026-04-05 7.00", "2026-04-06 -3.00",
+    EXPECT_EQ(stored("a"), (std::vector<std::string>{"2026-04-01 -12.50", "2026-04-05 7.00", "2026-04-06 3.00",
                                                      "2026-04-07 -3.00"}));
     // An amount of exactly 0 moves no money: left out and counted, not stored as income of 0.00.
     EXPECT_EQ(result["zero_amount_rows"], 4);
@@ -1648,6 +1657,13 @@ TEST_F(RealFiles, DetectionAndNormalisationShareOneVocabulary) {
         // Placeholders say nothing: no status, no customer.
         {"Status", {"n/a", "--", "-"}, "ignore", {"2026-04-01 10.00", "2026-04-02 11.00", "2026-04-03 12.00"}},
         {"Customer", {"--", "n/a", "none"}, "ignore", {"2026-04-01 10.00", "2026-04-02 11.00", "2026-04-03 12.00"}},
+        // A bank's CR and DR in an unnamed column beside the amount say which way it went: where
+        // only credits are marked, the unmarked figures went out. The column is no role of its own.
+        {"Column 3", {"", "CR", ""}, "ignore", {"2026-04-01 -10.00", "2026-04-02 11.00", "2026-04-03 -12.00"}},
+        {"Column 3", {"Credit", "", ""}, "ignore", {"2026-04-01 10.00", "2026-04-02 -11.00", "2026-04-03 -12.00"}},
+        {"Column 3", {"DR", "", "CR"}, "ignore", {"2026-04-01 -10.00", "2026-04-02 11.00", "2026-04-03 12.00"}},
+        // A column the file names is its own, whatever it holds.
+        {"Notes", {"", "CR", ""}, "ignore", {"2026-04-01 10.00", "2026-04-02 11.00", "2026-04-03 12.00"}},
     };
     int n = 0;
     for (const auto& [header, cells, role, amounts] : cases) {
@@ -1954,15 +1970,34 @@ TEST_F(RealFiles, MoneyGoesOutByHeaderInTheOutColumnOfAPairOrAlone) {
     const std::vector<std::tuple<std::vector<std::string>, Cells, std::vector<std::string>>> cases = {
         {{"Debit/Credit"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         {{"Deposits / Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
-        // A lone column headed only as money going out: every row is money out.
-        {{"Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 -100.00"}},
+        // A lone column headed only as money going out: its figures are money out, and one marked as
+        // coming back (a minus where the others have none, a CR) is money in.
+        {{"Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 50.00", "2026-04-02 -100.00"}},
         {{"Debit Amount"}, {{"50.00"}, {"20.00"}}, {"2026-04-01 -50.00", "2026-04-02 -20.00"}},
+        {{"Debit Amount"}, {{"50.00"}, {"20.00 CR"}}, {"2026-04-01 -50.00", "2026-04-02 20.00"}},
         {{"Money out"}, {{"£12.50"}, {"8.00 GBP"}}, {"2026-04-01 -12.50", "2026-04-02 -8.00"}},
+        // A column that writes all of its money out with a minus: the minus is no money back.
+        {{"Payments"}, {{"-50.00"}, {"(20.00)"}}, {"2026-04-01 -50.00", "2026-04-02 -20.00"}},
         {{"Credit"}, {{"50.00"}, {"-20.00"}}, {"2026-04-01 50.00", "2026-04-02 -20.00"}},
+        {{"Credit"}, {{"50.00"}, {"+20.00"}}, {"2026-04-01 50.00", "2026-04-02 20.00"}},
+        // One signed column: charges written without a sign are money out where the credits are
+        // marked (a plus, a CR) and no figure is marked as going out.
+        {{"Amount"}, {{"£8.99"}, {"+ £1,100.00"}, {"£1.50"}},
+         {"2026-04-01 -8.99", "2026-04-02 1100.00", "2026-04-03 -1.50"}},
+        {{"Amount"}, {{"8.99"}, {"1,100.00 CR"}}, {"2026-04-01 -8.99", "2026-04-02 1100.00"}},
+        {{"Amount"}, {{"+8.99"}, {"+1,100.00"}}, {"2026-04-01 8.99", "2026-04-02 1100.00"}},
+        {{"Amount"}, {{"-8.99"}, {"+1,100.00"}, {"5.00"}}, {"2026-04-01 -8.99", "2026-04-02 1100.00", "2026-04-03 5.00"}},
+        {{"Amount"}, {{"8.99 DR"}, {"1,100.00 CR"}, {"5.00"}},
+         {"2026-04-01 -8.99", "2026-04-02 1100.00", "2026-04-03 5.00"}},
+        // Nothing marked: the file does not say, and the figures are read as they stand.
+        {{"Amount"}, {{"8.99"}, {"1,100.00"}}, {"2026-04-01 8.99", "2026-04-02 1100.00"}},
         {{"Zahlungsbetrag ausgehend", "Zahlungsbetrag eingehend"}, {{"840.12", "0.00"}, {"0.00", "40.00"}},
          {"2026-04-01 -840.12", "2026-04-02 40.00"}},
         {{"Debit", "Credit"}, {{"50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         {{"Withdrawals", "Deposits"}, {{"-50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
+        // A reversal in the out column of a pair that writes its money out unsigned is money back.
+        {{"Debit", "Credit"}, {{"50", ""}, {"-5", ""}, {"", "70"}},
+         {"2026-04-01 -50.00", "2026-04-02 5.00", "2026-04-03 70.00"}},
         // A cash book's sides, money in on the left.
         {{"Receipts", "Payments"}, {{"100", ""}, {"", "50"}}, {"2026-04-01 100.00", "2026-04-02 -50.00"}},
         {{"Dr", "Cr"}, {{"50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
@@ -2035,6 +2070,12 @@ TEST_F(RealFiles, DatesWithoutAYearAndDecimalCommasAreRefusedWithWhatTheFileLack
          "The amounts in \"Amount\" are written with a decimal comma (\"30,40\"), which is not read as money: "
          "export the file with a decimal point (\"30.40\"), or set your spreadsheet to a decimal point and save it "
          "again."},
+        {{"Date", "Account", "Debit", "Credit", "Account Type"},
+         {{"02/04/2026", "Sales", "", "400.00", "Revenue"}, {"02/04/2026", "Bank", "400.00", "", "Current Asset"}},
+         "This file is a double-entry journal (\"Account Type\" books each line to a class of account, such as "
+         "\"Current Asset\"): it lists every sale and bill twice, once on a balance-sheet account, so importing it "
+         "would count each of them twice. Export your income and expense transactions instead, or import the bank "
+         "account's own statement."},
     };
     int n = 0;
     for (const auto& [columns, rows, text] : cases) {
@@ -2043,6 +2084,51 @@ TEST_F(RealFiles, DatesWithoutAYearAndDecimalCommasAreRefusedWithWhatTheFileLack
         json mapping = json::object();
         for (const auto& d : call("detect_columns", {{"importId", id}})) mapping[d["column_name"]] = d["detected_role"];
         EXPECT_EQ(error("normalize_import", {{"importId", id}, {"mapping", mapping}}), text) << mapping.dump();
+    }
+}
+
+// A double-entry journal writes every sale and bill twice, once on a balance-sheet account: it is
+// refused whatever the mapping, with what to export instead, and nothing is written. A column of
+// classes whose header names no account, or without a balance-sheet class, says no such thing.
+TEST_F(RealFiles, ADoubleEntryJournalIsRefusedWithWhatToExportInstead) {
+    const std::string journal = call("import_file", {{"filePath", fixture("business/journal_lines.csv")}})["id"];
+    json proposed = json::object();
+    for (const auto& d : call("detect_columns", {{"importId", journal}})) proposed[d["column_name"]] = d["detected_role"];
+    const std::string text =
+        "This file is a double-entry journal (\"Account Group\" books each line to a class of account, such as "
+        "\"Liability\"): it lists every sale and bill twice, once on a balance-sheet account, so importing it would "
+        "count each of them twice. Export your income and expense transactions instead, or import the bank "
+        "account's own statement.";
+    EXPECT_EQ(error("normalize_import", {{"importId", journal}, {"mapping", proposed}}), text);
+    EXPECT_EQ(error("normalize_import",
+                    {{"importId", journal},
+                     {"mapping", {{"Transaction Date", "date"}, {"Debit Amount", "amount"}, {"Account Group", "ignore"}}}}),
+              text);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM transactions") + h.count("SELECT COUNT(*) FROM customers") +
+                  h.count("SELECT COUNT(*) FROM normalized_imports") + h.count("SELECT COUNT(*) FROM column_mappings"),
+              0);
+
+    // the third column's header and cells (beside dates and amounts 10, 11 and 12), then whether the
+    // file is refused as a journal
+    const std::vector<std::tuple<std::string, std::vector<std::string>, bool>> cases = {
+        {"Account Class", {"Operating Expense", "Current Liability", "Other Income"}, true},
+        {"Account Type", {"Liabilities", "", "Expenses"}, true},
+        {"Category", {"Income", "Expense", "Asset"}, false},
+        {"Account Type", {"Income", "Expense", "Income"}, false},
+        {"Account Group", {"Asset", "Expense", "Cash and Bank"}, false},
+        {"Account Group", {"Asset", "", ""}, false},
+    };
+    int n = 0;
+    for (const auto& [header, cells, refused] : cases) {
+        SCOPED_TRACE(header + " " + cells.front());
+        json rows = json::array();
+        for (std::size_t r = 0; r < cells.size(); ++r)
+            rows.push_back({fmt::format("0{}/04/2026", r + 1), std::to_string(10 + r), cells[r]});
+        const std::string id = insert("journal" + std::to_string(n++), {"Date", "Amount", header}, rows);
+        const std::string got =
+            error("normalize_import", {{"importId", id}, {"mapping", {{"Date", "date"}, {"Amount", "amount"}}}});
+        EXPECT_EQ(got.find("double-entry journal") != std::string::npos, refused) << got;
+        EXPECT_EQ(stored(id).size(), refused ? 0u : cells.size());
     }
 }
 
