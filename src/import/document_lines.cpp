@@ -65,10 +65,9 @@ std::optional<std::size_t> document_reference_column(const std::vector<std::stri
 
 bool document_prefixed(std::string_view cell) {
     const std::string_view t = trim_unicode(cell);
-    std::string letters;
     std::size_t i = 0;
-    for (; i < t.size() && i < 16 && ((t[i] >= 'a' && t[i] <= 'z') || (t[i] >= 'A' && t[i] <= 'Z')); ++i)
-        letters.push_back(static_cast<char>(t[i] | 0x20));
+    while (i < t.size() && i < 16 && ((t[i] >= 'a' && t[i] <= 'z') || (t[i] >= 'A' && t[i] <= 'Z'))) ++i;
+    const std::string letters = lower_case(t.substr(0, i));
     while (i < t.size() && (t[i] == '-' || t[i] == ' ' || t[i] == '#' || t[i] == '/')) ++i;
     if (i >= t.size() || t[i] < '0' || t[i] > '9') return false;
     return std::find(kDocumentPrefixes.begin(), kDocumentPrefixes.end(), letters) != kDocumentPrefixes.end();
@@ -91,24 +90,130 @@ std::optional<std::string_view> document_number(std::string_view cell) {
     return t;
 }
 
-void DocumentLines::observe(std::optional<std::string_view> number, std::string_view date, double amount,
-                            bool stored, double tax) {
+
+LineMoney line_money(const std::vector<std::string>& header_words) {
+    auto has = [&](std::initializer_list<std::string_view> list) {
+        return std::any_of(header_words.begin(), header_words.end(), [&](const std::string& w) { return one_of(w, list); });
+    };
+    if (has({"line", "item", "lineitem"})) return LineMoney::lines;
+    if (has({"unit", "each", "price"})) return LineMoney::price;
+    return LineMoney::whole;
+}
+
+namespace {
+
+// Sums of figures written to the cent.
+bool same_money(double a, double b) { return std::fabs(a - b) < 0.005; }
+
+bool empty_cell(const std::vector<std::string>& cells, std::size_t column) {
+    return column >= cells.size() || trim_unicode(cells[column]).empty();
+}
+
+}  // namespace
+
+DocumentLines::DocumentLines(LineMoney money, DocumentShapes shapes) : money_(money), shapes_(std::move(shapes)) {
+    for (auto column : shapes_.head_columns) tried_.push_back(Shape{.head_column = column});
+    if (shapes_.blank_groups) tried_.push_back(Shape{});
+    for (auto& shape : tried_) {
+        shape.agrees.assign(shapes_.columns, 1);
+        shape.varies.assign(shapes_.columns, 0);
+    }
+}
+
+void DocumentLines::observe(const DocumentRow& row) {
     const std::size_t index = repeat_.size();
     repeat_.push_back(false);
+    for (auto& shape : tried_)
+        if (shape.holds) observe_shape(shape, row, index);
+
+    const std::optional<std::string_view> number = row.blank ? std::nullopt : row.number;
+    const bool stored = row.stored && row.amount;
     // A row left out for a reason of its own neither counts for the document nor ends it.
     if (!stored && number && in_run_ && *number == number_) return;
-    if (!number || !in_run_ || *number != number_ || date != date_) {
+    if (!number || !in_run_ || *number != number_ || row.date != date_) {
         close_run();
         in_run_ = number.has_value();
         if (in_run_) {
             number_.assign(*number);
-            date_.assign(date);
+            date_.assign(row.date);
         }
     }
     if (!in_run_ || !stored) return;
-    if (!run_.empty()) run_tax_ += tax;
-    else first_tax_ = tax;
-    run_.emplace_back(index, amount);
+    if (!run_.empty()) run_tax_ += row.tax;
+    else first_tax_ = row.tax;
+    run_.emplace_back(index, *row.amount);
+}
+
+void DocumentLines::observe_shape(Shape& shape, const DocumentRow& row, std::size_t index) {
+    if (row.blank) {
+        close_group(shape);
+        shape.in_group = false;
+        return;
+    }
+    const auto& cells = *row.cells;
+    const bool counts = row.stored || row.amountless;
+    const bool head = shape.head_column ? !empty_cell(cells, *shape.head_column) : !shape.in_group && counts;
+    if (head) {
+        close_group(shape);
+        if (!shape.holds) return;
+        shape.previous_head.swap(shape.head);
+        shape.head.assign(cells.begin(), cells.end());
+        shape.head.resize(shapes_.columns);
+        if (shape.heads > 0)
+            for (std::size_t c = 0; c < shapes_.columns; ++c)
+                if (!shape.varies[c] && shape.head[c] != shape.previous_head[c]) shape.varies[c] = 1;
+        ++shape.heads;
+        shape.in_group = true;
+        shape.head_date.assign(row.date);
+        shape.head_amount = row.amount;
+        return;
+    }
+    if (!counts) return;
+    // A line with no head above it, or of another date, is no line of a document.
+    if (!shape.in_group || row.date != shape.head_date) {
+        shape.holds = false;
+        return;
+    }
+    for (std::size_t c = 0; c < shapes_.columns; ++c)
+        if (shape.agrees[c] && (empty_cell(cells, c) || cells[c] != shape.head[c])) shape.agrees[c] = 0;
+    if (row.amountless) {
+        ++shape.amountless;
+    } else {
+        ++shape.with_amount;
+        shape.sum += *row.amount;
+        shape.tax += row.tax;
+        shape.alike = shape.alike && shape.head_amount && *row.amount == *shape.head_amount;
+        shape.one_way = shape.one_way && shape.head_amount && (*row.amount > 0) == (*shape.head_amount > 0);
+    }
+    shape.lines.push_back(index);
+}
+
+void DocumentLines::close_group(Shape& shape) {
+    if (shape.in_group && shape.with_amount > 0) {
+        // Lines with amounts split the head's money or repeat it; lines without are an order's items
+        // under its total. Both in one group is no one document.
+        bool one = shape.amountless == 0 && shape.head_amount && shape.one_way;
+        if (one) {
+            const double head = *shape.head_amount;
+            const double tax = std::copysign(std::fabs(shape.tax), head);
+            one = shape.alike || same_money(head, shape.sum) || same_money(head, shape.sum + tax);
+        }
+        if (!one) shape.holds = false;
+    }
+    shape.amountless = shape.with_amount = 0;
+    shape.sum = shape.tax = 0.0;
+    shape.alike = shape.one_way = true;
+}
+
+bool DocumentLines::shape_found(const Shape& shape) const {
+    if (!shape.holds || shape.heads < 2 || shape.lines.empty()) return false;
+    // The lines repeat what names their document, and that differs from one document to the next:
+    // its number, its customer; not the account every row of the file is in.
+    for (std::size_t c = 0; c < shapes_.columns; ++c) {
+        if (std::find(shapes_.not_keys.begin(), shapes_.not_keys.end(), c) != shapes_.not_keys.end()) continue;
+        if (shape.agrees[c] && shape.varies[c]) return true;
+    }
+    return false;
 }
 
 void DocumentLines::close_run() {
@@ -117,31 +222,66 @@ void DocumentLines::close_run() {
     const bool one_way = std::all_of(run_.begin(), run_.end(), [](const auto& r) { return r.second > 0; }) ||
                          std::all_of(run_.begin(), run_.end(), [](const auto& r) { return r.second < 0; });
     if (run_.size() > 1 && one_way) {
-        double first = run_.front().second, rest = 0.0, all = 0.0;
+        double first = run_.front().second, rest = 0.0;
         bool alike = true;
-        for (std::size_t i = 0; i < run_.size(); ++i) {
-            all += run_[i].second;
-            if (i > 0) rest += run_[i].second;
+        for (std::size_t i = 1; i < run_.size(); ++i) {
+            rest += run_[i].second;
             alike = alike && run_[i].second == first;
         }
-        // Cents: sums of figures written to the cent. The lines' tax goes the way of their money.
+        // The lines' tax goes the way of their money.
         const double tax = std::copysign(std::fabs(run_tax_), first);
-        const bool head = std::fabs(first - rest) < 0.005 || std::fabs(first - (rest + tax)) < 0.005;
-        const double total =
-            line_amounts_ || !(head || alike) ? all + tax + std::copysign(std::fabs(first_tax_), first) : first;
-        for (std::size_t i = 1; i < run_.size(); ++i) repeat_[run_[i].first] = true;
-        if (total != first) totals_.emplace_back(run_.front().first, total);
-    } else if (run_.size() == 1 && line_amounts_ && first_tax_ != 0.0) {
-        // A document of one line: its money and its tax.
+        const bool head = same_money(first, rest) || same_money(first, rest + tax);
+        Run run{.begin = run_rows_.size(), .end = 0, .first = first,
+                .sum = first + rest + tax + std::copysign(std::fabs(first_tax_), first), .document = head || alike};
+        for (const auto& r : run_) run_rows_.push_back(r.first);
+        run.end = run_rows_.size();
+        runs_.push_back(run);
+    } else if (run_.size() == 1 && first_tax_ != 0.0) {
+        // A document of one line: its money and its tax, where the column holds line money.
         const double first = run_.front().second;
-        totals_.emplace_back(run_.front().first, first + std::copysign(std::fabs(first_tax_), first));
+        taxed_singles_.emplace_back(run_.front().first, first + std::copysign(std::fabs(first_tax_), first));
     }
     run_.clear();
     run_tax_ = first_tax_ = 0.0;
     in_run_ = false;
 }
 
-void DocumentLines::finish() { close_run(); }
+void DocumentLines::finish() {
+    close_run();
+    for (auto& shape : tried_) {
+        close_group(shape);
+        shape.in_group = false;
+    }
+    // The file's structure, where it holds, tells every document: the rows under each head.
+    for (std::size_t i = 0; i < tried_.size(); ++i) {
+        if (!shape_found(tried_[i])) continue;
+        for (auto index : tried_[i].lines) repeat_[index] = true;
+        by_structure_ = true;
+        structure_ = i;
+        return;
+    }
+    // A price column holds line money once one document's lines hold figures that neither
+    // repeat nor split its first.
+    const bool lines = money_ == LineMoney::lines ||
+                       (money_ == LineMoney::price &&
+                        std::any_of(runs_.begin(), runs_.end(), [](const Run& r) { return !r.document; }));
+    for (const auto& run : runs_) {
+        if (!lines && !run.document) continue;
+        for (std::size_t i = run.begin + 1; i < run.end; ++i) repeat_[run_rows_[i]] = true;
+        const double total = lines ? run.sum : run.first;
+        if (total != run.first) totals_.emplace_back(run_rows_[run.begin], total);
+    }
+    if (lines) {
+        totals_.insert(totals_.end(), taxed_singles_.begin(), taxed_singles_.end());
+        std::sort(totals_.begin(), totals_.end());
+    }
+}
+
+bool DocumentLines::lines_repeat(std::size_t column) const {
+    if (!by_structure_ || column >= shapes_.columns) return false;
+    const Shape& shape = tried_[structure_];
+    return shape.agrees[column] && shape.varies[column];
+}
 
 std::optional<double> DocumentLines::total(std::size_t index) const {
     const auto it = std::lower_bound(totals_.begin(), totals_.end(), std::pair<std::size_t, double>(index, -HUGE_VAL),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -133,14 +134,11 @@ public:
     void take_document_column(std::size_t index) {
         if (!document_) document_ = index;
     }
-    // The one amount column holds each line's own money: its header names a line, an item or a
-    // unit ("Line Amount", "Item Total", "Lineitem price").
-    bool line_amounts(const std::vector<std::string>& columns) const {
-        if (amounts_.size() != 1) return false;
-        const auto words = header_words(columns[amounts_.front().index]);
-        return std::any_of(words.begin(), words.end(), [](const std::string& w) {
-            return w == "line" || w == "item" || w == "lineitem" || w == "unit" || w == "each" || w == "price";
-        });
+    // What the one amount column holds by its header: each line's own money ("Line Amount", "Item
+    // Total", "Lineitem price"), a price the file's documents decide on ("Unit Price"), or a whole.
+    LineMoney line_money(const std::vector<std::string>& columns) const {
+        if (amounts_.size() != 1) return LineMoney::whole;
+        return import::line_money(header_words(columns[amounts_.front().index]));
     }
     // The columns no role reads: where money the mapping misses may stand.
     const std::vector<std::size_t>& unread() const { return unread_; }
@@ -234,9 +232,6 @@ struct MoneyMarker {
     std::size_t index = 0;
 };
 
-// How many rows the marker is chosen from: its cells are alike throughout a file.
-constexpr std::size_t kMarkerRows = 2'000;
-
 // Whether a header names a tax amount: "Tax Amount", "GST", "VAT", "TaxAmount" (not a tax code or
 // rate, nor a flag about tax).
 bool names_tax_amount(std::string_view header) {
@@ -255,25 +250,70 @@ bool balance_marks_no_money(std::string_view cell) {
     return !t.empty() && t != "-" && t.find_first_of("0123456789") == t.npos;
 }
 
-// Reads the first rows for what the file's own columns say of its rows: a marker of rows that moved
-// no money, and a plain reference whose cells number documents (which `roles` takes).
-std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImport& stored, RoleColumns& roles) {
+// What the file's own columns say of its rows, read over every row once before anything is
+// decided: a marker of rows that moved no money; a plain reference whose cells number documents
+// and a tax amount column (which `roles` takes); and the columns whose cells may say which rows
+// head a document.
+struct FileShape {
+    std::optional<MoneyMarker> marker;
+    DocumentShapes documents;
+};
+
+// How many columns are tried as the head of each document: a hostile file of thousands of
+// columns filled on alternate rows must not cost a pass for each.
+constexpr std::size_t kHeadColumnsTried = 4;
+
+// Whether every cell of a row is empty: a line between groups of rows.
+bool blank_row(const std::vector<std::string>& row) {
+    return std::all_of(row.begin(), row.end(), [](const std::string& cell) { return blank(cell); });
+}
+
+// The next step of a column's filled pattern (FNV-1a over one byte a row): two columns filled on
+// the same rows have the same value, whatever their cells hold.
+std::uint64_t pattern_step(std::uint64_t pattern, bool filled) {
+    return (pattern ^ (filled ? 0x31u : 0x30u)) * 0x100000001b3ull;
+}
+
+std::expected<FileShape, std::string> read_file_shape(const Connection& conn, const StoredImport& stored,
+                                                      RoleColumns& roles) {
     struct Seen {
         std::size_t filled = 0, impacts = 0, none = 0, sides = 0, figures = 0, marks = 0, prefixed = 0;
     };
-    std::vector<std::size_t> columns;
+    const std::size_t width = stored.columns.size();
+    std::vector<std::size_t> unread;
     for (auto index : roles.unread())
-        if (index < stored.columns.size()) columns.push_back(index);
-    if (columns.empty()) return std::nullopt;
-    std::vector<Seen> seen(columns.size());
+        if (index < width) unread.push_back(index);
+    std::vector<Seen> seen(unread.size());
+    // By column, over the rows that are not empty: how many fill it, whether the first does, and
+    // its pattern of filled cells and the opposite one.
+    std::vector<std::size_t> filled(width, 0);
+    std::vector<char> first_filled(width, 0);
+    std::vector<std::uint64_t> pattern(width, 0xcbf29ce484222325ull), opposite(width, 0xcbf29ce484222325ull);
+    std::size_t rows_filled = 0;
+    bool blank_before = false, blank_between = false;
+
     StoredRows rows(conn, stored.rowid);
     std::vector<std::string> row;
-    for (std::size_t n = 0; n < kMarkerRows && rows.next(row); ++n) {
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            if (columns[c] >= row.size() || blank(row[columns[c]])) continue;
+    while (rows.next(row)) {
+        if (blank_row(row)) {
+            blank_before = rows_filled > 0;
+            continue;
+        }
+        blank_between = blank_between || blank_before;
+        blank_before = false;
+        for (std::size_t c = 0; c < width; ++c) {
+            const bool f = c < row.size() && !blank(row[c]);
+            filled[c] += f ? 1 : 0;
+            if (rows_filled == 0) first_filled[c] = f ? 1 : 0;
+            pattern[c] = pattern_step(pattern[c], f);
+            opposite[c] = pattern_step(opposite[c], !f);
+        }
+        ++rows_filled;
+        for (std::size_t c = 0; c < unread.size(); ++c) {
+            if (unread[c] >= row.size() || blank(row[unread[c]])) continue;
             Seen& s = seen[c];
             ++s.filled;
-            const std::string& cell = row[columns[c]];
+            const std::string& cell = row[unread[c]];
             if (const auto impact = balance_impact(cell)) {
                 ++s.impacts;
                 ++(*impact == BalanceImpact::none ? s.none : s.sides);
@@ -283,31 +323,59 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
             if (document_prefixed(cell)) ++s.prefixed;
         }
     }
-    for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (auto failure = rows.read_failure()) return Fail("Import not found: " + *failure);
+
+    FileShape shape;
+    for (std::size_t c = 0; c < unread.size(); ++c) {
         const Seen& s = seen[c];
-        if (plain_reference(stored.columns[columns[c]]) && s.filled > 0 && s.prefixed * 2 > s.filled) {
-            roles.take_document_column(columns[c]);
+        if (plain_reference(stored.columns[unread[c]]) && s.filled > 0 && s.prefixed * 2 > s.filled) {
+            roles.take_document_column(unread[c]);
             break;
         }
     }
-    for (std::size_t c = 0; c < columns.size(); ++c) {
+    for (std::size_t c = 0; c < unread.size(); ++c) {
         const Seen& s = seen[c];
-        if (names_tax_amount(stored.columns[columns[c]]) && s.filled > 0 && s.figures * 2 >= s.filled) {
-            roles.take_tax_column(columns[c]);
+        if (names_tax_amount(stored.columns[unread[c]]) && s.filled > 0 && s.figures * 2 >= s.filled) {
+            roles.take_tax_column(unread[c]);
             break;
         }
     }
-    for (std::size_t c = 0; c < columns.size(); ++c) {
+    for (std::size_t c = 0; c < unread.size() && !shape.marker; ++c) {
         const Seen& s = seen[c];
         if (s.filled > 0 && s.impacts == s.filled && s.none > 0 && s.sides > 0)
-            return MoneyMarker{.kind = MoneyMarker::Kind::impact, .index = columns[c]};
+            shape.marker = MoneyMarker{.kind = MoneyMarker::Kind::impact, .index = unread[c]};
     }
-    for (std::size_t c = 0; c < columns.size(); ++c) {
+    for (std::size_t c = 0; c < unread.size() && !shape.marker; ++c) {
         const Seen& s = seen[c];
-        if (names_balance(stored.columns[columns[c]]) && s.marks > 0 && s.figures * 2 >= s.filled)
-            return MoneyMarker{.kind = MoneyMarker::Kind::balance, .index = columns[c]};
+        if (names_balance(stored.columns[unread[c]]) && s.marks > 0 && s.figures * 2 >= s.filled)
+            shape.marker = MoneyMarker{.kind = MoneyMarker::Kind::balance, .index = unread[c]};
     }
-    return std::nullopt;
+
+    // A column filled on some rows and empty on the others may mark each document's head, where
+    // the first row fills it and another column is filled on the same rows (an order's total and
+    // its status) or on exactly the others (a deposit account, and the allocation account of the
+    // lines under it). The date is on every row of a document.
+    const auto date = roles.column_of("date");
+    auto partial = [&](std::size_t c) { return filled[c] > 0 && filled[c] < rows_filled; };
+    std::unordered_map<std::uint64_t, std::size_t> patterns;
+    std::unordered_set<std::uint64_t> opposites;
+    for (std::size_t c = 0; c < width; ++c) {
+        if (!partial(c)) continue;
+        ++patterns[pattern[c]];
+        opposites.insert(opposite[c]);
+    }
+    std::unordered_set<std::uint64_t> tried;
+    for (std::size_t c = 0; c < width && shape.documents.head_columns.size() < kHeadColumnsTried; ++c) {
+        if (c == date || !partial(c) || !first_filled[c] || tried.contains(pattern[c])) continue;
+        if (patterns[pattern[c]] < 2 && !opposites.contains(pattern[c])) continue;
+        tried.insert(pattern[c]);
+        shape.documents.head_columns.push_back(c);
+    }
+    shape.documents.blank_groups = blank_between;
+    shape.documents.columns = width;
+    if (date) shape.documents.not_keys.push_back(*date);
+    for (const auto& a : roles.amounts()) shape.documents.not_keys.push_back(a.index);
+    return shape;
 }
 
 // What the marker says of one row: none when there is no marker or it says nothing here.
@@ -396,10 +464,11 @@ struct FirstPass {
 };
 
 std::expected<FirstPass, std::string> first_pass(const Connection& conn, const StoredImport& stored,
-                                                 const RoleColumns& roles, const std::optional<MoneyMarker>& marker) {
+                                                 const RoleColumns& roles, const FileShape& shape) {
+    const auto& marker = shape.marker;
     FirstPass pass{.rows = 0,
                    .dates = {.order = DateOrder::day_first, .serial_days = stored.workbook},
-                   .lines = DocumentLines(roles.line_amounts(stored.columns))};
+                   .lines = DocumentLines(roles.line_money(stored.columns), shape.documents)};
     const std::size_t date_column = *roles.column_of("date");
     std::map<std::size_t, DateOrderEvidence> evidence;
     evidence[date_column];
@@ -417,8 +486,16 @@ std::expected<FirstPass, std::string> first_pass(const Connection& conn, const S
         if (pass.decimal_commas.empty() && values.amount.unreadable && is_decimal_comma(*values.amount.unreadable))
             pass.decimal_commas.emplace_back(trim_unicode(*values.amount.unreadable));
         // The lines of a document repeat its date as the same text.
-        const std::string_view date = values.date_cell ? trim_unicode(*values.date_cell) : std::string_view();
-        pass.lines.observe(roles.document_number(row), date, values.amount.value, why == LeftOut::none, roles.tax(row));
+        pass.lines.observe(DocumentRow{
+            .cells = &row,
+            .blank = blank_row(row),
+            .number = roles.document_number(row),
+            .date = values.date_cell ? trim_unicode(*values.date_cell) : std::string_view(),
+            .amount = values.amount.kind == RowAmount::Kind::amount ? std::optional(values.amount.value) : std::nullopt,
+            .stored = why == LeftOut::none,
+            .amountless = why == LeftOut::no_amount && !values.amount.unreadable,
+            .tax = roles.tax(row),
+        });
         if (why == LeftOut::no_amount || why == LeftOut::zero_amount) {
             ++pass.amountless;
             for (auto& column : unread) {
@@ -472,22 +549,30 @@ public:
                             std::move(*insert_transaction), std::move(figure_columns));
     }
 
-    // Writes the row's transaction, or counts why it is left out. `document_line`: the row repeats
-    // a document already counted.
+    // Writes the row's transaction, or counts why it is left out. `document_line`: the row is a
+    // line of a document already counted, whether it repeats the document's money, splits it or
+    // carries none (an order's item line under its total); a reason of the row's own comes first.
     std::expected<void, std::string> take(const RowValues& row, bool document_line) {
-        switch (left_out(row)) {
-        case LeftOut::undated:
+        const LeftOut why = left_out(row);
+        if (why == LeftOut::undated) {
             ++result_.undated_rows;
             keep_example(result_.undated_examples, row.date_cell ? std::string_view(*row.date_cell) : "");
             keep_example_row(result_.undated_example_rows, row.cells);
             return {};
+        }
         // Counted with the payments that did not happen: the reply keeps its shape, and for the
         // owner both are rows where no money moved.
-        case LeftOut::no_money:
-        case LeftOut::failed_payment:
+        if (why == LeftOut::no_money || why == LeftOut::failed_payment) {
             ++result_.failed_payment_rows;
             keep_example_row(result_.failed_payment_example_rows, row.cells);
             return {};
+        }
+        if (document_line) {
+            ++result_.document_line_rows;
+            keep_example_row(result_.document_line_example_rows, row.cells);
+            return {};
+        }
+        switch (why) {
         case LeftOut::no_amount:
             ++result_.no_amount_rows;
             if (row.amount.unreadable) keep_example(result_.no_amount_examples, *row.amount.unreadable);
@@ -501,12 +586,10 @@ public:
             ++result_.zero_amount_rows;
             keep_example_row(result_.zero_amount_example_rows, row.cells);
             return {};
+        case LeftOut::undated:
+        case LeftOut::no_money:
+        case LeftOut::failed_payment:
         case LeftOut::none: break;
-        }
-        if (document_line) {
-            ++result_.document_line_rows;
-            keep_example_row(result_.document_line_example_rows, row.cells);
-            return {};
         }
         for (auto& column : figure_columns_)
             if (figure_in(*row.cells, column.column.index)) ++column.on_stored;
@@ -517,8 +600,13 @@ public:
     // its stored transactions by the rule the accounting syncs follow: its lifetime value is its
     // income, so a supplier paid or a refund adds nothing; its count and first and last dates
     // cover every row.
-    std::expected<ImportResult, std::string> finish(const std::vector<std::string>& columns, const RoleColumns& roles) {
-        if (result_.document_line_rows > 0) result_.document_column = columns[*roles.document_column()];
+    // The column of document numbers is named where the lines left out repeat it: their documents
+    // told apart by it, or by the file's structure with each line repeating it.
+    std::expected<ImportResult, std::string> finish(const std::vector<std::string>& columns, const RoleColumns& roles,
+                                                    const DocumentLines& lines) {
+        if (const auto number = roles.document_column();
+            result_.document_line_rows > 0 && number && (!lines.by_structure() || lines.lines_repeat(*number)))
+            result_.document_column = columns[*number];
         // A column with a figure where the amount is missing is where that money is, unless it holds
         // figures on the rows stored too (a running balance, a tax, a quantity).
         const UnreadColumn* best = nullptr;
@@ -700,8 +788,10 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     auto customers = known_customers(conn);
     if (!customers) return storage(std::move(customers.error()));
 
-    const auto marker = choose_marker(conn, *stored, roles);
-    const auto pass = first_pass(conn, *stored, roles, marker);
+    const auto shape = read_file_shape(conn, *stored, roles);
+    if (!shape) return storage(std::move(shape.error()));
+    const auto& marker = shape->marker;
+    const auto pass = first_pass(conn, *stored, roles, *shape);
     if (!pass) return storage(std::move(pass.error()));
     auto writer = ImportWriter::prepare(conn, import_id, now, std::move(*customers), pass->figure_columns);
     if (!writer) return storage(std::move(writer.error()));
@@ -717,7 +807,7 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
         }
         if (auto failure = rows.read_failure()) return storage("Import not found: " + *failure);
     }
-    auto result = writer->finish(stored->columns, roles);
+    auto result = writer->finish(stored->columns, roles, pass->lines);
     if (!result) return storage(std::move(result.error()));
     if (auto refused = nothing_imported(*result, pass->rows, stored->columns, roles, pass->decimal_commas))
         return fail(ErrorKind::refused, std::move(*refused));
