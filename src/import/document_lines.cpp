@@ -123,8 +123,14 @@ DocumentLines::DocumentLines(LineMoney money, DocumentShapes shapes) : money_(mo
 void DocumentLines::observe(const DocumentRow& row) {
     const std::size_t index = repeat_.size();
     repeat_.push_back(false);
-    for (auto& shape : tried_)
-        if (shape.holds) observe_shape(shape, row, index);
+    in_runs_.push_back(false);
+    for (auto& shape : tried_) {
+        if (!shape.holds) continue;
+        shape.lines.push_back(false);
+        observe_shape(shape, row, index);
+        // A shape that does not hold is never the file's: what it kept goes.
+        if (!shape.holds) shape = Shape{.head_column = shape.head_column, .holds = false};
+    }
 
     const std::optional<std::string_view> number = row.blank ? std::nullopt : row.number;
     const bool stored = row.stored && row.amount;
@@ -174,8 +180,18 @@ void DocumentLines::observe_shape(Shape& shape, const DocumentRow& row, std::siz
         shape.holds = false;
         return;
     }
-    for (std::size_t c = 0; c < shapes_.columns; ++c)
-        if (shape.agrees[c] && (empty_cell(cells, c) || cells[c] != shape.head[c])) shape.agrees[c] = 0;
+    bool differs = cells.size() != shapes_.columns;
+    for (std::size_t c = 0; c < shapes_.columns; ++c) {
+        const bool same = c < cells.size() && cells[c] == shape.head[c];
+        differs = differs || !same;
+        if (shape.agrees[c] && (!same || empty_cell(cells, c))) shape.agrees[c] = 0;
+    }
+    // Between empty rows, a row the same as the one above it in every cell is a second one of it
+    // (two equal purchases), not a line of a document: only the shape of a head row tells.
+    if (!shape.head_column && !differs) {
+        shape.holds = false;
+        return;
+    }
     if (row.amountless) {
         ++shape.amountless;
     } else {
@@ -185,7 +201,7 @@ void DocumentLines::observe_shape(Shape& shape, const DocumentRow& row, std::siz
         shape.alike = shape.alike && shape.head_amount && *row.amount == *shape.head_amount;
         shape.one_way = shape.one_way && shape.head_amount && (*row.amount > 0) == (*shape.head_amount > 0);
     }
-    shape.lines.push_back(index);
+    shape.lines[index] = true;
 }
 
 void DocumentLines::close_group(Shape& shape) {
@@ -200,13 +216,16 @@ void DocumentLines::close_group(Shape& shape) {
         }
         if (!one) shape.holds = false;
     }
+    if (shape.in_group && shape.with_amount + shape.amountless > 0) ++shape.documents;
     shape.amountless = shape.with_amount = 0;
     shape.sum = shape.tax = 0.0;
     shape.alike = shape.one_way = true;
 }
 
 bool DocumentLines::shape_found(const Shape& shape) const {
-    if (!shape.holds || shape.heads < 2 || shape.lines.empty()) return false;
+    if (!shape.holds || shape.heads < 2 || shape.documents == 0) return false;
+    // Groups between empty rows are documents only where several show it.
+    if (!shape.head_column && shape.documents < 2) return false;
     // The lines repeat what names their document, and that differs from one document to the next:
     // its number, its customer; not the account every row of the file is in.
     for (std::size_t c = 0; c < shapes_.columns; ++c) {
@@ -222,20 +241,20 @@ void DocumentLines::close_run() {
     const bool one_way = std::all_of(run_.begin(), run_.end(), [](const auto& r) { return r.second > 0; }) ||
                          std::all_of(run_.begin(), run_.end(), [](const auto& r) { return r.second < 0; });
     if (run_.size() > 1 && one_way) {
-        double first = run_.front().second, rest = 0.0;
+        const double first = run_.front().second;
+        double rest = 0.0;
         bool alike = true;
         for (std::size_t i = 1; i < run_.size(); ++i) {
             rest += run_[i].second;
             alike = alike && run_[i].second == first;
+            in_runs_[run_[i].first] = true;
         }
         // The lines' tax goes the way of their money.
         const double tax = std::copysign(std::fabs(run_tax_), first);
         const bool head = same_money(first, rest) || same_money(first, rest + tax);
-        Run run{.begin = run_rows_.size(), .end = 0, .first = first,
-                .sum = first + rest + tax + std::copysign(std::fabs(first_tax_), first), .document = head || alike};
-        for (const auto& r : run_) run_rows_.push_back(r.first);
-        run.end = run_rows_.size();
-        runs_.push_back(run);
+        runs_.push_back(Run{.first = run_.front().first, .last = run_.back().first, .amount = first,
+                            .sum = first + rest + tax + std::copysign(std::fabs(first_tax_), first),
+                            .document = head || alike});
     } else if (run_.size() == 1 && first_tax_ != 0.0) {
         // A document of one line: its money and its tax, where the column holds line money.
         const double first = run_.front().second;
@@ -255,7 +274,7 @@ void DocumentLines::finish() {
     // The file's structure, where it holds, tells every document: the rows under each head.
     for (std::size_t i = 0; i < tried_.size(); ++i) {
         if (!shape_found(tried_[i])) continue;
-        for (auto index : tried_[i].lines) repeat_[index] = true;
+        repeat_ = tried_[i].lines;
         by_structure_ = true;
         structure_ = i;
         return;
@@ -267,9 +286,10 @@ void DocumentLines::finish() {
                         std::any_of(runs_.begin(), runs_.end(), [](const Run& r) { return !r.document; }));
     for (const auto& run : runs_) {
         if (!lines && !run.document) continue;
-        for (std::size_t i = run.begin + 1; i < run.end; ++i) repeat_[run_rows_[i]] = true;
-        const double total = lines ? run.sum : run.first;
-        if (total != run.first) totals_.emplace_back(run_rows_[run.begin], total);
+        for (std::size_t i = run.first + 1; i <= run.last; ++i)
+            if (in_runs_[i]) repeat_[i] = true;
+        const double total = lines ? run.sum : run.amount;
+        if (total != run.amount) totals_.emplace_back(run.first, total);
     }
     if (lines) {
         totals_.insert(totals_.end(), taxed_singles_.begin(), taxed_singles_.end());

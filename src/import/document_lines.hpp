@@ -114,9 +114,8 @@ struct DocumentShapes {
 // of other figures in a column of no line money is no one document: each of its rows is its own.
 // A run with money both ways (a sale and its fee) is no document either.
 //
-// Rows left out for a reason of their own neither count for a document nor end it. Holds one bit
-// a row, the rows of the number runs and of the groups under each shape tried, and one total a
-// document.
+// Rows left out for a reason of their own neither count for a document nor end it. Holds a few
+// bits a row (for the number runs and each shape tried), and one total a document.
 class DocumentLines {
 public:
     DocumentLines() = default;
@@ -141,7 +140,7 @@ private:
     struct Shape {
         std::optional<std::size_t> head_column;
         bool holds = true;
-        std::size_t heads = 0;
+        std::size_t heads = 0, documents = 0;
         bool in_group = false;
         // The current group's head: its cells, date and amount; the head before it.
         std::vector<std::string> head, previous_head;
@@ -153,13 +152,13 @@ private:
         std::size_t amountless = 0, with_amount = 0;
         double sum = 0.0, tax = 0.0;
         bool alike = true, one_way = true;
-        // Every line found, in row order.
-        std::vector<std::size_t> lines;
+        // By row: whether it is a line under a head.
+        std::vector<bool> lines;
     };
-    // A run of one number and date of several stored rows.
+    // A run of one number and date of several stored rows, from its first row to its last.
     struct Run {
-        std::size_t begin = 0, end = 0;  // its rows in `run_rows_`
-        double first = 0.0, sum = 0.0;   // its first row's amount; all its money with the lines' tax
+        std::size_t first = 0, last = 0;
+        double amount = 0.0, sum = 0.0;  // its first row's amount; all its money with the lines' tax
         bool document = false;           // its first row heads the others or every row repeats it
     };
 
@@ -182,9 +181,10 @@ private:
     std::vector<std::pair<std::size_t, double>> run_;
     // The tax of the run's first stored row, and of those after it.
     double first_tax_ = 0.0, run_tax_ = 0.0;
-    // Runs of several rows, and their rows in order; single rows of line money with their tax.
+    // Runs of several rows; by row, whether it is a run's row after its first; single rows of line
+    // money with their tax.
     std::vector<Run> runs_;
-    std::vector<std::size_t> run_rows_;
+    std::vector<bool> in_runs_;
     std::vector<std::pair<std::size_t, double>> taxed_singles_;
 };
 

@@ -1738,14 +1738,23 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
           {"2026-04-12 08:00:02 +1000", "Jo Citizen", "90.00", "Linen Apron", "#1003", "paid", "45.00"},
           {"2026-04-12 08:00:02 +1000", "Jo Citizen", "", "Linen Apron", "#1003", "", "45.00"}},
          {"64.95", "30.00", "90.00"}, 2, false},
-        // What would make a structure does not hold over every row: each row is its own.
+        // What would make a structure does not hold over every row: each row is its own. Between
+        // empty rows, a row the same as the one above it is a second purchase, not a line.
         {"a statement's days between empty rows stay apart",
          {"Date", "Payee", "Amount", "Description", "Type"},
          {{"01/04/2026", "Woolworths", "-45.00", "WOOLWORTHS 1234", "Card"},
           {"01/04/2026", "Woolworths", "-45.00", "WOOLWORTHS 1234", "Card"},
           {"", "", "", "", ""},
           {"02/04/2026", "Harbour Cafe", "-12.50", "HARBOUR CAFE", "Card"},
-          {"02/04/2026", "Harbour Cafe", "-4.50", "HARBOUR CAFE", "Card"}},
+          {"02/04/2026", "Harbour Cafe", "-12.50", "HARBOUR CAFE", "Card"}},
+         {"-45.00", "-45.00", "-12.50", "-12.50"}, 0},
+        {"a statement's days of other money between empty rows stay apart",
+         {"Date", "Payee", "Amount", "Description", "Type"},
+         {{"01/04/2026", "Woolworths", "-45.00", "WOOLWORTHS 1234 10:02", "Card"},
+          {"01/04/2026", "Woolworths", "-45.00", "WOOLWORTHS 1234 17:40", "Card"},
+          {"", "", "", "", ""},
+          {"02/04/2026", "Harbour Cafe", "-12.50", "HARBOUR CAFE 08:10", "Card"},
+          {"02/04/2026", "Harbour Cafe", "-4.50", "HARBOUR CAFE 08:12", "Card"}},
          {"-45.00", "-45.00", "-12.50", "-4.50"}, 0},
         {"cheque rows and card rows of a statement stay apart",
          {"Date", "Payee", "Amount", "Description", "Cheque Number", "Card Number"},
@@ -1796,6 +1805,24 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
     EXPECT_EQ(import::document_reference_column(columns, {}), 2u);
     EXPECT_EQ(import::document_reference_column(columns, {{"Invoice Number", "customer"}}), 3u);
     EXPECT_EQ(import::document_reference_column({"Date", "Amount"}, {}), std::nullopt);
+
+    // a plain reference's cell, whether its letters say it numbers a document
+    const std::vector<std::tuple<std::string, bool>> cells = {
+        {"RCT-2041", true}, {"rct 2041", true}, {"Inv0041", true}, {"PO 88", true}, {"po#88", true},
+        {"Invoice/12", true}, {" ORD-7 ", true}, {"CR001720", false}, {"TX0701", false}, {"Rent", false},
+        {"INV-", false}, {"2041", false}, {"INVOICEINVOICEINV1", false},
+    };
+    for (const auto& [cell, prefixed] : cells) EXPECT_EQ(import::document_prefixed(cell), prefixed) << cell;
+    // the one amount column's header, what its cells hold
+    using import::LineMoney;
+    const std::vector<std::tuple<std::string, LineMoney>> amounts = {
+        {"Line Amount", LineMoney::lines}, {"Item Total", LineMoney::lines}, {"Lineitem price", LineMoney::lines},
+        {"LineAmount", LineMoney::lines},  {"Unit Price", LineMoney::price}, {"Price", LineMoney::price},
+        {"Each", LineMoney::price},        {"UnitAmount", LineMoney::price}, {"Amount", LineMoney::whole},
+        {"Total", LineMoney::whole},       {"Gross", LineMoney::whole},
+    };
+    for (const auto& [header, money] : amounts)
+        EXPECT_EQ(import::line_money(import::header_words(header)), money) << header;
 }
 
 // A German card reader's statement with money out and money in in two columns whose headers no
