@@ -2,7 +2,8 @@
 // and detecting the columns of a wide import (2,000 columns by 2,000 rows). The step runs on one
 // thread; the page's usual reads (the imports list, the customers, the latest transactions, a
 // setting) are called one after another on this one until the step ends, and each call's time is
-// taken; two seconds into the step, a setting is saved on a third thread. Reported: the
+// taken; once the step has begun (a deletion's write transaction, a detection as it starts), a
+// setting is saved on a third thread. Reported: the
 // step's own time (step_s), the slowest of the reads (other_max_ms), how many answered meanwhile
 // (other_calls), and the write's time (write_ms; a write waits for a deletion to commit, but the
 // reads after it must not wait for the write).
@@ -17,9 +18,9 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -123,9 +124,28 @@ std::pair<double, int> other_commands(DatabaseConnection& db, const std::atomic<
     return {slowest, calls};
 }
 
-// Runs `step` on a thread while the other commands are called here and the write on a third.
-template <class Step>
-void measure(benchmark::State& state, DatabaseConnection& db, Step step) {
+// Bounds a wait for a step to begin, so that a step that never does fails the run instead of
+// hanging it.
+constexpr auto kBeginBound = std::chrono::minutes(2);
+
+// Set by a step as it begins, where the database cannot tell (a step under the lock, a read).
+class Begun {
+public:
+    void set() {
+        std::call_once(once_, [&] { promise_.set_value(); });
+    }
+    bool wait() const { return future_.wait_for(kBeginBound) == std::future_status::ready; }
+
+private:
+    std::promise<void> promise_;
+    std::shared_future<void> future_ = promise_.get_future().share();
+    std::once_flag once_;
+};
+
+// Runs `step` on a thread while the other commands are called here and the write on a third, once
+// `begun` (called on that third thread) has returned true.
+template <class Step, class WaitBegun>
+void measure(benchmark::State& state, DatabaseConnection& db, Step step, WaitBegun begun) {
     std::atomic<bool> done = false;
     auto running = std::async(std::launch::async, [&] {
         const auto start = Clock::now();
@@ -134,7 +154,7 @@ void measure(benchmark::State& state, DatabaseConnection& db, Step step) {
         return ok ? std::chrono::duration<double>(Clock::now() - start).count() : -1.0;
     });
     auto writing = std::async(std::launch::async, [&] {
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        if (!begun()) return -2.0;
         const auto start = Clock::now();
         const bool ok = save_setting_now(db, "theme", "dark").has_value();
         return ok ? std::chrono::duration<double, std::milli>(Clock::now() - start).count() : -1.0;
@@ -143,6 +163,7 @@ void measure(benchmark::State& state, DatabaseConnection& db, Step step) {
     const double seconds = running.get();
     const double write_ms = writing.get();
     if (seconds < 0) throw std::runtime_error("the step failed");
+    if (write_ms == -2.0) throw std::runtime_error("the step did not begin");
     if (write_ms < 0) throw std::runtime_error("the write failed");
     state.counters["write_ms"] = write_ms;
     state.SetIterationTime(seconds);
@@ -157,11 +178,14 @@ void BM_OthersWhileDeletingABigImport(benchmark::State& state) {
         TempFolder dir;
         auto db = open_or_throw(dir / "vantrel.db");
         store_big_import(db);
+        Begun begun;
+        const auto wait_begun = [&] { return locked ? begun.wait() : db.wait_until_writing(kBeginBound); };
         measure(state, db, [&] {
             if (!locked) return delete_import("big", db).has_value();
             // The deletion's statements, all under the lock.
             return db.with_lock([&](Connection& conn) -> Result<void> {
                 auto tx = conn.transaction();
+                begun.set();
                 auto customers = conn.query_map(
                     "SELECT DISTINCT customer_id FROM transactions WHERE import_id = 'big' AND customer_id IS NOT NULL",
                     [](Row& r) { return r.get<std::string>(0); });
@@ -174,7 +198,7 @@ void BM_OthersWhileDeletingABigImport(benchmark::State& state) {
                 if (!tx->commit()) return fail(ErrorKind::storage, "commit");
                 return {};
             }).has_value();
-        });
+        }, wait_begun);
         if (get_imports(db)->size() != 0) throw std::runtime_error("the import is still there");
     }
 }
@@ -186,12 +210,17 @@ void BM_OthersWhileDetectingAWideImport(benchmark::State& state) {
     auto db = open_or_throw(dir / "vantrel.db");
     store_wide_import(db);
     for (auto _ : state) {
+        // A detection on its own connection holds up no write: the write meets it as it begins.
+        Begun begun;
         measure(state, db, [&] {
-            auto detected =
-                locked ? db.with_lock([](Connection& conn) { return import::detect_stored_columns(conn, "wide"); })
-                       : detect_columns("wide", db);
+            if (!locked) begun.set();
+            auto detected = locked ? db.with_lock([&](Connection& conn) {
+                begun.set();
+                return import::detect_stored_columns(conn, "wide");
+            })
+                                   : detect_columns("wide", db);
             return detected && detected->size() == kWideColumns;
-        });
+        }, [&] { return begun.wait(); });
     }
 }
 BENCHMARK(BM_OthersWhileDetectingAWideImport)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

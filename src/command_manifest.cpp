@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -81,6 +82,16 @@ std::string object_type(const std::vector<ipc::FieldShape>& fields, std::string_
     return out + std::string(indent) + "}";
 }
 
+// `export interface Name extends Base { ... }`: the fields of an embedded record are its base's.
+std::string interface_declaration(const ipc::RecordShape& record) {
+    std::string out = "export interface " + record.name + " ";
+    for (std::size_t i = 0; i < record.bases.size(); ++i) out += (i == 0 ? "extends " : ", ") + record.bases[i];
+    if (record.bases.empty()) return out + object_type(record.fields, "");
+    std::vector<ipc::FieldShape> own;
+    std::ranges::copy_if(record.fields, std::back_inserter(own), [](const auto& f) { return f.from.empty(); });
+    return out + " " + (own.empty() ? std::string("{}") : object_type(own, ""));
+}
+
 ordered_json money_words_json(const import::MoneyWords& names) {
     ordered_json out = {{"words", ordered_json::array()}, {"pairs", ordered_json::array()}};
     for (const auto word : names.words) out["words"].push_back(word);
@@ -96,6 +107,7 @@ ordered_json payment_words_json() {
                               : w.meaning == import::PaymentMeaning::refunded ? "refunded"
                               : w.meaning == import::PaymentMeaning::pending  ? "pending"
                               : w.meaning == import::PaymentMeaning::owed     ? "owed"
+                              : w.meaning == import::PaymentMeaning::booked   ? "booked"
                                                                               : "made";
         words.push_back({{"word", w.word}, {"meaning", meaning}});
     }
@@ -116,6 +128,11 @@ ordered_json import_mapping_json() {
         {"pairRole", import::kPairRole},
         {"moneyOut", money_words_json(import::kMoneyOutWords)},
         {"moneyIn", money_words_json(import::kMoneyInWords)},
+        {"components",
+         {{"amountWord", import::kComponentAmountWord},
+          {"typeWord", import::kComponentTypeWord},
+          {"wholeWords", import::kWholeAmountWordList},
+          {"pairs", import::kComponentPairs}}},
         {"numberedColumnPrefix", import::kNumberedColumnPrefix},
         {"paymentWords", payment_words_json()},
         {"placeholders", import::kPlaceholders},
@@ -141,7 +158,11 @@ std::string command_manifest_json() {
     }
     out["commands"] = std::move(commands);
     ordered_json records = ordered_json::array();
-    for (const auto& r : m.catalog.records()) records.push_back({{"name", r.name}, {"fields", fields_json(r.fields)}});
+    for (const auto& r : m.catalog.records()) {
+        ordered_json record = {{"name", r.name}, {"fields", fields_json(r.fields)}};
+        if (!r.bases.empty()) record["extends"] = r.bases;
+        records.push_back(std::move(record));
+    }
     out["records"] = std::move(records);
     ordered_json events = ordered_json::array();
     for (const auto& e : m.events) events.push_back({{"name", e.name}, {"payload", e.payload}});
@@ -161,8 +182,7 @@ std::string command_manifest_typescript() {
     std::string out =
         "// Written by vantrel-manifest from the back end's command table; edit the table, not this file:\n"
         "//   ninja -C build page-declarations\n\n";
-    for (const auto& r : m.catalog.records())
-        out += "export interface " + r.name + " " + object_type(r.fields, "") + "\n\n";
+    for (const auto& r : m.catalog.records()) out += interface_declaration(r) + "\n\n";
 
     out += "/** Each built command's argument object. */\nexport interface CommandArgs {\n";
     for (const auto& [entry, shape] : m.commands)
@@ -192,8 +212,9 @@ std::string command_manifest_typescript() {
 
     out += "/**\n"
            " * The rules `normalize_import` refuses a mapping by: the roles in the order offered, the words of a\n"
-           " * bank's money-out and money-in headers, the names of numbered columns and the refusal's texts\n"
-           " * (\"{needed}\", \"{role}\" and \"{columns}\" filled in).\n"
+           " * bank's money-out and money-in headers, the words of a settlement's amount columns by kind, the\n"
+           " * names of numbered columns and the refusal's texts (\"{needed}\", \"{role}\" and \"{columns}\"\n"
+           " * filled in).\n"
            " */\n"
            "export const IMPORT_MAPPING_RULES = " +
            import_mapping_json().dump(2) + " as const;\n";

@@ -32,11 +32,12 @@ Result<Conversation> get_or_create_conversation(std::string worker_id, DatabaseC
 Result<Message> save_message(std::string conversation_id, std::string role, std::string content,
                              DatabaseConnection& db) {
     return db.with_lock([&](Connection& conn) -> Result<Message> {
-        Message message{new_record_id(), conversation_id, role, content, std::nullopt, utc_now_rfc3339()};
+        Message message{new_record_id(), conversation_id, {std::move(role), std::move(content)}, std::nullopt,
+                        utc_now_rfc3339()};
         auto inserted = conn.execute(
             "INSERT INTO messages (id, conversation_id, role, content, metadata_json, created_at) "
             "VALUES (?1, ?2, ?3, ?4, NULL, ?5)",
-            message.id, message.conversation_id, message.role, message.content, message.created_at);
+            message.id, message.conversation_id, message.said.role, message.said.content, message.created_at);
         if (!inserted) return std::unexpected(database_failure(inserted.error()));
         // The newest updated conversation is the worker's current one.
         auto touched = conn.execute("UPDATE conversations SET updated_at = ?1 WHERE id = ?2", message.created_at,

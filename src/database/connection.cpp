@@ -237,6 +237,7 @@ constexpr int kBusyTimeoutMs = 5000;
 struct OwnWriterState {
     std::mutex mutex;
     std::condition_variable done;
+    std::condition_variable begun;
     bool writing = false;
     int waiting = 0;
 };
@@ -654,12 +655,18 @@ std::expected<void, std::variant<PoisonedLock, DbError>> DatabaseConnection::run
             std::lock_guard state(shared.writer.mutex);
             shared.writer.writing = true;
         }
+        shared.writer.begun.notify_all();
         shared.restore_busy_timeout = false;
         sqlite3_busy_handler(shared.conn.handle(), wait_for_writer, &shared.writer);
         writing_end.emplace(shared);
     }
     body(*tx);
     return {};
+}
+
+bool DatabaseConnection::wait_until_writing(std::chrono::milliseconds bound) const {
+    std::unique_lock state(shared_->writer.mutex);
+    return shared_->writer.begun.wait_for(state, bound, [&] { return shared_->writer.writing; });
 }
 
 int DatabaseConnection::statements_waiting_for_writer() const {

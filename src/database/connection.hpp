@@ -7,6 +7,7 @@
 // it was); bodies turn them into their reply text through the mappers below, so the texts the
 // page sees are produced in one place.
 
+#include <chrono>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -610,6 +611,10 @@ public:
     // How many statements of the shared connection wait for a writer of `with_writer` to end (for
     // tests). A body whose first statement writes waits without the lock, so reads go on.
     int statements_waiting_for_writer() const;
+    // Waits, at most `bound`, until a writer of `with_writer` has begun its transaction on a
+    // connection of its own and not ended it; whether one has (for tests and benchmarks that time
+    // what meets a long write). A writer that runs under the lock (no write-ahead log) never counts.
+    bool wait_until_writing(std::chrono::milliseconds bound) const;
 
 private:
     explicit DatabaseConnection(std::shared_ptr<Shared> s) : shared_(std::move(s)) {}

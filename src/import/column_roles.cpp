@@ -84,7 +84,8 @@ const Words kNotPersonWords = {"device", "location", "file", "price", "point", "
                                    "product", "item", "lineitem", "service", "job", "project", "task", "campaign",
                                    "discount", "coupon", "shipping", "carrier", "card", "payment", "method",
                                    "plan", "program", "channel", "source", "brand", "model", "first", "middle",
-                                   "seller", "merchant", "category", "ledger", "gl", "rep", "agent", "recipient"};
+                                   "seller", "merchant", "category", "ledger", "gl", "rep", "agent", "recipient",
+                                   "marketplace"};
 const Words kDescriptionWords = {"description", "descriptions", "desc", "narration", "narrative", "details",
                                      "detail", "particulars", "memo", "service", "services", "job", "jobs",
                                      "project", "product", "products", "item", "items", "task", "work",
@@ -454,6 +455,15 @@ std::vector<Candidate> header_candidates(const HeaderReading& h) {
     return out;
 }
 
+}  // namespace
+
+bool names_count(std::string_view header) {
+    const HeaderReading h = read_header(header);
+    return any_word(h.words, kCountWords) && !names_money(h);
+}
+
+namespace {
+
 // Whether the values allow the role. A column without values allows what its header names.
 bool values_allow(std::string_view role, const ColumnEvidence& e) {
     if (e.filled == 0) return e.rows == 0 && role != "customer" && role != "service" && role != "amount";
@@ -751,6 +761,44 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals) {
         }
     }
 
+    // A settlement's money by kind (price, fee, promotion), most kinds beside their type: a row's
+    // money is in the one it fills, so together they are the amount, and no other column is. Not
+    // where another amount holds figures on as many rows: an invoice's total beside its discount
+    // and late fee, each with its type.
+    if (!paired && !taken.contains("amount")) {
+        std::vector<std::string> headers;
+        for (const auto& p : proposals) headers.push_back(p.header);
+        std::vector<ColumnProposal*> parts;
+        std::vector<bool> is_part(proposals.size(), false);
+        for (auto i : amount_component_columns(headers)) {
+            auto& p = proposals[i];
+            if (p.remembered || (evidence(p).filled > 0 && !samples_read_as("amount", p))) continue;
+            parts.push_back(&p);
+            is_part[i] = true;
+        }
+        auto figures = [](const ColumnEvidence& e) {
+            return static_cast<std::size_t>(std::count(e.figure_rows.begin(), e.figure_rows.end(), true));
+        };
+        std::vector<bool> covered;
+        for (auto* p : parts) {
+            const auto& rows = evidence(*p).figure_rows;
+            if (covered.size() < rows.size()) covered.resize(rows.size(), false);
+            for (std::size_t r = 0; r < rows.size(); ++r) covered[r] = covered[r] || rows[r];
+        }
+        std::size_t others = 0;
+        for (std::size_t i = 0; i < proposals.size(); ++i)
+            if (!is_part[i] && proposals[i].role == "amount") others = std::max(others, figures(evidence(proposals[i])));
+        if (parts.size() > 1 && static_cast<std::size_t>(std::count(covered.begin(), covered.end(), true)) > others) {
+            for (auto& p : proposals)
+                if (!p.remembered && p.role == "amount") demote(p);
+            for (auto* p : parts) {
+                p->role = "amount";
+                p->confidence = 0.85;
+            }
+            paired = true;
+        }
+    }
+
     std::set<std::string> roles;
     for (const auto& p : proposals)
         if (!p.remembered && p.role != "ignore") roles.insert(p.role);
@@ -787,12 +835,16 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals) {
     }
 
     // A description of one value (the owner's own account on every row) or mostly blank is
-    // none while another text column varies.
+    // none while another text column varies; one that is both (the same note on a few of a
+    // settlement's lines) tells no row from another.
     for (auto& p : proposals) {
         if (p.remembered || p.role != "service" || usable_description(evidence(p))) continue;
         demote(p);
         propose_description(proposals);
-        if (std::none_of(proposals.begin(), proposals.end(), [](const ColumnProposal& q) { return q.role == "service"; })) {
+        const auto& e = evidence(p);
+        const bool one_note = e.one_value() && e.filled * 2 < e.rows;
+        if (!one_note &&
+            std::none_of(proposals.begin(), proposals.end(), [](const ColumnProposal& q) { return q.role == "service"; })) {
             p.role = "service";
             p.confidence = 0.5;
         }

@@ -90,6 +90,10 @@ bool is_number_like(std::string_view sample);
 // letter (an account number). An email address is no id: it is how the customer is known.
 bool is_id_shaped(std::string_view sample);
 
+// Whether a header names a count or a number that is no money ("Quantity", "quantity-purchased",
+// "Hours", "Order ID"): its figures are never where a row's money stands.
+bool names_count(std::string_view header);
+
 // Whether a header names a running balance.
 bool names_balance(std::string_view header);
 

@@ -9,20 +9,33 @@ namespace vantrel::import {
 
 namespace {
 
-bool ascii_letter(char c) { return c >= 'a' && c <= 'z'; }
+// The length in bytes of the letter at `at` of text in lower case: 1 for an ASCII letter, 2 for a
+// Latin letter beyond ASCII (U+00C0 to U+024F but the signs × and ÷: "é", "ü", "ñ"), 0 for
+// anything else (a digit, a blank, a no-break space, punctuation).
+std::size_t letter_at(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c >= 'a' && c <= 'z') return 1;
+    if (c < 0xC3 || c > 0xC9 || at + 1 >= text.size()) return 0;
+    const auto next = static_cast<unsigned char>(text[at + 1]);
+    if ((next & 0xC0) != 0x80) return 0;
+    if (c == 0xC3 && (next == 0x97 || next == 0xB7)) return 0;
+    return 2;
+}
 
-// Calls `visit` with each run of ASCII letters of text already in lower case, until it returns true.
+// Calls `visit` with each run of letters of text already in lower case, until it returns true.
 template <typename Visit>
 bool any_word_of_lower(std::string_view lower, Visit visit) {
-    for (auto at = lower.begin(); at != lower.end();) {
-        const auto end = std::find_if_not(at, lower.end(), ascii_letter);
-        if (end != at && visit(std::string_view(at, end))) return true;
-        at = end == lower.end() ? end : end + 1;
+    std::size_t at = 0;
+    while (at < lower.size()) {
+        std::size_t end = at;
+        for (std::size_t n; end < lower.size() && (n = letter_at(lower, end)) > 0;) end += n;
+        if (end != at && visit(lower.substr(at, end - at))) return true;
+        at = end == at ? at + 1 : end;
     }
     return false;
 }
 
-// Calls `visit` with each run of ASCII letters of the lower-cased text until it returns true.
+// Calls `visit` with each run of letters of the lower-cased text until it returns true.
 template <typename Visit>
 bool any_word_of(std::string_view text, Visit visit) {
     return any_word_of_lower(lower_case(text.substr(0, 256)), visit);

@@ -19,12 +19,17 @@ enum class PaymentMeaning {
     not_made,
     // The money went back: kept with its status.
     refunded,
-    // Not yet booked: kept with its status.
+    // Not yet booked: kept with its status, except on a statement that also marks entries
+    // booked (below).
     pending,
     // Still owed: an invoice sent, unpaid, overdue.
     owed,
     // Paid, completed, settled.
     made,
+    // Booked on a card or bank statement: money that moved. A statement that tells its booked
+    // entries from those not booked yet (authorised, pending) lists the latter again once they
+    // are booked, so there the pending kind is left out until then.
+    booked,
 };
 
 struct PaymentWord {
@@ -33,8 +38,10 @@ struct PaymentWord {
 };
 
 // Compared word by word in lower case ("Payment declined" holds "declined"; "unvoided" holds no
-// word of the list).
-inline constexpr std::array<PaymentWord, 36> kPaymentWords{{
+// word of the list); a letter beyond ASCII is part of its word ("comptabilisé"). Beside the
+// English words, the common statement words of Italian, French, German and Spanish card and bank
+// exports for authorised, pending and booked.
+inline constexpr std::array<PaymentWord, 55> kPaymentWords{{
     {"failed", PaymentMeaning::not_made},      {"declined", PaymentMeaning::not_made},
     {"void", PaymentMeaning::not_made},        {"voided", PaymentMeaning::not_made},
     {"cancelled", PaymentMeaning::not_made},   {"canceled", PaymentMeaning::not_made},
@@ -53,6 +60,16 @@ inline constexpr std::array<PaymentWord, 36> kPaymentWords{{
     {"refunded", PaymentMeaning::refunded},    {"refund", PaymentMeaning::refunded},
     {"chargeback", PaymentMeaning::refunded},  {"disputed", PaymentMeaning::refunded},
     {"reversed", PaymentMeaning::refunded},    {"reversal", PaymentMeaning::refunded},
+    {"autorizzato", PaymentMeaning::pending},  {"autorizzata", PaymentMeaning::pending},
+    {"autoris\xC3\xA9", PaymentMeaning::pending}, {"autoris\xC3\xA9" "e", PaymentMeaning::pending},
+    {"attente", PaymentMeaning::pending},      {"autorisiert", PaymentMeaning::pending},
+    {"vorgemerkt", PaymentMeaning::pending},   {"autorizado", PaymentMeaning::pending},
+    {"autorizada", PaymentMeaning::pending},   {"pendiente", PaymentMeaning::pending},
+    {"booked", PaymentMeaning::booked},        {"posted", PaymentMeaning::booked},
+    {"contabilizzato", PaymentMeaning::booked}, {"contabilizzata", PaymentMeaning::booked},
+    {"comptabilis\xC3\xA9", PaymentMeaning::booked}, {"comptabilis\xC3\xA9" "e", PaymentMeaning::booked},
+    {"gebucht", PaymentMeaning::booked},       {"contabilizado", PaymentMeaning::booked},
+    {"contabilizada", PaymentMeaning::booked},
 }};
 
 // Cells that stand for nothing: never a customer, a description or a status.
@@ -61,9 +78,10 @@ inline constexpr std::array<std::string_view, 13> kPlaceholders{
     "...", "0"};
 
 // Words a report's summary rows begin with in the date column ("Total:", "Grand Total", "Report
-// printed 3/4/2026", "Totale movimenti"): such a row is no transaction.
-inline constexpr std::array<std::string_view, 9> kSummaryWords{
-    "total", "totals", "subtotal", "grand", "report", "printed", "totale", "summe", "closing"};
+// printed 3/4/2026", "Totale movimenti", "Gesamt"): such a row is no transaction. French and
+// Spanish reports write "Total" as English ones do.
+inline constexpr std::array<std::string_view, 10> kSummaryWords{
+    "total", "totals", "subtotal", "grand", "report", "printed", "totale", "summe", "gesamt", "closing"};
 
 // Currency signs read before or after an amount, longest first so that "A$" is not read as "$".
 inline constexpr std::array<std::string_view, 9> kCurrencySigns{

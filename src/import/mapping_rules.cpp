@@ -1,6 +1,7 @@
 #include "import/mapping_rules.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "import/text_rules.hpp"
 
@@ -8,10 +9,9 @@ namespace vantrel::import {
 
 namespace {
 
-// Whether the header has one of the declared words, or one of the pairs as two words in a row. The
-// words are split only where a character is no letter or digit, exactly as the page splits them,
-// so the page and the command agree on every pair.
-bool names_any(std::string_view header, const MoneyWords& names) {
+// The header's words, lower-cased, split only where a character is no letter or digit, exactly as
+// the page splits them, so the page and the command agree on every rule read from them.
+std::vector<std::string> rule_words(std::string_view header) {
     std::vector<std::string> words(1);
     for (char c : lower_case(header)) {
         const bool word_char = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c & 0x80);
@@ -19,6 +19,12 @@ bool names_any(std::string_view header, const MoneyWords& names) {
         else if (!words.back().empty()) words.emplace_back();
     }
     if (words.back().empty()) words.pop_back();
+    return words;
+}
+
+// Whether the header has one of the declared words, or one of the pairs as two words in a row.
+bool names_any(std::string_view header, const MoneyWords& names) {
+    const auto words = rule_words(header);
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (std::find(names.words.begin(), names.words.end(), words[i]) != names.words.end()) return true;
         if (i + 1 < words.size())
@@ -46,7 +52,46 @@ std::string joined(const std::vector<std::string>& parts, std::string_view betwe
     return out;
 }
 
+// The words of the kind of money a header names as one kind's amount ("price-amount" gives
+// "price"), or none.
+std::optional<std::vector<std::string>> component_kind(std::string_view header) {
+    auto words = rule_words(header);
+    if (words.size() < 2 || words.back() != kComponentAmountWord) return std::nullopt;
+    words.pop_back();
+    for (const auto& w : words)
+        if (w == kComponentAmountWord || std::find(std::begin(kWholeAmountWordList), std::end(kWholeAmountWordList), w) !=
+                                             std::end(kWholeAmountWordList))
+            return std::nullopt;
+    return words;
+}
+
 }  // namespace
+
+std::vector<std::size_t> amount_component_columns(const std::vector<std::string>& columns) {
+    std::vector<std::pair<std::size_t, std::vector<std::string>>> kinds;
+    std::set<std::vector<std::string>> types;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (auto kind = component_kind(columns[i])) kinds.emplace_back(i, std::move(*kind));
+        auto words = rule_words(columns[i]);
+        if (words.size() >= 2 && words.back() == kComponentTypeWord) {
+            words.pop_back();
+            types.insert(std::move(words));
+        }
+    }
+    const auto paired = std::count_if(kinds.begin(), kinds.end(), [&](const auto& k) { return types.contains(k.second); });
+    std::vector<std::size_t> found;
+    if (static_cast<std::size_t>(paired) < kComponentPairs) return found;
+    for (const auto& k : kinds) found.push_back(k.first);
+    return found;
+}
+
+bool is_amount_components(const std::vector<std::string>& columns, const std::vector<std::string_view>& amount_headers) {
+    if (amount_headers.size() < 2) return false;
+    std::set<std::string_view> found;
+    for (auto i : amount_component_columns(columns)) found.insert(columns[i]);
+    return std::all_of(amount_headers.begin(), amount_headers.end(),
+                       [&](std::string_view header) { return found.contains(header); });
+}
 
 std::string_view role_label(std::string_view role) {
     for (const auto& choice : kRoleChoices)
@@ -74,7 +119,8 @@ std::optional<std::string> mapping_refusal(const std::vector<std::string>& colum
         const auto names = columns_of(choice.value);
         if (names.size() < 2) continue;
         const bool pair_role = choice.value == kPairRole;
-        if (pair_role && is_money_pair(std::vector<std::string_view>(names.begin(), names.end()))) continue;
+        const std::vector<std::string_view> headers(names.begin(), names.end());
+        if (pair_role && (is_money_pair(headers) || is_amount_components(columns, headers))) continue;
         std::vector<std::string> quoted;
         for (const auto& name : names) quoted.push_back("\"" + name + "\"");
         const auto text = pair_role ? kSeveralAmountColumnsText : kSeveralColumnsText;

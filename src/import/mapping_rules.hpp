@@ -72,6 +72,20 @@ inline constexpr std::pair<std::string_view, std::string_view> kMoneyInPairList[
 inline constexpr MoneyWords kMoneyOutWords{kMoneyOutWordList, kMoneyOutPairList};
 inline constexpr MoneyWords kMoneyInWords{kMoneyInWordList, kMoneyInPairList};
 
+// A settlement report writes each line's money in the column of its kind ("price-amount",
+// "item-related-fee-amount", "promotion-amount"), most of them beside a column naming the kind's
+// type ("price-type" holding "Principal", "item-related-fee-type" holding "Commission"); a line
+// fills one of them, or a fee and the tax on it. Such columns may all be Amount together: a row's
+// amount is the sum of those it fills. A column is one of them when its header's last word is
+// `kComponentAmountWord` after at least one word naming its kind, and no word names the whole
+// (the payout on the report's first line); the file is built of them when at least
+// `kComponentPairs` of them stand beside their kind's type column (the kind's words, then
+// `kComponentTypeWord`).
+inline constexpr std::string_view kComponentAmountWord = "amount";
+inline constexpr std::string_view kComponentTypeWord = "type";
+inline constexpr std::string_view kWholeAmountWordList[] = {"total", "subtotal", "gross", "net", "balance"};
+inline constexpr std::size_t kComponentPairs = 2;
+
 // A file without a header row gets its columns numbered: "Column 1" to "Column N".
 inline constexpr std::string_view kNumberedColumnPrefix = "Column ";
 
@@ -105,6 +119,15 @@ bool names_money_in(std::string_view header);
 // ("Debit/Credit", "Deposits / Withdrawals") or neither names no way: such a column is signed.
 enum class MoneyDirection { none, out, in };
 MoneyDirection money_direction(std::string_view header);
+
+// The columns of a file built of kinds of money and their types, in column order: every column
+// headed as one kind's amount, where at least `kComponentPairs` of them stand beside their type;
+// none otherwise.
+std::vector<std::size_t> amount_component_columns(const std::vector<std::string>& columns);
+
+// Whether amount columns are such a file's kinds of money: more than one, each of them one of its
+// `amount_component_columns`.
+bool is_amount_components(const std::vector<std::string>& columns, const std::vector<std::string_view>& amount_headers);
 
 // Whether amount columns are a bank's pair: one naming money out only, another money in only. The
 // out column's money goes out whatever the sign of its cells, as does that of a lone column

@@ -99,7 +99,9 @@ public:
         // cells give.
         if (is_money_pair(amount_headers) || amounts_.size() == 1)
             for (auto& a : amounts_) a.money_out = money_direction(columns[a.index]) == MoneyDirection::out;
-        document_ = document_reference_column(columns, mapping);
+        components_ = is_amount_components(columns, amount_headers);
+        // Each line of a settlement is one kind of money of its own: none repeats a document's total.
+        if (!components_) document_ = document_reference_column(columns, mapping);
         for (std::size_t index = 0; index < columns.size(); ++index) {
             const auto it = mapping.find(columns[index]);
             if (it == mapping.end() || !std::count(std::begin(kReadRoles), std::end(kReadRoles), it->second))
@@ -132,8 +134,15 @@ public:
     }
     // Where no header names a document's number, a plain reference whose cells do.
     void take_document_column(std::size_t index) {
-        if (!document_) document_ = index;
+        if (!document_ && !components_) document_ = index;
     }
+    // The payment status marks entries booked: the file is a statement that tells them from those
+    // not booked yet, which it lists again once they are.
+    void take_booked_statuses() { booked_statuses_ = true; }
+    bool booked_statuses() const { return booked_statuses_; }
+    // The amount columns are a settlement's money by kind: a row's amount is the sum of those it
+    // fills.
+    bool components() const { return components_; }
     // What the one amount column holds by its header: each line's own money ("Line Amount", "Item
     // Total", "Lineitem price"), a price the file's documents decide on ("Unit Price"), or a whole.
     LineMoney line_money(const std::vector<std::string>& columns) const {
@@ -157,6 +166,7 @@ private:
     std::vector<AmountColumn> amounts_;
     std::optional<std::size_t> document_, tax_;
     std::vector<std::size_t> unread_;
+    bool components_ = false, booked_statuses_ = false;
 };
 
 // Known customers by lower-cased name; a later row of the same name wins.
@@ -193,10 +203,25 @@ const std::string* unless_placeholder(const std::string* cell) {
     return cell && is_placeholder_cell(*cell) ? nullptr : cell;
 }
 
+// A settlement's row: the sum of the amount cells it fills (a fee and the tax on it), each as the
+// cell says.
+RowAmount read_components(const std::vector<std::string>& row, const RoleColumns& roles) {
+    RowAmount sum{.kind = RowAmount::Kind::missing};
+    for (const auto& a : roles.amounts()) {
+        if (a.index >= row.size() || blank(row[a.index])) continue;
+        const auto value = parse_amount(row[a.index]);
+        if (!value) return {.kind = RowAmount::Kind::missing, .unreadable = &row[a.index]};
+        sum.kind = RowAmount::Kind::amount;
+        sum.value += *value;
+    }
+    return sum;
+}
+
 // A row's amount is its one filled amount cell: money going out, whatever its sign, where that
 // column names money going out, else as the cell says. A zero beside another filled cell is a
 // bank writing 0.00 in the column it does not use.
 RowAmount read_amount(const std::vector<std::string>& row, const RoleColumns& roles) {
+    if (roles.components()) return read_components(row, roles);
     auto zero = [&](const RoleColumns::AmountColumn& a) {
         const auto value = parse_amount(row[a.index]);
         return value && *value == 0.0;
@@ -251,9 +276,9 @@ bool balance_marks_no_money(std::string_view cell) {
 }
 
 // What the file's own columns say of its rows, read over every row once before anything is
-// decided: a marker of rows that moved no money; a plain reference whose cells number documents
-// and a tax amount column (which `roles` takes); and the columns whose cells may say which rows
-// head a document.
+// decided: a marker of rows that moved no money; a plain reference whose cells number documents,
+// a tax amount column and a payment status that marks entries booked (which `roles` takes); and
+// the columns whose cells may say which rows head a document.
 struct FileShape {
     std::optional<MoneyMarker> marker;
     DocumentShapes documents;
@@ -291,10 +316,14 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
     std::vector<std::uint64_t> pattern(width, 0xcbf29ce484222325ull), opposite(width, 0xcbf29ce484222325ull);
     std::size_t rows_filled = 0;
     bool blank_before = false, blank_between = false;
+    const auto status = roles.column_of("payment_status");
+    bool booked = false;
 
     StoredRows rows(conn, stored.rowid);
     std::vector<std::string> row;
     while (rows.next(row)) {
+        if (!booked && status && *status < row.size())
+            booked = payment_meaning(row[*status]) == PaymentMeaning::booked;
         if (blank_row(row)) {
             blank_before = rows_filled > 0;
             continue;
@@ -325,6 +354,7 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
     }
     if (auto failure = rows.read_failure()) return Fail("Import not found: " + *failure);
 
+    if (booked) roles.take_booked_statuses();
     FileShape shape;
     for (std::size_t c = 0; c < unread.size(); ++c) {
         const Seen& s = seen[c];
@@ -351,6 +381,8 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
             shape.marker = MoneyMarker{.kind = MoneyMarker::Kind::balance, .index = unread[c]};
     }
 
+    // Each line of a settlement is one kind of money of its own: no line of a document.
+    if (roles.components()) return shape;
     // A column filled on some rows and empty on the others may mark each document's head, where
     // the first row fills it and another column is filled on the same rows (an order's total and
     // its status) or on exactly the others (a deposit account, and the allocation account of the
@@ -400,6 +432,8 @@ struct RowValues {
     const std::string* customer = nullptr;
     // The file's own mark that the row moved no money.
     bool no_money = false;
+    // A statement's entry not booked yet (authorised, pending): it comes again once booked.
+    bool not_booked = false;
 };
 
 RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles, const DateColumn& dates,
@@ -417,18 +451,21 @@ RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles
     values.category = unless_placeholder(roles.cell(row, "category"));
     values.service = unless_placeholder(roles.cell(row, "service"));
     values.payment_status = unless_placeholder(roles.cell(row, "payment_status"));
+    values.not_booked = roles.booked_statuses() && values.payment_status &&
+                        payment_meaning(*values.payment_status) == PaymentMeaning::pending;
     values.customer = unless_placeholder(roles.cell(row, "customer"));
     return values;
 }
 
 // Why a row is not stored, tested in this order; a line of a document already counted is told
 // only once every row has been seen.
-enum class LeftOut { none, undated, no_money, failed_payment, no_amount, several_amounts, zero_amount };
+enum class LeftOut { none, undated, no_money, failed_payment, not_booked, no_amount, several_amounts, zero_amount };
 
 LeftOut left_out(const RowValues& row) {
     if (!row.date) return LeftOut::undated;
     if (row.no_money) return LeftOut::no_money;
     if (row.payment_status && payment_not_made(*row.payment_status)) return LeftOut::failed_payment;
+    if (row.not_booked) return LeftOut::not_booked;
     switch (row.amount.kind) {
     case RowAmount::Kind::missing: return LeftOut::no_amount;
     case RowAmount::Kind::several: return LeftOut::several_amounts;
@@ -473,7 +510,8 @@ std::expected<FirstPass, std::string> first_pass(const Connection& conn, const S
     std::map<std::size_t, DateOrderEvidence> evidence;
     evidence[date_column];
     std::vector<UnreadColumn> unread;
-    for (auto index : roles.unread()) unread.push_back({.index = index});
+    for (auto index : roles.unread())
+        if (index < stored.columns.size() && !names_count(stored.columns[index])) unread.push_back({.index = index});
     StoredRows rows(conn, stored.rowid);
     std::vector<std::string> row;
     bool open = true;
@@ -561,8 +599,8 @@ public:
             return {};
         }
         // Counted with the payments that did not happen: the reply keeps its shape, and for the
-        // owner both are rows where no money moved.
-        if (why == LeftOut::no_money || why == LeftOut::failed_payment) {
+        // owner all are rows where no money moved (yet).
+        if (why == LeftOut::no_money || why == LeftOut::failed_payment || why == LeftOut::not_booked) {
             ++result_.failed_payment_rows;
             keep_example_row(result_.failed_payment_example_rows, row.cells);
             return {};
@@ -589,6 +627,7 @@ public:
         case LeftOut::undated:
         case LeftOut::no_money:
         case LeftOut::failed_payment:
+        case LeftOut::not_booked:
         case LeftOut::none: break;
         }
         for (auto& column : figure_columns_)

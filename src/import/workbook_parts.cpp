@@ -4,16 +4,9 @@
 
 namespace vantrel::import::workbook {
 
-std::string too_many_entries(std::size_t limit, std::string_view what) {
-    return "the workbook lists more than " + std::to_string(limit) + " " + std::string(what);
-}
-
 void RelationshipsHandler::start(std::string_view name, const XML_Char** attrs) {
     if (name != "Relationship") return;
-    if (++count_ > max_entries_) {
-        failure = too_many_entries(max_entries_, "relationships");
-        return;
-    }
+    if (!within_limit(++count_, max_entries_, "relationships")) return;
     const char* id = attribute(attrs, "Id");
     const char* type = attribute(attrs, "Type");
     const char* target = attribute(attrs, "Target");
@@ -28,10 +21,7 @@ void RelationshipsHandler::start(std::string_view name, const XML_Char** attrs) 
 
 void WorkbookHandler::start(std::string_view name, const XML_Char** attrs) {
     if (name != "sheet") return;
-    if (++sheets_ > max_entries_) {
-        failure = too_many_entries(max_entries_, "sheets");
-        return;
-    }
+    if (!within_limit(++sheets_, max_entries_, "sheets")) return;
     if (sheets_ > 1) return;
     const char* sheet = attribute(attrs, "name");
     const char* rel = attribute(attrs, "id");

@@ -10,9 +10,6 @@
 
 namespace vantrel::import::workbook {
 
-// "the workbook lists more than 65536 sheets": the refusal of a list beyond its limit.
-std::string too_many_entries(std::size_t limit, std::string_view what);
-
 // The targets of the relationships the reader follows: the workbook part from the package's
 // relationships; the first sheet's part (by its relationship id) and the shared strings from the
 // workbook's. Nothing else of a relationships part is kept.

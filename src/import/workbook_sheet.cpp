@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "import/cell_text.hpp"
-#include "import/workbook_parts.hpp"
 
 namespace vantrel::import::workbook {
 
@@ -102,10 +101,7 @@ void StylesHandler::start(std::string_view name, const XML_Char** attrs) {
     if (name == "numFmts") {
         in_number_formats_ = true;
     } else if (name == "numFmt" && in_number_formats_ && !formats_sorted_) {
-        if (++number_formats_ > max_entries_) {
-            failure = too_many_entries(max_entries_, "number formats");
-            return;
-        }
+        if (!within_limit(++number_formats_, max_entries_, "number formats")) return;
         const char* id = attribute(attrs, "numFmtId");
         const char* code = attribute(attrs, "formatCode");
         if (code && utf8_length(code) > kMaxFormatCodeChars) {
@@ -119,10 +115,7 @@ void StylesHandler::start(std::string_view name, const XML_Char** attrs) {
         in_cell_formats_ = true;
         sort_formats();
     } else if (name == "xf" && in_cell_formats_) {
-        if (date_formats.size() == max_entries_) {
-            failure = too_many_entries(max_entries_, "cell formats");
-            return;
-        }
+        if (!within_limit(date_formats.size() + 1, max_entries_, "cell formats")) return;
         const char* id = attribute(attrs, "numFmtId");
         std::uint64_t n = 0;
         date_formats.push_back(id && parse_uint(id, n) && shows_date(n));

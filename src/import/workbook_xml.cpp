@@ -29,6 +29,12 @@ const XML_Char* attribute(const XML_Char** attrs, std::string_view local) {
     return nullptr;
 }
 
+bool XmlHandler::within_limit(std::size_t count, std::size_t limit, std::string_view what) {
+    if (count <= limit) return true;
+    failure = "the workbook lists more than " + std::to_string(limit) + " " + std::string(what);
+    return false;
+}
+
 namespace {
 
 struct ParseContext {

@@ -26,6 +26,11 @@ public:
     virtual void text(std::string_view) {}
     // Set by a handler that meets content it cannot accept; parsing stops there.
     std::string failure;
+
+protected:
+    // Whether the `count`th entry of one of the workbook's lists (of `what`: "sheets") stays within
+    // `limit`; past it, the failure says so ("the workbook lists more than 65536 sheets").
+    bool within_limit(std::size_t count, std::size_t limit, std::string_view what);
 };
 
 class Archive {

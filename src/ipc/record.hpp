@@ -19,7 +19,8 @@
 //
 // (from namespace `vantrel`; or use VANTREL_RECORD / VANTREL_FIELD below).
 // A field is optional exactly when its member is a std::optional. The declaration names every
-// member of the struct once: a record that leaves one out does not build.
+// member of the struct once: a record that leaves one out does not build. A member that holds
+// another record whole is named by `embed`, which lays that record's fields in its place.
 
 #include <cstdint>
 #include <expected>
@@ -57,6 +58,9 @@ struct FieldDesc {
     using record_type = R;
     using value_type = T;
     static constexpr bool optional = is_optional_v<T>;
+    // How many fields the member gives (see `embed`), and whether this one is the first of them.
+    static constexpr std::size_t width = 1;
+    static constexpr bool leads = true;
 
     std::string_view key;
     T R::*member;
@@ -70,6 +74,25 @@ constexpr FieldDesc<R, T> field(std::string_view key, T R::*member) {
     return {key, member};
 }
 
+// A field of a record held whole in a member of R (see `embed`): to every reader and writer it is
+// one of R's own fields, at the place of that member.
+template <class R, class Inner, class InnerField, std::size_t Width, bool Leads>
+struct EmbeddedFieldDesc {
+    using record_type = R;
+    using embedded_record = Inner;
+    using value_type = typename InnerField::value_type;
+    static constexpr bool optional = InnerField::optional;
+    static constexpr std::size_t width = Width;
+    static constexpr bool leads = Leads;
+
+    std::string_view key;
+    Inner R::*member;
+    InnerField inner;
+
+    constexpr value_type& of(R& r) const { return inner.of(r.*member); }
+    constexpr const value_type& of(const R& r) const { return inner.of(r.*member); }
+};
+
 template <class R, class... Fields>
 struct RecordDesc {
     std::string_view name;  // the record's type name, as in "struct CreateVendorInput"
@@ -80,18 +103,42 @@ struct RecordDesc {
     static constexpr std::size_t size = sizeof...(Fields);
 };
 
-template <class R, class... Fields>
-constexpr RecordDesc<R, Fields...> record(std::string_view name, Fields... fields) {
-    static_assert((std::is_same_v<typename Fields::record_type, R> && ...), "field of another record");
-    return {name, std::tuple<Fields...>(fields...)};
+namespace detail {
+
+template <class T>
+struct is_tuple : std::false_type {};
+template <class... T>
+struct is_tuple<std::tuple<T...>> : std::true_type {};
+
+template <class F>
+constexpr auto as_fields(const F& f) {
+    if constexpr (is_tuple<F>::value) return f;
+    else return std::tuple<F>(f);
+}
+
+// Fields and embedded groups of fields, as one list.
+template <class R, class... Parts>
+constexpr auto make_record(std::string_view name, std::string_view page_name, const Parts&... parts) {
+    return std::apply(
+        [&]<class... Fields>(const Fields&... fields) {
+            static_assert((std::is_same_v<typename Fields::record_type, R> && ...), "field of another record");
+            return RecordDesc<R, Fields...>{name, std::tuple<Fields...>(fields...), page_name};
+        },
+        std::tuple_cat(as_fields(parts)...));
+}
+
+}  // namespace detail
+
+// Each part is a `field(...)`, or an `embed(...)` standing for the fields of the record it holds.
+template <class R, class... Parts>
+constexpr auto record(std::string_view name, Parts... parts) {
+    return detail::make_record<R>(name, name, parts...);
 }
 
 // A record the reader names `name` and the page knows as `page_name`.
-template <class R, class... Fields>
-constexpr RecordDesc<R, Fields...> record_shown_as(std::string_view name, std::string_view page_name,
-                                                   Fields... fields) {
-    static_assert((std::is_same_v<typename Fields::record_type, R> && ...), "field of another record");
-    return {name, std::tuple<Fields...>(fields...), page_name};
+template <class R, class... Parts>
+constexpr auto record_shown_as(std::string_view name, std::string_view page_name, Parts... parts) {
+    return detail::make_record<R>(name, page_name, parts...);
 }
 
 // A type name as a template argument ("DorroMessage"), for records that differ only in it.
@@ -147,13 +194,17 @@ constexpr std::size_t member_count() {
 
 // Whether R's declaration names each of R's members exactly once: as many fields as members, no
 // member twice. A member left out of the declaration would silently never be written, read or
-// stored.
+// stored. A member that holds a record whole (`embed`) is named by as many fields as that record
+// has, and counts once.
 template <Record R>
 constexpr bool declares_every_member() {
     return std::apply(
         [](const auto&... fs) {
-            const auto named_once = [&](const auto& f) { return (int(detail::same_member(f, fs)) + ... + 0) == 1; };
-            return sizeof...(fs) == member_count<R>() && (named_once(fs) && ...);
+            const auto named_once = [&](const auto& f) {
+                return (std::size_t(detail::same_member(f, fs)) + ... + 0) == f.width;
+            };
+            const std::size_t members_named = (std::size_t(fs.leads) + ... + 0);
+            return members_named == member_count<R>() && (named_once(fs) && ...);
         },
         RecordDecl<R>::value.fields);
 }
@@ -173,6 +224,20 @@ inline constexpr const auto& record_decl = detail::CheckedRecordDecl<R>::value;
 
 template <Record R>
 inline constexpr std::size_t field_count = std::remove_cvref_t<decltype(record_decl<R>)>::size;
+
+// The fields of the record a member of R holds, in its own order, standing where the member
+// stands among R's fields. A record whose shape another holds whole (a stored message is a chat
+// message with its place in a conversation) is declared once and read, written and described as
+// part of both.
+template <class R, Record Inner>
+constexpr auto embed(Inner R::*member) {
+    constexpr std::size_t n = field_count<Inner>;
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        using Fields = std::remove_cvref_t<decltype(record_decl<Inner>.fields)>;
+        return std::tuple{EmbeddedFieldDesc<R, Inner, std::tuple_element_t<I, Fields>, n, I == 0>{
+            std::get<I>(record_decl<Inner>.fields).key, member, std::get<I>(record_decl<Inner>.fields)}...};
+    }(std::make_index_sequence<n>{});
+}
 
 // Calls visit(index, field_desc) for every field in declaration order.
 template <Record R, class F>
@@ -474,8 +539,10 @@ std::expected<T, std::string> read_arg(const Args& args, std::string_view comman
 //   VANTREL_RECORD(CreateVendorInput,
 //       VANTREL_FIELD(vendor_name),
 //       VANTREL_FIELD(vendor_type));
-// The JSON key of each field is the member's own name.
+// The JSON key of each field is the member's own name. VANTREL_EMBED(member) stands for the fields
+// of the record the member holds (`embed`).
 #define VANTREL_FIELD(member) ::vantrel::ipc::field(#member, &R::member)
+#define VANTREL_EMBED(member) ::vantrel::ipc::embed(&R::member)
 #define VANTREL_RECORD(Type, ...)                                                        \
     template <>                                                                          \
     struct vantrel::ipc::RecordDecl<Type> {                                              \

@@ -22,11 +22,13 @@ struct FieldShape {
     std::string key;
     std::string type;       // of the value when present
     bool optional = false;  // may be absent or null
+    std::string from;       // the embedded record it belongs to, if any (see `embed`)
 };
 
 struct RecordShape {
     std::string name;
-    std::vector<FieldShape> fields;  // declaration order
+    std::vector<FieldShape> fields;  // declaration order, those of embedded records included
+    std::vector<std::string> bases;  // the embedded records, in order: the page's `extends`
 };
 
 struct CommandShape {
@@ -49,7 +51,14 @@ public:
         records_.push_back({std::string(name), {}});
         return records_.size() - 1;
     }
-    void set_fields(std::size_t index, std::vector<FieldShape> fields) { records_[index].fields = std::move(fields); }
+    void set_fields(std::size_t index, std::vector<FieldShape> fields) {
+        auto& record = records_[index];
+        record.fields = std::move(fields);
+        record.bases.clear();
+        for (const auto& f : record.fields)
+            if (!f.from.empty() && (record.bases.empty() || record.bases.back() != f.from))
+                record.bases.push_back(f.from);
+    }
     const std::vector<RecordShape>& records() const noexcept { return records_; }
 
 private:
@@ -87,11 +96,15 @@ template <Record R>
 std::vector<FieldShape> field_shapes(TypeCatalog& catalog) {
     std::vector<FieldShape> fields;
     for_each_field<R>([&](std::size_t, const auto& f) {
-        using Value = typename std::remove_cvref_t<decltype(f)>::value_type;
+        using Field = std::remove_cvref_t<decltype(f)>;
+        using Value = typename Field::value_type;
+        std::string from;
+        if constexpr (requires { typename Field::embedded_record; })
+            from = type_of<typename Field::embedded_record>(catalog);
         if constexpr (is_optional_v<Value>)
-            fields.push_back({std::string(f.key), type_of<typename Value::value_type>(catalog), true});
+            fields.push_back({std::string(f.key), type_of<typename Value::value_type>(catalog), true, std::move(from)});
         else
-            fields.push_back({std::string(f.key), type_of<Value>(catalog), false});
+            fields.push_back({std::string(f.key), type_of<Value>(catalog), false, std::move(from)});
     });
     return fields;
 }

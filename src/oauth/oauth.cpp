@@ -140,6 +140,16 @@ std::string refusal_message(std::string_view service, std::string_view error) {
            (plain ? " (" + std::string(error) + ")" : std::string()) + ". Try again.";
 }
 
+std::optional<std::string> unredeemed_redirect(std::string_view head, std::optional<std::string_view> code_state,
+                                               std::string_view pending_state, std::string_view service) {
+    if (code_state) {
+        if (*code_state == pending_state) return std::nullopt;
+    } else if (const auto refusal = parse_callback_refusal(head); refusal && refusal->state == pending_state) {
+        return refusal_message(service, refusal->error);
+    }
+    return std::string("State mismatch — possible CSRF. Try again.");
+}
+
 std::string html_escape(std::string_view text) {
     std::string out;
     out.reserve(text.size());

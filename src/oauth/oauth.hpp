@@ -70,6 +70,13 @@ std::optional<CallbackRefusal> parse_callback_refusal(std::string_view request);
 // access_denied, else the service's error code when it is a plain one.
 std::string refusal_message(std::string_view service, std::string_view error);
 
+// What the page is told of a redirect that redeems nothing: its state is not the pending one
+// ("State mismatch — possible CSRF. Try again."), or it carries no code but the owner's refusal
+// with the pending state (`refusal_message`, with `service` naming who was asked). Nothing when
+// the redirect carries a code (`code_state` is its state) for the pending state.
+std::optional<std::string> unredeemed_redirect(std::string_view head, std::optional<std::string_view> code_state,
+                                               std::string_view pending_state, std::string_view service);
+
 // Text made safe to stand inside HTML.
 std::string html_escape(std::string_view text);
 

@@ -256,14 +256,23 @@ private:
         return {};
     }
 
-    // The default keyring, where our entries are kept, when it is locked now; none when it is
-    // open or there is none yet. Another keyring being locked says nothing of ours.
-    static CredentialResult<std::vector<SecretCollection*>> locked_collections(SecretService* svc,
-                                                                               const Deadline& deadline) {
+    // The default keyring, where our entries are kept (a reference the caller drops), or null when
+    // there is none yet.
+    static CredentialResult<SecretCollection*> default_keyring(SecretService* svc, const Deadline& deadline) {
         ErrorHolder err;
         SecretCollection* keyring = secret_collection_for_alias_sync(
             svc, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, deadline.cancellable(), err.out());
         if (err.error) return std::unexpected(map_error(err.error, deadline));
+        return keyring;
+    }
+
+    // The default keyring when it is locked now; none when it is open or there is none yet.
+    // Another keyring being locked says nothing of ours.
+    static CredentialResult<std::vector<SecretCollection*>> locked_collections(SecretService* svc,
+                                                                               const Deadline& deadline) {
+        auto found = default_keyring(svc, deadline);
+        if (!found) return std::unexpected(found.error());
+        SecretCollection* keyring = *found;
         std::vector<SecretCollection*> locked;
         if (keyring && secret_collection_get_locked(keyring)) locked.push_back(keyring);
         else if (keyring) g_object_unref(keyring);
@@ -323,10 +332,9 @@ private:
     // Whether a new item can go to the default keyring without the daemon asking the user: it
     // exists (making one asks for its password) and is unlocked.
     static CredentialResult<void> default_keyring_open(SecretService* svc, const Deadline& deadline) {
-        ErrorHolder err;
-        SecretCollection* keyring = secret_collection_for_alias_sync(
-            svc, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, deadline.cancellable(), err.out());
-        if (err.error) return std::unexpected(map_error(err.error, deadline));
+        auto found = default_keyring(svc, deadline);
+        if (!found) return std::unexpected(found.error());
+        SecretCollection* keyring = *found;
         if (!keyring) return std::unexpected(CredentialError::no_storage_access("there is no keyring to keep it in yet"));
         const bool locked = secret_collection_get_locked(keyring);
         g_object_unref(keyring);

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include "database/connection.hpp"
 #include "event_table.hpp"
@@ -12,6 +11,7 @@
 #include "ipc/reply.hpp"
 #include "oauth/callback_listener.hpp"
 #include "oauth/oauth.hpp"
+#include "oauth/pending_auth.hpp"
 #include "quickbooks/api_client.hpp"
 #include "quickbooks/tokens.hpp"
 #include "services/clock.hpp"
@@ -72,20 +72,10 @@ std::expected<std::string, std::string> redeem_callback(std::string_view head, Q
                                                         DatabaseConnection& db, CredentialStore& keychain,
                                                         const Clock& clock) {
     const auto params = parse_qbo_callback_request(head);
-    std::optional<PendingQboAuth> pending;
-    {
-        std::lock_guard lock(auth.mutex);
-        pending = std::exchange(auth.pending, std::nullopt);
-    }
-    if (!pending) return std::unexpected(std::string("No active auth session found. Try again."));
-    if (!params) {
-        // The listener hands over a refusal only with the awaited state; checked again all the same.
-        const auto refusal = oauth::parse_callback_refusal(head);
-        if (!refusal || refusal->state != pending->state)
-            return std::unexpected(std::string("State mismatch — possible CSRF. Try again."));
-        return std::unexpected(oauth::refusal_message("QuickBooks", refusal->error));
-    }
-    if (params->state != pending->state) return std::unexpected(std::string("State mismatch — possible CSRF. Try again."));
+    // Only a redirect with a code for the pending state gets past this.
+    const auto code_state = params.transform([](const auto& p) { return std::string_view(p.state); });
+    auto pending = oauth::take_for_redirect(auth.pending, head, code_state, "QuickBooks");
+    if (!pending) return std::unexpected(std::move(pending.error()));
     auto info = exchange_qbo_code(params->code, params->realm_id, {pending->client_id, pending->client_secret}, db,
                                   keychain, clock);
     if (!info) return std::unexpected(std::move(info.error()));
@@ -135,18 +125,14 @@ Result<AuthUrlResponse> start_qbo_auth(QboAuthState& auth, DatabaseConnection& d
     // Our own listener still waiting (Cancel, a closed tab) lets go of the port first; the port is
     // then busy only when another program holds it.
     auto port = auth.listener.rebind(qbo_callback_settings().port(), [&] {
-        std::lock_guard lock(auth.mutex);
-        auth.pending = PendingQboAuth{std::move(state), std::move(*client_id), std::move(*client_secret)};
+        auth.pending.replace(PendingQboAuth{std::move(state), std::move(*client_id), std::move(*client_secret)});
     });
     if (!port)
         return fail(ErrorKind::conflict, fmt::format(
             "Port {} is in use by another application. Please close it and try again.", kQboCallbackPort));
     app.spawn([port = std::move(*port), app, &auth, db, &keychain, &clock]() mutable {
         const auto redeem = [&](std::string_view head) { return redeem_callback(head, auth, db, keychain, clock); };
-        const auto awaited = [&auth](std::string_view state) {
-            std::lock_guard lock(auth.mutex);
-            return auth.pending && auth.pending->state == state;
-        };
+        const auto awaited = [&auth](std::string_view state) { return auth.pending.awaits(state); };
         oauth::serve_callback(std::move(port), kCallbackSite, qbo_callback_settings().wait(), app, awaited, redeem);
     });
     return AuthUrlResponse{std::move(url)};
@@ -161,11 +147,7 @@ Result<QboConnectionInfo> handle_qbo_callback(std::string code, std::string stat
     if (!is_qbo_realm_id(realm_id)) return fail(ErrorKind::refused, std::string(kInvalidQboRealmId));
     // A caller's own expected state and credentials prove nothing: only the authorisation this
     // back end started, with the credentials Intuit issued its code for, is redeemed.
-    std::optional<PendingQboAuth> pending;
-    {
-        std::lock_guard lock(auth.mutex);
-        pending = std::exchange(auth.pending, std::nullopt);
-    }
+    const auto pending = auth.pending.take();
     if (!pending) return fail(ErrorKind::not_found, "No active auth session found. Try again.");
     if (state != pending->state) return fail(ErrorKind::refused, "State mismatch — possible CSRF attack");
     (void)client_id;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <mutex>
-#include <optional>
 #include <string>
 
 #include "oauth/callback_listener.hpp"
+#include "oauth/pending_auth.hpp"
 
 namespace vantrel {
 
@@ -20,8 +19,7 @@ struct PendingQboAuth {
 // out by the callback listener. A new start stops the listener still waiting
 // (its slot) before it replaces the pending authorisation.
 struct QboAuthState {
-    std::mutex mutex;
-    std::optional<PendingQboAuth> pending;
+    oauth::PendingAuthorisation<PendingQboAuth> pending;
     oauth::CallbackSlot listener;
 };
 

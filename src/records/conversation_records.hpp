@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ipc/record.hpp"
+#include "records/chat_records.hpp"
 
 namespace vantrel {
 
@@ -19,16 +20,16 @@ struct Conversation {
 VANTREL_RECORD(Conversation, VANTREL_FIELD(id), VANTREL_FIELD(worker_id), VANTREL_FIELD(title),
                VANTREL_FIELD(created_at), VANTREL_FIELD(updated_at));
 
-// Table `messages`, every column.
+// Table `messages`, every column: a chat message (`role`, `content`) with its place in a
+// conversation.
 struct Message {
     std::string id;
     std::string conversation_id;
-    std::string role;
-    std::string content;
+    ChatMessage said;
     std::optional<std::string> metadata_json;
     std::string created_at;
 };
-VANTREL_RECORD(Message, VANTREL_FIELD(id), VANTREL_FIELD(conversation_id), VANTREL_FIELD(role),
-               VANTREL_FIELD(content), VANTREL_FIELD(metadata_json), VANTREL_FIELD(created_at));
+VANTREL_RECORD(Message, VANTREL_FIELD(id), VANTREL_FIELD(conversation_id), VANTREL_EMBED(said),
+               VANTREL_FIELD(metadata_json), VANTREL_FIELD(created_at));
 
 }  // namespace vantrel

@@ -1,9 +1,10 @@
 #include "records/record_queries.hpp"
 
 #include <openssl/rand.h>
-#include <unistd.h>
+#include <pthread.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -12,13 +13,28 @@ namespace vantrel {
 
 namespace {
 
+// Counts the forks this process has been the child of. A child's block of random bytes is its
+// parent's copy: the count tells the child to draw afresh, for the price of reading one number
+// (asking for the process id is a system call each time, and ids are made by the hundred thousand).
+std::atomic<std::uint64_t> forks_since_start{0};
+
+std::uint64_t fork_count() {
+    static const bool registered = [] {
+        if (::pthread_atfork(nullptr, nullptr, [] { forks_since_start.fetch_add(1, std::memory_order_relaxed); }) != 0)
+            throw std::runtime_error("no fork handler");
+        return true;
+    }();
+    (void)registered;
+    return forks_since_start.load(std::memory_order_relaxed);
+}
+
 // Random bytes drawn a block at a time: one call into the random source costs as much as writing a
 // row, and an import writes hundreds of thousands. A block is never used by two threads, nor by
 // the child of a fork (which would repeat its parent's ids).
 class RandomBlock {
 public:
     void take(std::uint8_t* out, std::size_t n) {
-        if (used_ + n > bytes_.size() || owner_ != ::getpid()) refill();
+        if (used_ + n > bytes_.size() || drawn_at_ != fork_count()) refill();
         std::memcpy(out, bytes_.data() + used_, n);
         // What was handed out is not kept.
         std::memset(bytes_.data() + used_, 0, n);
@@ -27,15 +43,15 @@ public:
 
 private:
     void refill() {
+        drawn_at_ = fork_count();
         // Without a working random source no id would be unique: nothing sensible can go on.
         if (RAND_bytes(bytes_.data(), static_cast<int>(bytes_.size())) != 1) throw std::runtime_error("no random source");
         used_ = 0;
-        owner_ = ::getpid();
     }
 
     std::array<std::uint8_t, 4096> bytes_{};
     std::size_t used_ = sizeof(bytes_);
-    pid_t owner_ = 0;
+    std::uint64_t drawn_at_ = 0;
 };
 
 }  // namespace

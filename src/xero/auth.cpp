@@ -2,14 +2,13 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
-
 #include "database/connection.hpp"
 #include "event_table.hpp"
 #include "ipc/events.hpp"
 #include "ipc/reply.hpp"
 #include "oauth/callback_listener.hpp"
 #include "oauth/oauth.hpp"
+#include "oauth/pending_auth.hpp"
 #include "xero/tokens.hpp"
 
 namespace vantrel {
@@ -59,20 +58,10 @@ std::expected<std::string, std::string> redeem_callback(std::string_view head, X
                                                         DatabaseConnection& db, CredentialStore& keychain,
                                                         const Clock& clock) {
     const auto params = oauth::parse_callback_request(head);
-    std::optional<PendingXeroAuth> pending;
-    {
-        std::lock_guard lock(auth.mutex);
-        pending = std::exchange(auth.pending, std::nullopt);
-    }
-    if (!pending) return std::unexpected(std::string("No active auth session found. Try again."));
-    if (!params) {
-        // The listener hands over a refusal only with the awaited state; checked again all the same.
-        const auto refusal = oauth::parse_callback_refusal(head);
-        if (!refusal || refusal->state != pending->state)
-            return std::unexpected(std::string("State mismatch — possible CSRF. Try again."));
-        return std::unexpected(oauth::refusal_message("Xero", refusal->error));
-    }
-    if (params->state != pending->state) return std::unexpected(std::string("State mismatch — possible CSRF. Try again."));
+    // Only a redirect with a code for the pending state gets past this.
+    const auto code_state = params.transform([](const auto& p) { return std::string_view(p.state); });
+    auto pending = oauth::take_for_redirect(auth.pending, head, code_state, "Xero");
+    if (!pending) return std::unexpected(std::move(pending.error()));
     auto info = exchange_xero_code(params->code, pending->code_verifier, db, keychain, clock);
     if (!info) return std::unexpected(std::move(info.error()));
     return ipc::write_reply(*info);
@@ -103,18 +92,14 @@ Result<AuthUrlResponse> start_xero_auth(XeroAuthState& auth, DatabaseConnection&
     // Our own listener still waiting (Cancel, a closed tab) lets go of the port first; the port is
     // then busy only when another program holds it.
     auto port = auth.listener.rebind(xero_callback_settings().port(), [&] {
-        std::lock_guard lock(auth.mutex);
-        auth.pending = PendingXeroAuth{std::move(state), std::move(code_verifier)};
+        auth.pending.replace(PendingXeroAuth{std::move(state), std::move(code_verifier)});
     });
     if (!port)
         return fail(ErrorKind::conflict, fmt::format(
             "Port {} is in use by another application. Please close it and try again.", kXeroCallbackPort));
     app.spawn([port = std::move(*port), app, &auth, db, &keychain, &clock]() mutable {
         const auto redeem = [&](std::string_view head) { return redeem_callback(head, auth, db, keychain, clock); };
-        const auto awaited = [&auth](std::string_view state) {
-            std::lock_guard lock(auth.mutex);
-            return auth.pending && auth.pending->state == state;
-        };
+        const auto awaited = [&auth](std::string_view state) { return auth.pending.awaits(state); };
         oauth::serve_callback(std::move(port), kCallbackSite, xero_callback_settings().wait(), app, awaited, redeem);
     });
     return AuthUrlResponse{std::move(url)};
@@ -123,11 +108,7 @@ Result<AuthUrlResponse> start_xero_auth(XeroAuthState& auth, DatabaseConnection&
 Result<XeroConnectionInfo> handle_xero_callback(std::string code, std::string state,
                                                 XeroAuthState& auth, DatabaseConnection& db,
                                                 CredentialStore& keychain, const Clock& clock) {
-    std::optional<PendingXeroAuth> pending;
-    {
-        std::lock_guard lock(auth.mutex);
-        pending = std::exchange(auth.pending, std::nullopt);
-    }
+    const auto pending = auth.pending.take();
     if (!pending) return fail(ErrorKind::not_found, "No active auth session found. Try again.");
     if (state != pending->state) return fail(ErrorKind::refused, "State mismatch — possible CSRF attack");
     return with_kind(ErrorKind::outside_service, exchange_xero_code(code, pending->code_verifier, db, keychain, clock));

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <mutex>
-#include <optional>
 #include <string>
 
 #include "oauth/callback_listener.hpp"
+#include "oauth/pending_auth.hpp"
 
 namespace vantrel {
 
@@ -19,8 +18,7 @@ struct PendingXeroAuth {
 // out by the callback listener. A new start stops the listener still waiting
 // (its slot) before it replaces the pending authorisation.
 struct XeroAuthState {
-    std::mutex mutex;
-    std::optional<PendingXeroAuth> pending;
+    oauth::PendingAuthorisation<PendingXeroAuth> pending;
     oauth::CallbackSlot listener;
 };
 

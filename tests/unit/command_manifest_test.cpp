@@ -104,6 +104,20 @@ TEST(CommandManifest, DescribesEachRecordOnceWithItsFields) {
     const auto& vendor_input = find_named(m["records"], "CreateVendorInput");
     ASSERT_FALSE(vendor_input.is_null());
     EXPECT_EQ(vendor_input["fields"][0], json::parse(R"({"key":"vendor_name","type":"string","optional":false})"));
+    EXPECT_FALSE(vendor_input.contains("extends"));
+
+    // A stored message is a chat message with its place in a conversation: its fields are all
+    // listed, in the order of its JSON, and the page declares it as extending the chat message.
+    const auto& message = find_named(m["records"], "Message");
+    ASSERT_FALSE(message.is_null());
+    std::vector<std::string> keys;
+    for (const auto& f : message["fields"]) keys.push_back(f["key"]);
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "conversation_id", "role", "content", "metadata_json", "created_at"}));
+    EXPECT_EQ(message["extends"], json({"ChatMessage"}));
+    const std::string page = vantrel::command_manifest_typescript();
+    EXPECT_NE(page.find("export interface Message extends ChatMessage {\n  id: string;\n  conversation_id: string;\n"
+                        "  metadata_json?: string | null;\n  created_at: string;\n}\n"),
+              std::string::npos);
 }
 
 TEST(PageGrants, DerivedFromTheTableAndTheReviewedList) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <sys/un.h>
@@ -10,10 +11,15 @@
 
 #include <csignal>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "command_test_support.hpp"
 #include "credential_test_support.hpp"
@@ -180,27 +186,78 @@ std::string run_quietly(const std::string& command) {
     return out;
 }
 
-// Run in a fresh process with a private session bus and a keyring of its own: the API key is
-// stored while the keyring is unlocked; the keyring daemon then ends, and the next call starts it
-// afresh (as the first call after an automatic log-in does), with the keyring locked. The key and
-// the status must not read as "nothing stored".
-void run_with_a_keyring_locked_at_start() {
-    char folder[] = "/tmp/vantrel-locked-keyring-XXXXXX";
-    if (!::mkdtemp(folder)) std::exit(2);
-    const std::string home = folder;
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+// A session of its own for one death-test process: a folder for HOME and the runtime files, and
+// this process made the reaper of everything it starts, so that the bus and the keyring daemons
+// (which put themselves in the background, out of their starter's reach) stay its children.
+// However the run leaves it, they are ended and the folder is removed.
+class PrivateSession {
+public:
+    PrivateSession() {
+        if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 || !::mkdtemp(folder_)) return;
+        ready_ = true;
+        ::setenv("HOME", folder_, 1);
+        ::setenv("XDG_DATA_HOME", (home() + "/data").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", folder_, 1);
+    }
+    PrivateSession(const PrivateSession&) = delete;
+    PrivateSession& operator=(const PrivateSession&) = delete;
+    ~PrivateSession() {
+        end_children();
+        if (ready_) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+    }
+
+    bool ready() const { return ready_; }
+    std::string home() const { return folder_; }
+
+private:
+    // Every live child, the daemons reparented to us included: killed, waited for, and asked
+    // again, since a bus that ends hands the daemons it started on to us.
+    static void end_children() {
+        for (;;) {
+            std::vector<pid_t> children;
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+                const std::string name = entry.path().filename();
+                if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+                std::ifstream stat(entry.path() / "stat");
+                std::string line;
+                if (!std::getline(stat, line)) continue;
+                // "pid (command) state ppid ...": the command may hold blanks and brackets.
+                const auto close = line.rfind(')');
+                if (close == std::string::npos) continue;
+                std::istringstream rest(line.substr(close + 1));
+                char state = 0;
+                pid_t parent = 0;
+                if (rest >> state >> parent && parent == ::getpid()) children.push_back(std::stoi(name));
+            }
+            if (children.empty()) return;
+            for (const pid_t child : children) {
+                ::kill(child, SIGKILL);
+                while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+                }
+            }
+        }
+    }
+
+    char folder_[40] = "/tmp/vantrel-locked-keyring-XXXXXX";
+    bool ready_ = false;
+};
+
+// The API key is stored while the keyring is unlocked; the keyring daemon then ends, and the next
+// call starts it afresh (as the first call after an automatic log-in does), with the keyring
+// locked. The key and the status must not read as "nothing stored". Answers the exit status.
+int keyring_locked_at_start() {
     // Nothing of the session this runs in: its keyring's control socket, and a display a prompt
     // could wait on.
     ::unsetenv("GNOME_KEYRING_CONTROL");
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
-    const std::string bus = run_quietly("dbus-daemon --session --fork --print-address=1 --print-pid=1");
-    const auto newline = bus.find('\n');
-    if (newline == std::string::npos) std::exit(3);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.substr(0, newline).c_str(), 1);
-    const std::string bus_pid = bus.substr(newline + 1);
+    const std::string bus = run_quietly("dbus-daemon --session --fork --print-address=1");
+    if (bus.empty()) return 3;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
     (void)run_quietly("printf vantrel-test | gnome-keyring-daemon --unlock --components=secrets");
 
     // Stored from a process of its own, so this one meets only the daemon that starts locked.
@@ -211,16 +268,16 @@ void run_with_a_keyring_locked_at_start() {
     } else {
         int status = 0;
         ::waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(5);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 5;
     }
     const std::string owner = run_quietly(
         "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
         "--method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets");
     // "(uint32 1234,)"
     const auto number = owner.find("uint32 ");
-    if (number == std::string::npos) std::exit(6);
+    if (number == std::string::npos) return 6;
     const int daemon = std::atoi(owner.c_str() + number + 7);
-    if (daemon <= 1) std::exit(6);
+    if (daemon <= 1) return 6;
     ::kill(daemon, SIGTERM);
     bool gone = false;
     for (int i = 0; i < 200 && !gone; ++i) {
@@ -229,7 +286,7 @@ void run_with_a_keyring_locked_at_start() {
         if (!gone) ::usleep(20'000);
     }
     // Still the old daemon: what follows would not meet one that starts locked.
-    if (!gone) std::exit(7);
+    if (!gone) return 7;
 
     auto store = std::make_shared<QuietStore>(make_secret_service_credential_store());
     const auto key = store->get_secret(kCredentialService, kUserAiApiKey);
@@ -238,9 +295,18 @@ void run_with_a_keyring_locked_at_start() {
     const auto api_key = h.call("get_api_key");
     std::fprintf(stderr, "get_api_key: %s\n", api_key ? api_key->c_str() : api_key.error().c_str());
     std::fflush(stderr);
-    (void)run_quietly("kill " + bus_pid);
-    (void)run_quietly("rm -rf '" + home + "'");
-    std::exit(0);
+    return 0;
+}
+
+// Run in a fresh process with a private session bus and a keyring of its own; whatever step it
+// stops at, nothing it started outlives it.
+void run_with_a_keyring_locked_at_start() {
+    int status = 2;
+    {
+        PrivateSession session;
+        if (session.ready()) status = keyring_locked_at_start();
+    }
+    std::exit(status);
 }
 
 TEST(SecretServiceStore, AKeyringLockedWhenItsDaemonStartsSaysSo) {

@@ -461,6 +461,27 @@ struct LongWrite {
     std::future<Done> writing;
 };
 
+// What a benchmark waits for before it times a write against a long one: the long write having
+// begun, and not yet ended.
+TEST(DatabaseOwnConnections, AWaitForALongWriteEndsOnceOneHasBegun) {
+    TempDir dir;
+    auto db = open_ok(dir / "vantrel.db");
+    EXPECT_FALSE(db.wait_until_writing(std::chrono::milliseconds(0)));
+    std::promise<void> release;
+    auto writing = std::async(std::launch::async, [&] {
+        return db.with_writer("Failed to write", [&](SqlTransaction& tx) -> Done {
+            release.get_future().wait();
+            if (auto r = tx.commit(); !r) return std::unexpected(r.error().text());
+            return {};
+        });
+    });
+    // Bounded only so that a writer that never begins fails the test instead of hanging it.
+    EXPECT_TRUE(db.wait_until_writing(std::chrono::seconds(60)));
+    release.set_value();
+    EXPECT_TRUE(writing.get());
+    EXPECT_FALSE(db.wait_until_writing(std::chrono::milliseconds(0)));
+}
+
 TEST(DatabaseOwnConnections, ASnapshotReadNeedsNoLockAndSeesOneMomentThroughout) {
     TempDir dir;
     auto db = open_ok(dir / "vantrel.db");

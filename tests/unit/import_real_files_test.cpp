@@ -27,6 +27,7 @@
 #include "import/csv_reader.hpp"
 #include "import/document_lines.hpp"
 #include "import/header_row.hpp"
+#include "import/import_words.hpp"
 #include "import/mapping_rules.hpp"
 #include "import/table_json.hpp"
 #include "import/workbook_reader.hpp"
@@ -400,6 +401,39 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {"2026-04-10 450.00", "2026-04-10 230.00", "2026-04-14 450.00"}, 0, {},
          {"Catering deposit", "Morning tea", "Catering deposit"},
          {"Bondi Dental 230.00 1", "Smith Plumbing 900.00 2"}, 0, 3, 0},
+        // An Italian card statement under a title block: the payment only authorised ("autorizzato")
+        // beside those booked ("contabilizzato") is not booked yet and comes again once it is, so it
+        // is left out and counted; the "Totale movimenti" line is no transaction; the cardholder on
+        // every row is no customer.
+        {"business/card_statement_it.csv",
+         {"Intestatario carta", "Numero carta", "Data operazione", "Data registrazione", "Descrizione",
+          "Stato operazione", "Tipo operazione", "Circuito", "Importo"},
+         {{"Intestatario carta", "ignore"}, {"Data operazione", "date"}, {"Data registrazione", "ignore"},
+          {"Descrizione", "service"}, {"Stato operazione", "payment_status"}, {"Importo", "amount"}},
+         {"2026-04-10 -42.50", "2026-04-15 12.50"}, 1, {""},
+         {"ESSELUNGA MILANO", "RIMBORSO ESSELUNGA"},
+         {}, 0, 1, 0},
+        // A marketplace's settlement flat file, tab-separated under a .txt name: each line's money
+        // in the column of its kind, most kinds beside their type, a fee and its tax on one line;
+        // the payout on the first line is no transaction on top of them, quantity lines carry no
+        // money, two equal item lines of one order are two, the marketplace is no customer, and the
+        // same note on the fees' lines describes none of them (each is described by its type).
+        {"business/settlement_flat_file.txt",
+         {"settlement-id", "settlement-start-date", "settlement-end-date", "deposit-date", "total-amount",
+          "currency", "transaction-type", "order-id", "marketplace-name", "posted-date", "sku",
+          "quantity-purchased", "price-type", "price-amount", "item-related-fee-type", "item-related-fee-amount",
+          "other-fee-amount", "other-fee-reason-description", "promotion-type", "promotion-amount", "other-amount"},
+         {{"total-amount", "ignore"}, {"transaction-type", "category"}, {"order-id", "ignore"},
+          {"marketplace-name", "ignore"}, {"posted-date", "date"}, {"quantity-purchased", "ignore"},
+          {"price-amount", "amount"}, {"item-related-fee-amount", "amount"}, {"other-fee-amount", "amount"},
+          {"other-fee-reason-description", "ignore"}, {"promotion-amount", "amount"}, {"other-amount", "amount"}},
+         {"2026-04-03 45.00", "2026-04-03 -6.75", "2026-04-03 -5.20", "2026-04-05 60.00", "2026-04-05 -9.00",
+          "2026-04-05 -5.00", "2026-04-06 30.00", "2026-04-06 30.00", "2026-04-08 -45.00", "2026-04-08 6.75",
+          "2026-04-10 -22.00", "2026-04-12 12.50", "2026-04-14 -11.00"},
+         1, {""},
+         {"Order", "Order", "Order", "Order", "Order", "Order", "Order", "Order", "Refund", "Refund", "ServiceFee",
+          "Successful charge", "ServiceFee"},
+         {}, 2, 0, 0},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
@@ -1495,6 +1529,43 @@ TEST_F(RealFiles, PaymentsThatDidNotHappenAreNoMoney) {
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM normalized_imports WHERE import_id = 'f'"), 1);
 }
 
+// The vocabulary itself: what a status says by the words it knows, in any letter case and in the
+// languages it knows, and which date cells are a report's summary labels.
+TEST(ImportWords, StatusesAndSummaryLabelsReadAsDeclared) {
+    using import::PaymentMeaning;
+    const std::vector<std::tuple<std::string, std::optional<PaymentMeaning>>> statuses = {
+        {"Payment declined", PaymentMeaning::not_made},
+        {"Unvoided", std::nullopt},
+        {"", std::nullopt},
+        {"Paid", PaymentMeaning::made},
+        {"autorizzato", PaymentMeaning::pending},
+        {"AUTORIS\xC3\x89" "E", PaymentMeaning::pending},
+        {"En attente", PaymentMeaning::pending},
+        {"vorgemerkt", PaymentMeaning::pending},
+        {"Pendiente", PaymentMeaning::pending},
+        {"contabilizzato", PaymentMeaning::booked},
+        {"Comptabilis\xC3\xA9", PaymentMeaning::booked},
+        {"gebucht", PaymentMeaning::booked},
+        {"Posted", PaymentMeaning::booked},
+        // A word cut short, or run on, is no word of the list.
+        {"comptabilis", std::nullopt},
+        {"contabilizzatore", std::nullopt},
+        // Several words: the first meaning of the list's order.
+        {"Booked, refunded", PaymentMeaning::refunded},
+        // Punctuation beyond ASCII parts words as a blank does.
+        {"Contabilizzato\xE2\x80\x93" "autorizzato", PaymentMeaning::pending},
+        {"Payment\xC2\xA0" "failed", PaymentMeaning::not_made},
+    };
+    for (const auto& [status, meaning] : statuses) EXPECT_EQ(import::payment_meaning(status), meaning) << status;
+
+    const std::vector<std::tuple<std::string, bool>> labels = {
+        {"Totale movimenti", true}, {"Total:", true},   {"Grand Total", true}, {"Summe", true},
+        {"Gesamt", true},           {"Report printed 3/4/2026", true},     {"Totally Tea", false},
+        {"12/04/2026", false},      {"Saldo iniziale", false},              {"", false},
+    };
+    for (const auto& [cell, label] : labels) EXPECT_EQ(import::is_summary_label(cell), label) << cell;
+}
+
 // Detection proposes by the words normalisation reads: a column of statuses it would read is
 // proposed as the payment status, its payments that did not happen left out, and a column headed
 // as money going out stores its rows as expenses.
@@ -1507,6 +1578,22 @@ TEST_F(RealFiles, DetectionAndNormalisationShareOneVocabulary) {
          {"2026-04-02 11.00", "2026-04-03 12.00"}},
         {"State", {"Pending", "Rejected", "Settled"}, "payment_status", {"2026-04-01 10.00", "2026-04-03 12.00"}},
         {"Result", {"Payment failed", "Failed", "Paid"}, "payment_status", {"2026-04-03 12.00"}},
+        // A statement that marks entries booked lists those not booked yet (authorised, pending)
+        // again once they are: left out until then, in English and in the statements' own words.
+        {"Stato operazione", {"autorizzato", "contabilizzato", "contabilizzato"}, "payment_status",
+         {"2026-04-02 11.00", "2026-04-03 12.00"}},
+        {"Status", {"Pending", "Posted", "Booked"}, "payment_status", {"2026-04-02 11.00", "2026-04-03 12.00"}},
+        {"Statut", {"Comptabilis\xC3\xA9", "En attente", "COMPTABILIS\xC3\x89" "E"}, "payment_status",
+         {"2026-04-01 10.00", "2026-04-03 12.00"}},
+        {"Status", {"gebucht", "vorgemerkt", "autorisiert"}, "payment_status", {"2026-04-01 10.00"}},
+        {"Estado", {"Pendiente", "Contabilizado", "Autorizada"}, "payment_status", {"2026-04-02 11.00"}},
+        // Without a booked entry, a pending or authorised payment stays with its status (an invoice
+        // authorised, a payment processing).
+        {"Status", {"Authorised", "Paid", "Pending"}, "payment_status",
+         {"2026-04-01 10.00", "2026-04-02 11.00", "2026-04-03 12.00"}},
+        // A no-break space parts words as a blank does.
+        {"Status", {"Payment\xC2\xA0" "failed", "Paid", "Paid"}, "payment_status",
+         {"2026-04-02 11.00", "2026-04-03 12.00"}},
         // Placeholders say nothing: no status, no customer.
         {"Status", {"n/a", "--", "-"}, "ignore", {"2026-04-01 10.00", "2026-04-02 11.00", "2026-04-03 12.00"}},
         {"Customer", {"--", "n/a", "none"}, "ignore", {"2026-04-01 10.00", "2026-04-02 11.00", "2026-04-03 12.00"}},
@@ -1859,6 +1946,13 @@ TEST_F(RealFiles, RowsWithoutAnAmountNameTheColumnThatHoldsTheirMoney) {
         const std::string other = insert("fig" + std::to_string(n++), {"Date", "Amount", "Balance", "Other"}, rows);
         const json r = call("normalize_import", {{"importId", other}, {"mapping", {{"Date", "date"}, {"Amount", "amount"}}}});
         EXPECT_EQ(r["figure_column"], named) << json(rows).dump();
+    }
+    // A quantity on the lines without money (a settlement's item lines) is no money.
+    for (const std::string header : {"quantity-purchased", "Qty", "Hours"}) {
+        const std::string counted = insert("count" + std::to_string(n++), {"Date", "Amount", header},
+                                           {{"01/04/2026", "", "1"}, {"02/04/2026", "", "2"}, {"03/04/2026", "-5.00", ""}});
+        const json r = call("normalize_import", {{"importId", counted}, {"mapping", {{"Date", "date"}, {"Amount", "amount"}}}});
+        EXPECT_EQ(r["figure_column"], nullptr) << header;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "loopback_client.hpp"
 #include "oauth/callback_listener.hpp"
 #include "oauth/oauth.hpp"
+#include "oauth/pending_auth.hpp"
 
 namespace vantrel::oauth {
 namespace {
@@ -147,6 +148,42 @@ TEST(OAuthCallbackListener, RefusalsAndWhatTheOwnerIsTold) {
         EXPECT_EQ(refusal->error, c.error);
         EXPECT_EQ(refusal->state, c.state);
         EXPECT_EQ(refusal_message("Xero", refusal->error), c.told) << c.request;
+    }
+}
+
+// A redirect against the pending authorisation, for either service: the one with a code for the
+// pending state is redeemed; the owner's refusal with that state is told as such; anything else,
+// and nothing pending at all, is what the page hears instead.
+TEST(OAuthCallbackListener, APendingAuthorisationIsTakenOnceWhateverTheRedirect) {
+    struct Pending {
+        std::string state;
+        int number;
+    };
+    const struct {
+        const char* request;
+        const char* code_state;  // the state of a redirect with a code; nullptr: it has none
+        const char* told;        // nullptr: redeemed
+    } cases[] = {
+        {"GET /callback?code=c&state=s HTTP/1.1", "s", nullptr},
+        {"GET /callback?code=c&state=other HTTP/1.1", "other", "State mismatch — possible CSRF. Try again."},
+        {"GET /callback?error=access_denied&state=s HTTP/1.1", nullptr,
+         "Access to QuickBooks was denied. To connect, try again and allow access."},
+        {"GET /callback?error=access_denied&state=other HTTP/1.1", nullptr, "State mismatch — possible CSRF. Try again."},
+        {"GET /callback?state=s HTTP/1.1", nullptr, "State mismatch — possible CSRF. Try again."},
+    };
+    for (const auto& c : cases) {
+        PendingAuthorisation<Pending> auth;
+        auth.replace({"s", 7});
+        EXPECT_TRUE(auth.awaits("s"));
+        EXPECT_FALSE(auth.awaits("other"));
+        const auto code_state = c.code_state ? std::optional<std::string_view>(c.code_state) : std::nullopt;
+        const auto taken = take_for_redirect(auth, c.request, code_state, "QuickBooks");
+        if (c.told) EXPECT_EQ(taken.error(), c.told) << c.request;
+        else EXPECT_EQ(taken.value().number, 7) << c.request;
+        // Used up whatever the outcome.
+        EXPECT_FALSE(auth.awaits("s")) << c.request;
+        EXPECT_EQ(take_for_redirect(auth, c.request, code_state, "QuickBooks").error(),
+                  "No active auth session found. Try again.");
     }
 }
 

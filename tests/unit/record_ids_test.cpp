@@ -26,24 +26,43 @@ TEST(RecordIds, AreVersionFourAndNeverRepeat) {
     }
 }
 
+// Past a block of the random bytes (256 ids) on both sides, and again in a child of the child.
 TEST(RecordIds, AChildAfterAForkMakesOthersThanItsParent) {
+    constexpr int kEach = 300;
     (void)new_record_id();  // the parent has random bytes in hand
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const std::string id = new_record_id();
-        _exit(::write(fds[1], id.data(), id.size()) == static_cast<ssize_t>(id.size()) ? 0 : 1);
+        ::close(fds[0]);
+        // The child hands its bytes on to a child of its own before drawing from them.
+        const pid_t grandchild = ::fork();
+        if (grandchild < 0) _exit(2);
+        std::string ids;
+        for (int i = 0; i < kEach; ++i) ids += new_record_id();
+        // One writer after the other, so the two lists do not interleave.
+        if (grandchild > 0) {
+            int status = 0;
+            if (::waitpid(grandchild, &status, 0) != grandchild || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                _exit(3);
+        }
+        _exit(::write(fds[1], ids.data(), ids.size()) == static_cast<ssize_t>(ids.size()) ? 0 : 1);
     }
     ::close(fds[1]);
-    const std::string mine = new_record_id();
-    std::string theirs(36, '\0');
-    ASSERT_EQ(::read(fds[0], theirs.data(), theirs.size()), 36);
+    std::set<std::string> seen;
+    for (int i = 0; i < kEach; ++i) ASSERT_TRUE(seen.insert(new_record_id()).second);
+    // The child's and the grandchild's ids.
+    std::string theirs;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) theirs.append(buf, static_cast<std::size_t>(n));
     ::close(fds[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_NE(mine, theirs);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(theirs.size(), 2u * kEach * 36);
+    for (std::size_t at = 0; at < theirs.size(); at += 36)
+        EXPECT_TRUE(seen.insert(theirs.substr(at, 36)).second) << theirs.substr(at, 36);
 }
 
 }  // namespace

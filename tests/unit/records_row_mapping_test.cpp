@@ -81,6 +81,8 @@ TEST_F(RowMapping, EveryTableRecordNamesColumnsOfItsTable) {
     EXPECT_EQ(select_columns<Transaction>(),
               "id, date, type, category, amount, description, customer_id, job_id, source_id, metadata_json, "
               "payment_status, import_id, created_at");
+    // The chat message a stored message holds gives its columns in its place.
+    EXPECT_EQ(select_columns<Message>(), "id, conversation_id, role, content, metadata_json, created_at");
 }
 
 TEST_F(RowMapping, FlagsNullsAndNumbersComeBackInTheirJsonForms) {

@@ -108,11 +108,12 @@ describe("import summary", () => {
     [{ failed_payment_rows: 2, failed_payment_example_rows: [["2026-04-10 05:20:11", "230.00", "Failed", "Bondi Dental"]] },
       { columns: ["Created", "Amount", "Status", "Customer"], mapping: { Created: "date", Amount: "amount", Status: "payment_status" } },
       "2 rows were not imported because their payments did not happen: the column mapped as Payment Status " +
-      "(\"Status\") says they failed, were declined, voided or cancelled (for example “2026-04-10 05:20:11 · 230.00 · " +
+      "(\"Status\") says they failed, were declined, voided or cancelled, or are not booked yet (for example " +
+      "“2026-04-10 05:20:11 · 230.00 · " +
       "Failed · Bondi Dental”). No money moved, so there is nothing to store."],
     [{ failed_payment_rows: 1 }, { columns: [], mapping: {} },
       "1 row was not imported because its payment did not happen: its payment status says it failed, was declined, " +
-      "voided or cancelled. No money moved, so there is nothing to store."],
+      "voided or cancelled, or is not booked yet. No money moved, so there is nothing to store."],
     // Amounts of 0, a pair's 0 / 0 among them, move no money.
     [{ zero_amount_rows: 2, zero_amount_example_rows: [["01/04/2026", "Interest", "0.00", "0.00"]] }, sheet,
       "2 rows were not imported because the columns mapped as Amount (\"Debit\", \"Credit\") hold 0 on them, so " +

@@ -140,7 +140,8 @@ export function importOutcome(result: ImportResult, context: OutcomeContext = { 
     const status = column === undefined ? (one ? "its payment status" : "their payment status")
       : `the column mapped as Payment Status ("${column}")`;
     notes.push(`${was(n)} because ${one ? "its payment" : "their payments"} did not happen: ${status} says ` +
-      `${one ? "it" : "they"} failed, ${one ? "was" : "were"} declined, voided or cancelled` +
+      `${one ? "it" : "they"} failed, ${one ? "was" : "were"} declined, voided or cancelled, or ` +
+      `${one ? "is" : "are"} not booked yet` +
       `${examples(result.failed_payment_example_rows)}. No money moved, so there is nothing to store.`);
   }
   if (result.zero_amount_rows > 0) {

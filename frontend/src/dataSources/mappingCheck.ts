@@ -38,10 +38,14 @@ export function missingRolesText(columns: readonly string[], mapping: Record<str
 /** Which way money moves in a column whose header names it (Debit, Withdrawals, Money in, ...), or null. */
 export type MoneyDirection = "out" | "in";
 
+/** The header's words: runs of letters and digits (any non-ASCII letter counts), as the back end reads them. */
+function headerWords(header: string): string[] {
+  return header.toLowerCase().split(/[^a-z0-9\u0080-\uffff]+/).filter((w) => w !== "");
+}
+
 /** Whether the header has one of the words, or one of the two-word names, among its words. */
 function headerNames(header: string, names: { readonly words: readonly string[]; readonly pairs: readonly (readonly string[])[] }): boolean {
-  // Words are runs of letters and digits (any non-ASCII letter counts), as the back end reads them.
-  const words = header.toLowerCase().split(/[^a-z0-9\u0080-\uffff]+/).filter((w) => w !== "");
+  const words = headerWords(header);
   return words.some((w, i) => names.words.includes(w) || names.pairs.some(([a, b]) => w === a && words[i + 1] === b));
 }
 
@@ -70,10 +74,39 @@ function isMoneyPair(columns: readonly string[]): boolean {
   return (a === "out" && b === "in") || (a === "in" && b === "out");
 }
 
+/** The words of the kind of money a header names as one kind's amount ("price-amount" gives "price"), or null. */
+function componentKind(header: string): string[] | null {
+  const { amountWord, wholeWords } = RULES.components;
+  const words = headerWords(header);
+  if (words.length < 2 || words[words.length - 1] !== amountWord) return null;
+  const kind = words.slice(0, -1);
+  return kind.some((w) => w === amountWord || (wholeWords as readonly string[]).includes(w)) ? null : kind;
+}
+
+/**
+ * Whether amount columns are a settlement's money by kind ("price-amount", "promotion-amount"): more
+ * than one, each headed as one kind's amount, in a file where enough of those stand beside their
+ * kind's type column ("price-type"). A row's amount is then the sum of those it fills.
+ */
+function isAmountComponents(columns: readonly string[], amountColumns: readonly string[]): boolean {
+  if (amountColumns.length < 2) return false;
+  const { typeWord, pairs } = RULES.components;
+  const types = new Set(columns.map(headerWords).filter((w) => w.length >= 2 && w[w.length - 1] === typeWord)
+    .map((w) => w.slice(0, -1).join(" ")));
+  const kinds = columns.flatMap((c) => {
+    const kind = componentKind(c);
+    return kind ? [[c, kind.join(" ")] as const] : [];
+  });
+  if (kinds.filter(([, kind]) => types.has(kind)).length < pairs) return false;
+  const parts = new Set(kinds.map(([c]) => c));
+  return amountColumns.every((c) => parts.has(c));
+}
+
 /**
  * Which column each used role is on, in the role list's order. A role on
  * several columns is a problem the owner fixes here, except Amount on a
- * money-out and money-in pair (Debit and Credit), which banks write so.
+ * money-out and money-in pair (Debit and Credit), which banks write so, and
+ * Amount on a settlement's columns of each kind of money.
  */
 export function roleColumns(columns: readonly string[], mapping: Record<string, string>): RoleColumns[] {
   const found: RoleColumns[] = [];
@@ -82,8 +115,9 @@ export function roleColumns(columns: readonly string[], mapping: Record<string, 
     if (names.length === 0) continue;
     const label = roleLabel(role);
     const pair = role === RULES.pairRole && isMoneyPair(names);
+    const components = role === RULES.pairRole && !pair && isAmountComponents(columns, names);
     let problem: string | null = null;
-    if (names.length > 1 && !pair) {
+    if (names.length > 1 && !pair && !components) {
       const text = role === RULES.pairRole ? RULES.texts.severalAmountColumns : RULES.texts.severalColumns;
       problem = fill(fill(text, "role", label), "columns", names.map((n) => `"${n}"`).join(", "));
     }

@@ -60,11 +60,9 @@ export interface Conversation {
   updated_at: string;
 }
 
-export interface Message {
+export interface Message extends ChatMessage {
   id: string;
   conversation_id: string;
-  role: string;
-  content: string;
   metadata_json?: string | null;
   created_at: string;
 }
@@ -1387,8 +1385,9 @@ export type ImportExtension = (typeof IMPORT_EXTENSIONS)[number];
 
 /**
  * The rules `normalize_import` refuses a mapping by: the roles in the order offered, the words of a
- * bank's money-out and money-in headers, the names of numbered columns and the refusal's texts
- * ("{needed}", "{role}" and "{columns}" filled in).
+ * bank's money-out and money-in headers, the words of a settlement's amount columns by kind, the
+ * names of numbered columns and the refusal's texts ("{needed}", "{role}" and "{columns}"
+ * filled in).
  */
 export const IMPORT_MAPPING_RULES = {
   "roles": [
@@ -1479,6 +1478,18 @@ export const IMPORT_MAPPING_RULES = {
         "in"
       ]
     ]
+  },
+  "components": {
+    "amountWord": "amount",
+    "typeWord": "type",
+    "wholeWords": [
+      "total",
+      "subtotal",
+      "gross",
+      "net",
+      "balance"
+    ],
+    "pairs": 2
   },
   "numberedColumnPrefix": "Column ",
   "paymentWords": [
@@ -1625,6 +1636,82 @@ export const IMPORT_MAPPING_RULES = {
     {
       "word": "reversal",
       "meaning": "refunded"
+    },
+    {
+      "word": "autorizzato",
+      "meaning": "pending"
+    },
+    {
+      "word": "autorizzata",
+      "meaning": "pending"
+    },
+    {
+      "word": "autorisé",
+      "meaning": "pending"
+    },
+    {
+      "word": "autorisée",
+      "meaning": "pending"
+    },
+    {
+      "word": "attente",
+      "meaning": "pending"
+    },
+    {
+      "word": "autorisiert",
+      "meaning": "pending"
+    },
+    {
+      "word": "vorgemerkt",
+      "meaning": "pending"
+    },
+    {
+      "word": "autorizado",
+      "meaning": "pending"
+    },
+    {
+      "word": "autorizada",
+      "meaning": "pending"
+    },
+    {
+      "word": "pendiente",
+      "meaning": "pending"
+    },
+    {
+      "word": "booked",
+      "meaning": "booked"
+    },
+    {
+      "word": "posted",
+      "meaning": "booked"
+    },
+    {
+      "word": "contabilizzato",
+      "meaning": "booked"
+    },
+    {
+      "word": "contabilizzata",
+      "meaning": "booked"
+    },
+    {
+      "word": "comptabilisé",
+      "meaning": "booked"
+    },
+    {
+      "word": "comptabilisée",
+      "meaning": "booked"
+    },
+    {
+      "word": "gebucht",
+      "meaning": "booked"
+    },
+    {
+      "word": "contabilizado",
+      "meaning": "booked"
+    },
+    {
+      "word": "contabilizada",
+      "meaning": "booked"
     }
   ],
   "placeholders": [
