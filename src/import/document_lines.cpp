@@ -171,7 +171,9 @@ void DocumentLines::observe_shape(Shape& shape, const DocumentRow& row, std::siz
         ++shape.heads;
         shape.in_group = true;
         shape.head_date.assign(row.date);
+        shape.head_index = index;
         shape.head_amount = row.amount;
+        shape.head_tax = row.tax;
         return;
     }
     if (!counts) return;
@@ -204,17 +206,25 @@ void DocumentLines::observe_shape(Shape& shape, const DocumentRow& row, std::siz
     shape.lines[index] = true;
 }
 
-void DocumentLines::close_group(Shape& shape) {
+void DocumentLines::close_group(Shape& shape) const {
     if (shape.in_group && shape.with_amount > 0) {
-        // Lines with amounts split the head's money or repeat it; lines without are an order's items
-        // under its total. Both in one group is no one document.
-        bool one = shape.amountless == 0 && shape.head_amount && shape.one_way;
+        // Lines with amounts split the head's money or repeat it, or in a column of line money are
+        // lines of their own; lines without are an order's items under its total. Both in one
+        // group is no one document, nor is money both ways.
+        const bool one = shape.amountless == 0 && shape.head_amount && shape.one_way;
+        bool total = false;
         if (one) {
             const double head = *shape.head_amount;
             const double tax = std::copysign(std::fabs(shape.tax), head);
-            one = shape.alike || same_money(head, shape.sum) || same_money(head, shape.sum + tax);
+            total = shape.alike || same_money(head, shape.sum) || same_money(head, shape.sum + tax);
         }
-        if (!one) shape.holds = false;
+        if (!one || (!total && money_ == LineMoney::whole)) shape.holds = false;
+        shape.split = shape.split || !total;
+    }
+    if (shape.in_group && shape.head_amount && (shape.with_amount > 0 || shape.head_tax != 0.0)) {
+        const double head = *shape.head_amount;
+        shape.sums.emplace_back(shape.head_index,
+                                head + shape.sum + std::copysign(std::fabs(shape.tax) + std::fabs(shape.head_tax), head));
     }
     if (shape.in_group && shape.with_amount + shape.amountless > 0) ++shape.documents;
     shape.amountless = shape.with_amount = 0;
@@ -273,10 +283,13 @@ void DocumentLines::finish() {
     }
     // The file's structure, where it holds, tells every document: the rows under each head.
     for (std::size_t i = 0; i < tried_.size(); ++i) {
-        if (!shape_found(tried_[i])) continue;
-        repeat_ = tried_[i].lines;
+        const Shape& shape = tried_[i];
+        if (!shape_found(shape)) continue;
+        repeat_ = shape.lines;
         by_structure_ = true;
         structure_ = i;
+        if (money_ == LineMoney::lines || (money_ == LineMoney::price && shape.split))
+            totals_ = shape.sums;
         return;
     }
     // A price column holds line money once one document's lines hold figures that neither

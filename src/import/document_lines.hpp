@@ -102,8 +102,10 @@ struct DocumentShapes {
 // rows under heads repeat the head's cell in a column that differs from one head to the next, and
 // each group's money is one document's: its rows under the head all without an amount (an order's
 // item lines), or with amounts that sum to the head's (allocation lines, with their tax where a
-// tax column stands beside) or each repeat it. Then every row under a head is a line of the head's
-// document, left out, and the head is stored with its own amount.
+// tax column stands beside) or each repeat it, or, in a column of line money, go the head's way.
+// Then every row under a head is a line of the head's document, left out, and the head is stored
+// with its own amount, or with the sum of the document's lines and their tax where the column
+// holds line money.
 //
 // Else by number: a run of adjacent rows with the same number and the same date (an invoice and
 // its payment on another day are two). Of the rows of a run that would be stored, the first
@@ -145,7 +147,9 @@ private:
         // The current group's head: its cells, date and amount; the head before it.
         std::vector<std::string> head, previous_head;
         std::string head_date;
+        std::size_t head_index = 0;
         std::optional<double> head_amount;
+        double head_tax = 0.0;
         // By column: every line so far repeats its head's cell; two heads differ there.
         std::vector<char> agrees, varies;
         // The current group's lines: how many have no amount, how many one, and their money.
@@ -154,6 +158,10 @@ private:
         bool alike = true, one_way = true;
         // By row: whether it is a line under a head.
         std::vector<bool> lines;
+        // Each document's head row with the sum of its money and tax, head and lines alike, for a
+        // column of line money; whether a document's lines neither repeat nor split its head's.
+        std::vector<std::pair<std::size_t, double>> sums;
+        bool split = false;
     };
     // A run of one number and date of several stored rows, from its first row to its last.
     struct Run {
@@ -163,7 +171,7 @@ private:
     };
 
     void observe_shape(Shape& shape, const DocumentRow& row, std::size_t index);
-    static void close_group(Shape& shape);
+    void close_group(Shape& shape) const;
     bool shape_found(const Shape& shape) const;
     void close_run();
 

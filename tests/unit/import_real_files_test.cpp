@@ -1796,6 +1796,16 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
           {"03/04/2026", "Smith Plumbing", "$240.00", "Payment INV-0043", "EFT", "1-1110", "", "", ""},
           {"03/04/2026", "Smith Plumbing", "$240.00", "Payment INV-0043", "EFT", "", "4-1100", "FRE", "$0.00"}},
          {"880.00", "240.00", "240.00"}, 4},
+        // An invoice's first line carries its contact and due date, the lines under it do not, and
+        // no column numbers the invoices: the shape tells them, and a column of line money still
+        // sums them, equal lines and all.
+        {"invoice lines with the contact on the first line only",
+         {"Date", "Contact", "Line Amount", "Description", "Sales Person", "Due Date"},
+         {{"12/04/2026", "Harbour Realty", "90.00", "Platter", "Jo", "30/04/2026"},
+          {"12/04/2026", "", "90.00", "Platter", "Jo", ""},
+          {"14/04/2026", "Bondi Dental", "40.00", "Morning tea", "Sam", "30/04/2026"},
+          {"14/04/2026", "", "25.00", "Delivery", "Sam", ""}},
+         {"180.00", "65.00"}, 2, false},
         // The same without the empty rows or any number: the head rows alone tell the receipts.
         {"head rows of one shape over allocation rows of another",
          {"Date", "Co./Last Name", "Amount", "Memo", "Payment Method", "Deposit Account", "Allocation Account No."},
