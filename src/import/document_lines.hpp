@@ -66,7 +66,8 @@ LineMoney line_money(const std::vector<std::string>& header_words);
 
 // What the document finder is told of one row.
 struct DocumentRow {
-    // The row's cells as stored, and whether each is empty (white space only): the row's shape.
+    // The row's cells as stored (which of them are filled is the row's shape), and whether every
+    // one is empty (white space only): a line between groups of rows.
     const std::vector<std::string>* cells = nullptr;
     bool blank = false;
     // Its document number (none without one) and its date cell's text, trimmed.
