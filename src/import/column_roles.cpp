@@ -667,7 +667,10 @@ using Rank = std::tuple<int, int, int, int, double, double, double>;
 
 // Whether a column is filled on the first row of each of several documents only, as other
 // columns are on exactly the same rows: an order export's total on each order's first line, its
-// item lines under it leaving it empty.
+// item lines under it leaving it empty. Judged, as every proposal is, over the rows of evidence
+// (ColumnEvidence::kFigureRows, detection's kEvidenceRows): detection stays bounded on a file of a
+// million rows, and proposes only; normalisation reads every row for the file's structure before
+// it leaves any row out as a document's line.
 bool heads_documents(const ColumnEvidence& e, const std::vector<ColumnProposal>& all) {
     const auto& mine = e.filled_rows;
     if (mine.empty() || !mine.front() || e.filled < 2 || e.filled == e.rows) return false;

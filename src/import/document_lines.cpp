@@ -80,24 +80,159 @@ std::optional<std::string_view> document_number(std::string_view cell) {
     return t;
 }
 
-void DocumentLines::observe(std::optional<std::string_view> number, std::string_view date, double amount,
-                            bool stored, double tax) {
+
+LineMoney line_money(const std::vector<std::string>& header_words) {
+    auto has = [&](std::initializer_list<std::string_view> list) {
+        return std::any_of(header_words.begin(), header_words.end(), [&](const std::string& w) { return one_of(w, list); });
+    };
+    if (has({"line", "item", "lineitem"})) return LineMoney::lines;
+    if (has({"unit", "each", "price"})) return LineMoney::price;
+    return LineMoney::whole;
+}
+
+namespace {
+
+// Sums of figures written to the cent.
+bool same_money(double a, double b) { return std::fabs(a - b) < 0.005; }
+
+bool empty_cell(const std::vector<std::string>& cells, std::size_t column) {
+    return column >= cells.size() || trim_unicode(cells[column]).empty();
+}
+
+}  // namespace
+
+DocumentLines::DocumentLines(LineMoney money, DocumentShapes shapes) : money_(money), shapes_(std::move(shapes)) {
+    for (auto column : shapes_.head_columns) tried_.push_back(Shape{.head_column = column});
+    if (shapes_.blank_groups) tried_.push_back(Shape{});
+    for (auto& shape : tried_) {
+        shape.agrees.assign(shapes_.columns, 1);
+        shape.varies.assign(shapes_.columns, 0);
+    }
+}
+
+void DocumentLines::observe(const DocumentRow& row) {
     const std::size_t index = repeat_.size();
     repeat_.push_back(false);
+    in_runs_.push_back(false);
+    for (auto& shape : tried_) {
+        if (!shape.holds) continue;
+        shape.lines.push_back(false);
+        observe_shape(shape, row, index);
+        // A shape that does not hold is never the file's: what it kept goes.
+        if (!shape.holds) shape = Shape{.head_column = shape.head_column, .holds = false};
+    }
+
+    const std::optional<std::string_view> number = row.blank ? std::nullopt : row.number;
+    const bool stored = row.stored && row.amount;
     // A row left out for a reason of its own neither counts for the document nor ends it.
     if (!stored && number && in_run_ && *number == number_) return;
-    if (!number || !in_run_ || *number != number_ || date != date_) {
+    if (!number || !in_run_ || *number != number_ || row.date != date_) {
         close_run();
         in_run_ = number.has_value();
         if (in_run_) {
             number_.assign(*number);
-            date_.assign(date);
+            date_.assign(row.date);
         }
     }
     if (!in_run_ || !stored) return;
-    if (!run_.empty()) run_tax_ += tax;
-    else first_tax_ = tax;
-    run_.emplace_back(index, amount);
+    if (!run_.empty()) run_tax_ += row.tax;
+    else first_tax_ = row.tax;
+    run_.emplace_back(index, *row.amount);
+}
+
+void DocumentLines::observe_shape(Shape& shape, const DocumentRow& row, std::size_t index) {
+    if (row.blank) {
+        close_group(shape);
+        shape.in_group = false;
+        return;
+    }
+    const auto& cells = *row.cells;
+    const bool counts = row.stored || row.amountless;
+    const bool head = shape.head_column ? !empty_cell(cells, *shape.head_column) : !shape.in_group && counts;
+    if (head) {
+        close_group(shape);
+        if (!shape.holds) return;
+        shape.previous_head.swap(shape.head);
+        shape.head.assign(cells.begin(), cells.end());
+        shape.head.resize(shapes_.columns);
+        if (shape.heads > 0)
+            for (std::size_t c = 0; c < shapes_.columns; ++c)
+                if (!shape.varies[c] && shape.head[c] != shape.previous_head[c]) shape.varies[c] = 1;
+        ++shape.heads;
+        shape.in_group = true;
+        shape.head_date.assign(row.date);
+        shape.head_index = index;
+        shape.head_amount = row.amount;
+        shape.head_tax = row.tax;
+        return;
+    }
+    if (!counts) return;
+    // A line with no head above it, or of another date, is no line of a document.
+    if (!shape.in_group || row.date != shape.head_date) {
+        shape.holds = false;
+        return;
+    }
+    bool differs = cells.size() != shapes_.columns;
+    for (std::size_t c = 0; c < shapes_.columns; ++c) {
+        const bool same = c < cells.size() && cells[c] == shape.head[c];
+        differs = differs || !same;
+        if (shape.agrees[c] && (!same || empty_cell(cells, c))) shape.agrees[c] = 0;
+    }
+    // Between empty rows, a row the same as the one above it in every cell is a second one of it
+    // (two equal purchases), not a line of a document: only the shape of a head row tells.
+    if (!shape.head_column && !differs) {
+        shape.holds = false;
+        return;
+    }
+    if (row.amountless) {
+        ++shape.amountless;
+    } else {
+        ++shape.with_amount;
+        shape.sum += *row.amount;
+        shape.tax += row.tax;
+        shape.alike = shape.alike && shape.head_amount && *row.amount == *shape.head_amount;
+        shape.one_way = shape.one_way && shape.head_amount && (*row.amount > 0) == (*shape.head_amount > 0);
+    }
+    shape.lines[index] = true;
+}
+
+void DocumentLines::close_group(Shape& shape) const {
+    if (shape.in_group && shape.with_amount > 0) {
+        // Lines with amounts split the head's money or repeat it, or in a column of line money are
+        // lines of their own; lines without are an order's items under its total. Both in one
+        // group is no one document, nor is money both ways.
+        const bool one = shape.amountless == 0 && shape.head_amount && shape.one_way;
+        bool total = false;
+        if (one) {
+            const double head = *shape.head_amount;
+            const double tax = std::copysign(std::fabs(shape.tax), head);
+            total = shape.alike || same_money(head, shape.sum) || same_money(head, shape.sum + tax);
+        }
+        if (!one || (!total && money_ == LineMoney::whole)) shape.holds = false;
+        shape.split = shape.split || !total;
+    }
+    if (shape.in_group && shape.head_amount && (shape.with_amount > 0 || shape.head_tax != 0.0)) {
+        const double head = *shape.head_amount;
+        shape.sums.emplace_back(shape.head_index,
+                                head + shape.sum + std::copysign(std::fabs(shape.tax) + std::fabs(shape.head_tax), head));
+    }
+    if (shape.in_group && shape.with_amount + shape.amountless > 0) ++shape.documents;
+    shape.amountless = shape.with_amount = 0;
+    shape.sum = shape.tax = 0.0;
+    shape.alike = shape.one_way = true;
+}
+
+bool DocumentLines::shape_found(const Shape& shape) const {
+    if (!shape.holds || shape.heads < 2 || shape.documents == 0) return false;
+    // Groups between empty rows are documents only where several show it.
+    if (!shape.head_column && shape.documents < 2) return false;
+    // The lines repeat what names their document, and that differs from one document to the next:
+    // its number, its customer; not the account every row of the file is in.
+    for (std::size_t c = 0; c < shapes_.columns; ++c) {
+        if (std::find(shapes_.not_keys.begin(), shapes_.not_keys.end(), c) != shapes_.not_keys.end()) continue;
+        if (shape.agrees[c] && shape.varies[c]) return true;
+    }
+    return false;
 }
 
 void DocumentLines::close_run() {
@@ -106,31 +241,70 @@ void DocumentLines::close_run() {
     const bool one_way = std::all_of(run_.begin(), run_.end(), [](const auto& r) { return r.second > 0; }) ||
                          std::all_of(run_.begin(), run_.end(), [](const auto& r) { return r.second < 0; });
     if (run_.size() > 1 && one_way) {
-        double first = run_.front().second, rest = 0.0, all = 0.0;
-        bool alike = true;
-        for (std::size_t i = 0; i < run_.size(); ++i) {
-            all += run_[i].second;
-            if (i > 0) rest += run_[i].second;
-            alike = alike && run_[i].second == first;
-        }
-        // Cents: sums of figures written to the cent. The lines' tax goes the way of their money.
-        const double tax = std::copysign(std::fabs(run_tax_), first);
-        const bool head = std::fabs(first - rest) < 0.005 || std::fabs(first - (rest + tax)) < 0.005;
-        const double total =
-            line_amounts_ || !(head || alike) ? all + tax + std::copysign(std::fabs(first_tax_), first) : first;
-        for (std::size_t i = 1; i < run_.size(); ++i) repeat_[run_[i].first] = true;
-        if (total != first) totals_.emplace_back(run_.front().first, total);
-    } else if (run_.size() == 1 && line_amounts_ && first_tax_ != 0.0) {
-        // A document of one line: its money and its tax.
         const double first = run_.front().second;
-        totals_.emplace_back(run_.front().first, first + std::copysign(std::fabs(first_tax_), first));
+        double rest = 0.0;
+        bool alike = true;
+        for (std::size_t i = 1; i < run_.size(); ++i) {
+            rest += run_[i].second;
+            alike = alike && run_[i].second == first;
+            in_runs_[run_[i].first] = true;
+        }
+        // The lines' tax goes the way of their money.
+        const double tax = std::copysign(std::fabs(run_tax_), first);
+        const bool head = same_money(first, rest) || same_money(first, rest + tax);
+        runs_.push_back(Run{.first = run_.front().first, .last = run_.back().first, .amount = first,
+                            .sum = first + rest + tax + std::copysign(std::fabs(first_tax_), first),
+                            .document = head || alike});
+    } else if (run_.size() == 1 && first_tax_ != 0.0) {
+        // A document of one line: its money and its tax, where the column holds line money.
+        const double first = run_.front().second;
+        taxed_singles_.emplace_back(run_.front().first, first + std::copysign(std::fabs(first_tax_), first));
     }
     run_.clear();
     run_tax_ = first_tax_ = 0.0;
     in_run_ = false;
 }
 
-void DocumentLines::finish() { close_run(); }
+void DocumentLines::finish() {
+    close_run();
+    for (auto& shape : tried_) {
+        close_group(shape);
+        shape.in_group = false;
+    }
+    // The file's structure, where it holds, tells every document: the rows under each head.
+    for (std::size_t i = 0; i < tried_.size(); ++i) {
+        const Shape& shape = tried_[i];
+        if (!shape_found(shape)) continue;
+        repeat_ = shape.lines;
+        by_structure_ = true;
+        structure_ = i;
+        if (money_ == LineMoney::lines || (money_ == LineMoney::price && shape.split))
+            totals_ = shape.sums;
+        return;
+    }
+    // A price column holds line money once one document's lines hold figures that neither
+    // repeat nor split its first.
+    const bool lines = money_ == LineMoney::lines ||
+                       (money_ == LineMoney::price &&
+                        std::any_of(runs_.begin(), runs_.end(), [](const Run& r) { return !r.document; }));
+    for (const auto& run : runs_) {
+        if (!lines && !run.document) continue;
+        for (std::size_t i = run.first + 1; i <= run.last; ++i)
+            if (in_runs_[i]) repeat_[i] = true;
+        const double total = lines ? run.sum : run.amount;
+        if (total != run.amount) totals_.emplace_back(run.first, total);
+    }
+    if (lines) {
+        totals_.insert(totals_.end(), taxed_singles_.begin(), taxed_singles_.end());
+        std::sort(totals_.begin(), totals_.end());
+    }
+}
+
+bool DocumentLines::lines_repeat(std::size_t column) const {
+    if (!by_structure_ || column >= shapes_.columns) return false;
+    const Shape& shape = tried_[structure_];
+    return shape.agrees[column] && shape.varies[column];
+}
 
 std::optional<double> DocumentLines::total(std::size_t index) const {
     const auto it = std::lower_bound(totals_.begin(), totals_.end(), std::pair<std::size_t, double>(index, -HUGE_VAL),

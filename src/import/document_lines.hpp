@@ -1,11 +1,18 @@
 #pragma once
 // Exports that write one document over several rows: an accounting package's receipts as a
-// header line and its allocation lines, each with the receipt's reference, date and amount; an
-// invoice export as one row per line with the invoice's total on every line. Stored row by row,
-// each document's money would count once per line. The rows are told apart by what the file
-// gives: a column whose header names a document's number, and lines of one document that stand
-// together and repeat its date and amount. Where the lines of a document carry amounts of their
-// own (line totals), every line is money and every line is stored.
+// head row and its allocation rows, an invoice export as one row per line with the invoice's
+// total on every line, a shop's orders with the order's total on the first line only. Stored row
+// by row, each document's money would count once per line. The rows are told apart by what the
+// file gives:
+// - its structure: groups of rows between empty rows, or a head row of one shape (a deposit
+//   account, an order's total and status filled) followed by rows of another (an allocation
+//   account and a tax code filled only there), the rows under a head repeating its date and
+//   something that names the document (its number, its customer);
+// - else a column of document numbers, lines of one document standing together under one number
+//   and date.
+// A document is stored once, on its first row: with the head row's amount where the lines split
+// it or repeat it, with the sum of its lines where the amount column holds each line's own money.
+// Rows that are not one document stay apart, equal or not.
 
 #include <cstddef>
 #include <map>
@@ -38,30 +45,82 @@ bool plain_reference(std::string_view header);
 // word ("Rent", "Catering") refers to no one document.
 std::optional<std::string_view> document_number(std::string_view cell);
 
+// What the one amount column holds, by its header.
+enum class LineMoney {
+    // Each line's own money ("Line Amount", "Item Total", "Lineitem price"): a document's total
+    // is the sum of its lines, even of two equal ones.
+    lines,
+    // A price ("Unit Price", "Price", "Each"): the price of a line, or a document's total written
+    // on each of its lines. The file decides: where every document of several rows repeats one
+    // figure or heads its lines with their sum, the column holds the documents' totals; where one
+    // holds lines of other figures, it holds each line's money.
+    price,
+    // Anything else: a document's total, on its head row or repeated on each line.
+    whole,
+};
+LineMoney line_money(const std::vector<std::string>& header_words);
+
+// What the document finder is told of one row.
+struct DocumentRow {
+    // The row's cells as stored (which of them are filled is the row's shape), and whether every
+    // one is empty (white space only): a line between groups of rows.
+    const std::vector<std::string>* cells = nullptr;
+    bool blank = false;
+    // Its document number (none without one) and its date cell's text, trimmed.
+    std::optional<std::string_view> number;
+    std::string_view date;
+    // Its amount, signed as it would be stored, where its amount cell reads as one.
+    std::optional<double> amount;
+    // Whether the row would be stored on its own; whether it is left out only because its amount
+    // cell is empty (a line under an order's total).
+    bool stored = false;
+    bool amountless = false;
+    // The row's figure in a tax amount column beside the amount, 0 without one.
+    double tax = 0.0;
+};
+
+// Columns whose cells say which rows head a document, as the file's shape suggests them: each is
+// tried in turn over every row, and the first whose groups hold together is the file's structure.
+struct DocumentShapes {
+    // A column filled on each document's first row and empty on its other rows (a deposit
+    // account, an order's total), in the order tried.
+    std::vector<std::size_t> head_columns;
+    // Empty rows stand between the file's rows: each group between them may be one document.
+    bool blank_groups = false;
+    // The columns that cannot tell one document from the next: the date and the amounts.
+    std::vector<std::size_t> not_keys;
+    std::size_t columns = 0;
+};
+
 // Finds, row by row, the documents written over several rows and the total each is stored with.
-// A document is a run of adjacent rows with the same number and the same date (an invoice and its
-// payment on another day are two). Of the rows of a run that would be stored, the first stands
-// for the document and the others are its lines, left out:
-// - where the amount column holds each line's own money (its header names a line, an item or a
-//   unit: "Line Amount", "Item Total"), the document's total is the sum of its lines, even of two
-//   equal ones;
-// - otherwise, where the first row's amount is the sum of the others' (a receipt's header line
-//   over its allocation lines, with their tax where a tax column stands beside) or every row repeats the same amount (an invoice's total on each of
-//   its lines), the first row's amount is the total;
-// - otherwise the lines carry money of their own and the total is their sum, with their tax.
-// A run with money both ways (a sale and its fee) is no document: each of its rows is its own.
-// Rows of a run left out for a reason of their own neither count for the document nor end it.
-// Holds one bit a row, the rows of the current run and one total a document.
+//
+// By structure: a group is a head row and the rows after it up to the next head or empty row. The
+// file's structure holds when, over every row, each row under a head repeats the head's date, the
+// rows under heads repeat the head's cell in a column that differs from one head to the next, and
+// each group's money is one document's: its rows under the head all without an amount (an order's
+// item lines), or with amounts that sum to the head's (allocation lines, with their tax where a
+// tax column stands beside) or each repeat it, or, in a column of line money, go the head's way.
+// Then every row under a head is a line of the head's document, left out, and the head is stored
+// with its own amount, or with the sum of the document's lines and their tax where the column
+// holds line money.
+//
+// Else by number: a run of adjacent rows with the same number and the same date (an invoice and
+// its payment on another day are two). Of the rows of a run that would be stored, the first
+// stands for the document and the others are its lines, left out, where the run is one document:
+// its first row's amount is the sum of the others' (with their tax where a tax column stands
+// beside) or every row repeats the same amount, and then the first row's amount is the total;
+// or the amount column holds line money, and the total is the lines' sum with their tax. A run
+// of other figures in a column of no line money is no one document: each of its rows is its own.
+// A run with money both ways (a sale and its fee) is no document either.
+//
+// Rows left out for a reason of their own neither count for a document nor end it. Holds a few
+// bits a row (for the number runs and each shape tried), and one total a document.
 class DocumentLines {
 public:
-    // `line_amounts`: the amount column holds each line's own money.
     DocumentLines() = default;
-    explicit DocumentLines(bool line_amounts) : line_amounts_(line_amounts) {}
-    // The next row, every row once in file order: its document number (none without one), its date
-    // cell's text and its amount, and whether it would be stored.
-    // `tax`: the row's figure in a tax amount column beside the amount, 0 without one.
-    void observe(std::optional<std::string_view> number, std::string_view date, double amount, bool stored,
-                 double tax = 0.0);
+    DocumentLines(LineMoney money, DocumentShapes shapes);
+    // The next row, every row once in file order.
+    void observe(const DocumentRow& row);
     // After the last row.
     void finish();
     // Whether row `index` (from 0) is a line of a document already counted.
@@ -69,11 +128,55 @@ public:
     // The total row `index` is stored with, where it stands for a document whose total is not its
     // own amount.
     std::optional<double> total(std::size_t index) const;
+    // Whether the documents were told apart by the file's structure rather than by their numbers.
+    bool by_structure() const { return by_structure_; }
+    // Whether, where the structure told them apart, every line repeats its document's cell in
+    // `column` and the documents differ there: the column names each document.
+    bool lines_repeat(std::size_t column) const;
 
 private:
+    // One way the file's rows may group into documents: by a head column, or between empty rows.
+    struct Shape {
+        std::optional<std::size_t> head_column;
+        bool holds = true;
+        std::size_t heads = 0, documents = 0;
+        bool in_group = false;
+        // The current group's head: its cells, date and amount; the head before it.
+        std::vector<std::string> head, previous_head;
+        std::string head_date;
+        std::size_t head_index = 0;
+        std::optional<double> head_amount;
+        double head_tax = 0.0;
+        // By column: every line so far repeats its head's cell; two heads differ there.
+        std::vector<char> agrees, varies;
+        // The current group's lines: how many have no amount, how many one, and their money.
+        std::size_t amountless = 0, with_amount = 0;
+        double sum = 0.0, tax = 0.0;
+        bool alike = true, one_way = true;
+        // By row: whether it is a line under a head.
+        std::vector<bool> lines;
+        // Each document's head row with the sum of its money and tax, head and lines alike, for a
+        // column of line money; whether a document's lines neither repeat nor split its head's.
+        std::vector<std::pair<std::size_t, double>> sums;
+        bool split = false;
+    };
+    // A run of one number and date of several stored rows, from its first row to its last.
+    struct Run {
+        std::size_t first = 0, last = 0;
+        double amount = 0.0, sum = 0.0;  // its first row's amount; all its money with the lines' tax
+        bool document = false;           // its first row heads the others or every row repeats it
+    };
+
+    void observe_shape(Shape& shape, const DocumentRow& row, std::size_t index);
+    void close_group(Shape& shape) const;
+    bool shape_found(const Shape& shape) const;
     void close_run();
 
-    bool line_amounts_ = false;
+    LineMoney money_ = LineMoney::whole;
+    DocumentShapes shapes_;
+    std::vector<Shape> tried_;
+    bool by_structure_ = false;
+    std::size_t structure_ = 0;  // in `tried_`, where found
     std::vector<bool> repeat_;
     // Rows that stand for a document, in row order, with the document's total.
     std::vector<std::pair<std::size_t, double>> totals_;
@@ -83,6 +186,11 @@ private:
     std::vector<std::pair<std::size_t, double>> run_;
     // The tax of the run's first stored row, and of those after it.
     double first_tax_ = 0.0, run_tax_ = 0.0;
+    // Runs of several rows; by row, whether it is a run's row after its first; single rows of line
+    // money with their tax.
+    std::vector<Run> runs_;
+    std::vector<bool> in_runs_;
+    std::vector<std::pair<std::size_t, double>> taxed_singles_;
 };
 
 }  // namespace vantrel::import

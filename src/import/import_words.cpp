@@ -70,10 +70,9 @@ bool refunded_in_full(std::string_view status) {
 
 bool document_prefixed(std::string_view cell) {
     const std::string_view t = trim_unicode(cell);
-    std::string letters;
     std::size_t i = 0;
-    for (; i < t.size() && i < 16 && ((t[i] >= 'a' && t[i] <= 'z') || (t[i] >= 'A' && t[i] <= 'Z')); ++i)
-        letters.push_back(static_cast<char>(t[i] | 0x20));
+    while (i < t.size() && i < 16 && ((t[i] >= 'a' && t[i] <= 'z') || (t[i] >= 'A' && t[i] <= 'Z'))) ++i;
+    const std::string letters = lower_case(t.substr(0, i));
     while (i < t.size() && (t[i] == '-' || t[i] == ' ' || t[i] == '#' || t[i] == '/')) ++i;
     if (i >= t.size() || t[i] < '0' || t[i] > '9') return false;
     return std::find(kDocumentPrefixes.begin(), kDocumentPrefixes.end(), letters) != kDocumentPrefixes.end();

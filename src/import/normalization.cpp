@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -165,14 +166,11 @@ public:
     // The amount columns are a settlement's money by kind: a row's amount is the sum of those it
     // fills.
     bool components() const { return components_; }
-    // The one amount column holds each line's own money: its header names a line, an item or a
-    // unit ("Line Amount", "Item Total", "Lineitem price").
-    bool line_amounts(const std::vector<std::string>& columns) const {
-        if (amounts_.size() != 1) return false;
-        const auto words = header_words(columns[amounts_.front().index]);
-        return std::any_of(words.begin(), words.end(), [](const std::string& w) {
-            return w == "line" || w == "item" || w == "lineitem" || w == "unit" || w == "each" || w == "price";
-        });
+    // What the one amount column holds by its header: each line's own money ("Line Amount", "Item
+    // Total", "Lineitem price"), a price the file's documents decide on ("Unit Price"), or a whole.
+    LineMoney line_money(const std::vector<std::string>& columns) const {
+        if (amounts_.size() != 1) return LineMoney::whole;
+        return import::line_money(header_words(columns[amounts_.front().index]));
     }
     // The columns no role reads: where money the mapping misses may stand.
     const std::vector<std::size_t>& unread() const { return unread_; }
@@ -303,9 +301,6 @@ struct MoneyMarker {
     std::size_t index = 0;
 };
 
-// How many rows the marker is chosen from: its cells are alike throughout a file.
-constexpr std::size_t kMarkerRows = 2'000;
-
 // Whether a header names a tax amount: "Tax Amount", "GST", "VAT", "TaxAmount" (not a tax code or
 // rate, nor a flag about tax).
 bool names_tax_amount(std::string_view header) {
@@ -334,7 +329,7 @@ std::vector<std::string> refunded_of(std::string_view header) {
     return words;
 }
 
-// What the first rows show of how an amount column writes its directions: its figures other than
+// What the rows show of how an amount column writes its directions: its figures other than
 // 0 by the mark their cells carry, and of the unmarked ones, those a "CR" or "DR" beside them
 // marks (in the column to the left, then to the right).
 struct SignsSeen {
@@ -376,34 +371,79 @@ void settle_directions(RoleColumns& roles, const StoredImport& stored, const std
     }
 }
 
-// Reads the first rows for what the file's own columns say of its rows: a marker of rows that moved
-// no money, and the columns `roles` takes: a plain reference whose cells number documents, a tax
-// amount, the money each sale gave back, and a payment status that marks entries booked; whether
-// the category reads as words; and how each amount column writes which way its money went.
-std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImport& stored, RoleColumns& roles) {
+// What the file's own columns say of its rows, read over every row once before anything is
+// decided: a marker of rows that moved no money; a plain reference whose cells number documents, a
+// tax amount, the money each sale gave back and a payment status that marks entries booked (which
+// `roles` takes), whether the category reads as words and how each amount column writes which way
+// its money went; and the columns whose cells may say which rows head a document.
+struct FileShape {
+    std::optional<MoneyMarker> marker;
+    DocumentShapes documents;
+};
+
+// How many columns are tried as the head of each document: a hostile file of thousands of
+// columns filled on alternate rows must not cost a pass for each.
+constexpr std::size_t kHeadColumnsTried = 4;
+
+// Whether every cell of a row is empty: a line between groups of rows.
+bool blank_row(const std::vector<std::string>& row) {
+    return std::all_of(row.begin(), row.end(), [](const std::string& cell) { return blank(cell); });
+}
+
+// The next step of a column's filled pattern (FNV-1a over one byte a row): two columns filled on
+// the same rows have the same value, whatever their cells hold.
+std::uint64_t pattern_step(std::uint64_t pattern, bool filled) {
+    return (pattern ^ (filled ? 0x31u : 0x30u)) * 0x100000001b3ull;
+}
+
+std::expected<FileShape, std::string> read_file_shape(const Connection& conn, const StoredImport& stored,
+                                                      RoleColumns& roles) {
     struct Seen {
         std::size_t filled = 0, impacts = 0, none = 0, sides = 0, figures = 0, negatives = 0, marks = 0, prefixed = 0;
     };
-    std::vector<std::size_t> columns;
+    const std::size_t width = stored.columns.size();
+    std::vector<std::size_t> unread;
     for (auto index : roles.unread())
-        if (index < stored.columns.size()) columns.push_back(index);
+        if (index < width) unread.push_back(index);
+    std::vector<Seen> seen(unread.size());
+    // By column, over the rows that are not empty: how many fill it, whether the first does, and
+    // its pattern of filled cells and the opposite one.
+    std::vector<std::size_t> filled(width, 0);
+    std::vector<char> first_filled(width, 0);
+    std::vector<std::uint64_t> pattern(width, 0xcbf29ce484222325ull), opposite(width, 0xcbf29ce484222325ull);
+    std::size_t rows_filled = 0;
+    bool blank_before = false, blank_between = false;
     const auto category = roles.column_of("category");
     const auto status = roles.column_of("payment_status");
-    std::vector<Seen> seen(columns.size());
     std::vector<SignsSeen> signs(roles.amounts().size());
     ColumnEvidence category_cells;
+    bool booked = false;
+
     StoredRows rows(conn, stored.rowid);
     std::vector<std::string> row;
-    bool booked = false;
-    for (std::size_t n = 0; n < kMarkerRows && rows.next(row); ++n) {
-        if (category) category_cells.observe(*category < row.size() ? std::string_view(row[*category]) : "");
+    while (rows.next(row)) {
         if (!booked && status && *status < row.size())
             booked = payment_meaning(row[*status]) == PaymentMeaning::booked;
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            if (columns[c] >= row.size() || blank(row[columns[c]])) continue;
+        if (blank_row(row)) {
+            blank_before = rows_filled > 0;
+            continue;
+        }
+        blank_between = blank_between || blank_before;
+        blank_before = false;
+        if (category) category_cells.observe(*category < row.size() ? std::string_view(row[*category]) : "");
+        for (std::size_t c = 0; c < width; ++c) {
+            const bool f = c < row.size() && !blank(row[c]);
+            filled[c] += f ? 1 : 0;
+            if (rows_filled == 0) first_filled[c] = f ? 1 : 0;
+            pattern[c] = pattern_step(pattern[c], f);
+            opposite[c] = pattern_step(opposite[c], !f);
+        }
+        ++rows_filled;
+        for (std::size_t c = 0; c < unread.size(); ++c) {
+            if (unread[c] >= row.size() || blank(row[unread[c]])) continue;
             Seen& s = seen[c];
             ++s.filled;
-            const std::string& cell = row[columns[c]];
+            const std::string& cell = row[unread[c]];
             if (const auto impact = balance_impact(cell)) {
                 ++s.impacts;
                 ++(*impact == BalanceImpact::none ? s.none : s.sides);
@@ -439,18 +479,21 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
             }
         }
     }
+    if (auto failure = rows.read_failure()) return Fail("Import not found: " + *failure);
+
     if (booked) roles.take_booked_statuses();
-    for (std::size_t c = 0; c < columns.size(); ++c) {
+    FileShape shape;
+    for (std::size_t c = 0; c < unread.size(); ++c) {
         const Seen& s = seen[c];
-        if (plain_reference(stored.columns[columns[c]]) && s.filled > 0 && s.prefixed * 2 > s.filled) {
-            roles.take_document_column(columns[c]);
+        if (plain_reference(stored.columns[unread[c]]) && s.filled > 0 && s.prefixed * 2 > s.filled) {
+            roles.take_document_column(unread[c]);
             break;
         }
     }
-    for (std::size_t c = 0; c < columns.size(); ++c) {
+    for (std::size_t c = 0; c < unread.size(); ++c) {
         const Seen& s = seen[c];
-        if (names_tax_amount(stored.columns[columns[c]]) && s.filled > 0 && s.figures * 2 >= s.filled) {
-            roles.take_tax_column(columns[c]);
+        if (names_tax_amount(stored.columns[unread[c]]) && s.filled > 0 && s.figures * 2 >= s.filled) {
+            roles.take_tax_column(unread[c]);
             break;
         }
     }
@@ -460,8 +503,8 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
     // day, which a sale's row cannot hold, so the sale is stored as it was made.
     const auto& amounts = roles.amounts();
     bool dated_apart = false;
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        dated_apart = dated_apart || (names_refund_date(stored.columns[columns[c]]) && seen[c].filled > 0);
+    for (std::size_t c = 0; c < unread.size(); ++c)
+        dated_apart = dated_apart || (names_refund_date(stored.columns[unread[c]]) && seen[c].filled > 0);
     if (amounts.size() == 1 && !amounts.front().money_out && !dated_apart) {
         const std::size_t amount = amounts.front().index;
         const auto amount_words = header_words(stored.columns[amount]);
@@ -470,9 +513,9 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
         // money going out ("-24.00") are a line of a takings summary, already taken off its total:
         // only the size of what a sale gave back is taken from it.
         std::tuple<bool, std::size_t> best{false, 0};
-        for (std::size_t c = 0; c < columns.size(); ++c) {
+        for (std::size_t c = 0; c < unread.size(); ++c) {
             const Seen& s = seen[c];
-            const std::size_t index = columns[c];
+            const std::size_t index = unread[c];
             if (!names_refunded_amount(stored.columns[index]) || s.filled == 0 || s.figures * 2 < s.filled ||
                 s.negatives > 0)
                 continue;
@@ -486,24 +529,51 @@ std::optional<MoneyMarker> choose_marker(const Connection& conn, const StoredImp
         }
         if (refund) roles.take_refund_column(*refund);
     }
-    std::optional<MoneyMarker> marker;
-    for (std::size_t c = 0; c < columns.size() && !marker; ++c) {
+    for (std::size_t c = 0; c < unread.size() && !shape.marker; ++c) {
         const Seen& s = seen[c];
         if (s.filled > 0 && s.impacts == s.filled && s.none > 0 && s.sides > 0)
-            marker = MoneyMarker{.kind = MoneyMarker::Kind::impact, .index = columns[c]};
+            shape.marker = MoneyMarker{.kind = MoneyMarker::Kind::impact, .index = unread[c]};
     }
-    for (std::size_t c = 0; c < columns.size() && !marker; ++c) {
+    for (std::size_t c = 0; c < unread.size() && !shape.marker; ++c) {
         const Seen& s = seen[c];
-        if (names_balance(stored.columns[columns[c]]) && s.marks > 0 && s.figures * 2 >= s.filled)
-            marker = MoneyMarker{.kind = MoneyMarker::Kind::balance, .index = columns[c]};
+        if (names_balance(stored.columns[unread[c]]) && s.marks > 0 && s.figures * 2 >= s.filled)
+            shape.marker = MoneyMarker{.kind = MoneyMarker::Kind::balance, .index = unread[c]};
     }
+
     // A balance-impact column gives every row's direction; else a column of only CR and DR marks.
     std::map<std::size_t, bool> marker_columns;
-    if (!marker || marker->kind != MoneyMarker::Kind::impact)
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            marker_columns[columns[c]] = seen[c].filled > 0 && seen[c].sides == seen[c].filled;
+    if (!shape.marker || shape.marker->kind != MoneyMarker::Kind::impact)
+        for (std::size_t c = 0; c < unread.size(); ++c)
+            marker_columns[unread[c]] = seen[c].filled > 0 && seen[c].sides == seen[c].filled;
     settle_directions(roles, stored, signs, marker_columns);
-    return marker;
+
+    // Each line of a settlement is one kind of money of its own: no line of a document.
+    if (roles.components()) return shape;
+    // A column filled on some rows and empty on the others may mark each document's head, where
+    // the first row fills it and another column is filled on the same rows (an order's total and
+    // its status) or on exactly the others (a deposit account, and the allocation account of the
+    // lines under it). The date is on every row of a document.
+    const auto date = roles.column_of("date");
+    auto partial = [&](std::size_t c) { return filled[c] > 0 && filled[c] < rows_filled; };
+    std::unordered_map<std::uint64_t, std::size_t> patterns;
+    std::unordered_set<std::uint64_t> opposites;
+    for (std::size_t c = 0; c < width; ++c) {
+        if (!partial(c)) continue;
+        ++patterns[pattern[c]];
+        opposites.insert(opposite[c]);
+    }
+    std::unordered_set<std::uint64_t> tried;
+    for (std::size_t c = 0; c < width && shape.documents.head_columns.size() < kHeadColumnsTried; ++c) {
+        if (c == date || !partial(c) || !first_filled[c] || tried.contains(pattern[c])) continue;
+        if (patterns[pattern[c]] < 2 && !opposites.contains(pattern[c])) continue;
+        tried.insert(pattern[c]);
+        shape.documents.head_columns.push_back(c);
+    }
+    shape.documents.blank_groups = blank_between;
+    shape.documents.columns = width;
+    if (date) shape.documents.not_keys.push_back(*date);
+    for (const auto& a : roles.amounts()) shape.documents.not_keys.push_back(a.index);
+    return shape;
 }
 
 // What the marker says of one row: none when there is no marker or it says nothing here.
@@ -625,10 +695,11 @@ struct FirstPass {
 };
 
 std::expected<FirstPass, std::string> first_pass(const Connection& conn, const StoredImport& stored,
-                                                 const RoleColumns& roles, const std::optional<MoneyMarker>& marker) {
+                                                 const RoleColumns& roles, const FileShape& shape) {
+    const auto& marker = shape.marker;
     FirstPass pass{.rows = 0,
                    .dates = {.order = DateOrder::day_first, .serial_days = stored.workbook},
-                   .lines = DocumentLines(roles.line_amounts(stored.columns))};
+                   .lines = DocumentLines(roles.line_money(stored.columns), shape.documents)};
     const std::size_t date_column = *roles.column_of("date");
     std::map<std::size_t, DateOrderEvidence> evidence;
     evidence[date_column];
@@ -649,8 +720,16 @@ std::expected<FirstPass, std::string> first_pass(const Connection& conn, const S
         if (pass.decimal_commas.empty() && values.amount.unreadable && is_decimal_comma(*values.amount.unreadable))
             pass.decimal_commas.emplace_back(trim_unicode(*values.amount.unreadable));
         // The lines of a document repeat its date as the same text.
-        const std::string_view date = values.date_cell ? trim_unicode(*values.date_cell) : std::string_view();
-        pass.lines.observe(roles.document_number(row), date, values.amount.value, why == LeftOut::none, roles.tax(row));
+        pass.lines.observe(DocumentRow{
+            .cells = &row,
+            .blank = blank_row(row),
+            .number = roles.document_number(row),
+            .date = values.date_cell ? trim_unicode(*values.date_cell) : std::string_view(),
+            .amount = values.amount.kind == RowAmount::Kind::amount ? std::optional(values.amount.value) : std::nullopt,
+            .stored = why == LeftOut::none,
+            .amountless = why == LeftOut::no_amount && !values.amount.unreadable,
+            .tax = roles.tax(row),
+        });
         if (why == LeftOut::no_amount || why == LeftOut::zero_amount) {
             ++pass.amountless;
             for (auto& column : unread) {
@@ -704,31 +783,41 @@ public:
                             std::move(*insert_transaction), std::move(figure_columns));
     }
 
-    // Writes the row's transaction, or counts why it is left out. `document_line`: the row repeats
-    // a document already counted.
+    // Writes the row's transaction, or counts why it is left out. `document_line`: the row is a
+    // line of a document already counted, whether it repeats the document's money, splits it or
+    // carries none (an order's item line under its total); a reason of the row's own comes first.
     std::expected<void, std::string> take(const RowValues& row, bool document_line) {
-        switch (left_out(row)) {
-        case LeftOut::undated:
+        const LeftOut why = left_out(row);
+        if (why == LeftOut::undated) {
             ++result_.undated_rows;
             keep_example(result_.undated_examples, row.date_cell ? std::string_view(*row.date_cell) : "");
             keep_example_row(result_.undated_example_rows, row.cells);
             return {};
-        case LeftOut::no_money:
+        }
+        if (why == LeftOut::no_money) {
             ++result_.no_money_rows;
             keep_example_row(result_.no_money_example_rows, row.cells);
             return {};
+        }
         // A statement's entry not booked yet is said with the payments that did not happen: the
         // mapped payment status says both.
-        case LeftOut::failed_payment:
-        case LeftOut::not_booked:
+        if (why == LeftOut::failed_payment || why == LeftOut::not_booked) {
             ++result_.failed_payment_rows;
             keep_example_row(result_.failed_payment_example_rows, row.cells);
             return {};
-        case LeftOut::refunded:
+        }
+        if (why == LeftOut::refunded) {
             ++result_.refunded_rows;
             keep_example_row(result_.refunded_example_rows, row.cells);
             if (row.refund_read) refund_read_ = true;
             return {};
+        }
+        if (document_line) {
+            ++result_.document_line_rows;
+            keep_example_row(result_.document_line_example_rows, row.cells);
+            return {};
+        }
+        switch (why) {
         case LeftOut::no_amount:
             ++result_.no_amount_rows;
             if (row.amount.unreadable) keep_example(result_.no_amount_examples, *row.amount.unreadable);
@@ -742,12 +831,12 @@ public:
             ++result_.zero_amount_rows;
             keep_example_row(result_.zero_amount_example_rows, row.cells);
             return {};
+        case LeftOut::undated:
+        case LeftOut::no_money:
+        case LeftOut::failed_payment:
+        case LeftOut::not_booked:
+        case LeftOut::refunded:
         case LeftOut::none: break;
-        }
-        if (document_line) {
-            ++result_.document_line_rows;
-            keep_example_row(result_.document_line_example_rows, row.cells);
-            return {};
         }
         for (auto& column : figure_columns_)
             if (figure_in(*row.cells, column.column.index)) ++column.on_stored;
@@ -759,9 +848,13 @@ public:
     // its stored transactions by the rule the accounting syncs follow: its lifetime value is its
     // income, so a supplier paid or a refund adds nothing; its count and first and last dates
     // cover every row.
+    // The column of document numbers is named where the lines left out repeat it: their documents
+    // told apart by it, or by the file's structure with each line repeating it.
     std::expected<ImportResult, std::string> finish(const std::vector<std::string>& columns, const RoleColumns& roles,
-                                                    const std::optional<MoneyMarker>& marker) {
-        if (result_.document_line_rows > 0) result_.document_column = columns[*roles.document_column()];
+                                                    const DocumentLines& lines, const std::optional<MoneyMarker>& marker) {
+        if (const auto number = roles.document_column();
+            result_.document_line_rows > 0 && number && (!lines.by_structure() || lines.lines_repeat(*number)))
+            result_.document_column = columns[*number];
         if (result_.no_money_rows > 0 && marker) result_.no_money_column = columns[marker->index];
         if (refund_read_) result_.refund_column = columns[*roles.refund_column()];
         // A column with a figure where the amount is missing is where that money is, unless it holds
@@ -892,13 +985,16 @@ std::optional<std::string> nothing_imported(const ImportResult& result, std::siz
     return std::nullopt;
 }
 
+// How many rows tell a journal: its legs are written alike throughout a file.
+constexpr std::size_t kJournalRows = 2'000;
+
 // A double-entry journal, told by its first rows, is refused whatever the mapping: every sale and
 // bill stands in it twice, and no mapping keeps only one of the two.
 std::optional<std::string> journal_refusal(const Connection& conn, const StoredImport& stored) {
     JournalEvidence evidence(stored.columns);
     StoredRows rows(conn, stored.rowid);
     std::vector<std::string> row;
-    for (std::size_t n = 0; n < kMarkerRows && evidence.open() && rows.next(row); ++n) evidence.observe(row);
+    for (std::size_t n = 0; n < kJournalRows && evidence.open() && rows.next(row); ++n) evidence.observe(row);
     const auto journal = evidence.journal();
     if (!journal) return std::nullopt;
     return fmt::format("This file is a double-entry journal (\"{}\" books each line to a class of account, such as "
@@ -960,8 +1056,10 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     auto customers = known_customers(conn);
     if (!customers) return storage(std::move(customers.error()));
 
-    const auto marker = choose_marker(conn, *stored, roles);
-    const auto pass = first_pass(conn, *stored, roles, marker);
+    const auto shape = read_file_shape(conn, *stored, roles);
+    if (!shape) return storage(std::move(shape.error()));
+    const auto& marker = shape->marker;
+    const auto pass = first_pass(conn, *stored, roles, *shape);
     if (!pass) return storage(std::move(pass.error()));
     auto writer = ImportWriter::prepare(conn, import_id, now, std::move(*customers), pass->figure_columns);
     if (!writer) return storage(std::move(writer.error()));
@@ -977,7 +1075,7 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
         }
         if (auto failure = rows.read_failure()) return storage("Import not found: " + *failure);
     }
-    auto result = writer->finish(stored->columns, roles, marker);
+    auto result = writer->finish(stored->columns, roles, pass->lines, marker);
     if (!result) return storage(std::move(result.error()));
     if (auto refused = nothing_imported(*result, pass->rows, stored->columns, roles, pass->decimal_commas))
         return fail(ErrorKind::refused, std::move(*refused));

@@ -73,9 +73,11 @@ struct ImportResult {
     // Rows not imported because their amount is exactly 0: they move no money.
     std::int32_t zero_amount_rows = 0;
     std::vector<std::vector<std::string>> zero_amount_example_rows;
-    // Rows not imported because they are lines of a document already counted: they repeat the
-    // document number, date and amount of the row stored for it. The column read for the document
-    // numbers, when it left rows out.
+    // Rows not imported because they are lines of a document already counted: rows under one
+    // document number and date, or rows the file's structure sets under a document's head row (an
+    // allocation line, an order's item line), whose document is stored once, on its first row.
+    // The column of document numbers the lines repeat, when they were left out; none where the
+    // file's structure alone told the documents apart.
     std::int32_t document_line_rows = 0;
     std::vector<std::vector<std::string>> document_line_example_rows;
     std::optional<std::string> document_column;

@@ -1117,7 +1117,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       assert.equal(await figure("Rows not imported"), "5");
       assert.deepEqual(await page.locator(".import-summary__notes li").allTextContents(), [
         "5 rows were not imported because they are lines of a document already counted: each repeats the number in " +
-          "\"Reference\", the date and the amount of the row stored for that document (for example “02/04/2026 · " +
+          "\"Reference\" and the date of the row stored for that document (for example “02/04/2026 · " +
           "RCT-2041 · Bondi Dental · Payment: INV-0041 Catering 28 March · 880.50 · …”, “03/04/2026 · RCT-2042 · " +
           "Smith Plumbing · Payment: INV-0042 Morning tea · 240.00 · …”, “07/04/2026 · RCT-2043 · Bondi Dental · " +
           "Payment: INV-0044 Staff lunch · 1200.00 · …”). So each document's amount counts once.",

@@ -295,7 +295,7 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
         // line's name, the order's total the amount (not its subtotal, shipping, taxes or a discount
         // of zeros), the date when it was created (it was paid on fewer rows). Flags, province codes
         // and the shop's own vendor name on every row are nothing. The second line of an order
-        // carries no total: left out and counted.
+        // carries no total: a line of the order already counted.
         {"business/shop_orders_lineitems.csv",
          {"Name", "Email", "Financial Status", "Paid at", "Fulfillment Status", "Fulfilled at", "Accepts Marketing",
           "Currency", "Subtotal", "Shipping", "Taxes", "Total", "Discount Code", "Discount Amount", "Shipping Method",
@@ -311,7 +311,7 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          // The order refunded in full moved no money: left out, and its buyer is no customer.
          {"2026-04-10 54.95", "2026-04-10 61.95", "2026-04-12 90.00"}, 0, {},
          {"Linen Apron", "Tea Towel Set", "Linen Apron"},
-         {"Jo Citizen 144.95 2", "Sam Lee 61.95 1"}, 1, 0, 0, 1},
+         {"Jo Citizen 144.95 2", "Sam Lee 61.95 1"}, 0, 0, 1, 1},
         // A sole trader's own book: one client on every row is the customer; joined words are read
         // as words; a placeholder category, a sync flag and a column of zeros are nothing.
         {"business/jobs_book.csv",
@@ -389,6 +389,20 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          0, {},
          {"Receipt INV-0041", "Receipt INV-0042", "Receipt INV-0044", "Receipt INV-0045", "Receipt INV-0046"},
          {"Bondi Dental 2080.50 2", "Harbour Realty 440.00 1", "Smith Plumbing 480.00 2"}, 0, 0, 5},
+        // The same package's receipts with an empty line between receipts, as it writes them, and
+        // the owner's own words in "ID No." on most: each receipt is its head row and the
+        // allocation rows under it, found by their shape; two receipts of one customer, day and
+        // amount are two.
+        {"business/receipts_blank_groups.csv",
+         {"Deposit Account", "ID No.", "Date", "Co./Last Name", "Memo", "Allocation Account No.", "Amount", "Tax Code",
+          "Tax Amount"},
+         {{"Date", "date"}, {"Co./Last Name", "customer"}, {"Memo", "service"}, {"Amount", "amount"},
+          {"Deposit Account", "ignore"}, {"ID No.", "ignore"}, {"Tax Amount", "ignore"}},
+         {"2026-04-02 880.00", "2026-04-03 240.00", "2026-04-03 240.00", "2026-04-07 1210.00", "2026-04-09 440.00"},
+         3, {""},
+         {"Payment INV-0041 Catering", "Payment INV-0042 Morning tea", "Payment INV-0043 Morning tea",
+          "Payment INV-0044 Staff lunch", "Payment INV-0045 Platter"},
+         {"Bondi Dental 1320.00 2", "Harbour Realty 1210.00 1", "Smith Plumbing 480.00 2"}, 0, 0, 7},
         // An invoice export, a row per line with the invoice's total on every line: each invoice
         // counts once, described by its first line.
         {"business/invoice_lines.csv",
@@ -1795,13 +1809,22 @@ TEST_F(RealFiles, RowsTheFileMarksAsMovingNoMoneyAreLeftOut) {
 }
 
 // Lines of one document: rows that share a document number, stand together and repeat its date
-// and amount are the document once; rows of one document with amounts of their own are its lines'
-// money, each stored.
+// and amount, or that the file's structure groups under a head row, are the document once; rows
+// of one document with amounts of their own are its lines' money, summed.
 TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
     using Rows = std::vector<std::vector<std::string>>;
     // the columns (the first four mapped as date, customer, amount and service), the rows, then
-    // the amounts stored and the rows left out as lines of a document already counted
-    const std::vector<std::tuple<std::string, std::vector<std::string>, Rows, std::vector<std::string>, int>> cases = {
+    // the amounts stored and the rows left out as lines of a document already counted, and whether
+    // the reply names the fifth column as the one the lines repeat
+    struct Case {
+        std::string name;
+        std::vector<std::string> columns;
+        Rows rows;
+        std::vector<std::string> amounts;
+        int lines;
+        bool named = true;
+    };
+    const std::vector<Case> cases = {
         {"a receipt's header and allocation lines",
          {"Date", "Contact", "Amount", "Description", "Reference"},
          {{"02/04/2026", "Bondi Dental", "880.50", "Receipt", "RCT-2041"},
@@ -1876,9 +1899,113 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
           {"10/04/2026", "Bondi Dental", "880.50", "Platter", "INV-0041", "Voided"},
           {"10/04/2026", "Bondi Dental", "880.50", "Delivery", "INV-0041", "Paid"}},
          {"880.50"}, 1},
+        // Figures under one number that neither repeat nor split the first are no one document:
+        // a deposit and the balance paid the same day are two payments.
+        {"rows under one number of other money stay apart",
+         {"Date", "Contact", "Amount", "Description", "Receipt No"},
+         {{"02/04/2026", "Bondi Dental", "100.00", "Deposit", "2041"},
+          {"02/04/2026", "Bondi Dental", "50.00", "Balance", "2041"}},
+         {"100.00", "50.00"}, 0},
+        // A price column that repeats one figure on every line of each invoice holds the invoices'
+        // totals; one whose lines hold other figures holds each line's money, equal lines and all.
+        {"a price repeated on each line is the invoice's total",
+         {"Date", "Contact", "Unit Price", "Description", "Invoice Number"},
+         {{"10/04/2026", "Bondi Dental", "880.50", "Platter", "INV-0041"},
+          {"10/04/2026", "Bondi Dental", "880.50", "Delivery", "INV-0041"},
+          {"12/04/2026", "Harbour Realty", "240.00", "Morning tea", "INV-0042"},
+          {"12/04/2026", "Harbour Realty", "240.00", "Cups", "INV-0042"}},
+         {"880.50", "240.00"}, 2},
+        {"prices of other figures are the lines' money",
+         {"Date", "Contact", "Unit Price", "Description", "Invoice Number"},
+         {{"10/04/2026", "Bondi Dental", "45.00", "Linen Apron", "INV-0041"},
+          {"10/04/2026", "Bondi Dental", "19.95", "Tea Towel", "INV-0041"},
+          {"12/04/2026", "Harbour Realty", "30.00", "Tea Towel", "INV-0042"},
+          {"12/04/2026", "Harbour Realty", "30.00", "Tea Towel", "INV-0042"}},
+         {"64.95", "60.00"}, 2},
+        // Found by structure: empty rows between the receipts, a deposit account on each head row
+        // and an allocation account and tax code on the rows under it; the owner's words in the
+        // number column, which no run of numbers groups. Two equal allocation lines are the
+        // receipt's halves, and two receipts of one customer, day and amount are two.
+        {"one with blank rows between groups and a number column without digits",
+         {"Date", "Co./Last Name", "Amount", "Memo", "ID No.", "Deposit Account", "Allocation Account No.",
+          "Tax Code", "Tax Amount"},
+         {{"02/04/2026", "Bondi Dental", "$880.00", "Payment INV-0041", "EFT", "1-1110", "", "", ""},
+          {"02/04/2026", "Bondi Dental", "$800.00", "Payment INV-0041", "EFT", "", "4-1100", "GST", "$80.00"},
+          {"", "", "", "", "", "", "", "", ""},
+          {"03/04/2026", "Smith Plumbing", "$240.00", "Payment INV-0042", "CASH", "1-1110", "", "", ""},
+          {"03/04/2026", "Smith Plumbing", "$120.00", "Payment INV-0042", "CASH", "", "4-1100", "FRE", "$0.00"},
+          {"03/04/2026", "Smith Plumbing", "$120.00", "Payment INV-0042", "CASH", "", "4-1100", "FRE", "$0.00"},
+          {"", "", "", "", "", "", "", "", ""},
+          {"03/04/2026", "Smith Plumbing", "$240.00", "Payment INV-0043", "EFT", "1-1110", "", "", ""},
+          {"03/04/2026", "Smith Plumbing", "$240.00", "Payment INV-0043", "EFT", "", "4-1100", "FRE", "$0.00"}},
+         {"880.00", "240.00", "240.00"}, 4},
+        // An invoice's first line carries its contact and due date, the lines under it do not, and
+        // no column numbers the invoices: the shape tells them, and a column of line money still
+        // sums them, equal lines and all.
+        {"invoice lines with the contact on the first line only",
+         {"Date", "Contact", "Line Amount", "Description", "Sales Person", "Due Date"},
+         {{"12/04/2026", "Harbour Realty", "90.00", "Platter", "Jo", "30/04/2026"},
+          {"12/04/2026", "", "90.00", "Platter", "Jo", ""},
+          {"14/04/2026", "Bondi Dental", "40.00", "Morning tea", "Sam", "30/04/2026"},
+          {"14/04/2026", "", "25.00", "Delivery", "Sam", ""}},
+         {"180.00", "65.00"}, 2, false},
+        // The same without the empty rows or any number: the head rows alone tell the receipts.
+        {"head rows of one shape over allocation rows of another",
+         {"Date", "Co./Last Name", "Amount", "Memo", "Payment Method", "Deposit Account", "Allocation Account No."},
+         {{"02/04/2026", "Bondi Dental", "880.00", "Payment INV-0041", "EFT", "1-1110", ""},
+          {"02/04/2026", "Bondi Dental", "500.00", "Payment INV-0041", "EFT", "", "4-1100"},
+          {"02/04/2026", "Bondi Dental", "380.00", "Payment INV-0041", "EFT", "", "4-2000"},
+          {"03/04/2026", "Smith Plumbing", "240.00", "Payment INV-0042", "Cash", "1-1110", ""},
+          {"03/04/2026", "Smith Plumbing", "240.00", "Payment INV-0042", "Cash", "", "4-1100"}},
+         {"880.00", "240.00"}, 3, false},
+        // Groups between empty rows with nothing else to tell them: each invoice's total on each of
+        // its lines, the customer repeated.
+        {"invoice lines between empty rows",
+         {"Date", "Customer", "Total", "Description", "Payment Method"},
+         {{"10/04/2026", "Bondi Dental", "880.50", "Platter", "Card"},
+          {"10/04/2026", "Bondi Dental", "880.50", "Delivery", "Card"},
+          {"", "", "", "", ""},
+          {"12/04/2026", "Harbour Realty", "240.00", "Morning tea", "Card"},
+          {"12/04/2026", "Harbour Realty", "240.00", "Cups", "Card"}},
+         {"880.50", "240.00"}, 2, false},
+        // An order's total, status and payment date on its first line only: its item lines carry
+        // no amount and are the order's lines, counted as such.
+        {"an order's item lines under its total",
+         {"Created at", "Billing Name", "Total", "Lineitem name", "Name", "Financial Status", "Lineitem price"},
+         {{"2026-04-10 09:12:44 +1000", "Jo Citizen", "64.95", "Linen Apron", "#1001", "paid", "45.00"},
+          {"2026-04-10 09:12:44 +1000", "Jo Citizen", "", "Tea Towel", "#1001", "", "19.95"},
+          {"2026-04-11 11:40:02 +1000", "Sam Lee", "30.00", "Tea Towel", "#1002", "paid", "30.00"},
+          {"2026-04-12 08:00:02 +1000", "Jo Citizen", "90.00", "Linen Apron", "#1003", "paid", "45.00"},
+          {"2026-04-12 08:00:02 +1000", "Jo Citizen", "", "Linen Apron", "#1003", "", "45.00"}},
+         {"64.95", "30.00", "90.00"}, 2, false},
+        // What would make a structure does not hold over every row: each row is its own. Between
+        // empty rows, a row the same as the one above it is a second purchase, not a line.
+        {"a statement's days between empty rows stay apart",
+         {"Date", "Payee", "Amount", "Description", "Type"},
+         {{"01/04/2026", "Woolworths", "-45.00", "WOOLWORTHS 1234", "Card"},
+          {"01/04/2026", "Woolworths", "-45.00", "WOOLWORTHS 1234", "Card"},
+          {"", "", "", "", ""},
+          {"02/04/2026", "Harbour Cafe", "-12.50", "HARBOUR CAFE", "Card"},
+          {"02/04/2026", "Harbour Cafe", "-12.50", "HARBOUR CAFE", "Card"}},
+         {"-45.00", "-45.00", "-12.50", "-12.50"}, 0},
+        {"a statement's days of other money between empty rows stay apart",
+         {"Date", "Payee", "Amount", "Description", "Type"},
+         {{"01/04/2026", "Woolworths", "-45.00", "WOOLWORTHS 1234 10:02", "Card"},
+          {"01/04/2026", "Woolworths", "-45.00", "WOOLWORTHS 1234 17:40", "Card"},
+          {"", "", "", "", ""},
+          {"02/04/2026", "Harbour Cafe", "-12.50", "HARBOUR CAFE 08:10", "Card"},
+          {"02/04/2026", "Harbour Cafe", "-4.50", "HARBOUR CAFE 08:12", "Card"}},
+         {"-45.00", "-45.00", "-12.50", "-4.50"}, 0},
+        {"cheque rows and card rows of a statement stay apart",
+         {"Date", "Payee", "Amount", "Description", "Cheque Number", "Card Number"},
+         {{"01/04/2026", "Reece Plumbing", "-240.00", "CHEQUE 000123", "000123", ""},
+          {"01/04/2026", "Reece Plumbing", "-60.00", "CARD 4411", "", "4411"},
+          {"02/04/2026", "Harbour Realty", "-1850.00", "CHEQUE 000124", "000124", ""},
+          {"02/04/2026", "Harbour Realty", "-1850.00", "CARD 4411", "", "4411"}},
+         {"-240.00", "-60.00", "-1850.00", "-1850.00"}, 0},
     };
     int n = 0;
-    for (const auto& [name, columns, rows, amounts, lines] : cases) {
+    for (const auto& [name, columns, rows, amounts, lines, named] : cases) {
         SCOPED_TRACE(name);
         call("clear_all_data", json::object());
         const std::string id = insert("doc" + std::to_string(n++), columns, rows);
@@ -1891,7 +2018,7 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
         for (const auto& t : stored(id)) got.push_back(t.substr(t.find(' ') + 1));
         EXPECT_EQ(got, amounts);
         EXPECT_EQ(result["document_line_rows"], lines);
-        EXPECT_EQ(result["document_column"], lines > 0 ? json(columns[4]) : json(nullptr));
+        EXPECT_EQ(result["document_column"], lines > 0 && named ? json(columns[4]) : json(nullptr));
         if (lines > 0) {
             EXPECT_EQ(result["document_line_example_rows"][0], json(rows[1 + (status ? 1 : 0)]));
         }
@@ -1918,6 +2045,24 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
     EXPECT_EQ(import::document_reference_column(columns, {}), 2u);
     EXPECT_EQ(import::document_reference_column(columns, {{"Invoice Number", "customer"}}), 3u);
     EXPECT_EQ(import::document_reference_column({"Date", "Amount"}, {}), std::nullopt);
+
+    // a plain reference's cell, whether its letters say it numbers a document
+    const std::vector<std::tuple<std::string, bool>> cells = {
+        {"RCT-2041", true}, {"rct 2041", true}, {"Inv0041", true}, {"PO 88", true}, {"po#88", true},
+        {"Invoice/12", true}, {" ORD-7 ", true}, {"CR001720", false}, {"TX0701", false}, {"Rent", false},
+        {"INV-", false}, {"2041", false}, {"INVOICEINVOICEINV1", false},
+    };
+    for (const auto& [cell, prefixed] : cells) EXPECT_EQ(import::document_prefixed(cell), prefixed) << cell;
+    // the one amount column's header, what its cells hold
+    using import::LineMoney;
+    const std::vector<std::tuple<std::string, LineMoney>> amounts = {
+        {"Line Amount", LineMoney::lines}, {"Item Total", LineMoney::lines}, {"Lineitem price", LineMoney::lines},
+        {"LineAmount", LineMoney::lines},  {"Unit Price", LineMoney::price}, {"Price", LineMoney::price},
+        {"Each", LineMoney::price},        {"UnitAmount", LineMoney::price}, {"Amount", LineMoney::whole},
+        {"Total", LineMoney::whole},       {"Gross", LineMoney::whole},
+    };
+    for (const auto& [header, money] : amounts)
+        EXPECT_EQ(import::line_money(import::header_words(header)), money) << header;
 }
 
 // A German card reader's statement with money out and money in in two columns whose headers no

@@ -157,8 +157,15 @@ describe("import summary", () => {
     [{ document_line_rows: 2, document_column: "Reference",
       document_line_example_rows: [["02/04/2026", "RCT-2041", "Payment: INV-0041", "880.50"]] }, sheet,
       "2 rows were not imported because they are lines of a document already counted: each repeats the number in " +
-      "\"Reference\", the date and the amount of the row stored for that document (for example “02/04/2026 · " +
+      "\"Reference\" and the date of the row stored for that document (for example “02/04/2026 · " +
       "RCT-2041 · Payment: INV-0041 · 880.50”). So each document's amount counts once."],
+    // An order's item lines under its total, told by the file's structure rather than by a number.
+    [{ document_line_rows: 1, document_line_example_rows: [["2026-04-10 09:12:44 +1000", "Jo Citizen", "", "Tea Towel"]] },
+      { columns: ["Created at", "Billing Name", "Total", "Lineitem name"],
+        mapping: { "Created at": "date", "Billing Name": "customer", Total: "amount", "Lineitem name": "service" } },
+      "1 row was not imported because it is a line of a document already counted: it stands under the first row " +
+      "of its document, which is stored with the document's amount (for example “2026-04-10 09:12:44 +1000 · " +
+      "Jo Citizen · Tea Towel”). So each document's amount counts once."],
   ])("rows left out as no money (%j) say why", (over, context, note) => {
     const outcome = importOutcome(result(over), context);
     expect(outcome.complete).toBe(false);

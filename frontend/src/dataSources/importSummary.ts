@@ -180,10 +180,16 @@ export function importOutcome(result: ImportResult, context: OutcomeContext = { 
   if (result.document_line_rows > 0) {
     const n = result.document_line_rows;
     const one = n === 1;
-    const column = result.document_column ? `"${result.document_column}"` : "its document number";
+    // Lines told by a column of document numbers repeat it; lines told by the file's structure
+    // (a head row over its allocation or item lines, groups between empty rows) stand under their
+    // document's first row. Either way a line's money may split the document's or be none.
+    const how = result.document_column
+      ? `${one ? "it repeats" : "each repeats"} the number in "${result.document_column}" and the date of the row ` +
+        "stored for that document"
+      : `${one ? "it stands" : "each stands"} under the first row of its document, which is stored with the ` +
+        "document's amount";
     notes.push(`${was(n)} because ${one ? "it is a line" : "they are lines"} of a document already counted: ` +
-      `${one ? "it repeats" : "each repeats"} the number in ${column}, the date and the amount of the row stored ` +
-      `for that document${examples(result.document_line_example_rows)}. So each document's amount counts once.`);
+      `${how}${examples(result.document_line_example_rows)}. So each document's amount counts once.`);
   }
   if (result.figure_column) {
     const n = result.figure_rows;
