@@ -84,9 +84,6 @@ public:
         std::size_t index;
         // Headed only as money going out: its figures go out, unless marked as coming back.
         bool money_out = false;
-        // The file writes this column's money out with a minus (a bank's debits as "-50.00"):
-        // there a minus is no money coming back.
-        bool minus_is_out = false;
         // No figure of the column is marked as going out and some are marked as credits (a card
         // statement's charges unsigned, its repayment "+ 1,100.00" or "CR"): the unmarked go out.
         bool unmarked_out = false;
@@ -243,15 +240,14 @@ RowAmount read_components(const std::vector<std::string>& row, const RoleColumns
 }
 
 // Which way a cell's money went: as its own mark says (a CR or DR, a sign), else as the marker
-// beside it says, else as its column writes unmarked figures. In a column of money going out a
-// minus is money coming back, unless the column writes all of its money out so; a plus there only
-// says the figure again.
+// beside it says, else as its column writes unmarked figures. In a column of money going out
+// only a CR says money came back: a minus or a plus there only says the figure again.
 double directed(const RoleColumns::AmountColumn& column, const AmountCell& cell, const std::vector<std::string>& row) {
     const double size = std::fabs(cell.value);
     switch (cell.mark) {
     case AmountMark::credit: return size;
     case AmountMark::debit: return -size;
-    case AmountMark::minus: return column.money_out && !column.minus_is_out ? size : -size;
+    case AmountMark::minus: return -size;
     case AmountMark::plus: return column.money_out ? -size : size;
     case AmountMark::none: break;
     }
@@ -363,7 +359,6 @@ void settle_directions(RoleColumns& roles, const StoredImport& stored, const std
             marked_out = seen.marked_out[side];
         }
         const std::size_t unmarked = seen.unmarked - marked_in - marked_out;
-        column.minus_is_out = column.money_out && seen.minus > 0 && seen.unmarked == 0 && seen.plus == 0;
         const bool lone_signed_column =
             amounts.size() == 1 && money_direction(stored.columns[column.index]) == MoneyDirection::none;
         column.unmarked_out = lone_signed_column && seen.minus == 0 && seen.debit == 0 && marked_out == 0 &&

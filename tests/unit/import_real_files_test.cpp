@@ -1442,7 +1442,7 @@ TEST_F(RealFiles, RowsWithoutAnAmountOrWithTwoAreLeftOutAndCounted) {
             {"03/04/2026", "n/a", "", "unreadable"},
             {"04/04/2026", "5.00", "7.00", "both"},
             {"05/04/2026", "0.00", "7.00", "zero beside an amount"},
-            {"06/04/2026", "-3.00", "", "a minus where out goes unsigned: money back"},
+            {"06/04/2026", "-3.00", "", "out whatever its sign"},
             {"07/04/2026", "", "-3.00", "in as it says"},
             {"08/04/2026", "", "0", "nothing but a zero"},
             {"09/04/2026", "0.00", "0.00", "a zero on both sides"},
@@ -1451,7 +1451,7 @@ TEST_F(RealFiles, RowsWithoutAnAmountOrWithTwoAreLeftOutAndCounted) {
     const json result = call("normalize_import", {{"importId", "a"},
                                                   {"mapping", {{"Date", "date"}, {"Debit", "amount"},
                                                                {"Credit", "amount"}, {"What", "service"}}}});
-    EXPECT_EQ(stored("a"), (std::vector<std::string>{"2026-04-01 -12.50", "2026-04-05 7.00", "2026-04-06 3.00",
+    EXPECT_EQ(stored("a"), (std::vector<std::string>{"2026-04-01 -12.50", "2026-04-05 7.00", "2026-04-06 -3.00",
                                                      "2026-04-07 -3.00"}));
     // An amount of exactly 0 moves no money: left out and counted, not stored as income of 0.00.
     EXPECT_EQ(result["zero_amount_rows"], 4);
@@ -2115,13 +2115,12 @@ TEST_F(RealFiles, MoneyGoesOutByHeaderInTheOutColumnOfAPairOrAlone) {
     const std::vector<std::tuple<std::vector<std::string>, Cells, std::vector<std::string>>> cases = {
         {{"Debit/Credit"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         {{"Deposits / Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
-        // A lone column headed only as money going out: its figures are money out, and one marked as
-        // coming back (a minus where the others have none, a CR) is money in.
-        {{"Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 50.00", "2026-04-02 -100.00"}},
+        // A lone column headed only as money going out: its figures are money out whatever their
+        // sign, and only one marked CR is money in.
+        {{"Withdrawals"}, {{"-50"}, {"100"}}, {"2026-04-01 -50.00", "2026-04-02 -100.00"}},
         {{"Debit Amount"}, {{"50.00"}, {"20.00"}}, {"2026-04-01 -50.00", "2026-04-02 -20.00"}},
         {{"Debit Amount"}, {{"50.00"}, {"20.00 CR"}}, {"2026-04-01 -50.00", "2026-04-02 20.00"}},
         {{"Money out"}, {{"£12.50"}, {"8.00 GBP"}}, {"2026-04-01 -12.50", "2026-04-02 -8.00"}},
-        // A column that writes all of its money out with a minus: the minus is no money back.
         {{"Payments"}, {{"-50.00"}, {"(20.00)"}}, {"2026-04-01 -50.00", "2026-04-02 -20.00"}},
         {{"Credit"}, {{"50.00"}, {"-20.00"}}, {"2026-04-01 50.00", "2026-04-02 -20.00"}},
         {{"Credit"}, {{"50.00"}, {"+20.00"}}, {"2026-04-01 50.00", "2026-04-02 20.00"}},
@@ -2140,9 +2139,9 @@ TEST_F(RealFiles, MoneyGoesOutByHeaderInTheOutColumnOfAPairOrAlone) {
          {"2026-04-01 -840.12", "2026-04-02 40.00"}},
         {{"Debit", "Credit"}, {{"50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
         {{"Withdrawals", "Deposits"}, {{"-50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
-        // A reversal in the out column of a pair that writes its money out unsigned is money back.
+        // The out column of a pair: a minus there still says money out.
         {{"Debit", "Credit"}, {{"50", ""}, {"-5", ""}, {"", "70"}},
-         {"2026-04-01 -50.00", "2026-04-02 5.00", "2026-04-03 70.00"}},
+         {"2026-04-01 -50.00", "2026-04-02 -5.00", "2026-04-03 70.00"}},
         // A cash book's sides, money in on the left.
         {{"Receipts", "Payments"}, {{"100", ""}, {"", "50"}}, {"2026-04-01 100.00", "2026-04-02 -50.00"}},
         {{"Dr", "Cr"}, {{"50", ""}, {"", "100"}}, {"2026-04-01 -50.00", "2026-04-02 100.00"}},
