@@ -231,18 +231,20 @@ describe(`the same figures on every screen in ${targetName}`, { skip: missing ??
       const seeded = await seedRealisticBusiness(host.invoke, { today });
       const all = await must(page, "get_transactions", { limit: 100000 });
       const spent = all.filter((t) => t.type !== "income" && t.type !== "revenue").reduce((sum, t) => sum + Math.abs(t.amount), 0);
-      // A year up to today: 365 days, whatever calendar months they touch (thirteen, the first a few days).
+      // A year up to today, whatever calendar months it touches (thirteen, the first a few days). Its
+      // records span the days from the first to the last one that has a transaction: 365, or a day or
+      // two fewer where the seeded year starts or ends on a quiet day.
       const days = new Set(all.map((t) => t.date.slice(0, 10)));
       const first = [...days].sort()[0];
       const last = [...days].sort().at(-1);
       const span = Math.round((Date.parse(last) - Date.parse(first)) / 86400000) + 1;
-      assert.equal(span, 365);
+      assert.ok(span >= 360 && span <= 365, `a year of records, not ${span} days`);
       const perMonth = spent / (span / (365.25 / 12));
       const named = (iso) => {
         const [y, m, d] = iso.split("-").map(Number);
         return `${d} ${monthNames[m - 1]} ${y}`;
       };
-      const periodText = `Averaged over the 365 days of records from ${named(first)} to ${named(last)}.`;
+      const periodText = `Averaged over the ${span} days of records from ${named(first)} to ${named(last)}.`;
 
       // Cash flow: the active accounts' balance over that spend, rounded down, and its band from the figure shown.
       await page.goto(`${host.origin}/know-your-numbers/cash-flow`);
