@@ -15,7 +15,10 @@
 //   task    the same command dispatched as the page's calls are: handed to a worker thread, answered
 //           from there to the waiting caller (the window adds its own hop back to the main loop).
 // Each path reports its median and mean wall time per commit and the process CPU time it used;
-// `<path>_vs_floor` is the ratio of the medians.
+// `<path>_vs_floor` is the ratio of the medians. The task path's time is also split at the moment
+// the worker calls the responder: `task_answered_us` (posted -> answered on the worker: the hop there
+// and the command) and `task_back_us` (answered -> the caller has the reply: the hop back), so that
+// each hand-off shows beside the router's run of the same command.
 //
 // With other work on the machine, the figures that show our own cost are those of a run at a
 // real-time priority, which keeps the threads' wake-ups from waiting behind other programs:
@@ -138,6 +141,17 @@ double process_cpu_seconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+double median_of(std::vector<double>& values) {
+    if (values.empty()) return 0;
+    auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), mid, values.end());
+    return *mid;
+}
+
+double microseconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::micro>(to - from).count();
+}
+
 struct Samples {
     std::vector<double> wall_us;
     double cpu_s = 0;
@@ -148,14 +162,9 @@ struct Samples {
         f();
         const auto t1 = Clock::now();
         cpu_s += process_cpu_seconds() - cpu0;
-        wall_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        wall_us.push_back(microseconds(t0, t1));
     }
-    double median() {
-        if (wall_us.empty()) return 0;
-        auto mid = wall_us.begin() + static_cast<std::ptrdiff_t>(wall_us.size() / 2);
-        std::nth_element(wall_us.begin(), mid, wall_us.end());
-        return *mid;
-    }
+    double median() { return median_of(wall_us); }
     double mean() const {
         double sum = 0;
         for (double v : wall_us) sum += v;
@@ -178,6 +187,11 @@ void BM_CommitSideBySide(benchmark::State& state) {
         std::function<void()> commit;
         Samples samples;
     };
+    // The task path's two hand-offs, one pair of samples per commit.
+    std::vector<double> answered_us;
+    std::vector<double> back_us;
+    answered_us.reserve(static_cast<std::size_t>(state.max_iterations));
+    back_us.reserve(static_cast<std::size_t>(state.max_iterations));
     Path paths[] = {
         {"floor", [&] { floor.commit(); }, {}},
         {"body",
@@ -191,11 +205,17 @@ void BM_CommitSideBySide(benchmark::State& state) {
          [&] {
              std::promise<ipc::Reply> answered;
              auto reply = answered.get_future();
+             Clock::time_point answered_at;
+             const auto posted_at = Clock::now();
              app.router->dispatch_command("create_transaction", kArgs, ipc::Responder([&](ipc::Reply r) {
+                                              answered_at = Clock::now();
                                               answered.set_value(std::move(r));
                                           }));
              const ipc::Reply r = reply.get();
+             const auto received_at = Clock::now();
              if (!r.ok) throw std::runtime_error(r.text);
+             answered_us.push_back(microseconds(posted_at, answered_at));
+             back_us.push_back(microseconds(answered_at, received_at));
          },
          {}},
     };
@@ -217,6 +237,8 @@ void BM_CommitSideBySide(benchmark::State& state) {
         state.counters[name + "_cpu_us"] = path.samples.cpu_us();
         if (&path != &paths[0] && floor_median > 0) state.counters[name + "_vs_floor"] = median / floor_median;
     }
+    state.counters["task_answered_us"] = median_of(answered_us);
+    state.counters["task_back_us"] = median_of(back_us);
 }
 BENCHMARK(BM_CommitSideBySide)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
 
