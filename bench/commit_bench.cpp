@@ -37,6 +37,7 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <latch>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -219,6 +220,14 @@ void BM_CommitSideBySide(benchmark::State& state) {
          },
          {}},
     };
+    // The page calls a handful of commands at once when a screen opens, so in use the pool holds
+    // several idle workers, not the one a lone caller would leave; start from that.
+    {
+        constexpr std::ptrdiff_t kBurst = 8;
+        std::latch together(kBurst);
+        for (std::ptrdiff_t k = 0; k < kBurst; ++k) app.router->pool().post([&] { together.arrive_and_wait(); });
+        app.router->pool().wait_idle();
+    }
     // A new order every turn, so that no path always follows the same neighbour (the task path's
     // worker is still putting its call away when the next commit starts).
     std::array<std::size_t, std::size(paths)> order{};
