@@ -8,23 +8,37 @@ namespace vantrel::ipc {
 WorkerPool::WorkerPool(std::size_t max_threads) : max_threads_(max_threads == 0 ? 1 : max_threads) {}
 
 WorkerPool::~WorkerPool() {
+    std::vector<Worker*> parked;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        parked.swap(idle_);
+        for (Worker* worker : parked) worker->woken = true;
     }
-    work_cv_.notify_all();
-    for (auto& t : threads_) t.join();
+    for (Worker* worker : parked) worker->wake.notify_one();
+    // No thread starts once stopping: the list stays as it is while it is joined.
+    for (auto& worker : workers_)
+        if (worker->thread.joinable()) worker->thread.join();
 }
 
 void WorkerPool::post(Task task) {
     std::unique_lock lock(mutex_);
     queue_.push_back(std::move(task));
-    if (idle_ >= queue_.size() || threads_.size() >= max_threads_) {
+    if (!idle_.empty()) {
+        Worker* next = idle_.back();
+        idle_.pop_back();
+        next->woken = true;
         lock.unlock();
-        work_cv_.notify_one();
+        next->wake.notify_one();  // after unlocking, so the woken thread does not wait for the mutex
         return;
     }
-    threads_.emplace_back([this] { worker_loop(); });
+    // While stopping, the workers still running take what is queued before they end.
+    if (stopping_ || workers_.size() >= max_threads_) return;
+    workers_.reserve(workers_.size() + 1);  // once the thread runs, keeping its record cannot fail
+    auto worker = std::make_unique<Worker>();
+    worker->thread = std::thread([this, self = worker.get()] { worker_loop(*self); });
+    workers_.push_back(std::move(worker));
+    idle_.reserve(workers_.size());  // parking never allocates
 }
 
 void WorkerPool::wait_idle() {
@@ -32,13 +46,16 @@ void WorkerPool::wait_idle() {
     idle_cv_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
 }
 
-void WorkerPool::worker_loop() {
+void WorkerPool::worker_loop(Worker& self) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        ++idle_;
-        work_cv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        --idle_;
-        if (queue_.empty()) return;  // stopping and drained
+        if (queue_.empty()) {
+            if (stopping_) return;  // drained
+            self.woken = false;
+            idle_.push_back(&self);
+            self.wake.wait(lock, [&self] { return self.woken; });
+            continue;  // a worker that was busy may have taken the task this one was woken for
+        }
         Task task = std::move(queue_.front());
         queue_.pop_front();
         ++running_;

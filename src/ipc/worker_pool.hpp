@@ -5,11 +5,15 @@
 // could be drained by a few long calls (a model download, an OAuth wait) and
 // leave quick commands queued behind them. This pool starts another thread
 // whenever a task arrives and no worker is idle, up to a generous cap.
+//
+// A task wakes the worker that went idle last: its caches, and the processor
+// it last ran on, are the most likely to be warm, and the others stay parked.
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,14 +34,21 @@ public:
     void wait_idle();
 
 private:
-    void worker_loop();
+    // One thread and what wakes it alone. The pool owns it until the threads are joined, so a
+    // wake-up may be sent after the mutex is let go.
+    struct Worker {
+        std::condition_variable wake;
+        bool woken = false;
+        std::thread thread;
+    };
+
+    void worker_loop(Worker& self);
 
     std::mutex mutex_;
-    std::condition_variable work_cv_;
     std::condition_variable idle_cv_;
     std::deque<Task> queue_;
-    std::vector<std::thread> threads_;
-    std::size_t idle_ = 0;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::vector<Worker*> idle_;  // parked workers, the last to park at the back
     std::size_t running_ = 0;
     std::size_t max_threads_;
     bool stopping_ = false;
