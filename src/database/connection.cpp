@@ -203,15 +203,23 @@ DbResult<void> Statement::bind_double(int index, double v) {
 }
 
 DbResult<void> Statement::bind_text(int index, std::string_view v) {
-    return check_bind(db_, sqlite3_bind_text64(stmt_, index, v.data() ? v.data() : "", v.size(), SQLITE_TRANSIENT,
-                                               SQLITE_UTF8));
+    return check_bind(db_, sqlite3_bind_text64(stmt_, index, v.data() ? v.data() : "", v.size(),
+                                               borrowed_ ? SQLITE_STATIC : SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 DbResult<void> Statement::bind_blob(int index, std::span<const std::uint8_t> v) {
     // An empty span still binds an empty blob, not NULL.
     static const std::uint8_t empty = 0;
     return check_bind(db_, sqlite3_bind_blob64(stmt_, index, v.empty() ? &empty : v.data(), v.size(),
-                                               SQLITE_TRANSIENT));
+                                               borrowed_ ? SQLITE_STATIC : SQLITE_TRANSIENT));
+}
+
+void Statement::end_borrowing() {
+    borrowed_ = false;
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
 }
 
 DbResult<void> Statement::bind_one(int index, const SqlValue& v) {

@@ -297,9 +297,12 @@ public:
     Row row() const { return Row(stmt_); }
     void reset();
 
-    // Runs a statement for its changes; a statement that yields rows is refused.
+    // Runs a statement for its changes; a statement that yields rows is refused. The values
+    // outlive the step, so SQLite reads text and blobs where they stand rather than copying each;
+    // the bindings are cleared before it returns, so none is left pointing at them.
     template <class... Args>
     DbResult<std::int64_t> execute(const Args&... args) {
+        const Borrowing borrowing(*this);
         if (auto b = bind(args...); !b) return std::unexpected(std::move(b.error()));
         return execute_bound();
     }
@@ -372,6 +375,19 @@ private:
     friend class Connection;
     Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
 
+    // While it lives, text and blobs are bound without a copy of their own.
+    class Borrowing {
+    public:
+        explicit Borrowing(Statement& statement) : statement_(statement) { statement_.borrowed_ = true; }
+        ~Borrowing() { statement_.end_borrowing(); }
+        Borrowing(const Borrowing&) = delete;
+        Borrowing& operator=(const Borrowing&) = delete;
+
+    private:
+        Statement& statement_;
+    };
+    void end_borrowing();
+
     static DbError no_rows_error();
     DbResult<void> begin_bind(int given);
     DbResult<void> bind_null(int index);
@@ -409,6 +425,7 @@ private:
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    bool borrowed_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------

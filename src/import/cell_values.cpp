@@ -7,7 +7,6 @@
 #include <cmath>
 #include <vector>
 
-#include <fmt/format.h>
 
 #include "import/text_rules.hpp"
 
@@ -26,12 +25,25 @@ std::optional<int> digits(std::string_view piece, std::size_t min, std::size_t m
     return v;
 }
 
+// "YYYY-MM-DD" of a year from 1 to 9999, written by hand: every row's date passes here, and
+// formatting it took longer than reading it.
+std::string iso_date(int y, unsigned m, unsigned d) {
+    std::string out = "0000-00-00";
+    auto put = [&](std::size_t end, unsigned value, std::size_t width) {
+        for (std::size_t k = 0; k < width; ++k, value /= 10) out[end - k] = static_cast<char>('0' + value % 10);
+    };
+    put(3, static_cast<unsigned>(y), 4);
+    put(6, m, 2);
+    put(9, d, 2);
+    return out;
+}
+
 std::optional<std::string> calendar_date(int y, int m, int d) {
     using namespace std::chrono;
-    if (y < 1) return std::nullopt;
+    if (y < 1 || y > 9999) return std::nullopt;
     const year_month_day date{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
     if (m < 1 || m > 12 || d < 1 || !date.ok()) return std::nullopt;
-    return fmt::format("{:04}-{:02}-{:02}", y, m, d);
+    return iso_date(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
 }
 
 // A date written with separators, split into its three numbers.
@@ -285,8 +297,7 @@ std::optional<std::string> serial_day_date(std::string_view cell) {
     using namespace std::chrono;
     const sys_days base = days < 60 ? sys_days{year{1899} / December / 31} : sys_days{year{1899} / December / 30};
     const year_month_day date{base + std::chrono::days{days}};
-    return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                       static_cast<unsigned>(date.day()));
+    return iso_date(static_cast<int>(date.year()), static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
 }
 
 std::optional<std::string> without_thousands_separators(std::string_view number) {

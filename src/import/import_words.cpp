@@ -120,6 +120,13 @@ bool is_placeholder_cell(std::string_view cell) {
     const std::string_view t = trim_unicode(cell);
     // No placeholder is longer than this: longer text costs no lower-casing.
     if (t.size() > 16) return false;
+    // Every placeholder is ASCII: ASCII text is held against them as it is, in any letter case.
+    if (std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::any_of(kPlaceholders.begin(), kPlaceholders.end(), [&](std::string_view word) {
+            return word.size() == t.size() && std::equal(t.begin(), t.end(), word.begin(), [](char a, char b) {
+                       return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + ('a' - 'A')) : a) == b;
+                   });
+        });
     const std::string lower = lower_case(t);
     return std::find(kPlaceholders.begin(), kPlaceholders.end(), lower) != kPlaceholders.end();
 }

@@ -76,6 +76,17 @@ std::string quoted_names(const std::vector<std::string>& columns, const std::vec
     return out;
 }
 
+// The roles a run reads, and the mapping's names for them.
+enum class Role { date, amount, customer, category, service, payment_status };
+constexpr std::array<std::string_view, 6> kRoleNames{"date", "amount", "customer", "category", "service",
+                                                      "payment_status"};
+
+std::optional<Role> role_named(std::string_view name) {
+    const auto it = std::find(kRoleNames.begin(), kRoleNames.end(), name);
+    if (it == kRoleNames.end()) return std::nullopt;
+    return static_cast<Role>(it - kRoleNames.begin());
+}
+
 // The columns of each role, of a mapping `mapping_refusal` accepts: only "amount" may be on
 // several columns (a bank's money out and money in); "ignore" and texts that are no role hold none.
 class RoleColumns {
@@ -95,9 +106,12 @@ public:
         std::vector<std::string_view> amount_headers;
         for (std::size_t index = 0; index < columns.size(); ++index) {
             auto it = mapping.find(columns[index]);
-            if (it == mapping.end() || it->second == "ignore") continue;
-            columns_of_[it->second].push_back(index);
-            if (it->second == "amount") {
+            if (it == mapping.end()) continue;
+            const auto role = role_named(it->second);
+            if (!role) continue;
+            // Each row's cell of a role is looked up once a row and pass: by index, not by name.
+            if (auto& first = first_[static_cast<std::size_t>(*role)]; !first) first = index;
+            if (*role == Role::amount) {
                 amounts_.push_back({.index = index});
                 amount_headers.push_back(columns[index]);
             }
@@ -112,18 +126,13 @@ public:
         if (!components_) document_ = document_reference_column(columns, mapping);
         for (std::size_t index = 0; index < columns.size(); ++index) {
             const auto it = mapping.find(columns[index]);
-            if (it == mapping.end() || !std::count(std::begin(kReadRoles), std::end(kReadRoles), it->second))
-                unread_.push_back(index);
+            if (it == mapping.end() || !role_named(it->second)) unread_.push_back(index);
         }
     }
 
-    std::optional<std::size_t> column_of(const char* role) const {
-        auto it = columns_of_.find(role);
-        if (it == columns_of_.end()) return std::nullopt;
-        return it->second.front();
-    }
+    std::optional<std::size_t> column_of(Role role) const { return first_[static_cast<std::size_t>(role)]; }
     // The row's cell of `role`; none when no column has it or the row is too short.
-    const std::string* cell(const std::vector<std::string>& row, const char* role) const {
+    const std::string* cell(const std::vector<std::string>& row, Role role) const {
         const auto column = column_of(role);
         if (!column || *column >= row.size()) return nullptr;
         return &row[*column];
@@ -180,10 +189,8 @@ public:
     }
 
 private:
-    static constexpr std::string_view kReadRoles[] = {"date", "amount", "customer", "category", "service",
-                                                      "payment_status"};
-
-    std::map<std::string, std::vector<std::size_t>, std::less<>> columns_of_;
+    // The first column of each role.
+    std::array<std::optional<std::size_t>, kRoleNames.size()> first_{};
     std::vector<AmountColumn> amounts_;
     std::optional<std::size_t> document_, tax_, refund_;
     std::vector<std::size_t> unread_;
@@ -408,8 +415,8 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
     std::vector<std::uint64_t> pattern(width, 0xcbf29ce484222325ull), opposite(width, 0xcbf29ce484222325ull);
     std::size_t rows_filled = 0;
     bool blank_before = false, blank_between = false;
-    const auto category = roles.column_of("category");
-    const auto status = roles.column_of("payment_status");
+    const auto category = roles.column_of(Role::category);
+    const auto status = roles.column_of(Role::payment_status);
     std::vector<SignsSeen> signs(roles.amounts().size());
     ColumnEvidence category_cells;
     bool booked = false;
@@ -548,7 +555,7 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
     // the first row fills it and another column is filled on the same rows (an order's total and
     // its status) or on exactly the others (a deposit account, and the allocation account of the
     // lines under it). The date is on every row of a document.
-    const auto date = roles.column_of("date");
+    const auto date = roles.column_of(Role::date);
     auto partial = [&](std::size_t c) { return filled[c] > 0 && filled[c] < rows_filled; };
     std::unordered_map<std::uint64_t, std::size_t> patterns;
     std::unordered_set<std::uint64_t> opposites;
@@ -604,28 +611,48 @@ struct RowValues {
     bool not_booked = false;
 };
 
-RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles, const DateColumn& dates,
+// The dates a date column's cells hold, each distinct text read once a pass: a file's rows share
+// a few hundred dates. How many texts are kept is bounded, so a file of distinct dates, or of long
+// texts in its date column, costs what reading each cell did.
+class DateCells {
+public:
+    explicit DateCells(DateColumn column) : column_(column) {}
+
+    std::optional<std::string> date(const std::string& cell) {
+        if (const auto it = read_.find(cell); it != read_.end()) return it->second;
+        auto date = column_date(cell, column_);
+        if (read_.size() < kMaxKept && cell.size() <= kMaxText) read_.emplace(cell, date);
+        return date;
+    }
+
+private:
+    static constexpr std::size_t kMaxKept = 4'096, kMaxText = 64;
+    DateColumn column_;
+    std::unordered_map<std::string, std::optional<std::string>> read_;
+};
+
+RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles, DateCells& dates,
                    const std::optional<MoneyMarker>& marker) {
     RowValues values;
     values.cells = &row;
-    values.date_cell = roles.cell(row, "date");
-    if (values.date_cell) values.date = column_date(*values.date_cell, dates);
+    values.date_cell = roles.cell(row, Role::date);
+    if (values.date_cell) values.date = dates.date(*values.date_cell);
     values.amount = read_amount(row, roles);
     const auto impact = marked(row, marker);
     values.no_money = impact == BalanceImpact::none;
     // The marker says which way the money went, whatever sign the amount carries.
     if (impact == BalanceImpact::in || impact == BalanceImpact::out)
         values.amount.value = impact == BalanceImpact::out ? -std::fabs(values.amount.value) : std::fabs(values.amount.value);
-    values.category = unless_placeholder(roles.cell(row, "category"));
-    values.service = unless_placeholder(roles.cell(row, "service"));
-    values.payment_status = unless_placeholder(roles.cell(row, "payment_status"));
+    values.category = unless_placeholder(roles.cell(row, Role::category));
+    values.service = unless_placeholder(roles.cell(row, Role::service));
+    values.payment_status = unless_placeholder(roles.cell(row, Role::payment_status));
     values.not_booked = roles.booked_statuses() && values.payment_status &&
                         payment_meaning(*values.payment_status) == PaymentMeaning::pending;
-    values.customer = unless_placeholder(roles.cell(row, "customer"));
+    values.customer = unless_placeholder(roles.cell(row, Role::customer));
     // A blank service cell says nothing: the row's category describes it, as it does where there
     // is no service column, unless the category is a code.
     const bool service_says = values.service && !blank(*values.service);
-    const bool service_column = roles.column_of("service").has_value();
+    const bool service_column = roles.column_of(Role::service).has_value();
     values.description = service_says ? values.service
                          : values.category && (!service_column || roles.category_describes()) ? values.category
                                                                                                : values.service;
@@ -695,7 +722,7 @@ std::expected<FirstPass, std::string> first_pass(const Connection& conn, const S
     FirstPass pass{.rows = 0,
                    .dates = {.order = DateOrder::day_first, .serial_days = stored.workbook},
                    .lines = DocumentLines(roles.line_money(stored.columns), shape.documents)};
-    const std::size_t date_column = *roles.column_of("date");
+    const std::size_t date_column = *roles.column_of(Role::date);
     std::map<std::size_t, DateOrderEvidence> evidence;
     evidence[date_column];
     std::vector<UnreadColumn> unread;
@@ -705,12 +732,13 @@ std::expected<FirstPass, std::string> first_pass(const Connection& conn, const S
             unread.push_back({.index = index});
     StoredRows rows(conn, stored.rowid);
     std::vector<std::string> row;
+    DateCells dates(pass.dates);
     bool open = true;
     while (rows.next(row)) {
         ++pass.rows;
         if (open) open = observe_dates(row, evidence);
         // Whether a row holds a date does not depend on the day/month order, only which date.
-        const RowValues values = read_row(row, roles, pass.dates, marker);
+        const RowValues values = read_row(row, roles, dates, marker);
         const LeftOut why = left_out(values);
         if (pass.decimal_commas.empty() && values.amount.unreadable && is_decimal_comma(*values.amount.unreadable))
             pass.decimal_commas.emplace_back(trim_unicode(*values.amount.unreadable));
@@ -774,8 +802,13 @@ public:
             "import_id, created_at)\n"
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
         if (!insert_transaction) return Fail("Failed to create transaction: " + insert_transaction.error().text());
-        return ImportWriter(conn, import_id, now, std::move(customers), std::move(*insert_customer),
-                            std::move(*insert_transaction), std::move(figure_columns));
+        auto earlier = conn.prepare(kEarlierFiguresSql);
+        if (!earlier) return Fail("Failed to update customer: " + earlier.error().text());
+        return ImportWriter(conn, import_id, now, std::move(customers),
+                            Statements{.insert_customer = std::move(*insert_customer),
+                                       .insert_transaction = std::move(*insert_transaction),
+                                       .earlier_figures = std::move(*earlier)},
+                            std::move(figure_columns));
     }
 
     // Writes the row's transaction, or counts why it is left out. `document_line`: the row is a
@@ -839,10 +872,10 @@ public:
         return write(*row.date, row.amount.value, row);
     }
 
-    // Recounts the figures of every customer the run gave a transaction, once each, from all of
-    // its stored transactions by the rule the accounting syncs follow: its lifetime value is its
-    // income, so a supplier paid or a refund adds nothing; its count and first and last dates
-    // cover every row.
+    // Stores the figures of every customer the run gave a transaction, counted as its rows were
+    // written on top of those of its earlier rows, by the rule the accounting syncs follow: its
+    // lifetime value is its income, so a supplier paid or a refund adds nothing; its count and
+    // first and last dates cover every row.
     // The column of document numbers is named where the lines left out repeat it: their documents
     // told apart by it, or by the file's structure with each line repeating it.
     std::expected<ImportResult, std::string> finish(const std::vector<std::string>& columns, const RoleColumns& roles,
@@ -864,11 +897,18 @@ public:
             result_.figure_column = columns[best->index];
             result_.figure_rows = static_cast<std::int32_t>(best->figures);
         }
-        if (touched_.empty()) return result_;
-        auto totals = conn_.prepare(kRecomputeOneCustomerSql);
-        if (!totals) return Fail("Failed to update customer: " + totals.error().text());
-        for (const auto& id : touched_)
-            if (auto r = totals->execute(id, now_); !r) return Fail("Failed to update customer: " + r.error().text());
+        if (figures_.empty()) return result_;
+        auto store = conn_.prepare(
+            "UPDATE customers SET transaction_count = ?1, lifetime_value = ?2, first_transaction_date = ?3, "
+            "last_transaction_date = ?4, updated_at = ?5 WHERE id = ?6");
+        if (!store) return Fail("Failed to update customer: " + store.error().text());
+        auto recount = conn_.prepare(kRecomputeOneCustomerSql);
+        if (!recount) return Fail("Failed to update customer: " + recount.error().text());
+        for (const auto& [id, f] : figures_) {
+            if (f.count == 0) continue;  // created, then given no row
+            auto r = f.recount ? recount->execute(id, now_) : store->execute(f.count, f.income, f.first, f.last, now_, id);
+            if (!r) return Fail("Failed to update customer: " + r.error().text());
+        }
         return result_;
     }
 
@@ -880,10 +920,34 @@ private:
         std::size_t on_stored = 0;
     };
 
+    // A customer's figures: those of its rows before the run, and of the rows the run wrote.
+    struct Figures {
+        std::int64_t count = 0;
+        // Added in the order the rows stand, from 0, as SQLite's SUM adds them.
+        double income = 0.0;
+        std::optional<std::string> first, last;
+        // Some earlier row's date is not text, and SQLite orders values of other types apart:
+        // SQLite recounts this one.
+        bool recount = false;
+    };
+
+    // The figures of a customer's rows so far; its rows that hold a date other than text are
+    // counted apart.
+    static constexpr std::string_view kEarlierFiguresSql =
+        "SELECT COUNT(*), COALESCE(SUM(CASE WHEN type = 'income' THEN amount END), 0.0), "
+        "MIN(CASE WHEN typeof(date) = 'text' THEN date END), MAX(CASE WHEN typeof(date) = 'text' THEN date END), "
+        "COUNT(CASE WHEN typeof(date) <> 'text' THEN 1 END) FROM transactions WHERE customer_id = ?1";
+
+    struct Statements {
+        Statement insert_customer, insert_transaction, earlier_figures;
+    };
+
     ImportWriter(Connection& conn, const std::string& import_id, const std::string& now, CustomerIndex customers,
-                 Statement insert_customer, Statement insert_transaction, std::vector<UnreadColumn> figure_columns)
+                 Statements statements, std::vector<UnreadColumn> figure_columns)
         : conn_(conn), import_id_(import_id), now_(now), customers_(std::move(customers)),
-          insert_customer_(std::move(insert_customer)), insert_transaction_(std::move(insert_transaction)),
+          insert_customer_(std::move(statements.insert_customer)),
+          insert_transaction_(std::move(statements.insert_transaction)),
+          earlier_figures_(std::move(statements.earlier_figures)),
           result_{.transactions_created = 0, .customers_created = 0, .import_id = import_id} {
         for (auto& column : figure_columns) figure_columns_.push_back({.column = column});
     }
@@ -895,14 +959,42 @@ private:
         const std::string* description = row.description;
         const char* type = amount >= 0 ? "income" : "expense";
         const double stored_amount = std::fabs(amount);
+        // Counted before the row is written, so that a customer's earlier rows are read without it.
+        if (*customer_id)
+            if (auto r = count(**customer_id, date, amount >= 0, stored_amount); !r) return r;
         auto text = [](const std::string* s) { return s ? std::optional<std::string_view>(*s) : std::nullopt; };
         if (auto r = insert_transaction_.execute(id, date, type, text(row.category), stored_amount,
                                                  text(description), *customer_id, text(row.payment_status),
                                                  import_id_, now_);
             !r)
             return Fail("Failed to create transaction: " + r.error().text());
-        if (*customer_id) touched_.insert(**customer_id);
         ++result_.transactions_created;
+        return {};
+    }
+
+    // Adds a row to its customer's figures; the first row of a customer the run did not create
+    // starts from those of the customer's earlier rows.
+    std::expected<void, std::string> count(const std::string& customer, const std::string& date, bool income,
+                                           double amount) {
+        auto [it, first_row] = figures_.try_emplace(customer);
+        Figures& f = it->second;
+        if (first_row) {
+            auto earlier = earlier_figures_.query_row(
+                [](Row& r) {
+                    return Figures{.count = r.get<std::int64_t>(0),
+                                   .income = r.get<double>(1),
+                                   .first = r.get<std::optional<std::string>>(2),
+                                   .last = r.get<std::optional<std::string>>(3),
+                                   .recount = r.get<std::int64_t>(4) > 0};
+                },
+                customer);
+            if (!earlier) return Fail("Failed to update customer: " + earlier.error().text());
+            f = std::move(*earlier);
+        }
+        ++f.count;
+        if (income) f.income += amount;
+        if (!f.first || date < *f.first) f.first = date;
+        if (!f.last || date > *f.last) f.last = date;
         return {};
     }
 
@@ -917,6 +1009,8 @@ private:
         if (auto r = insert_customer_.execute(id, name, now_, now_); !r)
             return Fail("Failed to create customer: " + r.error().text());
         customers_.emplace(std::move(key), id);
+        // A customer of its own making has no earlier rows to count.
+        figures_.try_emplace(id);
         ++result_.customers_created;
         return id;
     }
@@ -924,9 +1018,9 @@ private:
     Connection& conn_;
     std::string import_id_, now_;
     CustomerIndex customers_;
-    Statement insert_customer_, insert_transaction_;
-    // Customers given a transaction by this run.
-    std::unordered_set<std::string> touched_;
+    Statement insert_customer_, insert_transaction_, earlier_figures_;
+    // The customers this run created or gave a transaction, by id.
+    std::unordered_map<std::string, Figures> figures_;
     std::vector<FigureColumn> figure_columns_;
     // Whether the refund column took from any row's amount.
     bool refund_read_ = false;
@@ -958,10 +1052,10 @@ std::optional<std::string> nothing_imported(const ImportResult& result, std::siz
         if (!examples.empty() && std::all_of(examples.begin(), examples.end(), is_yearless_date))
             return fmt::format("The dates in \"{}\" carry no year, so they cannot be stored: export the statement "
                                "with full dates.{}",
-                               columns[*roles.column_of("date")], decimal_comma);
+                               columns[*roles.column_of(Role::date)], decimal_comma);
         return fmt::format("None of the rows has a date in the column mapped as Date (\"{}\"; {}), so nothing was "
                            "imported. Map the column that holds the dates.{}",
-                           columns[*roles.column_of("date")], holding(result.undated_examples), decimal_comma);
+                           columns[*roles.column_of(Role::date)], holding(result.undated_examples), decimal_comma);
     }
     if (!decimal_comma.empty() && result.no_amount_rows > 0) return decimal_comma.substr(1);
     if (result.zero_amount_rows > 0)
@@ -1062,8 +1156,9 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
         // The second pass, one row at a time.
         StoredRows rows(conn, stored->rowid);
         std::vector<std::string> row;
+        DateCells dates(pass->dates);
         for (std::size_t index = 0; rows.next(row); ++index) {
-            RowValues values = read_row(row, roles, pass->dates, marker);
+            RowValues values = read_row(row, roles, dates, marker);
             // A document stands on its first row, with its total.
             if (const auto total = pass->lines.total(index)) values.amount.value = *total;
             if (auto r = writer->take(values, pass->lines.repeats(index)); !r) return storage(std::move(r.error()));

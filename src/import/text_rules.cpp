@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cwctype>
@@ -58,6 +59,13 @@ bool is_white_space(char32_t cp) {
 
 std::string lower_case(std::string_view text) {
     std::string out;
+    // Most cells are ASCII throughout: those are lower-cased a byte at a time.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out.resize(text.size());
+        std::transform(text.begin(), text.end(), out.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; });
+        return out;
+    }
     out.reserve(text.size());
     char32_t previous = 0;  // the code point before this one; 0 (no letter) at the start and after an invalid byte
     for (std::size_t i = 0; i < text.size();) {
@@ -97,6 +105,9 @@ std::string_view trim_unicode(std::string_view text) {
     auto ascii_blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     while (!text.empty() && ascii_blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && ascii_blank(text.back())) text.remove_suffix(1);
+    // An ASCII byte left at either end is no blank: only other white space needs decoding.
+    if (text.empty() || (static_cast<unsigned char>(text.front()) < 0x80 && static_cast<unsigned char>(text.back()) < 0x80))
+        return text;
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t i = begin;
@@ -128,7 +139,8 @@ std::optional<double> parse_float(std::string_view text) {
             if ((body[k] | 0x20) != word[k]) return false;
         return true;
     };
-    if (!(equals_word("inf") || equals_word("infinity") || equals_word("nan"))) {
+    const bool word = equals_word("inf") || equals_word("infinity") || equals_word("nan");
+    if (!word) {
         std::size_t digits = 0;
         while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
         if (i < n && text[i] == '.') {
@@ -145,8 +157,16 @@ std::optional<double> parse_float(std::string_view text) {
         }
         if (i != n) return std::nullopt;
     }
-    // The syntax is checked above; strtod (in the C locale, so "." is the decimal point) gives the
-    // correctly rounded value, infinity or zero beyond the range.
+    // The syntax is checked above. from_chars gives the correctly rounded value of a figure in
+    // range; strtod (in the C locale, so "." is the decimal point) reads the words and gives
+    // infinity or zero beyond the range.
+    if (!word) {
+        const std::string_view figure = text.starts_with('+') ? text.substr(1) : text;
+        double value = 0;
+        if (const auto [end, error] = std::from_chars(figure.data(), figure.data() + figure.size(), value);
+            error == std::errc() && end == figure.data() + figure.size())
+            return value;
+    }
     const std::string copy(text);
     return strtod_l(copy.c_str(), nullptr, c_locale());
 }

@@ -63,12 +63,13 @@ std::string new_record_id() {
     b[6] = static_cast<std::uint8_t>((b[6] & 0x0f) | 0x40);  // version 4
     b[8] = static_cast<std::uint8_t>((b[8] & 0x3f) | 0x80);  // RFC 4122 variant
     static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(36);
+    // Written in place: an import asks for one id a row.
+    std::string out(36, '-');
+    std::size_t at = 0;
     for (std::size_t i = 0; i < b.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-        out.push_back(hex[b[i] >> 4]);
-        out.push_back(hex[b[i] & 0x0f]);
+        if (i == 4 || i == 6 || i == 8 || i == 10) ++at;
+        out[at++] = hex[b[i] >> 4];
+        out[at++] = hex[b[i] & 0x0f];
     }
     return out;
 }

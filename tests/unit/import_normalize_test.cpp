@@ -24,6 +24,7 @@
 #include "import/import_words.hpp"
 #include "import/stored_import.hpp"
 #include "import/text_rules.hpp"
+#include "records/customer_figures.hpp"
 
 namespace vantrel {
 namespace {
@@ -793,6 +794,59 @@ TEST_F(ImportsFixture, CustomersMatchByUnicodeLowerCaseAndTotalsAreRecountedAsTh
     EXPECT_EQ(*customers, (std::vector<std::string>{"New One|15|3|2024-04-02|2024-04-04",
                                                     "Untouched|42|2|2023-01-01|2023-02-01",
                                                     "ÉCOLE Zoë|15|4|2024-03-01|2099-01-01"}));
+}
+
+// The figures an import stores, counted as it writes, are those SQLite's own recount of every
+// row gives: for customers with earlier rows, one of them dated by a blob rather than text
+// (which SQLite orders apart), and one the import creates.
+TEST_F(ImportsFixture, CustomerFiguresCountedAsRowsAreWrittenMatchARecount) {
+    h.exec("INSERT INTO customers (id, name, created_at, updated_at) VALUES ('c1', 'Acme', 't', 't'), "
+           "('c2', 'Numbered', 't', 't')");
+    h.exec("INSERT INTO transactions (id, date, type, amount, customer_id, created_at) VALUES "
+           "('t1', '2024-06-01', 'income', 0.1, 'c1', 't'), ('t2', '2023-01-05', 'expense', 4, 'c1', 't'), "
+           "('t3', '2024-02-02', 'income', 0.7, 'c1', 't'), ('t4', CAST('2020-01-01' AS BLOB), 'income', 3, 'c2', 't')");
+    std::string rows = "[";
+    for (int i = 0; i < 300; ++i) {
+        const char* who = i % 3 == 0 ? "ACME" : i % 3 == 1 ? "numbered" : "Newcomer";
+        rows += fmt::format(R"({}["2024-{:02}-{:02}","{}","{}{}.{}"])", i ? "," : "", i % 12 + 1, i % 28 + 1, who,
+                            i % 4 == 0 ? "-" : "", i + 1, i % 10);
+    }
+    rows += "]";
+    ASSERT_TRUE(insert_import(*h.db, "f", "f.csv", "2024-01-01T00:00:00+00:00", 300, R"(["d","who","amt"])", rows));
+    EXPECT_EQ(normalize("f", {{"d", "date"}, {"who", "customer"}, {"amt", "amount"}})["transactions_created"], 300);
+    struct Figures {
+        std::string name, first, last;
+        std::int64_t count;
+        double income;
+    };
+    auto figures = [&] {
+        auto guard = h.db->lock();
+        auto all = (*guard)->query_map(
+            "SELECT name, COALESCE(CAST(first_transaction_date AS TEXT), '-'), "
+            "COALESCE(CAST(last_transaction_date AS TEXT), '-'), transaction_count, lifetime_value "
+            "FROM customers ORDER BY name",
+            [](Row& r) {
+                return Figures{r.get<std::string>(0), r.get<std::string>(1), r.get<std::string>(2),
+                               r.get<std::int64_t>(3), r.get<double>(4)};
+            });
+        EXPECT_TRUE(all);
+        return all ? *all : std::vector<Figures>{};
+    };
+    const auto stored = figures();
+    h.exec(std::string(kRecomputeCustomerAggregatesSql));
+    const auto recounted = figures();
+    ASSERT_EQ(stored.size(), 3u);
+    ASSERT_EQ(recounted.size(), 3u);
+    for (std::size_t k = 0; k < stored.size(); ++k) {
+        SCOPED_TRACE(stored[k].name);
+        EXPECT_EQ(stored[k].count, recounted[k].count);
+        EXPECT_EQ(stored[k].first, recounted[k].first);
+        EXPECT_EQ(stored[k].last, recounted[k].last);
+        EXPECT_DOUBLE_EQ(stored[k].income, recounted[k].income);
+    }
+    EXPECT_EQ(stored[0].count, 103);  // Acme: its three earlier rows and a hundred new ones
+    EXPECT_EQ(stored[0].first, "2023-01-05");
+    EXPECT_EQ(stored[2].last, "2020-01-01");  // Numbered's: a blob sorts after any text
 }
 
 // A stored import of one text column "When" and an amount a row (1, 2, 3, ...).
