@@ -13,7 +13,11 @@
 //   router  the whole command through the router's `call`, as vantrel-invoke and the tests reach
 //           it: name lookup, argument decoding, the body, the reply's JSON text;
 //   task    the same command dispatched as the page's calls are: handed to a worker thread, answered
-//           from there to the waiting caller (the window adds its own hop back to the main loop).
+//           from there to the waiting caller (the window adds its own hop back to the main loop);
+//   handoff no command: a parked thread woken, and waking the caller back, by a mutex and two
+//           condition variables as the pool does. It is what the system itself charges for the task
+//           path's two hand-offs, so task_us is about router_us plus handoff_us when the pool adds
+//           nothing of its own.
 // Each path reports its median and mean wall time per commit and the process CPU time it used;
 // `<path>_vs_floor` is the ratio of the medians. The task path's time is also split at the moment
 // the worker calls the responder: `task_answered_us` (posted -> answered on the worker: the hop there
@@ -32,6 +36,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,9 +44,11 @@
 #include <iterator>
 #include <latch>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.hpp"
@@ -153,6 +160,50 @@ double microseconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::micro>(to - from).count();
 }
 
+// A thread that does nothing but answer: the hand-offs alone.
+class Relay {
+public:
+    Relay() : thread_([this] { serve(); }) {}
+    ~Relay() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        asked_cv_.notify_one();
+        thread_.join();
+    }
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    void round_trip() {
+        {
+            std::lock_guard lock(mutex_);
+            asked_ = true;
+        }
+        asked_cv_.notify_one();
+        std::unique_lock lock(mutex_);
+        answered_cv_.wait(lock, [this] { return answered_; });
+        answered_ = false;
+    }
+
+private:
+    void serve() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            asked_cv_.wait(lock, [this] { return asked_ || stopping_; });
+            if (stopping_) return;
+            asked_ = false;
+            answered_ = true;
+            answered_cv_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable asked_cv_, answered_cv_;
+    bool asked_ = false, answered_ = false, stopping_ = false;
+    std::thread thread_;
+};
+
 struct Samples {
     std::vector<double> wall_us;
     double cpu_s = 0;
@@ -179,6 +230,7 @@ void BM_CommitSideBySide(benchmark::State& state) {
     App app(dir / "vantrel.db");
     { bench::open_or_throw(dir / "floor.db"); }  // the schema, made the app's way
     Floor floor(dir / "floor.db");
+    Relay relay;
 
     auto check = [](const std::expected<std::string, std::string>& r) {
         if (!r) throw std::runtime_error(r.error());
@@ -219,6 +271,7 @@ void BM_CommitSideBySide(benchmark::State& state) {
              back_us.push_back(microseconds(answered_at, received_at));
          },
          {}},
+        {"handoff", [&] { relay.round_trip(); }, {}},
     };
     // The page calls a handful of commands at once when a screen opens, so in use the pool holds
     // several idle workers, not the one a lone caller would leave; start from that.
@@ -244,7 +297,8 @@ void BM_CommitSideBySide(benchmark::State& state) {
         state.counters[name + "_us"] = median;
         state.counters[name + "_mean_us"] = path.samples.mean();
         state.counters[name + "_cpu_us"] = path.samples.cpu_us();
-        if (&path != &paths[0] && floor_median > 0) state.counters[name + "_vs_floor"] = median / floor_median;
+        if (&path != &paths[0] && name != "handoff" && floor_median > 0)
+            state.counters[name + "_vs_floor"] = median / floor_median;
     }
     state.counters["task_answered_us"] = median_of(answered_us);
     state.counters["task_back_us"] = median_of(back_us);
