@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <future>
-#include <latch>
+#include <barrier>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -66,8 +66,9 @@ const std::vector<CommandEntry>& test_table() {
                 app_handle),
         command("rendezvous",
                 [](Counter& c) -> Result<int> {
-                    // Both calls must be running at once for either to pass the latch.
-                    static std::latch both(2);
+                    // Both calls must be running at once for either to pass; a barrier, not a latch,
+                    // so the test can run again in the same process.
+                    static std::barrier both(2);
                     both.arrive_and_wait();
                     return ++c.calls;
                 },
