@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,10 +59,18 @@ void BM_DispatchSyncRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchSyncRecord);
 
-// Task: the full round trip through the worker pool and back.
+// Task: the full round trip through the worker pool and back, as the page's calls take it (the
+// router's `call` runs a command on the calling thread and so has no hand-off to measure).
+ipc::Reply dispatched(std::string_view name, const std::string& args) {
+    std::promise<ipc::Reply> answered;
+    auto reply = answered.get_future();
+    router().dispatch_command(name, args, ipc::Responder([&](ipc::Reply r) { answered.set_value(std::move(r)); }));
+    return reply.get();
+}
+
 void BM_DispatchTaskRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
-        auto reply = router().call("greet_task", R"({"name":"Ann"})");
+        auto reply = dispatched("greet_task", R"({"name":"Ann"})");
         benchmark::DoNotOptimize(reply);
     }
 }
@@ -75,7 +84,7 @@ void BM_DispatchTaskChatHistory(benchmark::State& state) {
     }
     args += "]}";
     for (auto _ : state) {
-        auto reply = router().call("count_messages", args);
+        auto reply = dispatched("count_messages", args);
         benchmark::DoNotOptimize(reply);
     }
 }
