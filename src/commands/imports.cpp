@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include "database/connection.hpp"
 #include "import/csv_reader.hpp"
@@ -26,20 +25,14 @@ Result<void> insert_import(DatabaseConnection& db, const std::string& id, const 
     return db.with_lock([&](Connection& conn) -> Result<void> {
         auto tx = conn.transaction();
         if (!tx) return std::unexpected(with_context("Failed to store import", tx.error()));
-        auto st = conn.prepare(
-            "INSERT INTO imports (id, filename, upload_date, row_count, column_names, raw_data, created_at)\n"
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-        if (!st) return std::unexpected(with_context("Failed to store import", st.error()));
-        if (auto bound = st->bind(id, filename, time, row_count, columns_json, std::string_view(), time); !bound)
-            return std::unexpected(with_context("Failed to store import", bound.error()));
-        // The rows' text can be hundreds of megabytes: the statement reads it in place rather than
-        // taking a copy of its own. It outlives the statement's run.
-        if (const int rc = sqlite3_bind_text64(st->handle(), 6, rows_json.data(), rows_json.size(), SQLITE_STATIC,
-                                               SQLITE_UTF8);
-            rc != SQLITE_OK)
-            return fail(ErrorKind::storage, "Failed to store import: " + std::string(sqlite3_errstr(rc)));
-        auto inserted = st->execute_bound();
-        if (!inserted) return std::unexpected(with_context("Failed to store import", inserted.error()));
+        // The rows' text can be hundreds of megabytes: the statement reads it in place, as a
+        // statement run for its changes reads every value, rather than taking a copy of its own.
+        if (auto inserted = conn.execute(
+                "INSERT INTO imports (id, filename, upload_date, row_count, column_names, raw_data, created_at)\n"
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                id, filename, time, row_count, columns_json, rows_json, time);
+            !inserted)
+            return std::unexpected(with_context("Failed to store import", inserted.error()));
         if (!date_columns.empty()) {
             if (auto r = conn.execute("INSERT INTO import_date_columns (import_id, columns) VALUES (?1, ?2)", id,
                                       nlohmann::json(date_columns).dump());
