@@ -42,6 +42,7 @@ std::expected<std::vector<Item>, std::string> fetch_all(const QboApi& api, std::
     const std::string_view entity = qbo_entity_key<Item>();
     std::vector<Item> all;
     std::uint64_t start = 1;
+    std::uint64_t bytes_read = 0;
     for (std::uint64_t page_number = 1;; ++page_number) {
         if (auto refusal = net::page_refusal(api.list_bounds, entity, page_number))
             return std::unexpected(std::move(*refusal));
@@ -49,6 +50,9 @@ std::expected<std::vector<Item>, std::string> fetch_all(const QboApi& api, std::
         if (!response) return std::unexpected(std::move(response.error()));
         if (!response->body)
             return std::unexpected(fmt::format("Failed to parse {} response: {}", entity, response->body.error()));
+        if (auto refusal = net::bytes_refusal(api.list_bounds, entity, bytes_read, response->body->size()))
+            return std::unexpected(std::move(*refusal));
+        bytes_read += response->body->size();
         auto page = read_qbo_page<Item>(*response->body);
         if (!page) return std::unexpected(fmt::format("Failed to parse {} response: {}", entity, page.error()));
         const std::size_t count = page->size();

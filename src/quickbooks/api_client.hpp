@@ -22,8 +22,9 @@ namespace vantrel {
 
 inline constexpr std::uint64_t kQboPageSize = 1000;
 
-// How far one list is read: a million records, or the thousand full pages that hold them.
-inline constexpr net::ListBounds kQboListBounds{1'000'000, 1'000};
+// How far one list is read: a million records, the thousand full pages that hold them, or
+// 256 MiB of pages.
+inline constexpr net::ListBounds kQboListBounds{1'000'000, 1'000, net::kListMaxBytes};
 
 // What the API calls go through. Tests hand in a client aimed at a fake, its address, a sleep
 // that records the waits instead of taking them and bounds small enough to reach.
@@ -79,8 +80,8 @@ std::expected<QboResponse, std::string> qbo_api_get(const QboApi& api, const std
                                                     std::string_view access_token);
 
 // Every record of the entity, page by page, in page order; a list that passes the api's bounds
-// fails whole. A realm id that is no company id fails with kInvalidQboRealmId and sends nothing;
-// so does the company lookup.
+// (records, pages or bytes read) fails whole. A realm id that is no company id fails with
+// kInvalidQboRealmId and sends nothing; so does the company lookup.
 std::expected<std::vector<QboCustomer>, std::string> fetch_qbo_customers(const QboApi& api,
                                                                          std::string_view access_token,
                                                                          std::string_view realm_id);

@@ -37,12 +37,16 @@ std::expected<std::vector<Item>, std::string> fetch_pages(const XeroApi& api, co
                                                           const std::optional<std::string>& modified_since,
                                                           std::vector<Item> Page::*list, std::string_view what) {
     std::vector<Item> all;
+    std::uint64_t bytes_read = 0;
     for (std::uint64_t page = 1;; ++page) {
         if (auto refusal = net::page_refusal(api.list_bounds, what, page)) return std::unexpected(std::move(*refusal));
         net::HeaderList query = {{"page", std::to_string(page)}};
         if (modified_since) query.emplace_back("If-Modified-Since", *modified_since);
         auto response = xero_api_get(api, url, token, tenant_id, query);
         if (!response) return std::unexpected(std::move(response.error()));
+        if (auto refusal = net::bytes_refusal(api.list_bounds, what, bytes_read, response->body.size()))
+            return std::unexpected(std::move(*refusal));
+        bytes_read += response->body.size();
         auto decoded = read_xero_record<Page>(response->body);
         if (!decoded) return std::unexpected(fmt::format("Failed to parse {} response: {}", what, net::kBodyDecodeError));
         auto& items = (*decoded).*list;

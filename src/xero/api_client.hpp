@@ -23,8 +23,9 @@ namespace vantrel {
 // A page this full may have a successor.
 inline constexpr std::size_t kXeroPageSize = 100;
 
-// How far one list is read: a million records, or the ten thousand full pages that hold them.
-inline constexpr net::ListBounds kXeroListBounds{1'000'000, 10'000};
+// How far one list is read: a million records, the ten thousand full pages that hold them, or
+// 256 MiB of pages (some hundred thousand invoices with their line items).
+inline constexpr net::ListBounds kXeroListBounds{1'000'000, 10'000, net::kListMaxBytes};
 
 // What the API calls go through. Tests hand in a client aimed at a fake, a sleep that records
 // the waits instead of taking them and bounds small enough to reach.
@@ -53,7 +54,7 @@ std::chrono::seconds xero_retry_wait(const std::optional<std::string>& header);
 std::expected<std::vector<XeroAccount>, std::string> fetch_xero_accounts(const XeroApi& api, std::string_view token,
                                                                          std::string_view tenant_id);
 // The paged lists fail whole when a page has no list (Xero always sends one, empty or not) and
-// when the list passes the api's bounds.
+// when the list passes the api's bounds (records, pages or bytes read).
 std::expected<std::vector<XeroContact>, std::string> fetch_xero_contacts(const XeroApi& api, std::string_view token,
                                                                          std::string_view tenant_id);
 std::expected<std::vector<XeroInvoice>, std::string> fetch_xero_invoices(const XeroApi& api, std::string_view token,

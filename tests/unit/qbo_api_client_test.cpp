@@ -201,8 +201,8 @@ TEST(QboApiClient, RateLimitRetries) {
     }
 }
 
-// A list is read only as far as its bounds, and then refused whole: past the record bound on the
-// page that passes it, past the page bound before the next request.
+// A list is read only as far as its bounds, and then refused whole: past the record bound or the
+// byte bound on the page that passes it, past the page bound before the next request.
 TEST(QboApiClient, AListStopsAtItsBounds) {
     struct Case {
         net::ListBounds bounds;
@@ -212,6 +212,8 @@ TEST(QboApiClient, AListStopsAtItsBounds) {
     const std::vector<Case> cases = {
         {{2'500, 10}, "Customer list is too long: it runs past 2500 records; none of it was synced", 3},
         {{1'000'000, 2}, "Customer list is too long: it runs past 2 pages; none of it was synced", 2},
+        // A page of these records is some 130 KB.
+        {{1'000'000, 10, 300'000}, "Customer list is too long: it runs past 300000 bytes; none of it was synced", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);

@@ -185,6 +185,34 @@ TEST_F(QboSync, EveryFetchFailingStillResolves) {
     EXPECT_EQ(t.rows("SELECT last_synced_at FROM business"), Strings{qbotest::kBatchStamp});
 }
 
+// Pages of fat records stop at the bytes read, before the page or record bounds: the kind is one
+// error line and none of it is written; the others are written as ever.
+TEST_F(QboSync, AFatListStopsAtItsBytesAndTheOthersGoOn) {
+    connect();
+    company();
+    std::vector<std::string> fat;
+    const std::string name(1'100, 'n');
+    for (int i = 1; i <= 2'500; ++i)
+        fat.push_back(R"({"Id":")" + std::to_string(i) + R"(","DisplayName":")" + name + std::to_string(i) + R"("})");
+    qbo.records("Customer", std::move(fat));
+    expect_refresh();
+    QboApi api;
+    api.list_bounds = {1'000'000, 1'000, 2u << 20};
+    const auto result = run_qbo_full_sync(*t.db, *keychain, api, *clock);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(result->errors,
+              Strings{"Customers: Customer list is too long: it runs past 2 MiB; none of it was synced"});
+    EXPECT_EQ(result->customers_synced, 0u);
+    EXPECT_EQ(result->vendors_synced, 1u);
+    EXPECT_EQ(result->bank_accounts_synced, 1u);
+    // A page is 1.1 MB: the second passes 2 MiB and no third is asked for.
+    std::size_t customer_queries = 0;
+    for (const auto& q : qbo.query_texts()) customer_queries += q.starts_with("SELECT * FROM Customer ");
+    EXPECT_EQ(customer_queries, 2u);
+    EXPECT_EQ(t.count("customers"), 0);
+    EXPECT_EQ(t.count("vendors"), 1);
+}
+
 TEST_F(QboSync, WithoutAConnectionBothCommandsRejectBeforeFetching) {
     for (auto [name, args] : {std::pair{"qbo_sync_now", "{}"}, std::pair{"qbo_sync_entity", R"({"entityType":"customers"})"}}) {
         auto r = call(name, args);

@@ -141,7 +141,8 @@ TEST(XeroApiClient, ASecondPageFailureDropsTheFirst) {
 }
 
 // Every paged list stops at its bounds however long the service goes on, and fails whole: a full
-// page for every page number stops after the page bound, one page past the record bound at once.
+// page for every page number stops after the page bound, one page past the record bound at once,
+// and the page that brings the bytes read past their bound (fat records: 10 KB names) at once.
 // A page without its list is no page either.
 TEST(XeroApiClient, PagedListsStopAtTheirBoundsAndNeedTheirList) {
     using Read = std::function<std::expected<std::size_t, std::string>(const XeroApi&)>;
@@ -153,6 +154,7 @@ TEST(XeroApiClient, PagedListsStopAtTheirBoundsAndNeedTheirList) {
     const Read invoices = [&](const XeroApi& api) { return count(fetch_xero_invoices(api, "tok", "t", std::nullopt)); };
     const Read employees = [&](const XeroApi& api) { return count(fetch_xero_payroll_employees(api, "tok", "t")); };
     const Read pay_runs = [&](const XeroApi& api) { return count(fetch_xero_pay_runs(api, "tok", "t")); };
+    const std::string kFatName(10'000, 'n');
     struct Case {
         const char* path;
         std::string record;  // one record of the list, under its key
@@ -172,6 +174,10 @@ TEST(XeroApiClient, PagedListsStopAtTheirBoundsAndNeedTheirList) {
          "PayRuns list is too long: it runs past 4 pages; none of it was synced", 4},
         {"/api.xro/2.0/Contacts", R"("Contacts":{"ContactID":"c"})", 200, contacts,
          "Contacts list is too long: it runs past 500 records; none of it was synced", 3},
+        {"/api.xro/2.0/Contacts", R"("Contacts":{"ContactID":"c","Name":")" + kFatName + R"("})", 100, contacts,
+         "Contacts list is too long: it runs past 2 MiB; none of it was synced", 3},
+        {"/api.xro/2.0/Invoices", R"("Invoices":{"InvoiceID":"i","Reference":")" + kFatName + R"("})", 100, invoices,
+         "Invoices list is too long: it runs past 2 MiB; none of it was synced", 3},
         {"/api.xro/2.0/Contacts", R"("Contacts":{"ContactID":"c"})", -1, contacts,
          "Failed to parse Contacts response: error decoding response body", 1},
         {"/payroll.xro/1.0/PayRuns", R"("PayRuns":{"PayRunID":"p"})", -1, pay_runs,
@@ -180,7 +186,7 @@ TEST(XeroApiClient, PagedListsStopAtTheirBoundsAndNeedTheirList) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.per_page));
         ApiFixture f;
-        f.api.list_bounds = {500, 4};
+        f.api.list_bounds = {500, 4, 2u << 20};
         // `"Key":{record}` becomes `{"Key":[{record},...]}`, the same page for every page number.
         const auto colon = c.record.find(':');
         std::string body = "{" + c.record.substr(0, colon) + ":[";

@@ -227,16 +227,23 @@ TEST(XeroFullSync, FailuresBecomeErrorLinesAndTheRunGoesOn) {
     }
 }
 
-// A list answered with a full page for every page number, a page past the record bound and an
-// answer without its list each end as an error line; the other kinds are still written.
+// A list answered with a full page for every page number, a page past the record bound, pages
+// of fat records past the byte bound and an answer without its list each end as an error line;
+// the other kinds are still written.
 TEST(XeroFullSync, AnEndlessListOrOneWithoutItsListIsAnErrorLine) {
     SyncFixture f;
-    f.api.list_bounds = {1'000, 3};
-    std::vector<std::string> hundred, thousand_and_one;
+    f.api.list_bounds = {1'000, 3, 2u << 20};
+    std::vector<std::string> hundred, fat_hundred, thousand_and_one;
     for (int i = 0; i < 100; ++i) hundred.push_back(R"({"ContactID":"c)" + std::to_string(i) + R"("})");
+    const std::string fat_name(10'000, 'n');
+    for (int i = 0; i < 100; ++i)
+        fat_hundred.push_back(R"({"EmployeeID":"e)" + std::to_string(i) + R"(","FirstName":")" + fat_name + R"("})");
     thousand_and_one = numbered("pr-", 1'001);
     f.xero.server().on("GET", kContacts, [&](const testsupport::Request&) {
         return Reply::json(200, R"({"Contacts":[)" + fmt::format("{}", fmt::join(hundred, ",")) + "]}");
+    });
+    f.xero.server().on("GET", kEmployees, [&](const testsupport::Request&) {
+        return Reply::json(200, R"({"Employees":[)" + fmt::format("{}", fmt::join(fat_hundred, ",")) + "]}");
     });
     f.xero.server().on("GET", kPayRuns, [&](const testsupport::Request&) {
         return Reply::json(200, R"({"PayRuns":[)" + fmt::format("{}", fmt::join(thousand_and_one, ",")) + "]}");
@@ -247,11 +254,15 @@ TEST(XeroFullSync, AnEndlessListOrOneWithoutItsListIsAnErrorLine) {
     EXPECT_THAT(result.errors,
                 ElementsAre("Contacts: Contacts list is too long: it runs past 3 pages; none of it was synced",
                             "Invoices: Failed to parse Invoices response: error decoding response body",
+                            "Employees: Payroll Employees list is too long: it runs past 2 MiB; none of it was synced",
                             "Payroll: PayRuns list is too long: it runs past 1000 records; none of it was synced"));
-    EXPECT_THAT(counts(result), ElementsAre("0", "0", "0", "2", "0", "1"));
+    EXPECT_THAT(counts(result), ElementsAre("0", "0", "0", "0", "0", "1"));
     EXPECT_EQ(f.xero.requests_to(kContacts).size(), 3u);
+    // Two pages of a megabyte each, and the third passes 2 MiB.
+    EXPECT_EQ(f.xero.requests_to(kEmployees).size(), 3u);
     EXPECT_EQ(f.xero.requests_to(kPayRuns).size(), 1u);
     EXPECT_EQ(f.one("SELECT COUNT(*) FROM customers"), "0");
+    EXPECT_EQ(f.one("SELECT COUNT(*) FROM employees"), "0");
     EXPECT_EQ(f.one("SELECT COUNT(*) FROM payroll_runs"), "0");
 }
 
