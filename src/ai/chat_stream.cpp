@@ -24,7 +24,7 @@ constexpr std::size_t kMaxLineBytes = 1u << 20;
 constexpr std::size_t kMaxErrorBodyBytes = 64u << 10;
 
 std::mutex g_settings_mutex;
-ChatStreamTimeouts g_timeouts;
+ChatStreamLimits g_limits;
 std::string g_local_url;
 
 // Emits the task's events and makes sure exactly one terminal event goes out, whatever happens:
@@ -89,12 +89,14 @@ const std::string* string_at(const json& root, std::initializer_list<std::string
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
-net::HttpOptions stream_options() {
-    const auto timeouts = chat_stream_timeouts();
+net::HttpOptions stream_options(const ChatStreamLimits& limits) {
     net::HttpOptions options;
-    options.connect_timeout = timeouts.connect;
-    options.idle_timeout = timeouts.idle;
+    options.connect_timeout = limits.connect;
+    options.idle_timeout = limits.idle;
     options.total_timeout.reset();
+    // The request carries the business's figures and the answer is shown as the assistant's: a
+    // redirect to another host is refused rather than sent the one and believed for the other.
+    options.same_origin_redirects = true;
     return options;
 }
 
@@ -106,10 +108,13 @@ enum class LineOutcome { keep_reading, finished };
 template <class OnLine, class OnStatusError, class OnConnectFailure>
 void run_stream(StreamReporter& out, net::HttpClient& http, const net::HttpRequest& request, OnLine on_line,
                 OnStatusError status_error, OnConnectFailure connect_failure) {
+    const ChatStreamLimits limits = chat_stream_limits();
     std::optional<long> status;
     std::string error_body;
     LineBuffer lines;
     bool line_too_long = false;
+    std::size_t answer_bytes = 0;
+    bool answer_too_long = false;
 
     net::StreamHandlers handlers;
     handlers.on_head = [&](const net::HttpResponse& head) {
@@ -121,10 +126,18 @@ void run_stream(StreamReporter& out, net::HttpClient& http, const net::HttpReque
             error_body.append(chunk.substr(0, kMaxErrorBodyBytes - error_body.size()));
             return error_body.size() < kMaxErrorBodyBytes;
         }
+        // Read up to the bound and no further: what came before it still counts.
+        const std::size_t room = limits.max_answer_bytes - answer_bytes;
+        if (chunk.size() > room) {
+            chunk = chunk.substr(0, room);
+            answer_too_long = true;
+        }
+        answer_bytes += chunk.size();
         lines.append(chunk);
         while (auto line = lines.next_line()) {
             if (on_line(utf8_lossy(*line)) == LineOutcome::finished) return false;
         }
+        if (answer_too_long) return false;
         if (lines.pending() > kMaxLineBytes) {
             line_too_long = true;
             return false;
@@ -132,8 +145,11 @@ void run_stream(StreamReporter& out, net::HttpClient& http, const net::HttpReque
         return true;
     };
 
-    auto result = http.stream(request, handlers, stream_options());
+    auto result = http.stream(request, handlers, stream_options(limits));
     if (out.finished()) return;
+    if (answer_too_long)
+        return out.fail(fmt::format("Stream error: the answer is too long: it was cut off after {}",
+                                    net::byte_count_text(limits.max_answer_bytes)));
     if (line_too_long) return out.fail("Stream error: a line of the answer is too long");
     if (!result) {
         if (!status) return out.fail(connect_failure(result.error()));
@@ -250,14 +266,14 @@ std::string local_chat_request_body(const std::string& model, const std::string&
 
 // ---- settings --------------------------------------------------------------------------------
 
-ChatStreamTimeouts chat_stream_timeouts() {
+ChatStreamLimits chat_stream_limits() {
     std::lock_guard lock(g_settings_mutex);
-    return g_timeouts;
+    return g_limits;
 }
 
-void set_chat_stream_timeouts_for_testing(ChatStreamTimeouts timeouts) {
+void set_chat_stream_limits_for_testing(ChatStreamLimits limits) {
     std::lock_guard lock(g_settings_mutex);
-    g_timeouts = timeouts;
+    g_limits = limits;
 }
 
 std::string local_model_server_url() {
@@ -321,6 +337,11 @@ void stream_cloud_chat(const ipc::AppHandle& app, CloudChatTask task, net::HttpC
             }
             if (*type == "content_block_delta") {
                 if (const std::string* text = string_at(object, {"delta", "text"})) out.piece(*text);
+            }
+            // The last event of a message: whatever follows it is not part of the answer.
+            if (*type == "message_stop") {
+                out.done();
+                return LineOutcome::finished;
             }
             return LineOutcome::keep_reading;
         };

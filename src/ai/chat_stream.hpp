@@ -5,6 +5,7 @@
 // and `kavel-stream-error`.
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,15 +54,21 @@ std::string cloud_chat_request_body(std::string_view provider, const std::string
 std::string local_chat_request_body(const std::string& model, const std::string& system_prompt,
                                     const std::vector<ChatMessage>& history);
 
-// How long a streamed answer may take to connect, and to stay silent once connected. There is no
-// cap on the whole answer: a long answer that keeps arriving is never cut off.
-struct ChatStreamTimeouts {
+// Bytes of one answer's body read at most. The request asks for 4,096 tokens, which the providers
+// send in well under a megabyte of events; a service that goes on past this is not answering.
+inline constexpr std::size_t kChatMaxAnswerBytes = 8u << 20;
+
+// How long a streamed answer may take to connect, and to stay silent once connected, and how many
+// bytes of it are read. There is no cap on its time: a long answer that keeps arriving is not cut
+// off before its bytes are.
+struct ChatStreamLimits {
     std::chrono::milliseconds connect = std::chrono::seconds(30);
     std::chrono::milliseconds idle = std::chrono::seconds(120);
+    std::size_t max_answer_bytes = kChatMaxAnswerBytes;
 };
-ChatStreamTimeouts chat_stream_timeouts();
-// Tests shorten the silence limit; nothing else calls this.
-void set_chat_stream_timeouts_for_testing(ChatStreamTimeouts timeouts);
+ChatStreamLimits chat_stream_limits();
+// Tests shorten the silence limit and the answer bound; nothing else calls this.
+void set_chat_stream_limits_for_testing(ChatStreamLimits limits);
 
 // Where the local model server listens: "http://127.0.0.1:11434".
 std::string local_model_server_url();

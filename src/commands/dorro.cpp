@@ -41,6 +41,8 @@ Result<std::string> dorro_chat_with(net::HttpClient& http, const std::string& se
     request.json_body(dorro_chat_request_body(*prompt, messages));
     net::HttpOptions options;
     options.total_timeout = 120s;
+    // The conversation stays with the local server, and only its answer is taken for Dorro's.
+    options.same_origin_redirects = true;
     auto reply = http.send(request, options);
     if (!reply) {
         if (reply.error().is_connect())

@@ -81,7 +81,10 @@ std::expected<void, std::string> run_pull(const LocalRuntime& rt, const ipc::App
         return true;
     };
 
-    auto result = rt.http->stream(request, handlers, flavour.options);
+    // Only the local server's own progress is reported as the download's.
+    net::HttpOptions options = flavour.options;
+    options.same_origin_redirects = true;
+    auto result = rt.http->stream(request, handlers, options);
     if (failure) {
         if (flavour.error_event) (void)app.emit(*flavour.error_event, json(*failure).dump());
         return std::unexpected(*failure);

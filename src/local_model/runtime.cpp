@@ -41,6 +41,8 @@ std::optional<net::HttpResponse> get_tags(const LocalRuntime& rt, std::chrono::m
     net::HttpOptions options;
     options.total_timeout = timeout;
     options.connect_timeout = timeout;
+    // Another host's answer does not say that the local server runs, nor which models it has.
+    options.same_origin_redirects = true;
     auto reply = rt.http->send(net::HttpRequest::get(rt.server_url + "/api/tags"), options);
     if (!reply || reply->status < 200 || reply->status > 299) return std::nullopt;
     return std::move(*reply);

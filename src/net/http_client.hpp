@@ -135,4 +135,7 @@ inline constexpr std::string_view kBodyDecodeError = "error decoding response bo
 // "404 Not Found"; "599 <unknown status code>" for a code without a standard phrase.
 std::string http_status_text(long code);
 
+// "256 MiB", "64 KiB", "1500 bytes": the largest unit that holds the count whole.
+std::string byte_count_text(std::uint64_t bytes);
+
 }  // namespace vantrel::net

@@ -1,4 +1,5 @@
-// The standard reason phrases, as the status texts of the outside services' errors show them.
+// The standard reason phrases, as the status texts of the outside services' errors show them, and
+// the sizes those errors name.
 
 #include <fmt/format.h>
 
@@ -74,6 +75,13 @@ std::string http_status_text(long code) {
         default: break;
     }
     return fmt::format("{} {}", code, reason ? reason : "<unknown status code>");
+}
+
+std::string byte_count_text(std::uint64_t bytes) {
+    constexpr std::uint64_t kib = 1024, mib = kib * 1024;
+    if (bytes >= mib && bytes % mib == 0) return fmt::format("{} MiB", bytes / mib);
+    if (bytes >= kib && bytes % kib == 0) return fmt::format("{} KiB", bytes / kib);
+    return fmt::format("{} bytes", bytes);
 }
 
 }  // namespace vantrel::net

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "net/http_client.hpp"
+
 namespace vantrel::net {
 
 namespace {
@@ -27,13 +29,6 @@ std::optional<std::string> bytes_refusal(const ListBounds& bounds, std::string_v
                                          std::uint64_t more) {
     if (more <= bounds.max_bytes && held <= bounds.max_bytes - more) return std::nullopt;
     return too_long(what, byte_count_text(bounds.max_bytes));
-}
-
-std::string byte_count_text(std::uint64_t bytes) {
-    constexpr std::uint64_t kib = 1024, mib = kib * 1024;
-    if (bytes >= mib && bytes % mib == 0) return fmt::format("{} MiB", bytes / mib);
-    if (bytes >= kib && bytes % kib == 0) return fmt::format("{} KiB", bytes / kib);
-    return fmt::format("{} bytes", bytes);
 }
 
 }  // namespace vantrel::net

@@ -34,7 +34,4 @@ std::optional<std::string> records_refusal(const ListBounds& bounds, std::string
 std::optional<std::string> bytes_refusal(const ListBounds& bounds, std::string_view what, std::uint64_t held,
                                          std::uint64_t more);
 
-// "256 MiB", "64 KiB", "1500 bytes": the largest unit that holds the count whole.
-std::string byte_count_text(std::uint64_t bytes);
-
 }  // namespace vantrel::net

@@ -250,6 +250,11 @@ Reply& Reply::close() {
     return *this;
 }
 
+Reply& Reply::repeat(std::string data, std::size_t limit) {
+    steps.emplace_back(Repeat{std::move(data), limit});
+    return *this;
+}
+
 Reply& Reply::signal(std::shared_ptr<Gate> gate) {
     steps.emplace_back(Signal{std::move(gate)});
     return *this;
@@ -403,6 +408,11 @@ void FakeServer::serve(int fd) {
                     w->gate->wait();
                 } else if (const auto* s = std::get_if<Reply::Signal>(&step)) {
                     s->gate->open();
+                } else if (const auto* r = std::get_if<Reply::Repeat>(&step)) {
+                    // Shutting the server down shuts the socket, which ends the loop too.
+                    const std::string frame = chunk_frame(r->data);
+                    for (std::size_t sent = 0; ok && !r->data.empty() && sent < r->limit; sent += r->data.size())
+                        ok = write_all(fd, frame);
                 } else {
                     closed = true;
                     break;

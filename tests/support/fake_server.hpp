@@ -8,12 +8,14 @@
 //   server.requests()  // every request as received, in order
 //
 // A reply is a status line, headers and body steps: whole bodies go out with a Content-Length;
-// `chunk()` switches to chunked transfer, `wait()` pauses until the test opens a Gate, and
-// `close()` drops the connection on the spot (a body that breaks off). Each connection carries
+// `chunk()` switches to chunked transfer, `wait()` pauses until the test opens a Gate, `repeat()`
+// sends the same chunk until the client hangs up (a body without end), and `close()` drops the
+// connection on the spot (a body that breaks off). Each connection carries
 // one request and is closed after its reply. Unscripted requests get 404 "no route".
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -80,6 +82,9 @@ struct Reply {
     Reply& wait(std::shared_ptr<Gate> gate);
     // Drops the connection here, without ending the body.
     Reply& close();
+    // Sends `data` as one chunk after another until the client hangs up; a client that never does
+    // gets a body that ends after `limit` bytes, so that a test fails rather than hangs.
+    Reply& repeat(std::string data, std::size_t limit = std::size_t{256} << 20);
     // Opens `gate` once everything before this step has been written.
     Reply& signal(std::shared_ptr<Gate> gate);
 
@@ -87,7 +92,8 @@ struct Reply {
     struct Wait { std::shared_ptr<Gate> gate; };
     struct Signal { std::shared_ptr<Gate> gate; };
     struct Close {};
-    std::vector<std::variant<Chunk, Wait, Signal, Close>> steps;
+    struct Repeat { std::string data; std::size_t limit; };
+    std::vector<std::variant<Chunk, Wait, Signal, Close, Repeat>> steps;
 };
 
 // "event: NAME\ndata: LINE\n...\n\n" (the event line only when `event` is given; one data line

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ public:
     ~ModelFakes() {
         set_ai_provider_endpoints_for_testing({});
         set_local_model_server_url_for_testing({});
-        set_chat_stream_timeouts_for_testing({});
+        set_chat_stream_limits_for_testing({});
     }
     FakeServer server;
 };
@@ -220,7 +221,7 @@ TEST(CloudChatStream, ConnectionClosedMidStreamIsAStreamError) {
 
 TEST(CloudChatStream, SilentServerEndsWithStreamErrorAfterIdleLimit) {
     ModelFakes fakes;
-    set_chat_stream_timeouts_for_testing({std::chrono::seconds(5), std::chrono::milliseconds(300)});
+    set_chat_stream_limits_for_testing({std::chrono::seconds(5), std::chrono::milliseconds(300)});
     auto never = std::make_shared<Gate>();
     Reply reply = Reply::sse({anthropic_delta("Thinking")});
     reply.wait(never).chunk(anthropic_stop());
@@ -330,6 +331,117 @@ TEST(LocalChatStream, ClosedMidStreamAfterPieces) {
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[1], "kavel-stream \"Two\"");
     EXPECT_TRUE(events[2].starts_with("kavel-stream-error \"Stream error: ")) << events[2];
+}
+
+Events answer_from(const std::string& kind) { return kind == "local" ? local() : cloud(kind); }
+
+const char* chat_path(const std::string& kind) {
+    return kind == "openai" ? "/v1/chat/completions" : kind == "anthropic" ? "/v1/messages" : "/api/chat";
+}
+
+// An answer moved on from the provider's or the local server's host to another is refused before
+// anything goes there: the request holds the business's figures, and the other host's answer
+// would be shown as the assistant's. A move within the host is followed, with the same request.
+TEST(ChatStream, ARedirectToAnotherHostIsRefusedAndNothingIsSentThere) {
+    FakeServer elsewhere;
+    elsewhere.on("POST", chat_path("openai"), Reply::sse({openai_delta("Injected"), openai_done()}));
+    elsewhere.on("POST", chat_path("anthropic"), Reply::sse({anthropic_delta("Injected"), anthropic_stop()}));
+    elsewhere.on("POST", chat_path("local"), Reply::ndjson({ollama_piece("Injected"), ollama_done()}));
+    const std::map<std::string, Reply> own = {
+        {"openai", Reply::sse({openai_delta("Own"), openai_done()})},
+        {"anthropic", Reply::sse({anthropic_delta("Own"), anthropic_stop()})},
+        {"local", Reply::ndjson({ollama_piece("Own"), ollama_done()})},
+    };
+    struct Case {
+        std::string kind;
+        int status;
+        bool same_host;
+    };
+    const std::vector<Case> cases = {
+        {"openai", 307, false}, {"openai", 308, false}, {"anthropic", 307, false}, {"anthropic", 308, false},
+        {"local", 307, false},  {"local", 308, false},  {"openai", 307, true},     {"anthropic", 308, true},
+        {"local", 307, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind + " " + std::to_string(c.status) + (c.same_host ? " same host" : " another host"));
+        ModelFakes fakes;
+        const std::string target = (c.same_host ? fakes.server.base_url() : elsewhere.base_url()) + chat_path(c.kind) + "?moved=1";
+        fakes.server.on("POST", chat_path(c.kind), [&](const Request& r) {
+            return r.query == "moved=1" ? own.at(c.kind) : Reply::redirect(c.status, target);
+        });
+        const Events events = answer_from(c.kind);
+        if (c.same_host) {
+            EXPECT_EQ(events, (Events{"kavel-stream \"Own\"", "kavel-stream-done null"}));
+            const auto requests = fakes.server.requests();
+            ASSERT_EQ(requests.size(), 2u);
+            EXPECT_EQ(requests[1].body, requests[0].body);
+        } else {
+            EXPECT_EQ(events, (Events{"kavel-stream-error \"Network error: redirect to another origin refused: " +
+                                      elsewhere.base_url() + "\""}));
+        }
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+// An answer that never ends is read up to its bound in bytes and no further: the pieces up to the
+// bound reach the page, then one error says that it was cut off. Lines without text count too.
+TEST(ChatStream, AnEndlessAnswerStopsAtItsBytes) {
+    struct Case {
+        std::string kind;
+        std::string content_type;
+        std::string unit;  // sent again and again
+        bool has_text;
+    };
+    const std::vector<Case> cases = {
+        {"openai", "text/event-stream", openai_delta("more "), true},
+        {"anthropic", "text/event-stream", anthropic_delta("more "), true},
+        {"local", "application/x-ndjson", ndjson_line(ollama_piece("more ")), true},
+        {"anthropic", "text/event-stream", sse_event(R"({"type":"ping"})", "ping"), false},
+        {"openai", "text/event-stream", ": keep-alive\n\n", false},
+    };
+    constexpr std::size_t kBound = 64u << 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind + " " + c.unit);
+        ModelFakes fakes;
+        set_chat_stream_limits_for_testing({std::chrono::seconds(30), std::chrono::seconds(120), kBound});
+        Reply reply;
+        reply.header("Content-Type", c.content_type).repeat(c.unit);
+        fakes.server.on("POST", chat_path(c.kind), reply);
+        const Events events = answer_from(c.kind);
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), "kavel-stream-error \"Stream error: the answer is too long: it was cut off after 64 KiB\"");
+        // Every whole unit within the bound gave its piece, and perhaps the one the bound cut into.
+        const std::size_t pieces = events.size() - 1;
+        const std::size_t whole = c.has_text ? kBound / c.unit.size() : 0;
+        EXPECT_GE(pieces, whole);
+        EXPECT_LE(pieces, c.has_text ? whole + 1 : 0);
+        for (std::size_t i = 0; i < pieces; ++i) ASSERT_EQ(events[i], "kavel-stream \"more \"") << i;
+    }
+}
+
+// The end event ends the answer: whatever the service sends after it (more text, then no end at
+// all) is not read, so it is neither shown nor counted against the bound.
+TEST(ChatStream, NothingAfterTheEndEventIsRead) {
+    struct Case {
+        std::string kind;
+        Reply reply;
+    };
+    std::vector<Case> cases = {
+        {"openai", Reply::sse({openai_delta("Done."), openai_done(), openai_delta("after the end")})},
+        {"anthropic", Reply::sse({anthropic_start(), anthropic_delta("Done."), anthropic_stop(),
+                                  anthropic_delta("after the end")})},
+        {"local", Reply::ndjson({ollama_piece("Done."), ollama_done(), ollama_piece("after the end")})},
+    };
+    cases[0].reply.repeat(openai_delta("more"));
+    cases[1].reply.repeat(anthropic_delta("more"));
+    cases[2].reply.repeat(ndjson_line(ollama_piece("more")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ModelFakes fakes;
+        set_chat_stream_limits_for_testing({std::chrono::seconds(30), std::chrono::seconds(120), 64u << 10});
+        fakes.server.on("POST", chat_path(c.kind), c.reply);
+        EXPECT_EQ(answer_from(c.kind), (Events{"kavel-stream \"Done.\"", "kavel-stream-done null"}));
+    }
 }
 
 TEST(LineBuffer, KeepsOnlyTheUnfinishedLine) {

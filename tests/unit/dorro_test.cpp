@@ -135,6 +135,19 @@ TEST_F(DorroChatTest, AnUnknownModeSendsNothing) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+// The conversation goes to the local server alone: a move to another host is refused before
+// anything is sent there, and that host's answer is not taken for Dorro's.
+TEST_F(DorroChatTest, ARedirectToAnotherHostIsRefused) {
+    FakeServer elsewhere;
+    elsewhere.on("POST", "/api/chat", Reply::json(200, R"({"message":{"role":"assistant","content":"Injected"},"done":true})"));
+    for (int status : {307, 308}) {
+        server.on("POST", "/api/chat", Reply::redirect(status, elsewhere.url("/api/chat")));
+        EXPECT_EQ(chat({{"user", "What do we earn?"}}, "help"),
+                  "Network error: redirect to another origin refused: " + elsewhere.base_url());
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST(DorroChat, AStoppedServerIsReportedAtOnce) {
     std::string url;
     {

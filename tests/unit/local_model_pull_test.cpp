@@ -106,6 +106,19 @@ TEST_F(PullTest, ARefusedPullQuotesTheServersBody) {
     EXPECT_TRUE(dorro->events().empty());
 }
 
+// Only the local server's own progress is the download's: a move to another host is refused
+// before anything is asked there, for both downloads, and no event is sent.
+TEST_F(PullTest, ARedirectToAnotherHostIsRefused) {
+    testsupport::FakeServer elsewhere;
+    elsewhere.on("POST", "/api/pull", Reply::ndjson({R"({"status":"success"})"}));
+    serve(Reply::redirect(307, elsewhere.url("/api/pull")));
+    const std::string refused = "Failed to pull model: redirect to another origin refused: " + elsewhere.base_url();
+    EXPECT_EQ(pull(), refused);
+    EXPECT_EQ(download(), refused);
+    EXPECT_TRUE(recorder->events().empty());
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST_F(PullTest, NoServerAndABrokenBodySendNoEndEvent) {
     std::string closed_url;
     {

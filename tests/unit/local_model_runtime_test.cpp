@@ -54,6 +54,18 @@ TEST(LocalModelStatus, ReportsPresenceRunningAndModels) {
     }
 }
 
+// Another host's answer does not say that the local server runs, nor which models it has.
+TEST(LocalModelStatus, AProbeMovedToAnotherHostIsNoAnswer) {
+    testsupport::FakeServer elsewhere;
+    elsewhere.on("GET", "/api/tags", testsupport::Reply::json(200, R"({"models":[{"name":"llama3:8b"}]})"));
+    RuntimeFixture f;
+    f.add_server_program();
+    f.model.server().on("GET", "/api/tags", testsupport::Reply::redirect(302, elsewhere.url("/api/tags")));
+    EXPECT_EQ(ipc::write_reply(local_model::get_ollama_status(f.runtime())),
+              R"({"installed":true,"running":false,"models":[]})");
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST(LocalModelStatus, PresenceCheckAnswersOrFails) {
     RuntimeFixture f;
     EXPECT_EQ(local_model::check_ollama_installed(f.runtime()), false);
