@@ -95,7 +95,7 @@ net::HttpOptions stream_options(const ChatStreamLimits& limits) {
     options.idle_timeout = limits.idle;
     options.total_timeout.reset();
     // The request carries the business's figures and the answer is shown as the assistant's: a
-    // redirect to another host is refused rather than sent the one and believed for the other.
+    // redirect to another host is refused, so that host neither gets the one nor gives the other.
     options.same_origin_redirects = true;
     return options;
 }
