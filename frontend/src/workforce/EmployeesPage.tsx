@@ -155,7 +155,7 @@ function EmployeeDialog({ mode, form, setForm, saving, failure, onSave, onClose 
   const text = (label: string, key: keyof EmployeeForm, type = "text", placeholder?: string) => (
     <label className="field">
       <span className="field__label">{label}</span>
-      <input className="input" type={type} value={form[key]} placeholder={placeholder} onChange={set(key)} />
+      <input id={fieldId(key)} className="input" type={type} value={form[key]} placeholder={placeholder} onChange={set(key)} />
     </label>
   );
   return (
