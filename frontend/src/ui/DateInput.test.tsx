@@ -77,10 +77,11 @@ describe("DateInput in a form", () => {
 describe("DateInput tells its form it refuses what it holds", () => {
   // The form's send is held (see Modal) while the field's validity carries a message.
   it.each([
-    ["typed again", async (field: HTMLInputElement, type: (t: string) => Promise<void>) => type("1/5/2027"), "2027-05-01"],
-    ["taken back with Escape", async (field: HTMLInputElement) => {
-      await act(async () => { field.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true })); });
-    }, "2027-03-01"],
+    ["typed again", async (_field: HTMLInputElement, type: (t: string) => Promise<void>) => type("1/5/2027"), "2027-05-01"],
+    ["emptied", async (field: HTMLInputElement, type: (t: string) => Promise<void>) => {
+      await type("");
+      await act(async () => { field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })); });
+    }, ""],
   ])("a refused date holds until it is %s", async (_, undo, value) => {
     const values: string[] = [];
     function Field() {

@@ -211,7 +211,7 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
         box.current = element;
         calendar.refs.setReference(element);
       }}
-      data-escape-layer={open || editing || refusal !== null ? "" : undefined}>
+      data-escape-layer={open || editing ? "" : undefined}>
       <button
         type="button"
         className="date-input__calendar-button"
@@ -279,9 +279,9 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
             });
             if (!refused) input.current?.form?.requestSubmit();
           } else if (e.key === "Escape") {
-            // Escape closes the calendar, puts back text being typed, or takes back a refusal
-            // (keeping the date shown); with none of them it is the enclosing dialog's.
-            if (!open && !latest.current.editing && refusal === null) return;
+            // Escape closes the calendar, or puts back text being typed; with neither it is
+            // the enclosing dialog's.
+            if (!open && !latest.current.editing) return;
             e.preventDefault();
             e.stopPropagation();
             setText(displayOfIso(value));
