@@ -74,23 +74,38 @@ Result<std::optional<std::string>> total_refusal(const Connection& conn, const s
     return std::optional<std::string>{};
 }
 
-// The first figure of the item that no total could take: not finite (the sums would be infinite
-// and read back as null), or beyond any pay.
-std::optional<std::string> figure_refusal(const CreatePayrollLineItemInput& input) {
-    const std::pair<std::string_view, std::optional<double>> figures[] = {
-        {"hours_worked", input.hours_worked},
-        {"regular_hours", input.regular_hours},
-        {"overtime_hours", input.overtime_hours},
-        {"gross_wages", input.gross_wages},
-        {"tax_withheld", input.tax_withheld},
-        {"super_contribution", input.super_contribution},
-        {"other_deductions", input.other_deductions},
-        {"net_pay", input.net_pay},
+// The item as it can be stored, or the first figure that no pay has, by its field's name: hours
+// and amounts from 0 to their bound (a figure that is not finite is none either), amounts in whole
+// cents, and no more paid out than was earned. Each amount is stored as its cents, so a run's total,
+// summed in cents, is the sum of its items as they read back.
+Result<CreatePayrollLineItemInput> item_figures(CreatePayrollLineItemInput input) {
+    const std::pair<std::string_view, std::optional<double>*> hours[] = {
+        {"hours_worked", &input.hours_worked},
+        {"regular_hours", &input.regular_hours},
+        {"overtime_hours", &input.overtime_hours},
     };
-    for (const auto& [field, value] : figures)
-        if (value && !(std::isfinite(*value) && std::fabs(*value) <= kMaxPayrollFigure))
-            return fmt::format("Invalid {}: must be a number from -10,000,000,000,000 to 10,000,000,000,000", field);
-    return std::nullopt;
+    for (const auto& [field, value] : hours)
+        if (*value && !(**value >= 0 && **value <= kMaxLineItemHours))
+            return fail(ErrorKind::refused, fmt::format("Invalid {}: must be a number from 0 to 8,784", field));
+    const std::pair<std::string_view, double*> amounts[] = {
+        {"gross_wages", &input.gross_wages},
+        {"tax_withheld", &input.tax_withheld},
+        {"super_contribution", &input.super_contribution},
+        {"other_deductions", &input.other_deductions},
+        {"net_pay", &input.net_pay},
+    };
+    for (const auto& [field, value] : amounts) {
+        if (!(*value >= 0 && *value <= kMaxLineItemAmount))
+            return fail(ErrorKind::refused, fmt::format("Invalid {}: must be a number from 0 to 10,000,000", field));
+        // The page's 1234.56 reaches here as the double nearest it, a hair off the cent.
+        const double cents = std::round(*value * 100);
+        if (std::fabs(*value * 100 - cents) > 1e-6)
+            return fail(ErrorKind::refused, fmt::format("Invalid {}: must be in whole cents", field));
+        *value = cents / 100;
+    }
+    if (input.net_pay > input.gross_wages)
+        return fail(ErrorKind::refused, "Invalid net_pay: must be no more than the gross_wages");
+    return input;
 }
 
 // The three dates as stored, each a day of the calendar, in an order a pay run can have: the
@@ -152,9 +167,11 @@ Result<void> delete_payroll_run(std::string id, DatabaseConnection& db) {
     });
 }
 
-Result<PayrollLineItem> create_payroll_line_item(CreatePayrollLineItemInput input,
+Result<PayrollLineItem> create_payroll_line_item(CreatePayrollLineItemInput given,
                                                  DatabaseConnection& db) {
-    if (auto refusal = figure_refusal(input)) return fail(ErrorKind::refused, std::move(*refusal));
+    auto figures = item_figures(std::move(given));
+    if (!figures) return std::unexpected(figures.error());
+    const CreatePayrollLineItemInput& input = *figures;
     return db.with_lock([&](Connection& conn) -> Result<PayrollLineItem> {
         const std::string id = new_record_id();
         const std::string created_at = utc_now_rfc3339();

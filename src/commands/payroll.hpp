@@ -29,14 +29,20 @@ Result<std::vector<PayrollRun>> get_payroll_runs(DatabaseConnection& db);
 // Removes the run; its line items go with it through their cascading foreign key.
 Result<void> delete_payroll_run(std::string id, DatabaseConnection& db);
 
-// The largest amount (or number of hours) a line item, and a run's total, may hold either way: far
-// past any pay, and small enough that every cent of it is still exact.
+// The largest total a run may hold: far past any payroll, and small enough that every cent of it
+// is still exact.
 inline constexpr double kMaxPayrollFigure = 1e13;
 
+// The most one line item may pay (more than two years at the highest pay rate an employee may
+// have), and the most hours it may count (every hour of a leap year).
+inline constexpr double kMaxLineItemAmount = 10'000'000;
+inline constexpr double kMaxLineItemHours = 24 * 366;
+
 // Stores the line item and recomputes its run's totals in one transaction; answers the line item.
-// A figure that is not finite or is beyond kMaxPayrollFigure is refused, by its field's name,
-// before anything is written; so is an item that would carry one of the run's totals (each exact
-// to the cent) past kMaxPayrollFigure, which is then not written either.
+// Hours from 0 to kMaxLineItemHours, amounts from 0 to kMaxLineItemAmount in whole cents (stored
+// as those cents) and net pay no more than gross wages; any other figure is refused, by its
+// field's name, before anything is written. So is an item that would carry one of the run's
+// totals (each exact to the cent) past kMaxPayrollFigure, which is then not written either.
 Result<PayrollLineItem> create_payroll_line_item(CreatePayrollLineItemInput input,
                                                  DatabaseConnection& db);
 

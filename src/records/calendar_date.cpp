@@ -37,6 +37,10 @@ std::optional<sys_days> parse_calendar_date(std::string_view text) {
 Result<GivenDate> read_given_date(std::string_view text, std::string_view label) {
     const auto day = parse_calendar_date(text);
     if (!day) return fail(ErrorKind::refused, fmt::format("The {} is not a date", label));
+    const int y = static_cast<int>(year_month_day(*day).year());
+    if (y < kEarliestGivenYear || y > kLatestGivenYear)
+        return fail(ErrorKind::refused, fmt::format("The {} must fall in a year from {} to {}", label,
+                                                    kEarliestGivenYear, kLatestGivenYear));
     return GivenDate{*day, format_calendar_date(*day)};
 }
 

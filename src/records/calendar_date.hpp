@@ -25,8 +25,14 @@ struct GivenDate {
     std::string text;
 };
 
+// The years a date the owner gives may fall in: wide enough for any start, pay or expiry date a
+// business has, narrow enough that a slip of the keys (0001, 9999) is caught rather than stored.
+inline constexpr int kEarliestGivenYear = 1900;
+inline constexpr int kLatestGivenYear = 2100;
+
 // Refuses a text that names no day with "The {label} is not a date" ("The payment date is not a
-// date"): "2025-02-31", "not a date" and the empty text alike.
+// date"): "2025-02-31", "not a date" and the empty text alike; and a day outside the years above
+// with "The {label} must fall in a year from 1900 to 2100".
 Result<GivenDate> read_given_date(std::string_view text, std::string_view label);
 
 }  // namespace vantrel

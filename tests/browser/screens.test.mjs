@@ -106,27 +106,21 @@ describe("screens of a real business at 1024 × 700", { skip: missing ?? false }
   });
 
   it("writes a figure too long for its card short, keeping the whole figure as its name", async () => {
-    const run = await host.invoke("create_payroll_run", {
-      input: { pay_period_start: "2020-01-01", pay_period_end: "2020-01-14", payment_date: "2020-01-17" },
-    });
-    await host.invoke("create_payroll_line_item", {
-      input: {
-        payroll_run_id: run.id, employee_id: seeded.employees[0].id, gross_wages: 1234567890123.45,
-        tax_withheld: 0, super_contribution: 0, other_deductions: 0, net_pay: 1234567890123.45,
-      },
-    });
-    await open(page, host, `/know-your-numbers/labor-costs/payroll/${run.id}`, /^Payroll: /);
-    await page.getByText("Gross Wages", { exact: true }).waitFor();
-    const figures = await assertFiguresWhole(page);
-    const gross = await page.evaluate(() => {
-      const el = document.querySelector(".run-cards .stat-card__value");
-      return { shown: el.textContent, name: el.getAttribute("aria-label"), title: el.getAttribute("title") };
-    });
-    assert.match(gross.shown, /^\$1234\.6B$/);
-    assert.equal(gross.name, "$1,234,567,890,123.45");
-    assert.equal(gross.title, gross.name);
-    assert.equal(figures.length, 5);
-    await host.invoke("delete_payroll_run", { id: run.id });
+    // A pay run's totals stay within what a business pays; a balance brought in can be any size,
+    // and its short form is grouped as every other figure is, in trillions past a thousand billion.
+    const account = await host.invoke("create_bank_account", { input: { account_name: "Reserve", current_balance: 271186240000000000000 } });
+    await open(page, host, "/know-your-numbers/expenses/bank-accounts", "Bank Accounts");
+    const card = page.getByTestId("account-card").filter({ hasText: "Reserve" });
+    await card.waitFor();
+    await assertFiguresWhole(page);
+    const balance = await card.locator(".account-card__balance").evaluate((el) => ({
+      shown: el.textContent, name: el.getAttribute("aria-label"), title: el.getAttribute("title"),
+    }));
+    assert.equal(balance.shown, "$271,186,240T");
+    assert.equal(balance.name, "$271,186,240,000,000,000,000.00");
+    assert.equal(balance.title, balance.name);
+    await screenshot(page, "screens-short-figure-1024");
+    await host.invoke("delete_bank_account", { id: account.id });
   });
 
   it("shows every vendor's and employee's Edit and Delete without a sideways scroll", async () => {

@@ -9,8 +9,9 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  inWindow, missing, must, screenshot, signedInPage as harnessSignedInPage, startHost, startSuite, targetName,
+  inWindow, ipc, missing, must, screenshot, signedInPage as harnessSignedInPage, startHost, startSuite, targetName,
 } from "./harness.mjs";
+import { seedRealisticBusiness } from "./realistic_business.mjs";
 
 let suite;
 
@@ -149,25 +150,19 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
       assert.deepEqual(types.sort(), ["Casual", "Full-time"]);
       await screenshot(page, "true-cost");
 
-      // One that cannot be costed is named with its reason, and left out of the figures.
-      assert.equal(await page.getByTestId("true-cost-not-costed").count(), 0);
-      await employee(page, { first_name: "Cy", last_name: "Oak", pay_rate: 0, pay_frequency: "hourly", employment_type: "full-time" });
-      await page.getByRole("button", { name: "Recalculate" }).click();
-      const notCosted = page.getByTestId("true-cost-not-costed");
-      await notCosted.waitFor({ timeout: 15000 });
-      assert.equal(await notCosted.locator("strong").textContent(), "1 employee is left out of these figures.");
-      assert.deepEqual(await notCosted.locator("li").allInnerTexts(), ["Employee Cy Oak has no valid pay rate"]);
-      assert.equal(await count.textContent(), "2");
-      await screenshot(page, "true-cost-not-costed");
+      // A rate of 0 is no pay: the back end refuses it, so no employee the owner enters is left
+      // out of the figures (one a sync brings in can be, and is named; see the engine's tests).
+      const zero = await ipc(page, "create_employee", { input: { first_name: "Cy", last_name: "Oak", pay_rate: 0, pay_frequency: "hourly" } });
+      assert.equal(zero.error, "Invalid pay_rate: must be a number above 0 and at most 2,000 an hour");
       await page.setViewportSize({ width: 1024, height: 700 });
       await page.reload();
-      await notCosted.waitFor({ timeout: 15000 });
+      await count.waitFor({ timeout: 15000 });
       const fit = await page.evaluate(() => {
         const content = document.querySelector(".content");
         return { scroll: content.scrollWidth, width: content.clientWidth };
       });
       assert.ok(fit.scroll <= fit.width, `${fit.scroll} px of content in ${fit.width} px`);
-      await screenshot(page, "true-cost-not-costed-1024");
+      await screenshot(page, "true-cost-1024");
     });
   });
 
@@ -194,7 +189,7 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
       // The add succeeds and the reload after it fails: the dialog still closes and clears.
       await page.getByRole("button", { name: "Add Employee" }).click();
       await field(page, "Employee *").selectOption({ label: "Ann Lee - Chef" });
-      await field(page, "Gross Wages *").fill("1234.5678");
+      await field(page, "Gross Wages *").fill("1234.57");
       await field(page, "Net Pay *").fill("1000");
       if (!inWindow) await failOnce(page, "get_payroll_line_items", "The database is busy");
       await dialog(page).getByRole("button", { name: "Add to Payroll" }).click();
@@ -234,6 +229,130 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
       await asking.getByRole("button", { name: "Delete", exact: true }).click();
       await page.getByText("No payroll runs yet. Create your first payroll run to get started.", { exact: true }).waitFor();
       assert.deepEqual(await must(page, "get_payroll_runs"), []);
+    });
+  });
+  // What the owner types is kept or refused with the reason, over a realistic business at the
+  // window's size and at the smallest one: a date the field refused holds the dialog open, a
+  // figure that is none (1e6, a negative, a part of a cent, more net than gross) is refused at its
+  // field, and the back end's refusal is shown at the field it names.
+  it("the workforce forms keep what the owner typed or say why", async () => {
+    await withHost(async (page, host) => {
+      await seedRealisticBusiness(host.invoke);
+      const reason = (id) => page.evaluate((id) => {
+        const input = document.getElementById(id);
+        return document.getElementById(input?.getAttribute("aria-describedby") ?? "")?.textContent ?? null;
+      }, id);
+      const focused = () => page.evaluate(() => document.activeElement?.id ?? "");
+      for (const [width, height, size, first] of [[1280, 850, "", "Mia"], [1024, 700, "-1024", "Noah"]]) {
+        await page.setViewportSize({ width, height });
+        await open(page, host, "/know-your-numbers/labor-costs/employees");
+        await page.getByTestId("employees-total").waitFor({ timeout: 15000 });
+        const before = (await must(page, "get_employees", {})).length;
+
+        await page.getByRole("button", { name: "Add Employee" }).click();
+        await field(page, "First Name *").fill(first);
+        await field(page, "Last Name *").fill("Tran");
+        await field(page, "Position").fill("Plumber");
+        await dialog(page).locator("#employee-start-date").fill("31/04/2027");
+        await dialog(page).locator("#employee-pay-rate").fill("1e6");
+        // A button marked off is pressed all the same: it says why it does nothing.
+        const add = dialog(page).getByRole("button", { name: "Add Employee" });
+        await add.click({ force: true });
+        await dialog(page).getByText("31/04/2027 is not a date: Apr 2027 has 30 days.", { exact: true }).waitFor();
+        assert.equal(await focused(), "employee-start-date");
+        assert.equal(await reason("employee-pay-rate"), "1e6 is not a figure: type digits, such as 32.50.");
+        await screenshot(page, `employees-refused${size}`);
+        assert.equal((await must(page, "get_employees", {})).length, before, "nothing stored");
+        // Still refused on the next press, until the date is typed again.
+        await add.click({ force: true });
+        assert.equal(await focused(), "employee-start-date");
+        await dialog(page).locator("#employee-start-date").fill("30/04/2027");
+        await add.click({ force: true });
+        await dialog(page).getByText("1e6 is not a figure: type digits, such as 32.50.", { exact: true }).first().waitFor();
+        assert.equal((await must(page, "get_employees", {})).length, before);
+        await dialog(page).locator("#employee-pay-rate").fill("38.50");
+        await add.click({ force: true });
+        await dialog(page).waitFor({ state: "detached", timeout: 15000 });
+        const stored = (await must(page, "get_employees", {})).find((e) => e.first_name === first);
+        assert.deepEqual([stored.start_date, stored.pay_rate, stored.position], ["2027-04-30", 38.5, "Plumber"]);
+
+        if (!inWindow) {
+          // The back end's refusal reaches the field it names, with the focus there.
+          await page.getByRole("button", { name: "Add Employee" }).click();
+          await field(page, "First Name *").fill("Refused");
+          await field(page, "Last Name *").fill("Rate");
+          await dialog(page).locator("#employee-pay-rate").fill("45");
+          await failOnce(page, "create_employee", "Invalid pay_rate: must be a number above 0 and at most 2,000 an hour");
+          await dialog(page).getByRole("button", { name: "Add Employee" }).click({ force: true });
+          await dialog(page).getByText("Must be a number above 0 and at most 2,000 an hour.", { exact: true }).waitFor({ timeout: 15000 });
+          await page.waitForFunction(() => document.activeElement?.id === "employee-pay-rate", null, { timeout: 15000 });
+          await screenshot(page, `employees-backend-refusal${size}`);
+          await page.unroute("**/ipc/invoke");
+          await dialog(page).getByRole("button", { name: "Cancel" }).click();
+        }
+
+        // A pay run: a year no business dates holds the new-run dialog, then the line's figures.
+        await open(page, host, "/know-your-numbers/labor-costs/payroll");
+        await page.getByTestId("payroll-count").waitFor({ timeout: 15000 });
+        const runsBefore = (await must(page, "get_payroll_runs", {})).length;
+        await page.getByRole("button", { name: "New Payroll Run" }).click();
+        await dialog(page).locator("#run-start").fill("01/01/0001");
+        await dialog(page).locator("#run-end").fill("14/03/2025");
+        await dialog(page).locator("#run-paid").fill("18/03/2025");
+        await dialog(page).getByRole("button", { name: "Create & Add Employees" }).click({ force: true });
+        await dialog(page).getByText("01/01/0001 is out of range: a year is 1900 to 2100.", { exact: true }).waitFor();
+        await screenshot(page, `payroll-new-run-refused${size}`);
+        assert.equal((await must(page, "get_payroll_runs", {})).length, runsBefore);
+        await dialog(page).locator("#run-start").fill("1/3/2025");
+        await dialog(page).locator("#run-start").press("Enter");
+        await page.waitForURL((u) => /\/know-your-numbers\/labor-costs\/payroll\/[^/]+$/.test(u.pathname), { timeout: 15000 });
+        const runId = new URL(page.url()).pathname.split("/").pop();
+        await page.getByRole("heading", { name: "Payroll: 01/03/2025 — 14/03/2025" }).waitFor({ timeout: 15000 });
+
+        await page.getByRole("button", { name: "Add Employee" }).click();
+        await field(page, "Employee *").selectOption({ label: `${first} Tran - Plumber` });
+        await dialog(page).locator("#line-hours-worked").fill("76");
+        await dialog(page).locator("#line-gross-wages").fill("1e6");
+        await dialog(page).locator("#line-tax-withheld").fill("-400");
+        await dialog(page).locator("#line-super-contribution").fill("209.005");
+        await dialog(page).locator("#line-net-pay").fill("2000");
+        assert.equal(await reason("line-gross-wages"), "1e6 is not a figure: type digits, such as 1250.50.");
+        assert.equal(await reason("line-tax-withheld"), "-400 is below 0: type 0 or more.");
+        assert.equal(await reason("line-super-contribution"), "209.005 has more than 2 decimals: pay is in whole cents.");
+        await dialog(page).locator("#line-gross-wages").fill("1818.40");
+        assert.equal(await reason("line-net-pay"), "Net Pay is more than the Gross Wages.");
+        await dialog(page).getByRole("button", { name: "Add to Payroll" }).click({ force: true });
+        await dialog(page).getByText("-400 is below 0: type 0 or more.", { exact: true }).first().waitFor();
+        await screenshot(page, `payroll-line-refused${size}`);
+        assert.deepEqual(await must(page, "get_payroll_line_items", { payrollRunId: runId }), []);
+
+        if (!inWindow) {
+          await dialog(page).locator("#line-tax-withheld").fill("400");
+          await dialog(page).locator("#line-super-contribution").fill("209.12");
+          await dialog(page).locator("#line-net-pay").fill("1418.40");
+          await failOnce(page, "create_payroll_line_item", "Invalid gross_wages: must be a number from 0 to 10,000,000");
+          await dialog(page).getByRole("button", { name: "Add to Payroll" }).click({ force: true });
+          await dialog(page).getByText("Must be a number from 0 to 10,000,000.", { exact: true }).waitFor({ timeout: 15000 });
+          await page.waitForFunction(() => document.activeElement?.id === "line-gross-wages", null, { timeout: 15000 });
+          await page.unroute("**/ipc/invoke");
+        }
+        await dialog(page).locator("#line-tax-withheld").fill("400");
+        await dialog(page).locator("#line-super-contribution").fill("209.12");
+        await dialog(page).locator("#line-net-pay").fill("1418.40");
+        await dialog(page).getByRole("button", { name: "Add to Payroll" }).click({ force: true });
+        await dialog(page).waitFor({ state: "detached", timeout: 15000 });
+        const [line] = await must(page, "get_payroll_line_items", { payrollRunId: runId });
+        assert.deepEqual([line.hours_worked, line.gross_wages, line.tax_withheld, line.super_contribution, line.net_pay], [76, 1818.4, 400, 209.12, 1418.4]);
+        const run = await must(page, "get_payroll_run", { id: runId });
+        assert.deepEqual([run.total_gross_wages, run.total_net_pay], [1818.4, 1418.4]);
+        await page.getByText("$1,818.40", { exact: true }).first().waitFor();
+        await screenshot(page, `payroll-run-added${size}`);
+        const fit = await page.evaluate(() => {
+          const content = document.querySelector(".content");
+          return { scroll: content.scrollWidth, width: content.clientWidth };
+        });
+        assert.ok(fit.scroll <= fit.width, `${fit.scroll} px of content in ${fit.width} px`);
+      }
     });
   });
 });

@@ -64,6 +64,120 @@ TEST_F(EmployeesTest, CasualLoadingIsSettledAtCreation) {
     }
 }
 
+// A start or end date is a day of the calendar in the years a business keeps, stored in its
+// four-two-two form; anything else is refused with the reason, as for pay runs and documents, and
+// nothing is stored or changed.
+// The rejection text, or "" for a reply.
+std::string refusal_of(const std::expected<std::string, std::string>& reply) { return reply ? "" : reply.error(); }
+
+TEST_F(EmployeesTest, DatesThatAreNoDatesAreRefused) {
+    const std::string id = create_employee({{"start_date", "2024-01-01"}})["id"];
+    struct Case {
+        const char* field;
+        const char* date;
+        const char* answer;  // the stored date, or the refusal
+    };
+    const Case cases[] = {
+        {"start_date", "2024-02-29", "2024-02-29"},
+        {"start_date", "2024-3-7", "2024-03-07"},
+        {"start_date", "1900-01-01", "1900-01-01"},
+        {"end_date", "2100-12-31", "2100-12-31"},
+        {"start_date", "2026-02-30", "The start date is not a date"},
+        {"start_date", "2025-02-29", "The start date is not a date"},
+        {"start_date", "07/03/2024", "The start date is not a date"},
+        {"start_date", "", "The start date is not a date"},
+        {"end_date", "2026-04-31", "The end date is not a date"},
+        {"end_date", "soon", "The end date is not a date"},
+        {"start_date", "0001-01-01", "The start date must fall in a year from 1900 to 2100"},
+        {"start_date", "1899-12-31", "The start date must fall in a year from 1900 to 2100"},
+        {"end_date", "9999-12-31", "The end date must fall in a year from 1900 to 2100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.date);
+        const bool refused = std::string_view(c.answer).starts_with("The ");
+        const auto updated = call("update_employee", {{"input", {{"id", id}, {c.field, c.date}}}});
+        if (refused) EXPECT_EQ(refusal_of(updated), c.answer);
+        else EXPECT_EQ(json::parse(updated.value_or("{}"))[c.field], c.answer);
+        if (std::string_view(c.field) != "start_date") continue;
+        const auto created = call("create_employee", {{"input", {{"first_name", "Ann"}, {"last_name", "Lee"}, {c.field, c.date}}}});
+        if (refused) EXPECT_EQ(refusal_of(created), c.answer);
+        else EXPECT_EQ(json::parse(created.value_or("{}"))[c.field], c.answer);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM employees"), 4);
+    const json kept = ok("get_employee", {{"id", id}});
+    EXPECT_EQ(kept["start_date"], "1900-01-01");
+    EXPECT_EQ(kept["end_date"], "2100-12-31");
+}
+
+// A pay rate is above 0 and within what a business pays by its frequency (an unknown one is read
+// per hour); a casual loading is a fraction from 0 to 1. A refusal names the field and stores
+// nothing; an update is bounded by the frequency the rate will be paid at, given or stored.
+TEST_F(EmployeesTest, PayRatesBeyondAnyPayAreRefused) {
+    struct Case {
+        std::optional<double> rate;
+        std::optional<std::string> frequency;
+        std::optional<double> loading;
+        const char* refusal;  // "" when stored
+    };
+    const char* const hourly = "Invalid pay_rate: must be a number above 0 and at most 2,000 an hour";
+    const Case cases[] = {
+        {0.01, "hourly", std::nullopt, ""},
+        {2000, "hourly", std::nullopt, ""},
+        {2000, std::nullopt, std::nullopt, ""},
+        {20000, "daily", std::nullopt, ""},
+        {4'000'000, "salary", std::nullopt, ""},
+        {85000, "annual", std::nullopt, ""},
+        {1140, "weekly", std::nullopt, ""},
+        {30, "hourly", 0, ""},
+        {30, "hourly", 1, ""},
+        {0, "hourly", std::nullopt, hourly},
+        {-25, "hourly", std::nullopt, hourly},
+        {2000.01, "hourly", std::nullopt, hourly},
+        {1e6, std::nullopt, std::nullopt, hourly},
+        {85000, "Salary", std::nullopt, hourly},  // an unknown frequency is per hour
+        {20000.5, "daily", std::nullopt, "Invalid pay_rate: must be a number above 0 and at most 20,000 a day"},
+        {100001, "weekly", std::nullopt, "Invalid pay_rate: must be a number above 0 and at most 100,000 a week"},
+        {200001, "fortnightly", std::nullopt,
+         "Invalid pay_rate: must be a number above 0 and at most 200,000 a fortnight"},
+        {400001, "monthly", std::nullopt, "Invalid pay_rate: must be a number above 0 and at most 400,000 a month"},
+        {4'000'000.01, "salary", std::nullopt,
+         "Invalid pay_rate: must be a number above 0 and at most 4,000,000 a year"},
+        {1.7e308, "salary", std::nullopt, "Invalid pay_rate: must be a number above 0 and at most 4,000,000 a year"},
+        {30, "hourly", -0.25, "Invalid casual_loading_rate: must be a number from 0 to 1"},
+        {30, "hourly", 25, "Invalid casual_loading_rate: must be a number from 0 to 1"},
+    };
+    int stored = 0;
+    for (const auto& c : cases) {
+        json input = {{"first_name", "Ann"}, {"last_name", "Lee"}};
+        if (c.rate) input["pay_rate"] = *c.rate;
+        if (c.frequency) input["pay_frequency"] = *c.frequency;
+        if (c.loading) input["casual_loading_rate"] = *c.loading;
+        const auto reply = call("create_employee", {{"input", input}});
+        SCOPED_TRACE(input.dump());
+        if (*c.refusal == '\0') {
+            EXPECT_TRUE(reply.has_value()) << refusal_of(reply);
+            ++stored;
+        } else {
+            EXPECT_EQ(refusal_of(reply), c.refusal);
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM employees"), stored);
+
+    // Update: the rate against the frequency given, else the stored one; a new frequency against
+    // the stored rate.
+    const std::string salaried = create_employee({{"pay_rate", 85000}, {"pay_frequency", "salary"}})["id"];
+    EXPECT_EQ(ok("update_employee", {{"input", {{"id", salaried}, {"pay_rate", 90000}}}})["pay_rate"], 90000.0);
+    EXPECT_EQ(err("update_employee", {{"input", {{"id", salaried}, {"pay_frequency", "hourly"}}}}), hourly);
+    EXPECT_EQ(err("update_employee", {{"input", {{"id", salaried}, {"pay_rate", 0}}}}),
+              "Invalid pay_rate: must be a number above 0 and at most 4,000,000 a year");
+    EXPECT_EQ(err("update_employee", {{"input", {{"id", salaried}, {"casual_loading_rate", 1.5}}}}),
+              "Invalid casual_loading_rate: must be a number from 0 to 1");
+    const json hourly_now = ok("update_employee", {{"input", {{"id", salaried}, {"pay_rate", 45}, {"pay_frequency", "hourly"}}}});
+    EXPECT_EQ(hourly_now["pay_rate"], 45.0);
+    EXPECT_EQ(hourly_now["pay_frequency"], "hourly");
+    EXPECT_EQ(err("update_employee", {{"input", {{"id", "missing"}, {"pay_rate", 30}}}}), "Query returned no rows");
+}
+
 TEST_F(EmployeesTest, ListIsByLastThenFirstNameInByteOrder) {
     EXPECT_EQ(ok("get_employees"), json::array());
     for (const auto& [first, last] : std::vector<std::pair<std::string, std::string>>{

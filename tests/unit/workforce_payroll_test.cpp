@@ -55,22 +55,22 @@ TEST_F(PayrollTest, TotalsAreTheSumsOfTheLineItems) {
     EXPECT_EQ(after_one["total_net_pay"], 800.0);
     EXPECT_NE(after_one["updated_at"], after_one["created_at"]);
 
-    // The same employee twice, another employee, negative amounts: all count.
+    // The same employee twice, another employee: all count.
     json with_hours = item(run, employee, 500, 50, 57.5, 10, 440);
     with_hours["hours_worked"] = 20;
     with_hours["notes"] = "overtime";
     const json second_item = ok("create_payroll_line_item", {{"input", with_hours}});
     EXPECT_EQ(second_item["hours_worked"], 20.0);
     EXPECT_EQ(second_item["notes"], "overtime");
-    ok("create_payroll_line_item", {{"input", item(run, second, -100.25, 0, 0, 0.5, -100.75)}});
+    ok("create_payroll_line_item", {{"input", item(run, second, 100.25, 0, 0, 0.5, 99.75)}});
     ok("create_payroll_line_item", {{"input", item(other_run, second, 7, 7, 7, 7, 7)}});
 
     const json totals = ok("get_payroll_run", {{"id", run}});
-    EXPECT_NEAR(totals["total_gross_wages"].get<double>(), 1399.75, 1e-9);
+    EXPECT_NEAR(totals["total_gross_wages"].get<double>(), 1600.25, 1e-9);
     EXPECT_NEAR(totals["total_tax_withheld"].get<double>(), 250, 1e-9);
     EXPECT_NEAR(totals["total_super"].get<double>(), 172.5, 1e-9);
     EXPECT_NEAR(totals["total_deductions"].get<double>(), 10.5, 1e-9);
-    EXPECT_NEAR(totals["total_net_pay"].get<double>(), 1139.25, 1e-9);
+    EXPECT_NEAR(totals["total_net_pay"].get<double>(), 1339.75, 1e-9);
 
     const json items = ok("get_payroll_line_items", {{"payrollRunId", run}});
     ASSERT_EQ(items.size(), 3u);
@@ -109,6 +109,12 @@ TEST_F(PayrollTest, RunDatesThatCannotBeTogetherAreRefused) {
         {"2025-03-01", "2025-13-01", "2025-03-18", "The period end is not a date"},
         {"2025-03-01", "2025-03-14", "", "The payment date is not a date"},
         {"2025-03-01", "2025-03-14", "2025-03-18T09:00:00Z", "The payment date is not a date"},
+        {"1900-01-01", "1900-01-14", "1900-01-15", "1900-01-01"},
+        {"2100-12-01", "2100-12-14", "2100-12-31", "2100-12-01"},
+        {"0001-01-01", "2025-03-14", "2025-03-18", "The period start must fall in a year from 1900 to 2100"},
+        {"1899-12-31", "2025-03-14", "2025-03-18", "The period start must fall in a year from 1900 to 2100"},
+        {"2025-03-01", "9999-12-31", "2025-03-18", "The period end must fall in a year from 1900 to 2100"},
+        {"2025-03-01", "2025-03-14", "2101-01-01", "The payment date must fall in a year from 1900 to 2100"},
     };
     int stored = 0;
     for (const auto& c : cases) {
@@ -138,74 +144,99 @@ TEST_F(PayrollTest, LineItemForAMissingRunOrEmployeeChangesNothing) {
     EXPECT_EQ(ok("get_payroll_run", {{"id", run}})["total_gross_wages"], 100.0);
 }
 
-// Two items of 1.7e308 once made a run's total infinite, read back as null: a figure that is not
-// finite or is past a trillion either way is refused by name, and nothing is written.
-TEST_F(PayrollTest, FiguresBeyondAnyPayAreRefusedByName) {
+// Two items of 1.7e308 once made a run's total infinite, read back as null, and items of 0.005 and
+// 0.005 made a total of 0.02: a figure no pay has is refused by its field's name and nothing is
+// written; an amount is stored as its cents.
+TEST_F(PayrollTest, LineItemFiguresAreRefusedOrStoredToTheCent) {
     const std::string run = new_run();
     ok("create_payroll_line_item", {{"input", item(run, employee, 100, 0, 0, 0, 100)}});
     // The arguments of a line item whose `field` is the number written `value`, as the page's JSON.
     const auto add = [&](const char* field, const char* value) {
-        json fields = item(run, employee, 1, 1, 1, 1, 1);
+        json fields = item(run, employee, 500, 1, 1, 1, 400);
         fields[field] = "@";
         std::string input = fields.dump();
         input.replace(input.find(R"("@")"), 3, value);
         return router->call("create_payroll_line_item", R"({"input":)" + input + "}");
     };
-    const std::pair<const char*, const char*> cases[] = {
-        {"gross_wages", "1.7e308"},       {"tax_withheld", "-1.5e13"},
-        {"super_contribution", "10000000000000.01"},
-        {"other_deductions", "-1.7976931348623157e308"},
-        {"net_pay", "1e300"},            {"hours_worked", "1e300"},
-        {"regular_hours", "-1e15"},      {"overtime_hours", "2e13"},
+    struct Case {
+        const char* field;
+        const char* value;
+        const char* answer;  // the refusal, or "" when the item is stored
+        double stored = 0;   // what the field then reads back as
     };
-    for (const auto& [field, value] : cases) {
-        const auto reply = add(field, value);
-        ASSERT_FALSE(reply.has_value()) << field << " " << value << ": " << *reply;
-        EXPECT_EQ(reply.error(),
-                  fmt::format("Invalid {}: must be a number from -10,000,000,000,000 to 10,000,000,000,000", field))
-            << value;
+    const Case cases[] = {
+        {"gross_wages", "1234.56", "", 1234.56},
+        {"gross_wages", "10000000", "", 1e7},
+        {"gross_wages", "1e6", "", 1e6},  // a JSON number, however written
+        {"tax_withheld", "0.30000000000000004", "", 0.3},
+        {"super_contribution", "0", "", 0},
+        {"hours_worked", "38.25", "", 38.25},
+        {"overtime_hours", "8784", "", 8784},
+        {"net_pay", "500", "", 500},  // all of it paid out
+        {"gross_wages", "0.005", "Invalid gross_wages: must be in whole cents"},
+        {"net_pay", "399.999", "Invalid net_pay: must be in whole cents"},
+        {"gross_wages", "-1", "Invalid gross_wages: must be a number from 0 to 10,000,000"},
+        {"tax_withheld", "-0.01", "Invalid tax_withheld: must be a number from 0 to 10,000,000"},
+        {"other_deductions", "-1.7976931348623157e308", "Invalid other_deductions: must be a number from 0 to 10,000,000"},
+        {"super_contribution", "10000000.01", "Invalid super_contribution: must be a number from 0 to 10,000,000"},
+        {"gross_wages", "1.7e308", "Invalid gross_wages: must be a number from 0 to 10,000,000"},
+        {"net_pay", "500.01", "Invalid net_pay: must be no more than the gross_wages"},
+        {"gross_wages", "399.99", "Invalid net_pay: must be no more than the gross_wages"},
+        {"hours_worked", "-0.5", "Invalid hours_worked: must be a number from 0 to 8,784"},
+        {"regular_hours", "1e300", "Invalid regular_hours: must be a number from 0 to 8,784"},
+        {"overtime_hours", "8784.5", "Invalid overtime_hours: must be a number from 0 to 8,784"},
+    };
+    int stored = 1;
+    for (const auto& c : cases) {
+        const auto reply = add(c.field, c.value);
+        if (*c.answer == '\0') {
+            ASSERT_TRUE(reply.has_value()) << c.field << " " << c.value << ": " << reply.error();
+            ++stored;
+            EXPECT_EQ(json::parse(*reply)[c.field], c.stored) << c.field << " " << c.value;
+        } else {
+            ASSERT_FALSE(reply.has_value()) << c.field << " " << c.value << ": " << *reply;
+            EXPECT_EQ(reply.error(), c.answer) << c.field << " " << c.value;
+        }
     }
     // A number too large for a double never gets this far: it is no JSON the page can write.
     EXPECT_EQ(add("net_pay", "1e400").error(),
               "invalid args `input` for command `create_payroll_line_item`: arguments are not valid JSON");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM payroll_line_items"), 1);
-    EXPECT_EQ(ok("get_payroll_run", {{"id", run}})["total_gross_wages"], 100.0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM payroll_line_items"), stored);
 
-    // Ten trillion either way is taken, for an item as for a run's totals; an item that would carry
-    // a total past it is refused by the total's name, and nothing of it is written.
-    const std::string full = new_run();
-    ok("create_payroll_line_item", {{"input", item(full, employee, 1e13, -1e13, 0, 0, 1e13)}});
-    const std::tuple<json, std::string> past[] = {
-        {item(full, employee, 0.01, 0, 0, 0, 0), "Invalid gross_wages: the run's total_gross_wages would pass "
-                                                 "10,000,000,000,000 either way"},
-        {item(full, employee, 0, -0.01, 0, 0, 0), "Invalid tax_withheld: the run's total_tax_withheld would pass "
-                                                  "10,000,000,000,000 either way"},
-        {item(full, employee, 0, 0, 6e12, 0, 0), ""},
-        {item(full, employee, 0, 0, 4e12 + 0.01, 0, 0), "Invalid super_contribution: the run's total_super would "
-                                                        "pass 10,000,000,000,000 either way"},
-        {item(full, employee, -1, 0, 0, 0, 1), "Invalid net_pay: the run's total_net_pay would pass "
-                                               "10,000,000,000,000 either way"},
-    };
-    for (const auto& [input, refusal] : past) {
-        if (refusal.empty()) ok("create_payroll_line_item", {{"input", input}});
-        else EXPECT_EQ(err("create_payroll_line_item", {{"input", input}}), refusal) << input;
+    // The run's totals are the sums of its items as they read back.
+    const json items = ok("get_payroll_line_items", {{"payrollRunId", run}});
+    const json totals = ok("get_payroll_run", {{"id", run}});
+    for (const auto& [figure, total] : {std::pair{"gross_wages", "total_gross_wages"}, {"tax_withheld", "total_tax_withheld"},
+                                        {"super_contribution", "total_super"}, {"other_deductions", "total_deductions"},
+                                        {"net_pay", "total_net_pay"}}) {
+        double sum = 0;
+        for (const auto& i : items) sum += i[figure].get<double>();
+        EXPECT_NEAR(totals[total].get<double>(), sum, 1e-6) << total;
     }
-    const json totals = ok("get_payroll_run", {{"id", full}});
-    EXPECT_EQ(totals["total_gross_wages"], 1e13);
-    EXPECT_EQ(totals["total_tax_withheld"], -1e13);
-    EXPECT_EQ(totals["total_super"], 6e12);
-    EXPECT_EQ(totals["total_net_pay"], 1e13);
+
+    // A total past ten trillion is refused by the total's name, and nothing of the item is
+    // written. Only rows written by a sync can come near it.
+    const std::string full = new_run();
+    sql("INSERT INTO payroll_line_items (id, payroll_run_id, employee_id, gross_wages, tax_withheld, "
+        "super_contribution, other_deductions, net_pay) VALUES ('synced', '" + full + "', '" + employee +
+        "', 9999999999999.99, 0, 0, 0, 9999999999999.99)");
+    ok("create_payroll_line_item", {{"input", item(full, employee, 0, 0, 1, 0, 0)}});
+    EXPECT_EQ(err("create_payroll_line_item", {{"input", item(full, employee, 0.02, 0, 0, 0, 0)}}),
+              "Invalid gross_wages: the run's total_gross_wages would pass 10,000,000,000,000 either way");
+    const json full_totals = ok("get_payroll_run", {{"id", full}});
+    EXPECT_EQ(full_totals["total_gross_wages"], 9999999999999.99);
+    EXPECT_EQ(full_totals["total_super"], 1.0);
     EXPECT_EQ(ok("get_payroll_line_items", {{"payrollRunId", full}}).size(), 2u);
 }
 
-// A run's totals are exact to the cent however many items it has: a thousand items of just under
-// ten billion, added one after another as floats, came to 9,999,999,999,990.18.
+// A run's totals are exact to the cent however many items it has: a thousand large items, added
+// one after another as floats, drift by cents.
 TEST_F(PayrollTest, TotalsAreExactToTheCent) {
     const std::string run = new_run();
     for (int i = 0; i < 1000; ++i)
-        ok("create_payroll_line_item", {{"input", item(run, employee, 9'999'999'999.99, 0.29, 0.1, 0.2, 1234567.89)}});
+        ok("create_payroll_line_item", {{"input", item(run, employee, 9'999'999.99, 0.29, 0.1, 0.2, 1234567.89)}});
     const json totals = ok("get_payroll_run", {{"id", run}});
-    EXPECT_EQ(totals["total_gross_wages"], 9'999'999'999'990.0);
+    EXPECT_EQ(totals["total_gross_wages"], 9'999'999'990.0);
     EXPECT_EQ(totals["total_tax_withheld"], 290.0);
     EXPECT_EQ(totals["total_super"], 100.0);
     EXPECT_EQ(totals["total_deductions"], 200.0);

@@ -136,13 +136,22 @@ protected:
         return s ? json::parse(ipc::write_reply(*s)) : json();
     }
 
+    // Pay that the employee commands refuse (a rate of 0 or below, figures past any pay) stands
+    // for a row a sync or an older version wrote: it is set in the table after the employee is
+    // created without it.
     std::string add_employee(double pay_rate, const std::optional<std::string>& frequency,
                              const std::optional<std::string>& type, std::optional<double> loading) {
-        json input = {{"pay_rate", pay_rate}};
+        json input = {{"first_name", "Ann"}, {"last_name", "Lee"}, {"pay_rate", pay_rate}};
         if (frequency) input["pay_frequency"] = *frequency;
         if (type) input["employment_type"] = *type;
         if (loading) input["casual_loading_rate"] = *loading;
-        return create_employee(input)["id"];
+        if (auto created = call("create_employee", {{"input", input}})) return json::parse(*created)["id"];
+        input.erase("pay_rate");
+        input.erase("casual_loading_rate");
+        const std::string id = create_employee(input)["id"];
+        sql(fmt::format("UPDATE employees SET pay_rate = {:.17g}{} WHERE id = '{}'", pay_rate,
+                        loading ? fmt::format(", casual_loading_rate = {:.17g}", *loading) : "", id));
+        return id;
     }
 };
 

@@ -17,6 +17,7 @@ describe("the one written form of each value", () => {
     ["money on an axis", () => formatMoneyThousands(12500), "$13k"],
     ["money on an axis", () => formatMoneyThousands(-2500), "-$3k"],
     ["money on an axis, under half a thousand", () => formatMoneyThousands(-400), "$0k"],
+    ["money on an axis, grouped", () => formatMoneyThousands(271_186_240_000_000), "$271,186,240,000k"],
     ["count", () => formatCount(0), "0"],
     ["count", () => formatCount(1234567), "1,234,567"],
     ["count, whole units", () => formatCount(1234.5), "1,235"],

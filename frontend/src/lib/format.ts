@@ -16,10 +16,10 @@ export function formatMoney(amount: number): string {
   return moneyFormat.format(Math.abs(amount) < 0.005 ? 0 : amount);
 }
 
-/** Money in whole thousands, for chart axes: 12500 gives "$13k", -2400 gives "-$2k". */
+/** Money in whole thousands, for chart axes: 12500 gives "$13k", -2400 gives "-$2k", 1234567 "$1,235k". */
 export function formatMoneyThousands(value: number): string {
   const thousands = Math.round(Math.abs(value) / 1000);
-  return `${value < 0 && thousands !== 0 ? "-" : ""}$${thousands}k`;
+  return `${value < 0 && thousands !== 0 ? "-" : ""}$${countFormat.format(thousands)}k`;
 }
 
 /** A rate already held in percent, with `decimals` decimals: 1.47 gives "1.47%" with two. */

@@ -74,6 +74,41 @@ describe("DateInput in a form", () => {
   });
 });
 
+describe("DateInput tells its form it refuses what it holds", () => {
+  // The form's send is held (see Modal) while the field's validity carries a message.
+  it.each([
+    ["typed again", async (_field: HTMLInputElement, type: (t: string) => Promise<void>) => type("1/5/2027"), "2027-05-01"],
+    ["emptied", async (field: HTMLInputElement, type: (t: string) => Promise<void>) => {
+      await type("");
+      await act(async () => { field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })); });
+    }, ""],
+  ])("a refused date holds until it is %s", async (_, undo, value) => {
+    const values: string[] = [];
+    function Field() {
+      const [v, setV] = useState("2027-03-01");
+      return <DateInput value={v} onChange={(next) => { values.push(next); setV(next); }} />;
+    }
+    shown = await render(<Field />);
+    const field = shown.container.querySelector("input")!;
+    const setText = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+    const type = async (text: string) => act(async () => {
+      field.focus();
+      setText.call(field, text);
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await type("31/04/2027");
+    // Still being typed: no date yet, and the form may not be sent with the one shown before.
+    expect(field.validity.customError).toBe(true);
+    await act(async () => { field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })); });
+    expect(field.validationMessage).toBe("31/04/2027 is not a date: Apr 2027 has 30 days.");
+    expect(field.value).toBe("01/03/2027");
+    await undo(field, type);
+    expect(field.validity.customError).toBe(false);
+    expect(values.at(-1) ?? "2027-03-01").toBe(value);
+    expect(shown.container.querySelector('[role="alert"]')).toBeNull();
+  });
+});
+
 describe("DateInput with the form's problem", () => {
   // A date that does not fit the form's others is said at the field; text just typed and refused is said first.
   it.each([

@@ -9,9 +9,9 @@
 // day or a week, Page Up / Page Down a month, Enter picks, Escape goes back.
 import { autoUpdate, flip, hide, offset, shift, size, useFloating } from "@floating-ui/react-dom";
 import { Calendar, ChevronLeft, ChevronRight, X } from "lucide-react";
-import { useEffect, useId, useRef, useState } from "react";
+import { useEffect, useId, useLayoutEffect, useRef, useState } from "react";
 import { flushSync } from "react-dom";
-import { displayOfIso, parseTypedDate, readTypedDate } from "./dateField";
+import { EARLIEST_YEAR, LATEST_YEAR, displayOfIso, outOfRangeReason, parseTypedDate, readTypedDate } from "./dateField";
 import { addDays, addMonths, calendarDay, isoDateOf, monthAfter, monthGrid, readIsoDate } from "../lib/calendar";
 import { formatMonthYear, shortDateOf } from "../lib/format";
 import "./dateInput.css";
@@ -95,6 +95,14 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   const latest = useRef({ text, value, editing });
   latest.current = { text, value, editing };
 
+  // While the field holds a date it refused, or text being typed that names no date, it tells its
+  // form so (the dialog's send is held, see Modal): the record is never sent without the date the
+  // owner typed, nor with the one the field went back to.
+  const typedRefusal = editing && text.trim() !== "" && parseTypedDate(text) === null;
+  useLayoutEffect(() => {
+    input.current?.setCustomValidity(refusal ?? (typedRefusal ? "unfinished date" : ""));
+  }, [refusal, typedRefusal]);
+
   useEffect(() => {
     if (!editing) setText(displayOfIso(value));
   }, [value, editing]);
@@ -176,6 +184,12 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   });
 
   const pick = (day: Date) => {
+    if (day.getFullYear() < EARLIEST_YEAR || day.getFullYear() > LATEST_YEAR) {
+      setRefusal(outOfRangeReason(shortDateOf(day)));
+      setEditing(false);
+      close(activeDay !== null);
+      return;
+    }
     setRefusal(null);
     if (!sameDay(selected, day)) {
       setText(shortDateOf(day));
@@ -222,6 +236,10 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
         aria-expanded={open}
         aria-keyshortcuts="Alt+ArrowDown"
         onClick={openWithMouse}
+        onInvalid={() => {
+          // The form was sent while text was still being typed: read it now, so a refusal says why.
+          if (latest.current.editing) commit();
+        }}
         onFocus={(e) => {
           // Select the text once the click that focused the field is done with
           // it. The browser's select() also focuses, so a field the focus has

@@ -26,7 +26,9 @@ import { useState, type ReactNode } from "react";
  * choices rather than fields (check boxes) marks the control to start on
  * with `data-initial-focus`. Given `onSubmit`,
  * the dialog is a form: Enter in a single-line field, or its submit button,
- * calls it (the caller checks, as for its button, whether it may run now).
+ * calls it (the caller checks, as for its button, whether it may run now),
+ * unless a field refuses what it holds: the focus then goes to that field,
+ * which shows why, and the dialog stays as it is.
  */
 export function Modal({
   title,
@@ -131,6 +133,13 @@ export function Modal({
                 noValidate
                 onSubmit={(event) => {
                   event.preventDefault();
+                  const refused = refusedField(event.currentTarget);
+                  if (refused) {
+                    // The field says why it holds back the send; the owner is taken to it.
+                    refused.checkValidity();
+                    refused.focus();
+                    return;
+                  }
                   onSubmit();
                 }}
               >
@@ -142,6 +151,18 @@ export function Modal({
       </RadixDialog.Portal>
     </RadixDialog.Root>
   );
+}
+
+/**
+ * The first field of the form that refuses what it holds (it set a custom validity message, as
+ * the date field does for a date it refused), or null. The browser's own checks (an e-mail's
+ * form) are the form's business, so only such refusals hold the send back.
+ */
+function refusedField(form: HTMLFormElement): HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement | null {
+  for (const element of Array.from(form.elements)) {
+    if ((element instanceof HTMLInputElement || element instanceof HTMLSelectElement || element instanceof HTMLTextAreaElement) && element.validity.customError) return element;
+  }
+  return null;
 }
 
 function ownsEscape(target: EventTarget | null): boolean {

@@ -13,7 +13,10 @@ describe("the date field's conversions", () => {
     ["2024-3-7", "2024-03-07"],
     ["  07/03/2024  ", "2024-03-07"],
     ["29/02/2024", "2024-02-29"],
+    ["01/01/1900", "1900-01-01"],
+    ["2100-12-31", "2100-12-31"],
     ["31/04/2024", null],
+    ["01/01/0001", null],
     ["", null],
   ])("typed %j hands on %s", (text, iso) => {
     const d = parseTypedDate(text);
@@ -28,6 +31,11 @@ describe("the date field's conversions", () => {
     ["0/5/2024", "0/5/2024 is not a date: May 2024 has 31 days."],
     ["2024-12-32", "2024-12-32 is not a date: Dec 2024 has 31 days."],
     ["01/13/2024", "01/13/2024 is not a date: a month is 1 to 12."],
+    ["31/04/2027", "31/04/2027 is not a date: Apr 2027 has 30 days."],
+    ["01/01/0001", "01/01/0001 is out of range: a year is 1900 to 2100."],
+    ["31/12/1899", "31/12/1899 is out of range: a year is 1900 to 2100."],
+    ["9999-12-31", "9999-12-31 is out of range: a year is 1900 to 2100."],
+    ["1/1/2101", "1/1/2101 is out of range: a year is 1900 to 2100."],
     ["7/3/24", "Type the date as DD/MM/YYYY."],
     ["2024/03/07", "Type the date as DD/MM/YYYY."],
     ["abc", "Type the date as DD/MM/YYYY."],

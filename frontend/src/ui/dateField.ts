@@ -9,6 +9,13 @@ import { formatMonthYear, shortDateOf } from "../lib/format";
 const typedIso = /^(\d{4})-(\d{1,2})-(\d{1,2})$/;
 const typedDayFirst = /^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})$/;
 
+/** The years a date may fall in, as the back end takes them: a slip of the keys (0001, 9999) is caught here. */
+export const EARLIEST_YEAR = 1900;
+export const LATEST_YEAR = 2100;
+
+/** Why a day outside EARLIEST_YEAR to LATEST_YEAR is refused, `text` being the date as typed or shown. */
+export const outOfRangeReason = (text: string) => `${text} is out of range: a year is ${EARLIEST_YEAR} to ${LATEST_YEAR}.`;
+
 /** What a typed date reads as: the day, or why it is none. Empty text is neither. */
 export type TypedDate = { date: Date } | { reason: string } | null;
 
@@ -27,6 +34,7 @@ export function readTypedDate(text: string): TypedDate {
   else if (dayFirst) [d, m, y] = [Number(dayFirst[1]), Number(dayFirst[2]), Number(dayFirst[3])];
   else return { reason: "Type the date as DD/MM/YYYY." };
   if (m < 1 || m > 12) return { reason: `${t} is not a date: a month is 1 to 12.` };
+  if (y < EARLIEST_YEAR || y > LATEST_YEAR) return { reason: outOfRangeReason(t) };
   const date = calendarDay(y, m - 1, d);
   if (!date) return { reason: `${t} is not a date: ${formatMonthYear(y, m - 1)} has ${daysInMonth(y, m - 1)} days.` };
   return { date };

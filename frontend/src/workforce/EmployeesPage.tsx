@@ -1,7 +1,7 @@
 // The employee list kept by hand: tabs by status, a search, the add / edit
 // dialog and delete, and bringing employees in from Xero when it is linked.
 import { Plus, Search } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { SkeletonListPage } from "../ui/Skeleton";
 import { call } from "../ipc/commands";
 import { RecordDialog, useRecordDialog } from "../records/RecordDialog";
@@ -11,10 +11,12 @@ import { useRecordList } from "../records/useRecordList";
 import { paths } from "../lib/paths";
 import { DateInput } from "../ui/DateInput";
 import { EmailText } from "../ui/EmailText";
+import { FigureInput } from "../ui/FigureInput";
+import { placeRefusal, standingRefusal, type SaveFailure } from "../ui/fieldRefusal";
 import { formatPercent } from "../lib/format";
 import {
-  EMPLOYEE_STATUSES, EMPLOYMENT_TYPES, PAY_FREQUENCIES, STATUS_TABS, canSaveEmployee, missingEmployeeFields, emptyEmployeeForm, employeeInput,
-  employmentTypeLabel, formOfEmployee, loadingFractionText, loadingPercentText, payRateText, statusLabel, statusTone,
+  EMPLOYEE_REFUSALS, EMPLOYEE_STATUSES, EMPLOYMENT_TYPES, PAY_FREQUENCIES, STATUS_TABS, canSaveEmployee, employeeFigureProblems, missingEmployeeFields,
+  emptyEmployeeForm, employeeInput, employmentTypeLabel, formOfEmployee, payRateText, statusLabel, statusTone,
   tabTitle, visibleEmployees, withEmploymentType, type Employee, type EmployeeForm, type StatusTab,
 } from "./employees";
 
@@ -38,7 +40,8 @@ export function EmployeesPage() {
   const openEdit = (employee: Employee) => editor.open({ mode: "edit", employee }, formOfEmployee(employee));
 
   const save = async () => {
-    if (!canSaveEmployee(editor.form)) return;
+    const figures = employeeFigureProblems(editor.form);
+    if (!canSaveEmployee(editor.form) || figures.pay_rate || figures.casual_loading_rate) return;
     await editor.save(
       (of, form) => (of.mode === "add" ? call("create_employee", { input: employeeInput(form) }) : call("update_employee", { input: employeeInput(form, of.employee.id) })),
       reload,
@@ -114,6 +117,7 @@ export function EmployeesPage() {
           form={editor.form}
           setForm={editor.setForm}
           saving={editor.saving}
+          failure={editor.failure}
           onSave={save}
           onClose={editor.close}
         />
@@ -123,15 +127,27 @@ export function EmployeesPage() {
   );
 }
 
-function EmployeeDialog({ mode, form, setForm, saving, onSave, onClose }: {
+/** The dialog's field ids, so a refusal can take the owner to its field. */
+const fieldId = (key: keyof EmployeeForm) => `employee-${key.replaceAll("_", "-")}`;
+
+function EmployeeDialog({ mode, form, setForm, saving, failure, onSave, onClose }: {
   mode: "add" | "edit";
   form: EmployeeForm;
   setForm: (update: (f: EmployeeForm) => EmployeeForm) => void;
   saving: boolean;
+  failure: SaveFailure<EmployeeForm> | null;
   onSave: () => void;
   onClose: () => void;
 }) {
   const title = mode === "add" ? "Add Employee" : "Edit Employee";
+  const figures = employeeFigureProblems(form);
+  // What the back end refused stays at its field until that field is changed.
+  const refused = standingRefusal(failure, form, EMPLOYEE_REFUSALS);
+  const at = (key: keyof EmployeeForm) => (refused?.field === key ? refused.reason : null);
+  useEffect(() => {
+    const place = failure && placeRefusal(failure.text, EMPLOYEE_REFUSALS);
+    if (place) document.getElementById(fieldId(place.field as keyof EmployeeForm))?.focus();
+  }, [failure]);
   const set = (key: keyof EmployeeForm) => (e: { target: { value: string } }) => {
     const value = e.target.value;
     setForm((f) => ({ ...f, [key]: value }));
@@ -139,7 +155,7 @@ function EmployeeDialog({ mode, form, setForm, saving, onSave, onClose }: {
   const text = (label: string, key: keyof EmployeeForm, type = "text", placeholder?: string) => (
     <label className="field">
       <span className="field__label">{label}</span>
-      <input className="input" type={type} value={form[key]} placeholder={placeholder} onChange={set(key)} />
+      <input id={fieldId(key)} className="input" type={type} value={form[key]} placeholder={placeholder} onChange={set(key)} />
     </label>
   );
   return (
@@ -147,6 +163,8 @@ function EmployeeDialog({ mode, form, setForm, saving, onSave, onClose }: {
       title={title}
       saveLabel={mode === "add" ? "Add Employee" : "Save Changes"}
       missing={missingEmployeeFields(form)}
+      problems={[figures.casual_loading_rate, figures.pay_rate]}
+      failure={failure && !placeRefusal(failure.text, EMPLOYEE_REFUSALS) ? failure.text : null}
       saving={saving}
       onSave={onSave}
       onClose={onClose}
@@ -167,9 +185,10 @@ function EmployeeDialog({ mode, form, setForm, saving, onSave, onClose }: {
         <div className="field">
           <label className="field__label" htmlFor="employee-start-date">Start Date</label>
           <DateInput
-            id="employee-start-date"
+            id={fieldId("start_date")}
             value={form.start_date}
             placeholder="Select start date"
+            problem={at("start_date")}
             onChange={(v) => setForm((f) => ({ ...f, start_date: v }))}
           />
         </div>
@@ -179,24 +198,27 @@ function EmployeeDialog({ mode, form, setForm, saving, onSave, onClose }: {
           <span className="field__help">Fair Work award classification level</span>
         </label>
         {form.employment_type === "casual" && (
-          <label className="field">
-            <span className="field__label">Casual Loading (%)</span>
-            <input
-              className="input"
-              aria-label="Casual Loading (%)"
-              type="number"
-              step="0.01"
+          <div className="field">
+            <FigureInput
+              id={fieldId("casual_loading_rate")}
+              className="field"
+              label="Casual Loading (%)"
               placeholder="25"
-              value={loadingPercentText(form.casual_loading_rate)}
-              onChange={(e) => { const v = e.target.value; setForm((f) => ({ ...f, casual_loading_rate: loadingFractionText(v) })); }}
+              value={form.casual_loading_rate}
+              reason={figures.casual_loading_rate ?? at("casual_loading_rate")}
+              onChange={(v) => setForm((f) => ({ ...f, casual_loading_rate: v }))}
             />
             <span className="field__help">Standard casual loading is 25%</span>
-          </label>
+          </div>
         )}
-        <label className="field">
-          <span className="field__label">Pay Rate ($)</span>
-          <input className="input" type="number" step="0.01" placeholder="0.00" value={form.pay_rate} onChange={set("pay_rate")} />
-        </label>
+        <FigureInput
+          id={fieldId("pay_rate")}
+          label="Pay Rate ($)"
+          placeholder="0.00"
+          value={form.pay_rate}
+          reason={figures.pay_rate ?? at("pay_rate")}
+          onChange={(v) => setForm((f) => ({ ...f, pay_rate: v }))}
+        />
         <label className="field">
           <span className="field__label">Pay Frequency</span>
           <select className="input" aria-label="Pay Frequency" value={form.pay_frequency} onChange={set("pay_frequency")}>

@@ -9,13 +9,19 @@ import { formatMoney, formatShortDate } from "../lib/format";
 import { paths } from "../lib/paths";
 import "../analysis/analysis.css";
 import { CardFigure } from "../ui/CardFigure";
+import { FigureInput } from "../ui/FigureInput";
+import { placeRefusal, standingRefusal, type SaveFailure } from "../ui/fieldRefusal";
+import { rejectionText } from "../ipc/rejection";
 import "../ui/recordScreen.css";
 import type { Employee } from "./employees";
 import {
-  canAddLineItem, missingLineItemFields, emptyLineItemForm, employeeNameOf, employeeOption, hoursText, lineItemInput,
-  type LineItemForm, type PayrollLineItem, type PayrollRunDetail,
+  LINE_ITEM_REFUSALS, canAddLineItem, missingLineItemFields, emptyLineItemForm, employeeNameOf, employeeOption, hoursText, lineItemInput,
+  lineItemProblems, type LineItemForm, type PayrollLineItem, type PayrollRunDetail,
 } from "./payroll";
 import { RecordDialog } from "../records/RecordDialog";
+
+/** A line item field's id, so a refusal can take the owner to it. */
+const lineFieldId = (key: string) => `line-${key.replaceAll("_", "-")}`;
 
 interface Loaded {
   run: PayrollRunDetail | null;
@@ -30,6 +36,13 @@ export function PayrollRunPage() {
   const [open, setOpen] = useState(false);
   const [form, setForm] = useState<LineItemForm>(emptyLineItemForm);
   const [adding, setAdding] = useState(false);
+  const [failure, setFailure] = useState<SaveFailure<LineItemForm> | null>(null);
+
+  // A refusal takes the owner to the field it names, which says why.
+  useEffect(() => {
+    const place = failure && placeRefusal(failure.text, LINE_ITEM_REFUSALS);
+    if (place) document.getElementById(lineFieldId(place.field))?.focus();
+  }, [failure]);
 
   useEffect(() => {
     if (!id) return;
@@ -58,12 +71,18 @@ export function PayrollRunPage() {
   }
   const { run, items, employees } = data;
 
+  const problems = lineItemProblems(form);
+  const refused = standingRefusal(failure, form, LINE_ITEM_REFUSALS);
+  const reasonAt = (key: Exclude<keyof LineItemForm, "employee_id">) => problems[key] ?? (refused?.field === key ? refused.reason : null);
+
   const add = async () => {
-    if (!canAddLineItem(form)) return;
+    if (!canAddLineItem(form) || Object.values(problems).some((p) => p !== null)) return;
     setAdding(true);
+    setFailure(null);
     try {
       await call("create_payroll_line_item", { input: lineItemInput(id, form) });
-    } catch {
+    } catch (error) {
+      setFailure({ text: rejectionText(error), form });
       setAdding(false);
       return;
     }
@@ -87,11 +106,16 @@ export function PayrollRunPage() {
     const value = e.target.value;
     setForm((f) => ({ ...f, [key]: value }));
   };
-  const amount = (label: string, key: keyof LineItemForm) => (
-    <label className="field">
-      <span className="field__label">{label}</span>
-      <input className="input" type="number" step="0.01" placeholder="0.00" value={form[key]} onChange={set(key)} />
-    </label>
+  const amount = (label: string, key: Exclude<keyof LineItemForm, "employee_id">, placeholder = "0.00", className?: string) => (
+    <FigureInput
+      id={lineFieldId(key)}
+      label={label}
+      placeholder={placeholder}
+      className={className}
+      value={form[key]}
+      reason={reasonAt(key)}
+      onChange={(v) => setForm((f) => ({ ...f, [key]: v }))}
+    />
   );
 
   const cards: [string, number][] = [
@@ -155,9 +179,11 @@ export function PayrollRunPage() {
           saveLabel="Add to Payroll"
           savingLabel="Adding..."
           missing={missingLineItemFields(form)}
+          problems={[problems.hours_worked, problems.gross_wages, problems.tax_withheld, problems.super_contribution, problems.other_deductions, problems.net_pay]}
+          failure={failure && !placeRefusal(failure.text, LINE_ITEM_REFUSALS) ? failure.text : null}
           saving={adding}
           onSave={add}
-          onClose={() => setOpen(false)}
+          onClose={() => { setOpen(false); setFailure(null); }}
         >
           <div className="records__form">
             <label className="field records__wide">
@@ -167,10 +193,7 @@ export function PayrollRunPage() {
                 {employees.map((e) => <option key={e.id} value={e.id}>{employeeOption(e)}</option>)}
               </select>
             </label>
-            <label className="field records__wide">
-              <span className="field__label">Hours Worked</span>
-              <input className="input" type="number" step="0.1" placeholder="38.0" value={form.hours_worked} onChange={set("hours_worked")} />
-            </label>
+            {amount("Hours Worked", "hours_worked", "38.0", "field records__wide")}
             {amount("Gross Wages *", "gross_wages")}
             {amount("Tax Withheld", "tax_withheld")}
             {amount("Super", "super_contribution")}

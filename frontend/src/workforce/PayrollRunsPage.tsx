@@ -10,7 +10,8 @@ import { formatMoney, formatShortDate } from "../lib/format";
 import { useRecordList } from "../records/useRecordList";
 import { paths, payrollRunPath } from "../lib/paths";
 import { DateInput } from "../ui/DateInput";
-import { missingRunDates, noRunDates, runDateProblems, statusText, type PayrollRunDetail, type RunDates } from "./payroll";
+import { placeRefusal, standingRefusal } from "../ui/fieldRefusal";
+import { RUN_REFUSALS, missingRunDates, noRunDates, runDateProblems, statusText, type PayrollRunDetail, type RunDates } from "./payroll";
 
 export function PayrollRunsPage() {
   const navigate = useNavigate();
@@ -38,6 +39,9 @@ export function PayrollRunsPage() {
   const dates = editor.form;
   const setDates = editor.setForm;
   const problems = runDateProblems(dates);
+  // What the back end refused stays at its date until that date is changed.
+  const refused = standingRefusal(editor.failure, dates, RUN_REFUSALS);
+  const at = (key: keyof RunDates) => (refused?.field === key ? refused.reason : null);
 
   return (
     <div className="screen records">
@@ -81,6 +85,7 @@ export function PayrollRunsPage() {
           savingLabel="Creating..."
           missing={missingRunDates(dates)}
           problems={[problems.end, problems.paid]}
+          failure={editor.failure && !placeRefusal(editor.failure.text, RUN_REFUSALS) ? editor.failure.text : null}
           saving={editor.saving}
           onSave={create}
           onClose={editor.close}
@@ -88,15 +93,15 @@ export function PayrollRunsPage() {
         >
           <div className="field">
             <label className="field__label" htmlFor="run-start">Period Start *</label>
-            <DateInput id="run-start" value={dates.start} placeholder="Select start date" onChange={(v) => setDates((d) => ({ ...d, start: v }))} />
+            <DateInput id="run-start" value={dates.start} placeholder="Select start date" problem={at("start")} onChange={(v) => setDates((d) => ({ ...d, start: v }))} />
           </div>
           <div className="field">
             <label className="field__label" htmlFor="run-end">Period End *</label>
-            <DateInput id="run-end" value={dates.end} placeholder="Select end date" problem={problems.end} onChange={(v) => setDates((d) => ({ ...d, end: v }))} />
+            <DateInput id="run-end" value={dates.end} placeholder="Select end date" problem={problems.end ?? at("end")} onChange={(v) => setDates((d) => ({ ...d, end: v }))} />
           </div>
           <div className="field">
             <label className="field__label" htmlFor="run-paid">Payment Date *</label>
-            <DateInput id="run-paid" value={dates.paid} placeholder="Select payment date" problem={problems.paid} onChange={(v) => setDates((d) => ({ ...d, paid: v }))} />
+            <DateInput id="run-paid" value={dates.paid} placeholder="Select payment date" problem={problems.paid ?? at("paid")} onChange={(v) => setDates((d) => ({ ...d, paid: v }))} />
           </div>
         </RecordDialog>
       )}

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { placeRefusal } from "../ui/fieldRefusal";
 import {
-  emptyEmployeeForm, employeeInput, employmentTypeLabel, formOfEmployee, loadingFractionText, loadingPercentText, payRateText,
+  EMPLOYEE_REFUSALS, emptyEmployeeForm, employeeFigureProblems, employeeInput, employmentTypeLabel, formOfEmployee, payRateText,
   statusLabel, tabTitle, visibleEmployees, withEmploymentType, type Employee,
 } from "./employees";
 
@@ -77,21 +78,72 @@ describe("the record the dialog sends", () => {
     });
   });
 
-  it("holds casual loading as a fraction shown as percent", () => {
+  it("holds casual loading in percent, as its box shows it, and sends the fraction", () => {
     const casual = withEmploymentType(emptyEmployeeForm(), "casual");
-    expect(loadingPercentText(casual.casual_loading_rate)).toBe("25");
+    expect(casual.casual_loading_rate).toBe("25");
     expect(employeeInput({ ...casual, first_name: "A", last_name: "B" }).casual_loading_rate).toBe(0.25);
     const partTime = withEmploymentType(casual, "part-time");
     expect(employeeInput({ ...partTime, first_name: "A", last_name: "B" })).not.toHaveProperty("casual_loading_rate");
+    expect(formOfEmployee(person({ employment_type: "casual", casual_loading_rate: 0.125 })).casual_loading_rate).toBe("12.5");
   });
 
   it.each([
-    ["25", "0.25"],
-    ["12.5", "0.125"],
-    ["", ""],
-    ["  ", ""],
-  ])("loading typed %j is held as %j", (typed, held) => {
-    expect(loadingFractionText(typed)).toBe(held);
+    ["25", 0.25],
+    ["12.5", 0.125],
+    ["33.33", 0.3333],
+    ["0", 0],
+    ["", undefined],
+    ["  ", undefined],
+  ])("loading typed %j is sent as %j", (typed, sent) => {
+    const form = { ...emptyEmployeeForm(), first_name: "A", last_name: "B", employment_type: "casual", casual_loading_rate: typed };
+    expect(employeeInput(form).casual_loading_rate).toBe(sent);
+  });
+
+  // What the boxes refuse, as the back end bounds it, before anything is sent.
+  it.each([
+    ["32.50", "hourly", null],
+    ["$1,999.99", "hourly", null],
+    ["2000", "hourly", null],
+    ["85000", "salary", null],
+    ["4,000,000", "salary", null],
+    ["20000", "daily", null],
+    ["", "hourly", null],
+    ["1e6", "hourly", "1e6 is not a figure: type digits, such as 32.50."],
+    ["32,50", "hourly", "32,50 is not a figure: type digits, such as 32.50."],
+    ["abc", "hourly", "abc is not a figure: type digits, such as 32.50."],
+    ["0", "hourly", "0 is not above 0: type more than 0."],
+    ["-25", "hourly", "-25 is not above 0: type more than 0."],
+    ["25.123456", "hourly", "25.123456 has more than 4 decimals: a rate goes to 4 at most."],
+    ["2000.01", "hourly", "2000.01 is more than $2,000 an hour, the most a pay rate can be."],
+    ["85000", "hourly", "85000 is more than $2,000 an hour, the most a pay rate can be."],
+    ["20001", "daily", "20001 is more than $20,000 a day, the most a pay rate can be."],
+    ["4000000.01", "salary", "4000000.01 is more than $4,000,000 a year, the most a pay rate can be."],
+  ])("pay rate %j %s: %s", (rate, frequency, reason) => {
+    const form = { ...emptyEmployeeForm(), pay_rate: rate, pay_frequency: frequency };
+    expect(employeeFigureProblems(form).pay_rate).toBe(reason);
+    if (reason !== null) expect(employeeInput(form)).not.toHaveProperty("pay_rate");
+  });
+
+  it.each([
+    ["casual", "25", null],
+    ["casual", "100", null],
+    ["casual", "100.5", "100.5 is more than 100%, the most a loading can be."],
+    ["casual", "-5", "-5 is below 0: type 0 or more."],
+    ["casual", "1e1", "1e1 is not a figure: type digits, such as 25."],
+    ["full-time", "1e1", null],
+  ])("%s loading %j: %s", (type, loading, reason) => {
+    expect(employeeFigureProblems({ ...emptyEmployeeForm(), employment_type: type, casual_loading_rate: loading }).casual_loading_rate).toBe(reason);
+  });
+
+  it.each([
+    ["Invalid pay_rate: must be a number above 0 and at most 2,000 an hour", { field: "pay_rate", reason: "Must be a number above 0 and at most 2,000 an hour." }],
+    ["Invalid casual_loading_rate: must be a number from 0 to 1", { field: "casual_loading_rate", reason: "Must be a number from 0 to 1." }],
+    ["The start date must fall in a year from 1900 to 2100", { field: "start_date", reason: "The start date must fall in a year from 1900 to 2100." }],
+    ["The start date is not a date", { field: "start_date", reason: "The start date is not a date." }],
+    ["Query returned no rows", null],
+    ["Invalid something_else: no", null],
+  ])("the back end's %j is placed at %j", (text, place) => {
+    expect(placeRefusal(text, EMPLOYEE_REFUSALS)).toEqual(place);
   });
 
   it("shows an imported employee without a type as full-time", () => {

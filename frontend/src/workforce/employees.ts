@@ -2,6 +2,8 @@
 // apart from the screen so they are tested without rendering.
 import { formatMoney } from "../lib/format";
 import { valueLabel } from "../lib/labels";
+import { figureReason, figureValue, type FigureRule } from "../ui/figureField";
+import type { RefusalPlaces } from "../ui/fieldRefusal";
 import { missingFields } from "../ui/formCheck";
 import type { Employee as GeneratedEmployee } from "../ipc/commands.generated";
 import type { CreateEmployeeInput, UpdateEmployeeInput } from "../ipc/commands.generated";
@@ -72,7 +74,7 @@ export function visibleEmployees(employees: Employee[], tab: StatusTab, search: 
     });
 }
 
-/** The dialog's fields as typed; casual loading is held as a fraction. */
+/** The dialog's fields as typed; casual loading is held in percent, as its box shows it. */
 export interface EmployeeForm {
   first_name: string;
   last_name: string;
@@ -120,7 +122,7 @@ export function formOfEmployee(e: Employee): EmployeeForm {
     award_level: e.award_level ?? "",
     pay_rate: numberText(e.pay_rate),
     pay_frequency: e.pay_frequency ?? "hourly",
-    casual_loading_rate: numberText(e.casual_loading_rate),
+    casual_loading_rate: loadingPercentText(numberText(e.casual_loading_rate)),
     status: e.status,
   };
 }
@@ -129,21 +131,56 @@ export function formOfEmployee(e: Employee): EmployeeForm {
 export const withEmploymentType = (form: EmployeeForm, type: string): EmployeeForm => ({
   ...form,
   employment_type: type,
-  casual_loading_rate: type === "casual" ? String(DEFAULT_CASUAL_LOADING) : "",
+  casual_loading_rate: type === "casual" ? loadingPercentText(String(DEFAULT_CASUAL_LOADING)) : "",
 });
 
-/** The loading box shows percent; the form holds the fraction. */
+/** A stored loading (a fraction) as its box shows it, in percent. */
 export function loadingPercentText(fraction: string): string {
   if (fraction === "") return "";
   const n = Number(fraction);
   return Number.isFinite(n) ? String(Math.round(n * 100 * 1e6) / 1e6) : "";
 }
 
-export function loadingFractionText(percent: string): string {
-  if (percent.trim() === "") return "";
-  const n = Number(percent);
-  return Number.isFinite(n) ? String(n / 100) : "";
+/**
+ * The most a pay rate can be, by its frequency, as the back end bounds it:
+ * far past any award or salary, near enough to catch a digit too many.
+ */
+export const PAY_RATE_BOUNDS: Record<string, { max: number; text: string }> = {
+  hourly: { max: 2_000, text: "$2,000 an hour" },
+  daily: { max: 20_000, text: "$20,000 a day" },
+  salary: { max: 4_000_000, text: "$4,000,000 a year" },
+};
+
+/** What the Pay Rate box takes for the chosen frequency (any other is read per hour). */
+export function payRateRule(frequency: string): FigureRule {
+  const bound = PAY_RATE_BOUNDS[frequency] ?? PAY_RATE_BOUNDS.hourly;
+  return {
+    decimals: 4, decimalsNote: "a rate goes to 4 at most", aboveZero: true,
+    max: bound.max, maxText: `${bound.text}, the most a pay rate can be`, example: "32.50",
+  };
 }
+
+/** What the Casual Loading (%) box takes. */
+export const LOADING_RULE: FigureRule = {
+  decimals: 2, decimalsNote: "type 2 at most", max: 100, maxText: "100%, the most a loading can be", example: "25",
+};
+
+/** Why the dialog's figures cannot be sent, each at its field; null where nothing is wrong. */
+export function employeeFigureProblems(form: EmployeeForm): { pay_rate: string | null; casual_loading_rate: string | null } {
+  return {
+    pay_rate: figureReason(form.pay_rate, payRateRule(form.pay_frequency)),
+    casual_loading_rate: form.employment_type === "casual" ? figureReason(form.casual_loading_rate, LOADING_RULE) : null,
+  };
+}
+
+/** Where the employee commands' refusals belong in the dialog. */
+export const EMPLOYEE_REFUSALS: RefusalPlaces = {
+  keys: {
+    pay_rate: { field: "pay_rate", label: "Pay Rate" },
+    casual_loading_rate: { field: "casual_loading_rate", label: "Casual Loading" },
+  },
+  dates: { "The start date": "start_date" },
+};
 
 /** The required fields of the employee form left empty, by their labels. */
 export const missingEmployeeFields = (form: EmployeeForm) =>
@@ -153,8 +190,9 @@ export const canSaveEmployee = (form: EmployeeForm) => missingEmployeeFields(for
 
 /**
  * The `input` of create_employee / update_employee. An emptied optional field
- * is left out, so an update keeps what was stored; a number that does not
- * read is left out too rather than sent as null.
+ * is left out, so an update keeps what was stored; a figure that does not
+ * read is left out too rather than sent as null (the dialog does not send
+ * while one is refused).
  */
 export function employeeInput(form: EmployeeForm): CreateEmployeeInput;
 export function employeeInput(form: EmployeeForm, editId: string): UpdateEmployeeInput;
@@ -169,17 +207,12 @@ export function employeeInput(form: EmployeeForm, editId?: string): CreateEmploy
   }
   input.employment_type = form.employment_type;
   if (form.start_date) input.start_date = form.start_date;
-  const rate = readDecimal(form.pay_rate);
+  const rate = figureValue(form.pay_rate, payRateRule(form.pay_frequency));
   if (rate !== null) input.pay_rate = rate;
   input.pay_frequency = form.pay_frequency;
-  const loading = readDecimal(form.casual_loading_rate);
-  if (loading !== null) input.casual_loading_rate = loading;
+  const percent = figureValue(form.casual_loading_rate, LOADING_RULE);
+  // Divided as decimal text, so 12.5 % is sent as 0.125 and not as 0.12500000000000001.
+  if (percent !== null) input.casual_loading_rate = Number((percent / 100).toFixed(6));
   if (editId !== undefined) input.status = form.status;
   return input as unknown as CreateEmployeeInput | UpdateEmployeeInput;
-}
-
-function readDecimal(text: string): number | null {
-  if (text.trim() === "") return null;
-  const n = Number(text);
-  return Number.isFinite(n) ? n : null;
 }
