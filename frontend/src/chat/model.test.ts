@@ -40,7 +40,7 @@ describe("historyWindow", () => {
 
   const turns = (roles: string) =>
     [...roles].map((r, i): DisplayedMessage => (r === "e"
-      ? { id: String(i), role: ERROR_ROLE, content: "OpenAI refused the API key.", error: true }
+      ? { id: String(i), role: "assistant", content: "OpenAI refused the API key.", error: true }
       : { id: String(i), role: r === "u" ? "user" : "assistant", content: `${r}${i}` }));
   it.each([
     // u: question, a: answer, e: a failed answer; the last question is the one being asked.

@@ -1,4 +1,4 @@
-// The four page-wide stores that screens of several areas share. Each is one
+// The page-wide stores that screens of several areas share. Each is one
 // object per page load; refreshes never reject.
 import { create } from "zustand";
 import { fetchAllTransactions } from "../figures/load";
@@ -113,6 +113,16 @@ async function readDataStatus(set: (state: Partial<DataStatusState>) => void): P
   }
 }
 
+/**
+ * The full name the user saved while this page runs (on the Account screen or
+ * in the name prompt): every view that shows the name takes it at once,
+ * rather than the one it read when it opened.
+ */
+export const useSavedName = create<{ name: string | null; saved: (name: string) => void }>()((set) => ({
+  name: null,
+  saved: (name) => set({ name }),
+}));
+
 interface ApiKeyStatusState {
   configured: boolean;
   provider: string | null;
@@ -133,7 +143,7 @@ interface ApiKeyStatusState {
 export const REFUSED_KEY_SETTING = "api_key_refused";
 
 /** Which key a refusal belongs to: another key, even of the same provider, starts afresh. */
-export const refusalMark = (provider: string | null, maskedKey: string | null) => `${provider ?? ""}:${maskedKey ?? ""}`;
+export const refusalMark = (provider: string | null | undefined, maskedKey: string | null | undefined) => `${provider ?? ""}:${maskedKey ?? ""}`;
 
 export const useApiKeyStatus = create<ApiKeyStatusState>()((set, get) => ({
   configured: false,

@@ -1,8 +1,8 @@
 // One pay run: its five stored totals, its line items, and the dialog that
 // adds one employee's pay.
 import { ArrowLeft, Plus } from "lucide-react";
-import { useEffect, useState } from "react";
-import { Link, useParams } from "react-router-dom";
+import { useEffect, useRef, useState } from "react";
+import { Link, useLocation, useParams } from "react-router-dom";
 import { SkeletonAnalysisPage } from "../ui/Skeleton";
 import { call } from "../ipc/commands";
 import { formatMoney, formatShortDate } from "../lib/format";
@@ -12,7 +12,7 @@ import { CardFigure } from "../ui/CardFigure";
 import "../ui/recordScreen.css";
 import type { Employee } from "./employees";
 import {
-  canAddLineItem, missingLineItemFields, emptyLineItemForm, employeeNameOf, employeeOption, hoursText, lineItemInput,
+  addEmployeeFocus, canAddLineItem, missingLineItemFields, emptyLineItemForm, employeeNameOf, employeeOption, hoursText, lineItemInput,
   type LineItemForm, type PayrollLineItem, type PayrollRunDetail,
 } from "./payroll";
 import { RecordDialog } from "../records/RecordDialog";
@@ -30,6 +30,16 @@ export function PayrollRunPage() {
   const [open, setOpen] = useState(false);
   const [form, setForm] = useState<LineItemForm>(emptyLineItemForm);
   const [adding, setAdding] = useState(false);
+  // A run just created opens on its "Add Employee", once it is on screen.
+  const location = useLocation();
+  const focusAdd = (location.state as { focus?: string } | null)?.focus === addEmployeeFocus;
+  const addButton = useRef<HTMLButtonElement>(null);
+  const focused = useRef(false);
+  useEffect(() => {
+    if (!focusAdd || focused.current || !addButton.current) return;
+    focused.current = true;
+    addButton.current.focus();
+  });
 
   useEffect(() => {
     if (!id) return;
@@ -112,7 +122,7 @@ export function PayrollRunPage() {
           <p className="screen__subtitle">Payment date: {formatShortDate(run.payment_date)}</p>
         </div>
         <div className="records__actions">
-          <button type="button" className="btn btn--primary" onClick={() => setOpen(true)}>
+          <button ref={addButton} type="button" className="btn btn--primary" onClick={() => setOpen(true)}>
             <Plus size={16} />
             Add Employee
           </button>

@@ -10,7 +10,7 @@ import { formatMoney, formatShortDate } from "../lib/format";
 import { useRecordList } from "../records/useRecordList";
 import { paths, payrollRunPath } from "../lib/paths";
 import { DateInput } from "../ui/DateInput";
-import { missingRunDates, noRunDates, runDateProblems, statusText, type PayrollRunDetail, type RunDates } from "./payroll";
+import { addEmployeeFocus, missingRunDates, noRunDates, runDateProblems, statusText, type PayrollRunDetail, type RunDates } from "./payroll";
 
 export function PayrollRunsPage() {
   const navigate = useNavigate();
@@ -33,7 +33,8 @@ export function PayrollRunsPage() {
       } }),
       reload,
     );
-    if (run) navigate(payrollRunPath(run.id));
+    // The new run opens with the focus on its next step: adding the first employee.
+    if (run) navigate(payrollRunPath(run.id), { state: { focus: addEmployeeFocus } });
   };
   const dates = editor.form;
   const setDates = editor.setForm;
