@@ -82,7 +82,11 @@ export function MeetStep({ data, onChange, onNext, onBack }: {
                 aria-describedby={unavailable ? "private-unavailable" : undefined}
                 className={`choice-card mode-card${chosen ? " is-selected" : ""}${unavailable ? " is-unavailable" : ""}`}
                 style={chosen ? { borderColor: color, boxShadow: `0 0 0 1px ${color}` } : undefined}
-                onClick={() => onChange({ aiMode: value })}
+                onClick={() => {
+                  onChange({ aiMode: value });
+                  // Picked again: why it cannot be taken is shown where the owner is looking.
+                  if (unavailable) reason.current?.scrollIntoView?.({ block: "nearest" });
+                }}
               >
                 <Icon size={18} style={{ color }} aria-hidden="true" />
                 <span className="mode-card__label">{label}</span>
