@@ -358,6 +358,7 @@ const realBusinessScreenshots = (page, host) => screenshotsAtBothWidths(page, ho
   analysisScreen(page, "cash-flow", "/know-your-numbers/cash-flow", "Cash Flow", "runway"),
   analysisScreen(page, "profitability", "/know-your-numbers/profitability", "Profitability", "break-even"),
   analysisScreen(page, "customers", "/know-your-numbers/customers", "Customers"),
+  analysisScreen(page, "labor-costs", "/know-your-numbers/labor-costs", "Labor Costs"),
   analysisScreen(page, "benchmarks", "/know-your-numbers/benchmarks", "Key Metrics & Benchmarks"),
   {
     name: "data-sources-customers", path: "/data-sources",

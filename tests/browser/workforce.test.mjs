@@ -87,7 +87,9 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
 
       // Recorded wages paid to Ann alone: the average is hers, not split with Bo, who was not paid.
       const run = await must(page, "create_payroll_run", { input: { pay_period_start: "2025-03-01", pay_period_end: "2025-03-14", payment_date: "2025-03-18" } });
-      await must(page, "create_payroll_line_item", { input: { payroll_run_id: run.id, employee_id: ann.id, gross_wages: 2280, net_pay: 1900 } });
+      await must(page, "create_payroll_line_item", { input: {
+        payroll_run_id: run.id, employee_id: ann.id, gross_wages: 2280, tax_withheld: 380, super_contribution: 262.2, other_deductions: 0, net_pay: 1900,
+      } });
       await page.reload();
       await page.getByTestId("labor-average").waitFor({ timeout: 15000 });
       assert.equal(await page.getByTestId("labor-wages").locator(".stat-card__value").textContent(), "$2,280.00");
