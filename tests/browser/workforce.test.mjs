@@ -209,6 +209,11 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
       // The new run opens on its next step: "Create & Add Employees" leaves the focus on "Add Employee".
       await eventually(page, async () => (await page.evaluate(() => document.activeElement?.textContent?.trim() ?? "")) === "Add Employee",
         { what: "the focus on Add Employee" });
+      for (const [width, height] of [[1280, 800], [1024, 700]]) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `payroll-run-new-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 850 });
       assert.deepEqual(await page.getByTestId("run-totals").locator(".stat-card__value").allTextContents(), Array(5).fill("$0.00"));
 
       // The add succeeds and the reload after it fails: the dialog still closes and clears.
