@@ -273,6 +273,14 @@ describe(`AI settings and help in ${targetName}`, { skip: missing ?? false }, ()
       await page.getByRole("button", { name: "Save & Verify" }).click();
       await page.getByText("Anthropic key verified successfully").waitFor({ timeout: 30000 });
       assert.equal(await page.getByLabel("API Key", { exact: true }).count(), 0);
+      // The field has gone with the save: the focus is on what the save said, not dropped to the page.
+      await eventually(page, async () => (await page.evaluate(() => document.activeElement?.textContent ?? "")) === "Anthropic key verified successfully",
+        { what: "the focus on the verified key's message" });
+      for (const width of [1280, 1024]) {
+        await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+        await shot(page, `settings-cloud-verified-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 800 });
       const status = await must(page, "get_api_key_status");
       assert.deepEqual([status.configured, status.provider], [true, "anthropic"]);
       await page.getByText("Active key").waitFor();

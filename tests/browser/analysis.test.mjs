@@ -197,13 +197,14 @@ describe(`analysis screens in ${targetName}`, { skip: missing ?? false }, () => 
       assert.equal(await valueOf(page, "net-profit"), "$2,000.00");
       assert.equal(await valueOf(page, "net-margin"), "40.0%");
       // The records span last month's 12th to this month's 1st, under a month: the 3000 spent is
-      // one month's spend, not two half months of 1500. Over a 40% margin: 7500 to break even.
+      // one month's spend, not two half months of 1500. With no labour, that spend is the revenue
+      // that breaks even, and this month's 3000 meets it.
       assert.equal(
         (await text(page, "break-even")).replace(/\s+/g, " "),
-        "Based on your average monthly expenses of $3,000.00 and gross margin of 40.0%, you need approximately $7,500.00 in monthly revenue to break even.",
+        "You need $3,000.00 in monthly revenue to break even: your average monthly expenses.",
       );
       assert.equal(await text(page, "break-even-period"), periodText);
-      assert.equal((await text(page, "break-even-month")).replace(/\s+/g, " "), "This month's revenue: $3,000.00 — $4,500.00 below break-even");
+      assert.equal((await text(page, "break-even-month")).replace(/\s+/g, " "), "This month's revenue: $3,000.00 — above break-even");
       assert.deepEqual((await rowsOf(page, "Monthly P&L")).map((r) => r.slice(1)), [
         ["$3,000.00", "$1,500.00", "$1,500.00", "50.0%"],
         ["$2,000.00", "$1,500.00", "$500.00", "25.0%"],
@@ -237,7 +238,7 @@ describe(`analysis screens in ${targetName}`, { skip: missing ?? false }, () => 
       assert.equal(await valueOf(page, "customers-active"), "0");
       assert.equal(
         (await text(page, "concentration")).replace(/\s+/g, " "),
-        "Your top 1 customer (50.0% of total) accounts for 0.0% of your revenue.",
+        "Your top 1 customer (50.0% of total) accounts for 0.0% of your customers' revenue.",
       );
       assert.deepEqual((await rowsOf(page, "All Customers")).map((r) => r.slice(1)), [
         ["$0.00", "0", "-", "-"],

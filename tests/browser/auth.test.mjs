@@ -14,7 +14,8 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  chromiumOnly, missing, must, screenshot, needCommands, pathOf, recordCommands, startHost, startSuite, targetName, waitForPath,
+  chromiumOnly, missing, must, noKeyringLock, screenshot, needCommands, pathOf, recordCommands, signedInPage, startHost, startSuite,
+  targetName, waitForPath, withKeyringLocked,
 } from "./harness.mjs";
 
 let suite;
@@ -183,6 +184,42 @@ describe(`sign-in, sign-up and password reset in ${targetName}`, { skip: missing
       }
     });
   }
+
+  it("a locked keyring at start is said to be locked, with what to do, and the sign-in comes back once it is unlocked",
+    { skip: noKeyringLock ?? false }, async () => {
+      await hook("reset", {});
+      host = await startHost();
+      ({ page, context } = await signedInPage(suite, host));
+      try {
+        await withKeyringLocked(async ({ unlock }) => {
+          await page.goto(`${host.origin}/dashboard`);
+          // Not the sign-in screen: the stored sign-in is still there, behind the lock.
+          await page.getByRole("heading", { name: "Your keyring is locked" }).waitFor({ timeout: 30000 });
+          assert.equal(await page.locator(".auth-head__subtitle").textContent(),
+            "Vantrel keeps your sign-in in your desktop's keyring, and the keyring is locked, so Vantrel cannot read it.");
+          assert.equal(await page.getByTestId("keyring-locked-fix").textContent(),
+            'Click "Try Again" and unlock the keyring with the password you sign in to your computer with when your desktop asks, ' +
+              "or sign out of your desktop and sign in again, which unlocks it.");
+          assert.equal(await page.getByRole("button", { name: "Sign In" }).count(), 0);
+          for (const [width, height] of [[1280, 800], [1024, 700]]) {
+            await page.setViewportSize({ width, height });
+            await screenshot(page, `keyring-locked-${width}`);
+          }
+          await page.setViewportSize({ width: 1280, height: 800 });
+          // Still locked: trying again says so again.
+          await page.getByRole("button", { name: "Try Again" }).click();
+          await page.getByRole("button", { name: "Try Again" }).waitFor({ timeout: 30000 });
+          await page.getByRole("heading", { name: "Your keyring is locked" }).waitFor();
+          // Unlocked, as signing in to the desktop does: the same sign-in opens the app.
+          unlock();
+          await page.getByRole("button", { name: "Try Again" }).click();
+          await page.locator(".sidebar").waitFor({ timeout: 30000 });
+        });
+        assert.notEqual(await must(page, "get_auth_tokens"), null, "the sign-in was kept throughout");
+      } finally {
+        await stop();
+      }
+    });
 
   it("a sign-in whose token pair runs to several kilobytes is stored whole and opens the app", async (t) => {
     await start("/login");

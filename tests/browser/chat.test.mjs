@@ -301,8 +301,9 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
       await input.fill("And now?");
       await page.getByRole("button", { name: "Send" }).click();
       await page.getByText("Rent and wages.").waitFor();
-      assert.deepEqual(model.requests.at(-1).body.messages.slice(1).map((m) => m.content),
-        ["What are my biggest expenses", "How is my cash flow", "And now?"]);
+      // The two questions whose answers failed are not sent again: the model gets one question,
+      // never two user turns in a row that it would answer as one.
+      assert.deepEqual(model.requests.at(-1).body.messages.slice(1).map((m) => [m.role, m.content]), [["user", "And now?"]]);
 
       // Cloud mode without a key: the call is refused and says why. (The keyring outlives each
       // journey's host, so no key an earlier journey saved may linger.)
@@ -435,6 +436,23 @@ describe(`analyst chat in ${targetName}`, { skip: missing ?? false }, () => {
         await screenshot(page, `chat-key-refused-${width}`);
       }
       await page.setViewportSize({ width: 1280, height: 800 });
+
+      // The refusal holds on the way to Settings and back, and across a reload of the page,
+      // until a key is verified or answered.
+      const refusedNote = "OpenAI refused the saved API key. Add a new one in Settings, under AI & Analysis.";
+      await page.locator(".sidebar").getByRole("link", { name: "Settings", exact: true }).click();
+      await page.getByTestId("readiness-note").getByText(refusedNote, { exact: true }).waitFor({ timeout: 15000 });
+      for (const [width, height] of [[1280, 800], [1024, 700]]) {
+        await page.setViewportSize({ width, height });
+        await page.getByTestId("readiness-note").evaluate((el) => el.scrollIntoView({ block: "center" }));
+        await screenshot(page, `settings-key-refused-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 800 });
+      await page.reload();
+      await page.getByTestId("readiness-note").getByText(refusedNote, { exact: true }).waitFor({ timeout: 30000 });
+      await openChat(page);
+      await header.getByText("Key refused", { exact: true }).waitFor({ timeout: 15000 });
+      assert.equal(await header.getByText("Active", { exact: true }).count(), 0);
 
       // A refusal from the other provider reads the same way, with its own words.
       await must(page, "save_api_key", { provider: "anthropic", key: "sk-ant-barred-0123456789" });

@@ -14,7 +14,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  approveXero, captureOpenedUrls, freePort, missing, must, runOrSkip, screenshot, startedUp, startFakeXero, startHost,
+  approveXero, captureOpenedUrls, eventually, freePort, missing, must, runOrSkip, screenshot, startedUp, startFakeXero, startHost,
   startSuite, targetName, toDataSourceStep,
 } from "./harness.mjs";
 
@@ -334,12 +334,25 @@ describe(`dashboard and onboarding in ${targetName}`, { skip: missing ?? false }
       const sends = (name) => `Each question you ask ${name} goes to OpenAI or Anthropic (the provider of your API key) together with ` +
         "the recent conversation and a summary of your records: your business profile, bank balances, recent transactions and customers with their totals.";
       const modeNote = page.getByTestId("mode-note");
-      assert.equal(await modeNote.textContent(),
-        "All AI processing happens locally on your device. Your data never leaves this machine. You can switch anytime in Settings.");
-      // Private without the runtime on this computer: says so and offers it, as Settings does.
+      // Private without the runtime on this computer: says so and offers it, as Settings does, and
+      // the card is not shown as chosen, since no mode will be stored.
       const runtimeNote = page.getByTestId("readiness-note");
       await runtimeNote.getByText("Local AI (Ollama) is not installed on this computer.", { exact: false }).waitFor({ timeout: 15000 });
       await runtimeNote.getByRole("button", { name: "Get Ollama" }).waitFor();
+      assert.equal(await modeNote.textContent(),
+        "Private needs Local AI on this computer, so no mode is saved yet. Choose Cloud, or install Ollama and choose Private in Settings anytime.");
+      const privateCard = page.getByRole("radio", { name: /Private/ });
+      assert.equal(await privateCard.getAttribute("aria-checked"), "false");
+      assert.equal(await page.getByRole("radio", { name: /Cloud/ }).getAttribute("aria-checked"), "false");
+      // The reason is in view beside the cards, also in the smaller window.
+      for (const width of [1280, 1024]) {
+        await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+        await page.getByRole("radio", { name: /Private/ }).click();
+        await eventually(page, async () => runtimeNote.evaluate((el) => {
+          const box = el.getBoundingClientRect();
+          return box.top >= 0 && box.bottom <= window.innerHeight;
+        }), { what: "the runtime note in view" });
+      }
       for (const width of [1280, 1024]) {
         await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
         await runtimeNote.evaluate((el) => el.scrollIntoView({ block: "center" }));
@@ -372,6 +385,9 @@ describe(`dashboard and onboarding in ${targetName}`, { skip: missing ?? false }
       await page.getByRole("button", { name: "Continue" }).click();
 
       await page.getByRole("heading", { name: "Connect your accounting software" }).waitFor();
+      // The step opens on its first choice.
+      await eventually(page, async () => (await page.evaluate(() => document.activeElement?.textContent ?? "")).includes("Connect to Xero"),
+        { what: "the focus on the first choice" });
       await page.getByRole("button", { name: "Skip for now" }).click();
       await page.waitForURL((u) => u.pathname === "/dashboard", { timeout: 15000 });
 

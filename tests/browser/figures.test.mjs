@@ -261,8 +261,13 @@ describe(`the same figures on every screen in ${targetName}`, { skip: missing ??
 
       // Profitability: the break-even rests on the same monthly spend; the margin change is in points.
       await openFromSidebar(page, "Profitability", "Profitability");
-      assert.match((await page.getByTestId("break-even").innerText()).replace(/\s+/g, " "),
-        new RegExp(`^Based on your average monthly expenses of ${money(perMonth).replace(/[$.]/g, "\\$&")} and gross margin`));
+      // and it is that spend plus the month's labour, named as such.
+      const breakEven = (await page.getByTestId("break-even").innerText()).replace(/\s+/g, " ");
+      const sum = /^You need (\$[\d,.]+) in monthly revenue to break even: your average monthly expenses of (\$[\d,.]+) plus labor costs of (\$[\d,.]+) a month/.exec(breakEven);
+      assert.ok(sum, breakEven);
+      assert.equal(sum[2], money(perMonth));
+      const cents = (shown) => Math.round(Number(shown.replace(/[$,]/g, "")) * 100);
+      assert.ok(Math.abs(cents(sum[1]) - cents(sum[2]) - cents(sum[3])) <= 1, breakEven);
       assert.equal(await page.getByTestId("break-even-period").textContent(), periodText);
       const marginLine = await page.getByTestId("gross-margin").locator(".change-mark").textContent();
       assert.match(marginLine, /^\d+\.\d pts vs last month \(-?\d+\.\d% → -?\d+\.\d%\)$/);
@@ -273,7 +278,7 @@ describe(`the same figures on every screen in ${targetName}`, { skip: missing ??
       await openFromSidebar(page, "Customers", "Customers");
       assert.equal(await cardValue(page, "customers-average"), average);
       assert.match((await page.getByTestId("concentration").innerText()).replace(/\s+/g, " "),
-        /^Your top 4 customers \(20\.0% of total\) account for \d+\.\d% of your revenue\./);
+        /^Your top 4 customers \(20\.0% of total\) account for \d+\.\d% of your customers' revenue\./);
 
       // Key Metrics: the gross margin says what it subtracts; every badge says which side of the average.
       await openFromSidebar(page, "Key Metrics", "Key Metrics & Benchmarks");
@@ -353,6 +358,7 @@ const realBusinessScreenshots = (page, host) => screenshotsAtBothWidths(page, ho
   analysisScreen(page, "cash-flow", "/know-your-numbers/cash-flow", "Cash Flow", "runway"),
   analysisScreen(page, "profitability", "/know-your-numbers/profitability", "Profitability", "break-even"),
   analysisScreen(page, "customers", "/know-your-numbers/customers", "Customers"),
+  analysisScreen(page, "labor-costs", "/know-your-numbers/labor-costs", "Labor Costs"),
   analysisScreen(page, "benchmarks", "/know-your-numbers/benchmarks", "Key Metrics & Benchmarks"),
   {
     name: "data-sources-customers", path: "/data-sources",

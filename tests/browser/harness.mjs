@@ -55,6 +55,7 @@ export const dialogDriver = process.env.DIALOG_DRIVER ?? join(builtTests, "libdi
 export const standinPort = Number(process.env.VANTREL_STANDIN_PORT ?? 54321);
 export const chromiumPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 export const fakeXeroBinary = process.env.VANTREL_FAKE_XERO ?? join(builtTests, "fake-xero");
+export const keyringLockBinary = process.env.VANTREL_KEYRING_LOCK ?? join(builtTests, "keyring-lock");
 const { chromium } = createRequire(join(repo, "frontend", "package.json"))("playwright-core");
 
 const hasDriver = () => spawnSync("sh", ["-c", "command -v WebKitWebDriver"]).status === 0;
@@ -535,4 +536,45 @@ export async function returnToListener(url) {
 
 function assertStatus(actual, expected, what) {
   if (actual !== expected) throw new Error(`${what} answered ${actual}, not ${expected}`);
+}
+
+/** The session bus's activation environment: what services it starts from now on are given. */
+function activationEnvironment(vars) {
+  const dict = Object.entries(vars).map(([k, v]) => `'${k}': '${v}'`).join(", ");
+  const r = spawnSync("gdbus", ["call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+    "--method", "org.freedesktop.DBus.UpdateActivationEnvironment", `{${dict}}`], { encoding: "utf8" });
+  if (r.status !== 0) throw new Error(`activation environment: ${r.stderr}`);
+}
+
+function keyringLock(...args) {
+  const r = spawnSync(keyringLockBinary, args, { encoding: "utf8" });
+  if (r.status !== 0) throw new Error(`keyring-lock ${args[0]}: ${r.stderr || r.error}`);
+}
+
+/** Why a journey on a locked keyring cannot run here, or null. */
+export const noKeyringLock = !existsSync(keyringLockBinary)
+  ? `${keyringLockBinary} is not built`
+  : !process.env.VANTREL_KEYRING_PASSWORD
+    ? "the keyring's password is not known (run tests/browser/run.sh)"
+    : null;
+
+/**
+ * Runs `body` with the session's login keyring locked, then unlocks it with its password (as
+ * signing in to the desktop does), whatever `body` did. Asked to unlock, the keyring daemon
+ * starts its password prompt; the prompt gets no display here, so the ask fails at once, as
+ * when the owner dismisses it (in the window it would otherwise wait on the test's display).
+ */
+export async function withKeyringLocked(body) {
+  const display = process.env.DISPLAY ?? "";
+  activationEnvironment({ DISPLAY: "", WAYLAND_DISPLAY: "" });
+  try {
+    keyringLock("lock");
+    return await body({ unlock: () => keyringLock("unlock", process.env.VANTREL_KEYRING_PASSWORD) });
+  } finally {
+    try {
+      keyringLock("unlock", process.env.VANTREL_KEYRING_PASSWORD);
+    } finally {
+      activationEnvironment({ DISPLAY: display, WAYLAND_DISPLAY: process.env.WAYLAND_DISPLAY ?? "" });
+    }
+  }
 }

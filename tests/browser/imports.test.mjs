@@ -271,7 +271,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       const offered = await answerOpenDialogs(page, [{ path: null }, { path: ledger }]);
       await openDataSources(page, host);
       await page.getByText("Drag and drop your files here, or").waitFor();
-      await page.getByText("Supports CSV and Excel files (.csv, .xlsx, .xls, .txt)").waitFor();
+      await page.getByText("Supports CSV and Excel files (.csv, .xlsx, .xls) and delimited text exports (.txt)").waitFor();
       await screenshot(page, "imports-1-main");
 
       // The first dialog is cancelled and changes nothing; the second chooses the ledger.

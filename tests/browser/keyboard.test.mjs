@@ -154,6 +154,14 @@ describe(`the keyboard in ${targetName}`, { skip: missing ?? false }, () => {
       assert.deepEqual(await labels(), all);
       assert.equal(await page.locator(`[aria-label="Step 3 of 4"]`).count(), 1);
       await shots(page, "keyboard-onboarding-meet");
+
+      // The last step opens on its first choice too.
+      await tabTo(page, ".wizard-panel__buttons .btn--primary");
+      await page.keyboard.press("Enter");
+      await page.getByRole("heading", { name: "Connect your accounting software" }).waitFor({ timeout: 15000 });
+      await page.waitForFunction(() => document.activeElement?.textContent?.includes("Connect to Xero"), null, { timeout: 5000 });
+      assert.deepEqual(await labels(), all);
+      await shots(page, "keyboard-onboarding-data-source");
     } finally {
       await close();
     }

@@ -24,6 +24,8 @@ files=("$@")
 # application notifies) finding no display in the Chromium target or losing its bus at the end.
 session_noise='^dbus-daemon\|SpiRegistry daemon\|CRITICAL: \[dbus_cb_name_lost:[0-9]*\] Cannot connect to DBus'
 session_noise+='\|^WARNING: Cannot open X11 display\.$\|^ERROR: \[ *get_x11_output:[0-9]*\] Couldn.t initialize X11 output\. Aborting\.\.\.$'
+# The keyring's password prompt, which the journeys on a locked keyring start with no display.
+session_noise+='\|^(gcr-prompter:[0-9]*): Gtk-WARNING \*\*: [0-9:.]*: cannot open display: $'
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 status=0
@@ -32,9 +34,9 @@ for target in "${targets[@]}"; do
   mkdir -p "$scratch/$target/home"
   display=()
   [ "$target" = window ] && display=(xvfb-run -a -s "-screen 0 1600x1200x24")
-  HOME="$scratch/$target/home" NO_AT_BRIDGE=1 VANTREL_BROWSER_TARGET="$target" \
+  HOME="$scratch/$target/home" NO_AT_BRIDGE=1 VANTREL_BROWSER_TARGET="$target" VANTREL_KEYRING_PASSWORD=vantrel-test \
     "${display[@]}" dbus-run-session -- bash -c '
-      eval "$(printf %s vantrel-test | gnome-keyring-daemon --unlock --components=secrets)"
+      eval "$(printf %s "$VANTREL_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets)"
       export GNOME_KEYRING_CONTROL
       exec node --test --test-concurrency=1 --test-timeout=600000 "$@"
     ' _ "${files[@]}" 2> >(grep -v "$session_noise" >&2) || status=1

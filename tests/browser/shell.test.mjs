@@ -18,7 +18,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  chromiumOnly, ipc, missing, must, needCommands, pathOf, startHost, startSuite, targetName, waitForPath,
+  chromiumOnly, ipc, missing, must, needCommands, pathOf, screenshot, startHost, startSuite, targetName, waitForPath,
 } from "./harness.mjs";
 
 let suite;
@@ -140,6 +140,13 @@ describe(`page shell in ${targetName}`, { skip: missing ?? false }, () => {
       assert.match(profile.updated_at, /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/);
       assert.equal(await page.locator(".profile-card__name").textContent(), "Jo");
       assert.equal(await page.locator(".profile-card .avatar").textContent(), "J");
+      // The sidebar shows the new name at once, not the one it read when it opened.
+      assert.equal(await page.locator(".user-box__name").textContent(), "Jo");
+      assert.equal(await page.locator(".user-box .avatar").textContent(), "J");
+      for (const [width, height] of [[1280, 800], [1024, 700]]) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `account-name-changed-${width}`);
+      }
     } finally {
       await context.close();
       await host.stop();

@@ -9,7 +9,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  inWindow, ipc, missing, must, screenshot, signedInPage as harnessSignedInPage, startHost, startSuite, targetName,
+  eventually, inWindow, ipc, missing, must, screenshot, signedInPage as harnessSignedInPage, startHost, startSuite, targetName,
 } from "./harness.mjs";
 import { seedRealisticBusiness } from "./realistic_business.mjs";
 
@@ -73,7 +73,7 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
     await withHost(async (page, host) => {
       await open(page, host, "/know-your-numbers/labor-costs");
       await page.getByRole("heading", { name: "No employee or payroll data yet" }).waitFor({ timeout: 15000 });
-      await employee(page, { first_name: "Ann", last_name: "Lee", pay_rate: 30, pay_frequency: "hourly", employment_type: "full-time" });
+      const ann = await employee(page, { first_name: "Ann", last_name: "Lee", pay_rate: 30, pay_frequency: "hourly", employment_type: "full-time" });
       await employee(page, { first_name: "Bo", last_name: "Ng", pay_rate: 40, pay_frequency: "hourly", employment_type: "full-time" });
       await page.reload();
       const wages = page.getByTestId("labor-wages");
@@ -82,8 +82,25 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
       assert.equal(await wages.locator(".stat-card__line").textContent(), "Estimated from pay rates");
       assert.equal(await page.getByTestId("labor-share").locator(".stat-card__value").textContent(), "-");
       assert.equal(await page.getByTestId("labor-average").locator(".stat-card__value").textContent(), "$69,160.00");
+      assert.equal(await page.getByTestId("labor-average").locator(".stat-card__line").textContent(), "across 2 employees with a pay rate");
       await page.getByText("2 active employees", { exact: true }).waitFor();
       await screenshot(page, "labor-costs");
+
+      // Recorded wages paid to Ann alone: the average is hers, not split with Bo, who was not paid.
+      const run = await must(page, "create_payroll_run", { input: { pay_period_start: "2025-03-01", pay_period_end: "2025-03-14", payment_date: "2025-03-18" } });
+      await must(page, "create_payroll_line_item", { input: {
+        payroll_run_id: run.id, employee_id: ann.id, gross_wages: 2280, tax_withheld: 380, super_contribution: 262.2, other_deductions: 0, net_pay: 1900,
+      } });
+      await page.reload();
+      await page.getByTestId("labor-average").waitFor({ timeout: 15000 });
+      assert.equal(await page.getByTestId("labor-wages").locator(".stat-card__value").textContent(), "$2,280.00");
+      assert.equal(await page.getByTestId("labor-average").locator(".stat-card__value").textContent(), "$2,280.00");
+      assert.equal(await page.getByTestId("labor-average").locator(".stat-card__line").textContent(), "across 1 paid employee");
+      for (const [width, height] of [[1280, 800], [1024, 700]]) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `labor-costs-paid-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 850 });
     });
   });
 
@@ -184,6 +201,14 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
       const runId = new URL(page.url()).pathname.split("/").pop();
       await page.getByRole("heading", { name: "Payroll: 01/03/2025 — 14/03/2025" }).waitFor({ timeout: 15000 });
       await page.getByText("No employees added to this payroll run yet.", { exact: true }).waitFor();
+      // The new run opens on its next step: "Create & Add Employees" leaves the focus on "Add Employee".
+      await eventually(page, async () => (await page.evaluate(() => document.activeElement?.textContent?.trim() ?? "")) === "Add Employee",
+        { what: "the focus on Add Employee" });
+      for (const [width, height] of [[1280, 800], [1024, 700]]) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `payroll-run-new-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 850 });
       assert.deepEqual(await page.getByTestId("run-totals").locator(".stat-card__value").allTextContents(), Array(5).fill("$0.00"));
 
       // The add succeeds and the reload after it fails: the dialog still closes and clears.

@@ -42,7 +42,8 @@ export function CustomersScreen() {
       <Panel title="Revenue Concentration" className={`band band--${high ? "critical" : "good"}`}>
         <p data-testid="concentration">
           {concentrationLead(f.concentration)}{" "}
-          <strong>{formatPercent(share)}</strong> of your revenue.
+          {/* The share is of the customers' lifetime values: revenue that names no customer is in neither part. */}
+          <strong>{formatPercent(share)}</strong> of your customers' revenue.
           {high && <span className="band__warning"> High concentration — consider diversifying your customer base.</span>}
         </p>
       </Panel>

@@ -1,7 +1,7 @@
 // "Profitability": margins before and after labour, the monthly trend, the
 // revenue needed to break even and the year's profit and loss.
 import { Area, Bar, CartesianGrid, ComposedChart, Legend, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
-import { averagePeriodText, marginChangeText, profitabilityFigures } from "../figures/analysis";
+import { averagePeriodText, breakEvenStanding, breakEvenText, marginChangeText, profitabilityFigures } from "../figures/analysis";
 import { formatMoney, formatPercent, formatRate } from "../lib/format";
 import { loadProfitability, noRecords } from "./load";
 import {
@@ -35,6 +35,7 @@ export function ProfitabilityScreen() {
       />
     );
   }
+  const standing = f.breakEven === null ? null : breakEvenStanding(f.thisMonthRevenue, f.breakEven.revenue);
   return (
     <div className="screen analysis">
       <ScreenHeader title="Profitability" subtitle="Understand your margins and profit drivers" />
@@ -87,18 +88,16 @@ export function ProfitabilityScreen() {
         {f.breakEven !== null && (
           <Panel title="Break-Even Estimate">
             <p data-testid="break-even">
-              Based on your average monthly expenses of <strong>{formatMoney(f.avgMonthlyExpenses)}</strong> and gross
-              margin of <strong>{formatPercent(f.grossMargin)}</strong>, you need approximately{" "}
-              <strong>{formatMoney(f.breakEven)}</strong> in monthly revenue to break even.
+              {breakEvenText(f.breakEven).map((part, i) => (part.figure ? <strong key={i}>{part.text}</strong> : part.text))}
             </p>
             {f.period && <p className="panel__note" data-testid="break-even-period">{averagePeriodText(f.period)}</p>}
             {f.thisMonthRevenue > 0 && (
               <p data-testid="break-even-month">
                 This month's revenue: <strong>{formatMoney(f.thisMonthRevenue)}</strong> —{" "}
-                {f.thisMonthRevenue >= f.breakEven ? (
+                {standing?.above ? (
                   <span className="change-mark--good">above break-even</span>
                 ) : (
-                  <span className="change-mark--bad">{formatMoney(f.breakEven - f.thisMonthRevenue)} below break-even</span>
+                  <span className="change-mark--bad">{formatMoney(standing?.shortfall ?? 0)} below break-even</span>
                 )}
               </p>
             )}

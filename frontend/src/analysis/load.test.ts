@@ -28,4 +28,19 @@ describe("what the figure screens load", () => {
     await load(call);
     expect(calls.filter(([name]) => name === "get_transactions")).toEqual([["get_transactions", { limit: everyTransaction }]]);
   });
+
+  it("labour costs reads each run's line items for whom the wages were paid to, each employee once", async () => {
+    const { call, calls } = fakeCall({
+      get_transactions: [], get_employees: [],
+      get_payroll_runs: [{ id: "r1" }, { id: "r2" }],
+      get_payroll_line_items: (args: { payrollRunId: string }) =>
+        args.payrollRunId === "r1" ? [{ employee_id: "e1" }, { employee_id: "e2" }] : [{ employee_id: "e2" }],
+    });
+    const loaded = await loadLaborCosts(call);
+    expect(loaded.paidEmployeeIds).toEqual(["e1", "e2"]);
+    expect(calls.filter(([name]) => name === "get_payroll_line_items")).toEqual([
+      ["get_payroll_line_items", { payrollRunId: "r1" }],
+      ["get_payroll_line_items", { payrollRunId: "r2" }],
+    ]);
+  });
 });

@@ -50,14 +50,16 @@ export const loadBenchmarks = async (call: Call = callCommand) => {
 };
 
 // The labour-cost overview reads its transactions here too, so its share of
-// revenue is the dashboard's and the benchmarks'.
+// revenue is the dashboard's and the benchmarks'. The runs' line items say
+// whom the recorded wages were paid to.
 export const loadLaborCosts = async (call: Call = callCommand) => {
   const [employees, runs, txs] = await Promise.all([
     call("get_employees"),
     call("get_payroll_runs"),
     transactions(call),
   ]);
-  return { employees, runs, transactions: txs };
+  const items = await Promise.all(runs.map((run) => call("get_payroll_line_items", { payrollRunId: run.id })));
+  return { employees, runs, transactions: txs, paidEmployeeIds: [...new Set(items.flat().map((item) => item.employee_id))] };
 };
 
 export const noRecords = {

@@ -15,6 +15,7 @@ import {
   pendingBusinessName,
   signInFailureText,
 } from "./rules";
+import { keyringLockedSignInText } from "../session/keyring";
 
 describe("passwordProblem", () => {
   it.each([
@@ -105,6 +106,11 @@ describe("failureText and pending name", () => {
     [new Error("Invalid login credentials"), "https://abcd.supabase.co", "Invalid login credentials"],
     [new Error("Load failed"), "https://abcd.supabase.co", "Load failed"],
     ["Failed to create business: disk full", "https://abcd.supabase.co", "Sign in failed"],
+    // The session could not be kept: a locked keyring is named, with what unlocks it.
+    ["Failed to store auth tokens: Couldn't access platform secure storage: the keyring is locked", "https://abcd.supabase.co", keyringLockedSignInText],
+    ["Failed to store auth tokens: Couldn't access platform secure storage: the keyring holding the entry is locked", "https://abcd.supabase.co", keyringLockedSignInText],
+    // Out of reach for another reason: not said to be locked.
+    ["Failed to store auth tokens: Couldn't access platform secure storage: no Secret Service available", "https://abcd.supabase.co", "Sign in failed"],
   ])("sign-in: %j at %j → %j", (reason, service, text) => expect(signInFailureText(reason, service)).toBe(text));
 
   it.each([[null, "My Business"], ["", "My Business"], ["  Acme ", "  Acme "]])(

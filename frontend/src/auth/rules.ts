@@ -3,6 +3,7 @@
 import { isAuthRetryableFetchError } from "@supabase/supabase-js";
 import type { AuthDeepLink } from "../ipc/commands.generated";
 import { rejectionText } from "../ipc/rejection";
+import { isKeyringLocked, keyringLockedSignInText } from "../session/keyring";
 
 export const CODE_LENGTH = 8;
 export const SIGN_UP_MIN_PASSWORD = 8;
@@ -50,6 +51,8 @@ export function signInFailureText(reason: unknown, serviceUrl: string): string {
     }
     return `Could not reach the sign-in service at ${service}. Check your internet connection and try again.`;
   }
+  // The session was made but could not be kept: say why, and what unlocks it.
+  if (isKeyringLocked(reason)) return keyringLockedSignInText;
   return failureText(reason, "Sign in failed");
 }
 

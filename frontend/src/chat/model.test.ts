@@ -27,7 +27,7 @@ describe("historyWindow", () => {
     expect(window[window.length - 1].content).toBe(`m${count - 1}`);
   });
 
-  it("leaves out error bubbles and empty answers and keeps only role and content", () => {
+  it("leaves out error bubbles, empty answers and the questions they failed, and keeps only role and content", () => {
     const messages: DisplayedMessage[] = [
       { id: "1", role: "user", content: "first", createdAt: "2026-01-01T00:00:00Z" },
       { id: "2", role: "assistant", content: "Network error: down", error: true },
@@ -35,10 +35,24 @@ describe("historyWindow", () => {
       { id: "4", role: "user", content: "again" },
       { id: "5", role: "assistant", content: "", streaming: true },
     ];
-    expect(historyWindow(messages, "local")).toEqual([
-      { role: "user", content: "first" },
-      { role: "user", content: "again" },
-    ]);
+    expect(historyWindow(messages, "local")).toEqual([{ role: "user", content: "again" }]);
+  });
+
+  const turns = (roles: string) =>
+    [...roles].map((r, i): DisplayedMessage => (r === "e"
+      ? { id: String(i), role: "assistant", content: "OpenAI refused the API key.", error: true }
+      : { id: String(i), role: r === "u" ? "user" : "assistant", content: `${r}${i}` }));
+  it.each([
+    // u: question, a: answer, e: a failed answer; the last question is the one being asked.
+    ["uaueu", ["u0", "a1", "u4"]],
+    ["ueueueu", ["u6"]],
+    ["uauaeu", ["u0", "a1", "u2", "a3", "u5"]],
+    ["uaeuau", ["u0", "a1", "u3", "a4", "u5"]],
+    ["u", ["u0"]],
+  ])("%s sends %j: never two questions in a row", (roles, sent) => {
+    const window = historyWindow(turns(roles), "cloud");
+    expect(window.map((m) => m.content)).toEqual(sent);
+    window.forEach((m, i) => expect(m.role === "user" && window[i + 1]?.role === "user").toBe(false));
   });
 });
 

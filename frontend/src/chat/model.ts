@@ -86,11 +86,17 @@ export function keychainNotice(aiName: string, userAgent: string): KeychainNotic
   };
 }
 
-/** What goes with a question: no error bubbles, nothing empty, only role and content, the newest 10 (local) or 30. */
+/**
+ * What goes with a question: no error bubbles, nothing empty, only role and
+ * content, the newest 10 (local) or 30. A question that got no answer (its
+ * answer failed) goes too, never as two questions in a row: the model would
+ * read them as one turn and answer the old one as well.
+ */
 export function historyWindow(messages: DisplayedMessage[], mode: string | null | undefined) {
   const size = isLocal(mode) ? LOCAL_WINDOW : CLOUD_WINDOW;
-  return messages
-    .filter((m) => !m.error && m.content !== "")
+  const kept = messages.filter((m) => !m.error && m.content !== "");
+  return kept
+    .filter((m, i) => !(m.role === "user" && kept[i + 1]?.role === "user"))
     .map(({ role, content }) => ({ role, content }))
     .slice(-size);
 }

@@ -7,7 +7,7 @@ describe("file types", () => {
     expect(importDialogOptions).toEqual({
       multiple: false, filters: [{ name: "Spreadsheets", extensions: ["csv", "xlsx", "xls", "txt"] }],
     });
-    expect(IMPORT_HINT).toBe("Supports CSV and Excel files (.csv, .xlsx, .xls, .txt)");
+    expect(IMPORT_HINT).toBe("Supports CSV and Excel files (.csv, .xlsx, .xls) and delimited text exports (.txt)");
   });
 
 

@@ -7,8 +7,18 @@ export const importDialogOptions = {
   filters: [{ name: "Spreadsheets", extensions: [...IMPORT_EXTENSIONS] }],
 };
 
-/** The upload card's line on what it takes: "Supports CSV and Excel files (.csv, .xlsx, .xls, .txt)". */
-export const IMPORT_HINT = `Supports CSV and Excel files (${IMPORT_EXTENSIONS.map((e) => `.${e}`).join(", ")})`;
+const dotted = (extensions: readonly string[]) => extensions.map((e) => `.${e}`).join(", ");
+const spreadsheetExtensions: readonly string[] = ["csv", "xlsx", "xls"];
+// Any other kind the import reads is a delimited text export (accounting packages name theirs ".txt").
+const textExtensions = IMPORT_EXTENSIONS.filter((e) => !spreadsheetExtensions.includes(e));
+
+/**
+ * The upload card's line on what it takes, each kind under its own name:
+ * "Supports CSV and Excel files (.csv, .xlsx, .xls) and delimited text exports (.txt)".
+ */
+export const IMPORT_HINT =
+  `Supports CSV and Excel files (${dotted(IMPORT_EXTENSIONS.filter((e) => spreadsheetExtensions.includes(e)))})` +
+  (textExtensions.length > 0 ? ` and delimited text exports (${dotted(textExtensions)})` : "");
 
 /** The text after the last "." of a file name, lower-cased; a name without "." gives the whole name. */
 export function extensionOf(name: string): string {

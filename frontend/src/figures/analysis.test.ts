@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
-  averagePerCustomerLabel, averagePeriodText, cashFlowFigures, concentrationLead, customerActivity, customerConcentration,
+  averagePerCustomerLabel, averagePeriodText, breakEvenStanding, breakEvenText, cashFlowFigures, concentrationLead, customerActivity, customerConcentration,
   customerFigures, customerValue, expenseCategories, marginChange, marginChangeText, newCustomerThreshold,
   profitabilityFigures, revenueFigures, runwayBand, shownRunway,
 } from "./analysis";
@@ -8,6 +8,7 @@ import {
   benchmarkFigures, benchmarkStatus, benchmarksFor, comparedWithAverage, opportunityQuestion, wholePercent,
 } from "./benchmarks";
 import { daysPerMonth } from "./figures";
+import { formatMoney } from "../lib/format";
 import type { CustomerRecord, TransactionRecord } from "./records";
 
 const now = new Date(2026, 2, 15, 12); // 15 March 2026, local clock
@@ -76,7 +77,7 @@ describe("runway bands", () => {
     expect(cash.avgMonthlySpend).toBeCloseTo(9400 / months, 9);
     expect(profit.avgMonthlyExpenses).toBe(cash.avgMonthlySpend);
     expect(cash.runway).toBe(shownRunway(20000 / (9400 / months)));
-    expect(profit.breakEven).toBeCloseTo(9400 / months / ((12000 - 9400) / 12000), 6);
+    expect(profit.breakEven?.revenue).toBeCloseTo(9400 / months, 6);
     expect(averagePeriodText(cash.period!)).toBe("Averaged over the 79 days of records from 26 Dec 2025 to 14 Mar 2026.");
   });
 
@@ -221,7 +222,10 @@ describe("revenue and profitability", () => {
     // 20 Dec 2025 to 6 Mar 2026: 77 days of records.
     expect(p.period?.days).toBe(77);
     expect(p.avgMonthlyExpenses).toBeCloseTo(900 / (77 / daysPerMonth), 9);
-    expect(p.breakEven).toBeCloseTo(p.avgMonthlyExpenses / 0.5, 9);
+    // Only the run paid within those days counts, over the same months as the expenses.
+    expect(p.breakEven).toMatchObject({ expenses: p.avgMonthlyExpenses, laborEstimated: false });
+    expect(p.breakEven?.labor).toBeCloseTo(200 / (77 / daysPerMonth), 9);
+    expect(p.breakEven?.revenue).toBeCloseTo(1100 / (77 / daysPerMonth), 9);
     // The year's summary is the year's alone: last year's pay run is in no line of it.
     expect(p.ytd).toEqual({ revenue: 1500, expenses: 900, profit: 600, labor: 200, net: 400 });
     // This month's margin 0.6 against last month's 0: 60 points up.
@@ -231,7 +235,8 @@ describe("revenue and profitability", () => {
 
   it("revenue without expenses or labour: 100% margins and a break-even of 0", () => {
     const p = profitabilityFigures([tx("2026-03-01", "income", 100)], [], [], now);
-    expect(p).toMatchObject({ grossMargin: 1, netMargin: 1, breakEven: 0 });
+    expect(p).toMatchObject({ grossMargin: 1, netMargin: 1, breakEven: { revenue: 0 } });
+    expect(breakEvenStanding(p.thisMonthRevenue, p.breakEven!.revenue)).toEqual({ above: true });
     const b = benchmarkFigures(null, [tx("2026-03-01", "income", 100)], [], []);
     expect(b.rows.map((r) => r.value)).toEqual([1, 1, 0, 0]);
   });
@@ -262,8 +267,40 @@ describe("revenue and profitability", () => {
     expect(marginChange({ revenue: 0, expenses: 0 }, { revenue: 1000, expenses: 400 })).toBeNull();
   });
 
-  it("no gross margin, no break-even", () => {
-    expect(profitabilityFigures([tx("2026-03-01", "expense", 100)], [], [], now).breakEven).toBeNull();
+  it("expenses without revenue: the break-even is the expenses, no margin needed", () => {
+    expect(profitabilityFigures([tx("2026-03-01", "expense", 100)], [], [], now).breakEven?.revenue).toBe(100);
+    expect(profitabilityFigures([], [], [], now).breakEven).toBeNull();
+  });
+
+  // A month whose revenue is twice its expenses is above break-even, whatever its margin: the
+  // revenue needed is what the month costs, not those costs divided by a margin that took them off.
+  const salaried = (pay_rate: number) => ({ status: "active", pay_rate, pay_frequency: "salary", employment_type: "full-time", casual_loading_rate: null });
+  it.each([
+    // [label, expenses this month, employees, pay runs, break-even, standing, sentence]
+    ["no labour", 2401.54, [], [], 2401.54, "above break-even",
+      "You need $2,401.54 in monthly revenue to break even: your average monthly expenses."],
+    ["recorded wages", 2000, [], [{ total_gross_wages: 1000, payment_date: "2026-03-05" }], 3000, "above break-even",
+      "You need $3,000.00 in monthly revenue to break even: your average monthly expenses of $2,000.00 plus labor costs of $1,000.00 a month."],
+    ["estimated wages", 2000, [salaried(36000)], [], 5000, "$1,000.00 below break-even",
+      "You need $5,000.00 in monthly revenue to break even: your average monthly expenses of $2,000.00 plus labor costs of $3,000.00 a month (estimated from pay rates)."],
+    ["wages paid outside the records' days", 2000, [], [{ total_gross_wages: 9000, payment_date: "2025-06-30" }], 2000, "above break-even",
+      "You need $2,000.00 in monthly revenue to break even: your average monthly expenses."],
+  ])("revenue twice the expenses, %s", (_, expenses, employees, runs, breakEven, standing, sentence) => {
+    const month = [tx("2026-03-01", "income", 2 * expenses), tx("2026-03-10", "expense", expenses)];
+    const p = profitabilityFigures(month, employees, runs, now);
+    expect(p.breakEven?.revenue).toBeCloseTo(breakEven, 9);
+    const s = breakEvenStanding(p.thisMonthRevenue, p.breakEven!.revenue);
+    expect(s.above ? "above break-even" : `${formatMoney(s.shortfall)} below break-even`).toBe(standing);
+    expect(breakEvenText(p.breakEven!).map((part) => part.text).join("")).toBe(sentence);
+  });
+
+  it.each([
+    [1000, 1000, { above: true }],
+    [999.996, 1000, { above: true }],
+    [999.99, 1000, { above: false, shortfall: 0.01 }],
+    [0, 0, { above: true }],
+  ])("this month's %d against a break-even of %d", (revenue, breakEven, standing) => {
+    expect(breakEvenStanding(revenue, breakEven)).toEqual(standing);
   });
 });
 

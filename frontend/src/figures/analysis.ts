@@ -17,10 +17,12 @@ import {
   yearToDateTotals,
   yearToDateLaborCost,
   displayName,
+  recordedWages,
+  sumMonthlyWageEstimates,
   type MonthlySummary,
 } from "./figures";
-import { currentMonthKey, monthAfter, monthKey, monthKeyOf, previousMonthKey } from "../lib/calendar";
-import { formatPercent, monthLabel, namedDateOf } from "../lib/format";
+import { currentMonthKey, monthAfter, monthKey, monthKeyOf, previousMonthKey, readRecordDay } from "../lib/calendar";
+import { formatMoney, formatPercent, monthLabel, namedDateOf } from "../lib/format";
 import type {
   BankAccountRecord,
   CustomerRecord,
@@ -138,6 +140,73 @@ export function marginChange(thisMonth: Pick<MonthlySummary, "revenue" | "expens
 export const marginChangeText = (change: NonNullable<ReturnType<typeof marginChange>>) =>
   `${Math.abs(change.points).toFixed(1)} pts vs last month (${formatPercent(change.from)} → ${formatPercent(change.to)})`;
 
+/**
+ * The monthly revenue that pays for a month: the average monthly expenses
+ * plus the month's labour cost, the two costs Net Profit takes off revenue.
+ * Labour per month is the wages of the runs paid within the days the
+ * transactions cover, over the same months as the expenses; without any
+ * recorded wages, the active employees' monthly estimate.
+ */
+export interface BreakEven {
+  expenses: number;
+  labor: number;
+  laborEstimated: boolean;
+  revenue: number;
+}
+
+export function breakEvenRevenue(
+  avgMonthlyExpenses: number,
+  period: CoveredPeriod | null,
+  payrollRuns: readonly PayrollRunRecord[],
+  employees: readonly EmployeeRecord[],
+): BreakEven {
+  let labor: number;
+  let laborEstimated = false;
+  if (recordedWages(payrollRuns) > 0) {
+    const within = (date: string | null | undefined) => {
+      const day = date ? readRecordDay(date) : null;
+      return period !== null && day !== null && day >= period.first && day <= period.last;
+    };
+    labor = perMonth(recordedWages(payrollRuns.filter((run) => within(run.payment_date))), period);
+  } else {
+    labor = sumMonthlyWageEstimates(employees.filter((e) => e.status === "active"));
+    laborEstimated = labor > 0;
+  }
+  return { expenses: avgMonthlyExpenses, labor, laborEstimated, revenue: avgMonthlyExpenses + labor };
+}
+
+/** A piece of a sentence; the figures are drawn in bold. */
+export interface TextPart {
+  text: string;
+  figure?: boolean;
+}
+
+/**
+ * "You need $6,000.00 in monthly revenue to break even: your average monthly
+ * expenses of $5,000.00 plus labor costs of $1,000.00 a month." The sum is
+ * named with what it adds up, so each figure can be checked against the others.
+ */
+export function breakEvenText(b: BreakEven): TextPart[] {
+  const lead: TextPart[] = [{ text: "You need " }, { text: formatMoney(b.revenue), figure: true }, { text: " in monthly revenue to break even: your average monthly expenses" }];
+  if (b.labor <= 0) return [...lead, { text: "." }];
+  return [
+    ...lead,
+    { text: " of " },
+    { text: formatMoney(b.expenses), figure: true },
+    { text: " plus labor costs of " },
+    { text: formatMoney(b.labor), figure: true },
+    { text: b.laborEstimated ? " a month (estimated from pay rates)." : " a month." },
+  ];
+}
+
+/** Where this month's revenue stands against the break-even revenue: at or above it, or short by how much. */
+export function breakEvenStanding(thisMonthRevenue: number, breakEven: number): { above: true } | { above: false; shortfall: number } {
+  // Compared to the cent, as both are shown: never "$0.00 below break-even".
+  const cents = (v: number) => Math.round(v * 100);
+  const short = cents(breakEven) - cents(thisMonthRevenue);
+  return short <= 0 ? { above: true } : { above: false, shortfall: short / 100 };
+}
+
 export function profitabilityFigures(
   transactions: readonly TransactionRecord[],
   employees: readonly EmployeeRecord[],
@@ -169,7 +238,8 @@ export function profitabilityFigures(
     ytd: { revenue: ytdRevenue, expenses: ytdExpenses, profit: ytdRevenue - ytdExpenses, labor: ytdLabor, net: ytdRevenue - ytdExpenses - ytdLabor },
     avgMonthlyExpenses,
     period,
-    breakEven: grossMargin > 0 ? avgMonthlyExpenses / grossMargin : null,
+    // Revenue that covers the costs, not the costs over a margin that already took them off.
+    breakEven: months.length === 0 ? null : breakEvenRevenue(avgMonthlyExpenses, period, payrollRuns, employees),
     thisMonthRevenue: thisMonth.revenue,
     chart: chartMonths(months).map((m) => ({ ...m, margin: monthMargin(m) * 100 })),
     table: tableMonths(months).map((m) => ({ ...m, margin: monthMargin(m) })),

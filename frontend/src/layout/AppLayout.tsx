@@ -10,7 +10,7 @@ import { listenTo } from "../ipc/events";
 import { call } from "../ipc/commands";
 import type { QboConnectionInfo, XeroConnectionInfo } from "../ipc/commands.generated";
 import { authClient } from "../session/authClient";
-import { useAssistantSettings, useComplianceStats } from "../session/stores";
+import { useAssistantSettings, useComplianceStats, useSavedName } from "../session/stores";
 import { HelpPanel } from "./HelpPanel";
 import { NamePrompt } from "./NamePrompt";
 import { complianceBadge, dataSourceLabel, helpScreensText, isEntryActive, numbersGroupLabel, isNumbersPath, modeLink, numbersEntries, restoreTarget, topEntries, updateBannerText, type NavEntry, type NavIcon } from "./navigation";
@@ -72,7 +72,10 @@ export function AppLayout() {
   const [numbersOpen, setNumbersOpen] = useState(false);
   const [helpOpen, setHelpOpen] = useState(false);
   const [email, setEmail] = useState<string | null>(null);
-  const [displayName, setDisplayName] = useState<string | null>(null);
+  const [readName, setDisplayName] = useState<string | null>(null);
+  // A name saved since the layout read it shows at once.
+  const savedName = useSavedName((s) => s.name);
+  const displayName = savedName ?? readName;
   const { signOut, signingOut, confirmation: signOutQuestion } = useSignOut();
   const [namePromptShown, setNamePromptShown] = useState(false);
 

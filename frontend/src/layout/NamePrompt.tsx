@@ -1,6 +1,7 @@
 import { useState, type FormEvent } from "react";
 import { cleanName } from "../session/profile";
 import { authClient } from "../session/authClient";
+import { useSavedName } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
 import { Modal, ModalTitle } from "../ui/Modal";
 
@@ -19,6 +20,7 @@ export async function saveFullName(name: string, strict: boolean): Promise<boole
   if (strict && upsert.error) return false;
   const update = await authClient.auth.updateUser({ data: { full_name: name } });
   if (strict && update.error) return false;
+  useSavedName.getState().saved(name);
   return true;
 }
 

@@ -97,7 +97,8 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
       {status === "idle" && (
         <>
           <div className="service-cards">
-            <button type="button" className="choice-card service-card service-card--xero" onClick={() => void connect("xero")}>
+            {/* The step opens on its first choice, as every step of the wizard does. */}
+            <button type="button" className="choice-card service-card service-card--xero" autoFocus onClick={() => void connect("xero")}>
               <span className="service-card__logo service-card__logo--xero" aria-hidden="true">xero</span>
               <span className="service-card__name">Xero</span>
               <span className="service-card__action">Connect to Xero</span>
@@ -155,7 +156,7 @@ export function DataSourceStep({ onFinish, onBack }: { onFinish: () => void; onB
             )}
           </div>
           <div className="wizard-panel__buttons">
-            <button type="button" className="btn btn--primary btn--block btn--large" onClick={onFinish}>Continue</button>
+            <button type="button" className="btn btn--primary btn--block btn--large" autoFocus onClick={onFinish}>Continue</button>
           </div>
           <button type="button" className="link-button" onClick={onBack}>Back</button>
         </>

@@ -1,10 +1,10 @@
 import { BarChart3, Cloud, Info, Lightbulb, ShieldCheck, Target } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { ProviderPolicies } from "../assistants/ProviderPolicies";
 import { ReadinessNote, useLocalRuntime } from "../assistants/Readiness";
 import { analystReadiness } from "../assistants/readiness";
 import { answeringModel, modelDisplayName } from "../assistants/localModels";
-import { analystFeatures, comparisonNote, modeColors, modeComparisonRows, modeNote, type OnboardingData } from "./steps";
+import { analystFeatures, comparisonNote, modeColors, modeComparisonRows, modeNote, privateUnavailableNote, type OnboardingData } from "./steps";
 import { Modal } from "../ui/Modal";
 
 const featureIcons = [BarChart3, Target, Lightbulb];
@@ -23,6 +23,11 @@ export function MeetStep({ data, onChange, onNext, onBack }: {
     starting: false, model: answeringModel(null), modelName: modelDisplayName(null),
   });
   const runtimeMissing = data.aiMode === "local" && readiness.state === "unavailable" && readiness.kind === "not-installed";
+  // Why Private is not taken, where the owner is looking: the note can sit below the fold.
+  const reason = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (runtimeMissing) reason.current?.scrollIntoView?.({ block: "nearest" });
+  }, [runtimeMissing]);
   const note = comparisonNote(data.aiName);
   const modes = [
     { value: "local", label: "Private", note: "Free, runs on your computer", color: modeColors.local, Icon: ShieldCheck },
@@ -65,16 +70,23 @@ export function MeetStep({ data, onChange, onNext, onBack }: {
         <span className="field__label" id="ai-mode-label">AI processing mode</span>
         <div className="mode-cards" role="radiogroup" aria-labelledby="ai-mode-label">
           {modes.map(({ value, label, note, color, Icon }) => {
-            const chosen = data.aiMode === value;
+            // Private without the runtime is not stored, so it is not shown as chosen.
+            const unavailable = value === "local" && runtimeMissing;
+            const chosen = data.aiMode === value && !unavailable;
             return (
               <button
                 key={value}
                 type="button"
                 role="radio"
                 aria-checked={chosen}
-                className={`choice-card mode-card${chosen ? " is-selected" : ""}`}
+                aria-describedby={unavailable ? "private-unavailable" : undefined}
+                className={`choice-card mode-card${chosen ? " is-selected" : ""}${unavailable ? " is-unavailable" : ""}`}
                 style={chosen ? { borderColor: color, boxShadow: `0 0 0 1px ${color}` } : undefined}
-                onClick={() => onChange({ aiMode: value })}
+                onClick={() => {
+                  onChange({ aiMode: value });
+                  // Picked again: why it cannot be taken is shown where the owner is looking.
+                  if (unavailable) reason.current?.scrollIntoView?.({ block: "nearest" });
+                }}
               >
                 <Icon size={18} style={{ color }} aria-hidden="true" />
                 <span className="mode-card__label">{label}</span>
@@ -83,8 +95,12 @@ export function MeetStep({ data, onChange, onNext, onBack }: {
             );
           })}
         </div>
-        <p className="field__hint" data-testid="mode-note">{modeNote(data.aiMode, data.aiName)}</p>
-        {runtimeMissing && <ReadinessNote readiness={readiness} starting={false} onStart={() => {}} />}
+        <div ref={reason} id="private-unavailable">
+          <p className="field__hint" data-testid="mode-note">
+            {runtimeMissing ? privateUnavailableNote : modeNote(data.aiMode, data.aiName)}
+          </p>
+          {runtimeMissing && <ReadinessNote readiness={readiness} starting={false} onStart={() => {}} />}
+        </div>
         <button type="button" className="link-button link-button--start" onClick={() => setComparing(true)}>Compare both</button>
       </div>
       <div className="wizard-panel__buttons">

@@ -53,3 +53,29 @@ it("the Meet Kavel step opens on its first question after the award step too", a
   await waitForScreen(() => expect(document.activeElement?.closest("label")?.textContent).toContain("What would you like to name your AI advisor?"));
   expect(indicator()).toEqual(["done Country", "done Award", "current 3Meet Kavel", "todo 4Data Source"]);
 });
+
+it("the Data Source step opens on its first choice", async () => {
+  await render(<OnboardingWizard onComplete={() => {}} />);
+  await press(button("New Zealand"));
+  await press(button("Continue"));
+  await waitForScreen(() => expect(document.activeElement?.tagName).toBe("INPUT"));
+  await press(button("Continue"));
+  await waitForScreen(() => expect(document.activeElement?.textContent).toContain("Connect to Xero"));
+  expect(indicator()).toEqual(["done Country", "skipped Award (not needed)", "done Meet Kavel", "current 3Data Source"]);
+  await settle();
+});
+
+it("Private on a computer without the local runtime is not shown as chosen, and the note says why", async () => {
+  setTransportForTests(async (cmd) => (cmd === "get_ollama_status" ? { installed: false, running: false, models: [] } : null));
+  await render(<OnboardingWizard onComplete={() => {}} />);
+  await press(button("New Zealand"));
+  await press(button("Continue"));
+  const privateCard = () => [...document.querySelectorAll<HTMLElement>('[role="radio"]')].find((r) => r.textContent?.includes("Private"))!;
+  await waitForScreen(() => expect(document.querySelector('[data-testid="readiness-note"]')?.textContent).toContain("not installed"));
+  expect(privateCard().getAttribute("aria-checked")).toBe("false");
+  expect(privateCard().getAttribute("aria-describedby")).toBe("private-unavailable");
+  expect(document.querySelector('[data-testid="mode-note"]')?.textContent).toBe(
+    "Private needs Local AI on this computer, so no mode is saved yet. Choose Cloud, or install Ollama and choose Private in Settings anytime.",
+  );
+  await settle();
+});

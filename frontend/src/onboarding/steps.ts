@@ -118,6 +118,14 @@ export function modeNote(aiMode: string, aiName: string): string {
   return `${what} You can switch anytime in Settings.`;
 }
 
+/**
+ * The note in place of the mode's when Private was picked on a computer
+ * without the local runtime: no mode is stored then (the save takes Private
+ * as Settings takes it), so the card does not show as chosen, and this says why.
+ */
+export const privateUnavailableNote =
+  "Private needs Local AI on this computer, so no mode is saved yet. Choose Cloud, or install Ollama and choose Private in Settings anytime.";
+
 /** The comparison's closing note: its bold lead, then what Cloud sends and to whom. */
 export function comparisonNote(aiName: string): { lead: string; text: string } {
   return {

@@ -4,7 +4,8 @@ import { listenTo } from "../ipc/events";
 import { reportFirstPaint } from "../ipc/paint";
 import { call } from "../ipc/commands";
 import { keepConfirmationLink } from "../auth/links";
-import { restoreSession } from "../session/session";
+import { restoreSignIn } from "../session/session";
+import { KeyringLockedScreen } from "../auth/KeyringLockedScreen";
 import { useAssistantSettings } from "../session/stores";
 import { FullWindowSpinner } from "../ui/Spinner";
 import { AuthGuard } from "./AuthGuard";
@@ -17,16 +18,25 @@ const AppLayout = lazy(async () => ({ default: (await import("../layout/AppLayou
 export function AppRoot() {
   const [sessionResolved, setSessionResolved] = useState(false);
   const [signedIn, setSignedIn] = useState(false);
+  // The stored sign-in is out of reach behind a locked keyring: neither signed in nor out.
+  const [keyringLocked, setKeyringLocked] = useState(false);
+  const [retrying, setRetrying] = useState(false);
+  const restore = useCallback(
+    () =>
+      restoreSignIn().then(({ user, keyringLocked: locked }) => {
+        setSignedIn(user !== null);
+        setKeyringLocked(locked);
+        setSessionResolved(true);
+      }),
+    [],
+  );
   const [onboardingResolved, setOnboardingResolved] = useState(false);
   const [onboarded, setOnboarded] = useState(false);
   const settingsLoaded = useAssistantSettings((s) => s.loaded);
   const refreshSettings = useAssistantSettings((s) => s.refresh);
 
   useEffect(() => {
-    void restoreSession().then((user) => {
-      setSignedIn(user !== null);
-      setSessionResolved(true);
-    });
+    void restore();
     call("get_setting", { key: "onboarding_completed" }).then(
       (value) => {
         setOnboarded(isOnboarded(value));
@@ -34,7 +44,7 @@ export function AppRoot() {
       },
       () => setOnboardingResolved(true),
     );
-  }, []);
+  }, [restore]);
 
   useEffect(() => {
     if (!settingsLoaded) void refreshSettings();
@@ -74,6 +84,18 @@ export function AppRoot() {
     if (table !== "checking") void reportFirstPaint();
   }, [table]);
   if (table === "checking") return <FullWindowSpinner />;
+  if (keyringLocked) {
+    return (
+      <KeyringLockedScreen
+        retrying={retrying}
+        onRetry={() => {
+          setRetrying(true);
+          // Reading the pair again lets the desktop ask for the keyring's password.
+          void restore().finally(() => setRetrying(false));
+        }}
+      />
+    );
+  }
   return (
     <BrowserRouter key={table}>
       {table === "signedIn" && (

@@ -7,7 +7,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { startStandin, type Standin } from "../../../tests/auth-standin/server.mjs";
 import { setTransportForTests } from "../ipc/core";
 import type { AuthTokens } from "../ipc/commands.generated";
-import { persistRenewedTokens, restoreSession, signOutSession } from "./session";
+import { persistRenewedTokens, restoreSession, restoreSignIn, signOutSession } from "./session";
 
 let standin: Standin;
 let calls: string[];
@@ -58,6 +58,29 @@ beforeEach(async () => {
 afterEach(() => {
   setTransportForTests(null);
   vi.restoreAllMocks();
+});
+
+describe("restoreSignIn", () => {
+  it.each([
+    // The credential store's failure → signed out, and whether the keyring being locked is why.
+    ["Failed to read auth tokens: Couldn't access platform secure storage: the keyring holding the entry is locked", true],
+    ["Failed to read auth tokens: Couldn't access platform secure storage: the keyring is locked", true],
+    ["Failed to read auth tokens: Couldn't access platform secure storage: no Secret Service available", false],
+    ["Failed to read auth tokens: the secret could not be read", false],
+  ])("%j: locked %s, nothing deleted", async (failure, locked) => {
+    setTransportForTests(async (cmd) => {
+      calls.push(cmd);
+      throw failure;
+    });
+    expect(await restoreSignIn(client().auth)).toEqual({ user: null, keyringLocked: locked });
+    expect(calls).toEqual(["get_auth_tokens"]);
+  });
+
+  it("a pair read in full is no locked keyring", async () => {
+    stored = await seedPair();
+    const restored = await restoreSignIn(client().auth);
+    expect([restored.user?.email, restored.keyringLocked]).toEqual(["ann@example.com", false]);
+  });
 });
 
 describe("restoreSession", () => {

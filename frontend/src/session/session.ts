@@ -5,6 +5,7 @@ import type { AuthError, SupabaseClient, User } from "@supabase/supabase-js";
 import { isAuthRetryableFetchError, isAuthApiError } from "@supabase/supabase-js";
 import { call } from "../ipc/commands";
 import { authClient } from "./authClient";
+import { isKeyringLocked } from "./keyring";
 
 type Auth = SupabaseClient["auth"];
 
@@ -25,8 +26,30 @@ export function isRejectedPair(error: AuthError | null): boolean {
 
 /** Signed-in user restored from the stored pair, or null. Never rejects. */
 export async function restoreSession(auth: Auth = authClient.auth): Promise<User | null> {
+  return (await restoreSignIn(auth)).user;
+}
+
+export interface RestoredSignIn {
+  user: User | null;
+  /** The pair could not be read because the desktop's keyring is locked: still there, not gone. */
+  keyringLocked: boolean;
+}
+
+/** As restoreSession, telling a locked keyring apart from no stored sign-in. Never rejects. */
+export async function restoreSignIn(auth: Auth = authClient.auth): Promise<RestoredSignIn> {
+  let stored: Awaited<ReturnType<typeof readPair>>;
   try {
-    const stored = await call("get_auth_tokens");
+    stored = await readPair();
+  } catch (reason) {
+    return { user: null, keyringLocked: isKeyringLocked(reason) };
+  }
+  return { user: await resumeFrom(stored, auth), keyringLocked: false };
+}
+
+const readPair = () => call("get_auth_tokens");
+
+async function resumeFrom(stored: Awaited<ReturnType<typeof readPair>>, auth: Auth): Promise<User | null> {
+  try {
     if (!stored) return null;
     const { data, error } = await auth.setSession({
       access_token: stored.access_token,

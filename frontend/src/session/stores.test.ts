@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setTransportForTests } from "../ipc/core";
-import { useApiKeyStatus, useAssistantSettings, useComplianceStats, useDataStatus } from "./stores";
+import { REFUSED_KEY_SETTING, useApiKeyStatus, useAssistantSettings, useComplianceStats, useDataStatus } from "./stores";
 
 type Handler = (args: Record<string, unknown>) => unknown;
 let handlers: Record<string, Handler>;
@@ -19,7 +19,7 @@ beforeEach(() => {
   useAssistantSettings.setState({ mode: null, localModel: null, aiName: "Kavel", loaded: false });
   useComplianceStats.setState({ stats: null, loaded: false });
   useDataStatus.setState({ transactionCount: 0, customerCount: 0, monthSpan: 0, loading: false, loaded: false });
-  useApiKeyStatus.setState({ configured: false, provider: null, maskedKey: null });
+  useApiKeyStatus.setState({ configured: false, provider: null, maskedKey: null, refused: false, loaded: false });
 });
 afterEach(() => setTransportForTests(null));
 
@@ -115,5 +115,57 @@ describe("useApiKeyStatus.refresh", () => {
     handlers.get_api_key_status = () => { throw "db"; };
     await useApiKeyStatus.getState().refresh();
     expect(useApiKeyStatus.getState()).toMatchObject({ configured: false, provider: null, maskedKey: null });
+  });
+});
+
+describe("a refused key, kept across page loads", () => {
+  const status = { configured: true, provider: "openai", masked_key: "sk-proj...abcd" };
+  let settings: Record<string, string>;
+  beforeEach(() => {
+    settings = {};
+    handlers.get_api_key_status = () => status;
+    handlers.get_setting = (args) => settings[args.key as string] ?? null;
+    handlers.save_setting = (args) => {
+      settings[args.key as string] = args.value as string;
+      return null;
+    };
+  });
+  const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  it.each([
+    ["the refused key is still the saved one", "openai:sk-proj...abcd", status, true],
+    ["another key was saved since", "openai:sk-proj...wxyz", status, false],
+    ["the same mask under the other provider", "anthropic:sk-proj...abcd", status, false],
+    ["the refusal was cleared", "", status, false],
+    ["no key is saved now", "openai:sk-proj...abcd", { configured: false, provider: null, masked_key: null }, false],
+  ])("%s: refused %s", async (_, stored, keyStatus, refused) => {
+    settings[REFUSED_KEY_SETTING] = stored as string;
+    handlers.get_api_key_status = () => keyStatus;
+    await useApiKeyStatus.getState().refresh();
+    expect(useApiKeyStatus.getState().refused).toBe(refused);
+  });
+
+  it("a refusal is written for the key it was given for, and a new page load still sees it until it is lifted", async () => {
+    await useApiKeyStatus.getState().refresh();
+    useApiKeyStatus.getState().setRefused(true);
+    await settled();
+    expect(settings[REFUSED_KEY_SETTING]).toBe("openai:sk-proj...abcd");
+    // A new page: nothing in memory, the refusal read back.
+    useApiKeyStatus.setState({ configured: false, provider: null, maskedKey: null, refused: false, loaded: false });
+    await useApiKeyStatus.getState().refresh();
+    expect(useApiKeyStatus.getState().refused).toBe(true);
+    useApiKeyStatus.getState().setRefused(false);
+    await settled();
+    expect(settings[REFUSED_KEY_SETTING]).toBe("");
+    await useApiKeyStatus.getState().refresh();
+    expect(useApiKeyStatus.getState().refused).toBe(false);
+  });
+
+  it("an answer after an answer writes nothing", async () => {
+    await useApiKeyStatus.getState().refresh();
+    calls = [];
+    useApiKeyStatus.getState().setRefused(false);
+    await settled();
+    expect(calls).not.toContain("save_setting");
   });
 });

@@ -1,4 +1,4 @@
-// The four page-wide stores that screens of several areas share. Each is one
+// The page-wide stores that screens of several areas share. Each is one
 // object per page load; refreshes never reject.
 import { create } from "zustand";
 import { fetchAllTransactions } from "../figures/load";
@@ -113,19 +113,39 @@ async function readDataStatus(set: (state: Partial<DataStatusState>) => void): P
   }
 }
 
+/**
+ * The full name the user saved while this page runs (on the Account screen or
+ * in the name prompt): every view that shows the name takes it at once,
+ * rather than the one it read when it opened.
+ */
+export const useSavedName = create<{ name: string | null; saved: (name: string) => void }>()((set) => ({
+  name: null,
+  saved: (name) => set({ name }),
+}));
+
 interface ApiKeyStatusState {
   configured: boolean;
   provider: string | null;
   maskedKey: string | null;
   /** The key store has been read once: until then "not configured" is not yet known. */
   loaded: boolean;
-  /** The provider turned the saved key down in an answer; holds until another key is saved or one is answered. */
+  /**
+   * The provider turned the saved key down in an answer; holds until another
+   * key is saved or one is answered, across reloads of the page too (the
+   * refusal is kept in the settings, marked with the key it was given for).
+   */
   refused: boolean;
   refresh: () => Promise<void>;
   setRefused: (refused: boolean) => void;
 }
 
-export const useApiKeyStatus = create<ApiKeyStatusState>()((set) => ({
+/** The settings row that keeps a refusal: the provider and masked key it was given for. */
+export const REFUSED_KEY_SETTING = "api_key_refused";
+
+/** Which key a refusal belongs to: another key, even of the same provider, starts afresh. */
+export const refusalMark = (provider: string | null | undefined, maskedKey: string | null | undefined) => `${provider ?? ""}:${maskedKey ?? ""}`;
+
+export const useApiKeyStatus = create<ApiKeyStatusState>()((set, get) => ({
   configured: false,
   provider: null,
   maskedKey: null,
@@ -133,16 +153,26 @@ export const useApiKeyStatus = create<ApiKeyStatusState>()((set) => ({
   refused: false,
   refresh: async () => {
     try {
-      const status = await call("get_api_key_status");
+      const [status, stored] = await Promise.all([
+        call("get_api_key_status"),
+        // Unreadable reads as no refusal kept: what this page saw still holds below.
+        call("get_setting", { key: REFUSED_KEY_SETTING }).catch(() => null),
+      ]);
       const provider = nonEmpty(status.provider);
-      // A refusal belongs to the key it was given for: another key starts afresh.
+      const mark = refusalMark(provider, status.masked_key);
       set((prev) => ({
         configured: status.configured, provider, maskedKey: status.masked_key, loaded: true,
-        refused: prev.refused && status.configured && prev.provider === provider && prev.maskedKey === status.masked_key,
+        refused: status.configured && (stored === mark || (prev.refused && refusalMark(prev.provider, prev.maskedKey) === mark)),
       }));
     } catch {
       set({ configured: false, provider: null, maskedKey: null, loaded: true, refused: false });
     }
   },
-  setRefused: (refused) => set({ refused }),
+  setRefused: (refused) => {
+    const { refused: was, provider, maskedKey } = get();
+    set({ refused });
+    if (refused === was) return;
+    // Kept for the next page too; a failed write leaves this page's state as it is.
+    void call("save_setting", { key: REFUSED_KEY_SETTING, value: refused ? refusalMark(provider, maskedKey) : "" }).catch(() => {});
+  },
 }));

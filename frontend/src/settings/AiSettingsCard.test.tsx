@@ -200,6 +200,19 @@ describe("cloud key", () => {
     backend.settings.ai_mode = "cloud";
   });
 
+  it("a refusal read back for the saved key shows until a new key is verified, and then is lifted", async () => {
+    backend.settings.api_key_provider = "openai";
+    backend.settings.api_key_masked = "sk-...abcd";
+    backend.settings.api_key_refused = "openai:sk-...abcd";
+    useApiKeyStatus.setState({ configured: false, provider: null, maskedKey: null, refused: false, loaded: false });
+    await open();
+    expect(text()).toContain("OpenAI refused the saved API key.");
+    await type("sk-new-key-5678");
+    await click("Save & Verify");
+    expect(backend.settings.api_key_refused).toBe("");
+    expect(text()).not.toContain("refused the saved API key");
+  });
+
   it("verifies, saves, hides the field and shows the stored key", async () => {
     await open();
     expect(button("Save & Verify").disabled).toBe(true);
@@ -210,6 +223,8 @@ describe("cloud key", () => {
     expect(backend.calls).toContain("save_api_key");
     expect(text()).toContain("Anthropic key verified successfully");
     expect(shown!.container.querySelector("#api-key-input")).toBeNull();
+    // The field has gone: the focus is on what the save said, not dropped to the page.
+    expect(document.activeElement?.textContent).toBe("Anthropic key verified successfully");
     expect(text()).toContain("Active key");
     expect(text()).toContain("sk-...1234");
     await click("Remove");

@@ -280,6 +280,12 @@ function CloudPanel({ keyStatus, aiName }: { keyStatus: ReturnType<typeof useApi
   const [fieldHidden, setFieldHidden] = useState(false);
   const [verifying, setVerifying] = useState(false);
   const [result, setResult] = useState<{ ok: boolean; text: string } | null>(null);
+  // The field and its button go once a key is saved: the focus moves to what
+  // the save said rather than dropping to the page.
+  const verifiedNote = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (result?.ok) verifiedNote.current?.focus();
+  }, [result]);
 
   // The key goes to, and is kept for, the provider it is saved with.
   const providerLabel = providers.find((p) => p.value === provider)!.label;
@@ -394,7 +400,12 @@ function CloudPanel({ keyStatus, aiName }: { keyStatus: ReturnType<typeof useApi
       )}
 
       {result && (
-        <div className={`notice notice--${result.ok ? "success" : "error"}`} role={result.ok ? "status" : "alert"}>
+        <div
+          ref={result.ok ? verifiedNote : undefined}
+          tabIndex={result.ok ? -1 : undefined}
+          className={`notice notice--${result.ok ? "success" : "error"}`}
+          role={result.ok ? "status" : "alert"}
+        >
           {result.text}
         </div>
       )}

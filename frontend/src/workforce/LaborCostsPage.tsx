@@ -19,6 +19,7 @@ interface Lists {
   employees: EmployeeRecord[];
   runs: PayrollRun[];
   transactions: TransactionRecord[];
+  paidEmployeeIds: string[];
 }
 
 export function LaborCostsPage() {
@@ -29,14 +30,14 @@ export function LaborCostsPage() {
     // Figures from part of the lists would mislead: any failure empties all three.
     loadLaborCosts()
       .then((loaded) => live && setLists(loaded))
-      .catch(() => live && setLists({ employees: [], runs: [], transactions: [] }));
+      .catch(() => live && setLists({ employees: [], runs: [], transactions: [], paidEmployeeIds: [] }));
     return () => {
       live = false;
     };
   }, []);
 
   if (!lists) return <SkeletonAnalysisPage columns={4} />;
-  const f = laborFigures(lists.employees, lists.runs, lists.transactions);
+  const f = laborFigures(lists.employees, lists.runs, lists.transactions, lists.paidEmployeeIds);
   const heading = (
     <div>
       <h1 className="screen__title">Labor Costs</h1>
@@ -74,7 +75,7 @@ export function LaborCostsPage() {
         <Stat label="Active Employees" value={String(f.activeCount)} testId="labor-active" />
         <Stat label="Total Gross Wages" value={formatMoney(f.totalGrossWages)} line={f.estimated ? "Estimated from pay rates" : undefined} testId="labor-wages" />
         <Stat label="Labor Cost %" value={f.laborShare === null ? "-" : formatPercent(f.laborShare)} line={f.laborShare === null ? undefined : "of total revenue"} testId="labor-share" />
-        <Stat label="Avg Cost/Employee" value={formatMoney(f.averagePerEmployee)} testId="labor-average" />
+        <Stat label="Avg Cost/Employee" value={formatMoney(f.averagePerEmployee)} line={f.averageAcross ?? undefined} testId="labor-average" />
       </div>
 
       {f.series.length >= 2 && (

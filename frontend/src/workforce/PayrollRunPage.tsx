@@ -1,8 +1,8 @@
 // One pay run: its five stored totals, its line items, and the dialog that
 // adds one employee's pay.
 import { ArrowLeft, Plus } from "lucide-react";
-import { useEffect, useState } from "react";
-import { Link, useParams } from "react-router-dom";
+import { useEffect, useRef, useState } from "react";
+import { Link, useLocation, useParams } from "react-router-dom";
 import { SkeletonAnalysisPage } from "../ui/Skeleton";
 import { call } from "../ipc/commands";
 import { formatMoney, formatShortDate } from "../lib/format";
@@ -15,8 +15,8 @@ import { rejectionText } from "../ipc/rejection";
 import "../ui/recordScreen.css";
 import type { Employee } from "./employees";
 import {
-  LINE_ITEM_REFUSALS, canAddLineItem, missingLineItemFields, emptyLineItemForm, employeeNameOf, employeeOption, hoursText, lineItemInput,
-  lineItemProblems, type LineItemForm, type PayrollLineItem, type PayrollRunDetail,
+  LINE_ITEM_REFUSALS, addEmployeeFocus, canAddLineItem, missingLineItemFields, emptyLineItemForm, employeeNameOf, employeeOption, hoursText,
+  lineItemInput, lineItemProblems, type LineItemForm, type PayrollLineItem, type PayrollRunDetail,
 } from "./payroll";
 import { RecordDialog } from "../records/RecordDialog";
 
@@ -43,6 +43,16 @@ export function PayrollRunPage() {
     const place = failure && placeRefusal(failure.text, LINE_ITEM_REFUSALS);
     if (place) document.getElementById(lineFieldId(place.field))?.focus();
   }, [failure]);
+  // A run just created opens on its "Add Employee", once it is on screen.
+  const location = useLocation();
+  const focusAdd = (location.state as { focus?: string } | null)?.focus === addEmployeeFocus;
+  const addButton = useRef<HTMLButtonElement>(null);
+  const focused = useRef(false);
+  useEffect(() => {
+    if (!focusAdd || focused.current || !addButton.current) return;
+    focused.current = true;
+    addButton.current.focus();
+  });
 
   useEffect(() => {
     if (!id) return;
@@ -136,7 +146,7 @@ export function PayrollRunPage() {
           <p className="screen__subtitle">Payment date: {formatShortDate(run.payment_date)}</p>
         </div>
         <div className="records__actions">
-          <button type="button" className="btn btn--primary" onClick={() => setOpen(true)}>
+          <button ref={addButton} type="button" className="btn btn--primary" onClick={() => setOpen(true)}>
             <Plus size={16} />
             Add Employee
           </button>

@@ -11,7 +11,9 @@ import { useRecordList } from "../records/useRecordList";
 import { paths, payrollRunPath } from "../lib/paths";
 import { DateInput } from "../ui/DateInput";
 import { placeRefusal, standingRefusal } from "../ui/fieldRefusal";
-import { RUN_REFUSALS, missingRunDates, noRunDates, runDateProblems, statusText, type PayrollRunDetail, type RunDates } from "./payroll";
+import {
+  RUN_REFUSALS, addEmployeeFocus, missingRunDates, noRunDates, runDateProblems, statusText, type PayrollRunDetail, type RunDates,
+} from "./payroll";
 
 export function PayrollRunsPage() {
   const navigate = useNavigate();
@@ -34,7 +36,8 @@ export function PayrollRunsPage() {
       } }),
       reload,
     );
-    if (run) navigate(payrollRunPath(run.id));
+    // The new run opens with the focus on its next step: adding the first employee.
+    if (run) navigate(payrollRunPath(run.id), { state: { focus: addEmployeeFocus } });
   };
   const dates = editor.form;
   const setDates = editor.setForm;

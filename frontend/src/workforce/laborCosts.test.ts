@@ -17,6 +17,25 @@ describe("labour-cost overview figures", () => {
     expect(f.estimated).toBe(true);
     expect(f.laborShare).toBeNull();
     expect(f.averagePerEmployee).toBeCloseTo(69160, 6);
+    expect(f.averageAcross).toBe("across 2 employees with a pay rate");
+  });
+
+  // The average cost divides the wages among the employees they were paid to.
+  it.each([
+    // [label, employees, runs, paid employee ids, average, across]
+    ["recorded wages among the two paid, not the four active", [hourly(30), hourly(30), hourly(30), hourly(30)],
+      [run("a", "2025-03-28", 6000)], ["e1", "e2"], 3000, "across 2 paid employees"],
+    ["a paid employee since let go still counts", [hourly(30), hourly(30, "terminated")],
+      [run("a", "2025-03-28", 5000)], ["e1", "e2"], 2500, "across 2 paid employees"],
+    ["runs that name nobody fall back to the active employees", [hourly(30), hourly(30)],
+      [run("a", "2025-03-28", 5000)], [], 2500, "across 2 active employees"],
+    ["an estimate among those with a pay rate", [hourly(30), { ...hourly(0) }],
+      [], [], 59280, "across 1 employee with a pay rate"],
+    ["nobody to divide among", [], [run("a", "2025-03-28", 0)], [], 0, null],
+  ])("%s", (_, employees, runs, paid, average, across) => {
+    const f = laborFigures(employees, runs, [], paid);
+    expect(f.averagePerEmployee).toBeCloseTo(average, 6);
+    expect(f.averageAcross).toBe(across);
   });
 
   it("takes recorded zero wages without a note when there is nothing to estimate", () => {

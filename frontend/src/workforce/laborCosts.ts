@@ -1,7 +1,7 @@
 // The labour-cost overview's figures, all worked in the page from the
 // employees, the pay runs and every transaction.
 import type { PayrollRun as GeneratedPayrollRun } from "../ipc/commands.generated";
-import { aggregateByMonth, laborCostShare, recordedWages, sumMonthlyWageEstimates } from "../figures/figures";
+import { aggregateByMonth, estimateMonthlyWage, laborCostShare, recordedWages, sumMonthlyWageEstimates } from "../figures/figures";
 import { monthKeyOf } from "../lib/calendar";
 import { monthLabel } from "../lib/format";
 import type { EmployeeRecord, TransactionRecord } from "../figures/records";
@@ -24,21 +24,40 @@ export interface LaborFigures {
   /** Wages over revenue as a fraction; null without revenue. */
   laborShare: number | null;
   averagePerEmployee: number;
+  /** Whom the average divides by, in words: "across 4 paid employees". */
+  averageAcross: string | null;
   series: LaborPoint[];
   recentRuns: PayrollRun[];
   empty: boolean;
+}
+
+const across = (count: number, who: string) => `across ${count} ${count === 1 ? who : who.replace("employee", "employees")}`;
+
+/**
+ * The employees the wages are divided among: recorded wages among those the
+ * runs paid (the active ones when no run lists whom it paid), estimated wages
+ * among the active employees with a pay rate, who are the whole estimate.
+ */
+function wageEarners(employees: readonly EmployeeRecord[], recorded: boolean, paidEmployeeIds: readonly string[]) {
+  const active = employees.filter((e) => e.status === "active");
+  if (recorded && paidEmployeeIds.length > 0) return { count: paidEmployeeIds.length, who: "paid employee" };
+  if (recorded) return { count: active.length, who: "active employee" };
+  return { count: active.filter((e) => estimateMonthlyWage(e) > 0).length, who: "employee with a pay rate" };
 }
 
 export function laborFigures(
   employees: readonly EmployeeRecord[],
   runs: readonly PayrollRun[],
   transactions: readonly TransactionRecord[],
+  /** Every employee named in a line item of the runs, once each. */
+  paidEmployeeIds: readonly string[] = [],
 ): LaborFigures {
   const active = employees.filter((e) => e.status === "active");
   const months = aggregateByMonth(transactions);
   // Wages and their share of revenue as the dashboard and the benchmarks work them out.
   const { labor: totalGrossWages, revenue, share } = laborCostShare(months, runs, employees);
   const estimated = recordedWages(runs) === 0 && sumMonthlyWageEstimates(active) > 0;
+  const earners = wageEarners(employees, recordedWages(runs) > 0, paidEmployeeIds);
 
   const byMonth = new Map<string, { wages: number; revenue: number }>();
   for (const m of months) byMonth.set(m.month, { wages: 0, revenue: m.revenue });
@@ -63,7 +82,8 @@ export function laborFigures(
     estimated,
     revenue,
     laborShare: share,
-    averagePerEmployee: active.length > 0 ? totalGrossWages / active.length : 0,
+    averagePerEmployee: earners.count > 0 ? totalGrossWages / earners.count : 0,
+    averageAcross: earners.count > 0 ? across(earners.count, earners.who) : null,
     series,
     recentRuns,
     empty: active.length === 0 && runs.length === 0,

@@ -118,3 +118,6 @@ export function lineItemInput(runId: string, f: LineItemForm): CreatePayrollLine
   input.net_pay = amount(f.net_pay);
   return input as unknown as CreatePayrollLineItemInput;
 }
+
+/** What a newly created run's page is opened with: the focus on its "Add Employee". */
+export const addEmployeeFocus = "add-employee";
