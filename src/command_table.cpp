@@ -231,7 +231,7 @@ const std::vector<ipc::CommandEntry>& table() {
                 state<DatabaseConnection>("db"), state<Clock>("clock")),
         command("delete_compliance_document", delete_compliance_document, arg<std::string>("id"), state<DatabaseConnection>("db")),
         command("replace_compliance_document_file", replace_compliance_document_file, arg<std::string>("id"),
-                arg<std::vector<std::uint8_t>>("fileData", kMaxComplianceFileBytes), arg<std::string>("fileName", ipc::kFileNameText),
+                arg<std::vector<std::uint8_t>>("fileData", kMaxComplianceFileBytes), arg<std::string>("fileName", ipc::kLineText),
                 arg<std::string>("fileType", ipc::kLineText),
                 app_handle, state<DatabaseConnection>("db"), state<Clock>("clock")),
         command("open_compliance_document_file", open_compliance_document_file, arg<std::string>("id"),

@@ -168,8 +168,6 @@ struct TextLimit {
 };
 inline constexpr TextLimit kLineText{200};
 inline constexpr TextLimit kNoteText{5000};
-// A file's name as the file systems keep it.
-inline constexpr TextLimit kFileNameText{255};
 
 // The characters of UTF-8 text (as the JSON reader hands it over: always valid UTF-8).
 std::size_t text_chars(std::string_view utf8);

@@ -42,7 +42,7 @@ VANTREL_UPDATE_INPUT(UpdateComplianceDocumentInput, VANTREL_COMPLIANCE_DOCUMENT_
     L(id, kLineText) L(user_id, kLineText) L(name, kLineText) L(category, kLineText)               \
     L(subcategory, kLineText) L(issuing_authority, kLineText) L(document_number, kLineText)        \
     L(holder_name, kLineText) L(issue_date, kLineText) L(expiry_date, kLineText)                   \
-    L(notes, kNoteText) L(reminder_days, kLineText) L(file_name, kFileNameText) L(file_type, kLineText)
+    L(notes, kNoteText) L(reminder_days, kLineText) L(file_name, kLineText) L(file_type, kLineText)
 VANTREL_TEXT_LIMITS(CreateComplianceDocumentInput, VANTREL_COMPLIANCE_DOCUMENT_TEXT);
 VANTREL_TEXT_LIMITS(UpdateComplianceDocumentInput, VANTREL_COMPLIANCE_DOCUMENT_TEXT);
 

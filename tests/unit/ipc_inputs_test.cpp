@@ -462,9 +462,9 @@ TEST(IpcInputDecoding, TextLimits) {
         {("{\"id\":\"d\",\"name\":" + text(201) + "}").c_str(), "Invalid name: must be at most 200 characters"},
     });
     check_table<CreateComplianceDocumentInput>({
-        {("{\"user_id\":\"b\",\"name\":\"n\",\"category\":\"staff\",\"file_name\":" + text(255) + "}").c_str(), "ok"},
-        {("{\"user_id\":\"b\",\"name\":\"n\",\"category\":\"staff\",\"file_name\":" + text(256) + "}").c_str(),
-         "Invalid file_name: must be at most 255 characters"},
+        {("{\"user_id\":\"b\",\"name\":\"n\",\"category\":\"staff\",\"file_name\":" + text(200) + "}").c_str(), "ok"},
+        {("{\"user_id\":\"b\",\"name\":\"n\",\"category\":\"staff\",\"file_name\":" + text(201) + "}").c_str(),
+         "Invalid file_name: must be at most 200 characters"},
     });
     check_table<CreateEmployeeInput>({
         {("{\"first_name\":\"Mia\",\"last_name\":" + text(201) + "}").c_str(), "Invalid last_name: must be at most 200 characters"},

@@ -7,8 +7,6 @@
 export const LINE_CHARS = 200;
 /** The most characters of notes and descriptions. */
 export const NOTE_CHARS = 5000;
-/** The most characters of a file's name, as the file systems keep it. */
-export const FILE_NAME_CHARS = 255;
 
 /** Characters as the back end counts them: one per code point, so an emoji is one. */
 export function textChars(text: string): number {

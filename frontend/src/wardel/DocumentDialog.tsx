@@ -13,7 +13,7 @@ import { Modal } from "../ui/Modal";
 import { missingFields } from "../ui/formCheck";
 import { useFormCheck } from "../ui/useFormCheck";
 import { FieldProblem } from "../ui/FieldProblem";
-import { FILE_NAME_CHARS, LINE_CHARS, NOTE_CHARS, textLimits } from "../ui/textLimits";
+import { LINE_CHARS, NOTE_CHARS, textLimits } from "../ui/textLimits";
 import { useRefusedDates } from "./useRefusedDates";
 
 interface Props {
@@ -80,7 +80,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved, return
     ["Document Number", fields.document_number],
     ["Issuing Authority", fields.issuing_authority],
     ["Notes", fields.notes, NOTE_CHARS],
-    ["The attached file's name", file?.name ?? "", FILE_NAME_CHARS],
+    ["The attached file's name", file?.name ?? ""],
   ]);
   // A date its field has just refused holds the save until the owner mends it.
   const refusedDates = useRefusedDates(open ? body : null, [expiryProblem]);
