@@ -22,6 +22,8 @@ function wordyName(start, n = 200) {
 const LONG_VENDOR = wordyName("Coastal Pipe Supplies &");
 const UNBROKEN_VENDOR = "ORDER-REF-" + "0123456789ABCDEF".repeat(12).slice(0, 190);
 const LONG_ACCOUNT = wordyName("Business Everyday Account for");
+const LONG_FIRST = "Maria-Jose Alejandra Guadalupe Esperanza";
+const LONG_LAST = wordyName("de los Santos Villanueva-Castellanos y", 160);
 const LONG_DOCUMENT = wordyName("Tane Walker — Gasfitter Licence");
 const UNBROKEN_DOCUMENT = "PL-284113C/" + "NSWFAIRTRADING".repeat(14).slice(0, 189);
 
@@ -85,6 +87,7 @@ describe(`long names in the lists and panels in ${targetName}`, { skip: missing 
     await host.invoke("create_vendor", { input: { vendor_name: LONG_VENDOR, vendor_type: "supplier", email: "accounts@coastalpipe.com.au", payment_terms: "Net 30" } });
     await host.invoke("create_vendor", { input: { vendor_name: UNBROKEN_VENDOR, vendor_type: "supplier" } });
     await host.invoke("create_bank_account", { input: { account_name: LONG_ACCOUNT, bank_name: "Commonwealth Bank", account_number_last4: "4821", account_type: "checking", current_balance: 18250.4 } });
+    await host.invoke("create_employee", { input: { first_name: LONG_FIRST, last_name: LONG_LAST, email: "maria.villanueva@harbourside.com.au", position: "Apprentice Plumber", employment_type: "full_time", pay_rate: 28.5, pay_frequency: "hourly" } });
     await host.invoke("create_compliance_document", {
       input: { user_id: seeded.business.id, name: LONG_DOCUMENT, category: "staff", subcategory: "Gasfitting Licence", holder_name: "Tane Walker", expiry_date: "2027-04-30", notes: UNBROKEN_DOCUMENT },
       fileData: null,
@@ -101,11 +104,12 @@ describe(`long names in the lists and panels in ${targetName}`, { skip: missing 
   });
 
   for (const size of sizes) {
-    it(`every vendor's and account's Edit and Delete stay in view at ${size.width}×${size.height}`, async () => {
+    it(`every vendor's, account's and employee's Edit and Delete stay in view at ${size.width}×${size.height}`, async () => {
       await page.setViewportSize(size);
       for (const [path, rows, name, shot] of [
         ["/know-your-numbers/expenses/vendors", ".records__table tbody tr", LONG_VENDOR, "vendors"],
         ["/know-your-numbers/expenses/bank-accounts", ".account-card", LONG_ACCOUNT, "bank-accounts"],
+        ["/know-your-numbers/labor-costs/employees", ".records__table tbody tr", `${LONG_FIRST} ${LONG_LAST}`, "employees"],
       ]) {
         await page.goto(`${host.origin}${path}`);
         await page.getByText(name, { exact: true }).waitFor({ timeout: 15000 });
