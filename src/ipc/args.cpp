@@ -422,6 +422,22 @@ std::string invalid_length_text(std::size_t length, std::string_view expected) {
 }
 std::string missing_field_text(std::string_view field) { return fmt::format("missing field `{}`", field); }
 std::string duplicate_field_text(std::string_view field) { return fmt::format("duplicate field `{}`", field); }
+std::string text_too_long_text(std::string_view field, std::size_t max_chars) {
+    return fmt::format("Invalid {}: must be at most {} characters", field, max_chars);
+}
+
+std::size_t text_chars(std::string_view utf8) {
+    std::size_t chars = 0;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80) ++chars;  // every byte but a continuation byte starts a character
+    return chars;
+}
+
+DecodeResult check_text_limit(std::string_view field, std::string_view text, TextLimit limit) {
+    // No text of more characters than bytes: the count is needed only past the bound in bytes.
+    if (text.size() <= limit.chars || text_chars(text) <= limit.chars) return {};
+    return std::unexpected(text_too_long_text(field, limit.chars));
+}
 
 // ---- scalar readers ------------------------------------------------------------
 

@@ -143,6 +143,8 @@ struct EnvelopeError {
 // that are not an object when `objects_only` is set (the page's bridges).
 std::expected<CallEnvelope, EnvelopeError> parse_call_envelope(std::string_view text, bool objects_only);
 
+using DecodeResult = std::expected<void, std::string>;
+
 // ---- page-visible texts ----------------------------------------------------
 
 std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason);
@@ -154,10 +156,26 @@ std::string invalid_value_text(JsonRef found, std::string_view expected);
 std::string invalid_length_text(std::size_t length, std::string_view expected);
 std::string missing_field_text(std::string_view field);
 std::string duplicate_field_text(std::string_view field);
+// "Invalid {field}: must be at most {max_chars} characters".
+std::string text_too_long_text(std::string_view field, std::size_t max_chars);
+
+// ---- text the owner types ----------------------------------------------------
+
+// The most characters a text typed by the owner may hold: a name, a title, a number or an address
+// line is a line; notes and descriptions are a few paragraphs. A character is a Unicode code point.
+struct TextLimit {
+    std::size_t chars = 0;
+};
+inline constexpr TextLimit kLineText{200};
+inline constexpr TextLimit kNoteText{5000};
+
+// The characters of UTF-8 text (as the JSON reader hands it over: always valid UTF-8).
+std::size_t text_chars(std::string_view utf8);
+// Refuses `text` with `text_too_long_text` when it holds more than `limit` characters.
+DecodeResult check_text_limit(std::string_view field, std::string_view text, TextLimit limit);
 
 // ---- scalar readers (the JSON reader's rules) --------------------------------
 
-using DecodeResult = std::expected<void, std::string>;
 
 DecodeResult decode_string(JsonRef value, std::string& out);
 DecodeResult decode_f64(JsonRef value, double& out);

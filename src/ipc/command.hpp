@@ -104,6 +104,8 @@ struct ArgParam {
     // For a file's bytes: the most the command accepts (0: no bound). A longer array is never
     // held whole; the command sees one byte more than it accepts and refuses it.
     std::size_t max_bytes = 0;
+    // For text the owner types: the most characters the command accepts (0: no bound).
+    TextLimit text_limit{};
 };
 template <class T>
 struct StateParam {
@@ -122,6 +124,12 @@ constexpr ArgParam<T> arg(std::string_view key, std::size_t max_bytes) {
                   "only a file's bytes take a bound");
     return {key, max_bytes};
 }
+// A text the owner types, refused past `limit` with `text_too_long_text` naming the key.
+template <class T>
+constexpr ArgParam<T> arg(std::string_view key, TextLimit limit) {
+    static_assert(detail::is_text_v<T>, "only text takes a text limit");
+    return {key, 0, limit};
+}
 template <class T>
 constexpr StateParam<T> state(std::string_view key) {
     return {key};
@@ -132,7 +140,18 @@ template <class T>
 std::expected<T, std::string> read_param(Call& call, const ArgParam<T>& p) {
     const auto& args = call.args();
     if (!args) return std::unexpected(invalid_args_text(p.key, call.command(), args.error()));
-    return read_arg<T>(*args, call.command(), p.key);
+    auto value = read_arg<T>(*args, call.command(), p.key);
+    if constexpr (detail::is_text_v<T>) {
+        if (value && p.text_limit.chars > 0) {
+            const std::string* text = nullptr;
+            if constexpr (is_optional_v<T>) text = *value ? &**value : nullptr;
+            else text = &*value;
+            if (text)
+                if (auto within = check_text_limit(p.key, *text, p.text_limit); !within)
+                    return std::unexpected(invalid_args_text(p.key, call.command(), within.error()));
+        }
+    }
+    return value;
 }
 
 template <class T>

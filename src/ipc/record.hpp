@@ -22,6 +22,7 @@
 // member of the struct once: a record that leaves one out does not build. A member that holds
 // another record whole is named by `embed`, which lays that record's fields in its place.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <limits>
@@ -385,6 +386,66 @@ std::string write_reply(JsonList<R>&& list) {
 
 inline std::string null_reply() { return write_reply(std::monostate{}); }
 
+// ---- the limits of the owner's text -----------------------------------------------------------
+// An input the owner fills gives each of its text fields a limit, once, beside its declaration:
+//
+//   #define VANTREL_VENDOR_TEXT(L) L(id, kLineText) L(vendor_name, kLineText) L(address, kNoteText)
+//   VANTREL_TEXT_LIMITS(CreateVendorInput, VANTREL_VENDOR_TEXT);
+//
+// Both forms of every reading refuse a longer text with `text_too_long_text`. One list may serve
+// several inputs of a table: a field an input lacks is passed over; a text field of the input
+// the list leaves out does not build.
+
+struct TextFieldLimit {
+    std::string_view key;
+    TextLimit limit;
+};
+
+// Specialise with `static constexpr std::array<TextFieldLimit, N> value`.
+template <class R>
+struct TextLimitsDecl;
+
+template <class R>
+concept LimitedText = requires { TextLimitsDecl<R>::value; };
+
+namespace detail {
+
+template <class V>
+inline constexpr bool is_text_v = std::is_same_v<std::remove_cvref_t<V>, std::string> ||
+                                  std::is_same_v<std::remove_cvref_t<V>, std::optional<std::string>>;
+
+template <class R>
+constexpr std::optional<TextLimit> text_limit_of(std::string_view key) {
+    for (const auto& l : TextLimitsDecl<R>::value)
+        if (l.key == key) return l.limit;
+    return std::nullopt;
+}
+
+template <Record R>
+constexpr bool every_text_field_limited() {
+    bool all = true;
+    for_each_field<R>([&](std::size_t, const auto& f) {
+        if constexpr (is_text_v<typename std::remove_cvref_t<decltype(f)>::value_type>)
+            all = all && text_limit_of<R>(f.key).has_value();
+    });
+    return all;
+}
+
+// A decoded field of R, held against its limit.
+template <class R, class V>
+DecodeResult check_field_limit(std::string_view key, const V& value) {
+    if constexpr (LimitedText<R> && is_text_v<V>) {
+        const std::string* text = nullptr;
+        if constexpr (is_optional_v<V>) text = value ? &*value : nullptr;
+        else text = &value;
+        if (text)
+            if (const auto limit = text_limit_of<R>(key)) return check_text_limit(key, *text, *limit);
+    }
+    return {};
+}
+
+}  // namespace detail
+
 // ---- reading -----------------------------------------------------------------
 
 template <class T>
@@ -418,6 +479,7 @@ DecodeResult decode_record_object(JsonRef object, R& out) {
             else {
                 seen[index] = true;
                 result = decode_json(value, f.of(out));
+                if (result) result = check_field_limit<R>(f.key, f.of(out));
             }
             return false;
         });
@@ -442,6 +504,7 @@ DecodeResult decode_record_array(JsonRef array, R& out) {
             return false;
         }
         result = decode_json(array.element(index), f.of(out));
+        if (result) result = check_field_limit<R>(f.key, f.of(out));
         return result.has_value();
     });
     if (result && len > field_count<R>)
@@ -480,6 +543,8 @@ DecodeResult decode_json(JsonRef value, T& out) {
         if (r) out = std::move(inner);
         return r;
     } else if constexpr (Record<V>) {
+        if constexpr (LimitedText<V>)
+            static_assert(detail::every_text_field_limited<V>(), "every text field of a limited input needs its limit");
         if (value.kind() == Kind::object) return detail::decode_record_object(value, out);
         if (value.kind() == Kind::array) return detail::decode_record_array(value, out);
         return std::unexpected(invalid_type_text(value, struct_text<V>()));
@@ -543,6 +608,13 @@ std::expected<T, std::string> read_arg(const Args& args, std::string_view comman
 // of the record the member holds (`embed`).
 #define VANTREL_FIELD(member) ::vantrel::ipc::field(#member, &R::member)
 #define VANTREL_EMBED(member) ::vantrel::ipc::embed(&R::member)
+// The limits of an input's text fields (see TextLimitsDecl): LIMITS(L) lists L(field, limit).
+#define VANTREL_DETAIL_TEXT_LIMIT(name, limit) ::vantrel::ipc::TextFieldLimit{#name, ::vantrel::ipc::limit},
+#define VANTREL_TEXT_LIMITS(Type, LIMITS)                                                 \
+    template <>                                                                           \
+    struct vantrel::ipc::TextLimitsDecl<Type> {                                           \
+        static constexpr std::array value{LIMITS(VANTREL_DETAIL_TEXT_LIMIT)};             \
+    }
 #define VANTREL_RECORD(Type, ...)                                                        \
     template <>                                                                          \
     struct vantrel::ipc::RecordDecl<Type> {                                              \

@@ -75,6 +75,11 @@ VANTREL_RECORD(Customer, VANTREL_FIELD(id), VANTREL_FIELD(name), VANTREL_FIELD(e
 VANTREL_TABLE_RECORD(Vendor, VANTREL_VENDOR_FIELDS);
 VANTREL_CREATE_INPUT(CreateVendorInput, VANTREL_VENDOR_FIELDS);
 VANTREL_UPDATE_INPUT(UpdateVendorInput, VANTREL_VENDOR_FIELDS);
+#define VANTREL_VENDOR_TEXT(L)                                                                      \
+    L(id, kLineText) L(vendor_name, kLineText) L(vendor_type, kLineText) L(email, kLineText)       \
+    L(phone, kLineText) L(address, kNoteText) L(payment_terms, kLineText)
+VANTREL_TEXT_LIMITS(CreateVendorInput, VANTREL_VENDOR_TEXT);
+VANTREL_TEXT_LIMITS(UpdateVendorInput, VANTREL_VENDOR_TEXT);
 
 // Table `transactions`; the key of `type` is the column's name.
 struct Transaction {
@@ -118,6 +123,11 @@ VANTREL_RECORD(Transaction, VANTREL_FIELD(id), VANTREL_FIELD(date), VANTREL_FIEL
 VANTREL_TABLE_RECORD(BankAccount, VANTREL_BANK_ACCOUNT_FIELDS);
 VANTREL_CREATE_INPUT(CreateBankAccountInput, VANTREL_BANK_ACCOUNT_FIELDS);
 VANTREL_UPDATE_INPUT(UpdateBankAccountInput, VANTREL_BANK_ACCOUNT_FIELDS);
+#define VANTREL_BANK_ACCOUNT_TEXT(L)                                                                \
+    L(id, kLineText) L(account_name, kLineText) L(bank_name, kLineText)                            \
+    L(account_number_last4, kLineText) L(account_type, kLineText) L(currency, kLineText)
+VANTREL_TEXT_LIMITS(CreateBankAccountInput, VANTREL_BANK_ACCOUNT_TEXT);
+VANTREL_TEXT_LIMITS(UpdateBankAccountInput, VANTREL_BANK_ACCOUNT_TEXT);
 
 // Table `data_sources`, every column.
 struct DataSource {

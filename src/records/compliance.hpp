@@ -38,6 +38,13 @@ namespace vantrel {
 VANTREL_TABLE_RECORD(ComplianceDocument, VANTREL_COMPLIANCE_DOCUMENT_FIELDS);
 VANTREL_CREATE_INPUT(CreateComplianceDocumentInput, VANTREL_COMPLIANCE_DOCUMENT_FIELDS);
 VANTREL_UPDATE_INPUT(UpdateComplianceDocumentInput, VANTREL_COMPLIANCE_DOCUMENT_FIELDS);
+#define VANTREL_COMPLIANCE_DOCUMENT_TEXT(L)                                                         \
+    L(id, kLineText) L(user_id, kLineText) L(name, kLineText) L(category, kLineText)               \
+    L(subcategory, kLineText) L(issuing_authority, kLineText) L(document_number, kLineText)        \
+    L(holder_name, kLineText) L(issue_date, kLineText) L(expiry_date, kLineText)                   \
+    L(notes, kNoteText) L(reminder_days, kLineText) L(file_name, kLineText) L(file_type, kLineText)
+VANTREL_TEXT_LIMITS(CreateComplianceDocumentInput, VANTREL_COMPLIANCE_DOCUMENT_TEXT);
+VANTREL_TEXT_LIMITS(UpdateComplianceDocumentInput, VANTREL_COMPLIANCE_DOCUMENT_TEXT);
 
 // Table `compliance_categories`, every column.
 struct ComplianceCategory {

@@ -182,4 +182,23 @@ VANTREL_RECORD(LaborCostCalculation, VANTREL_FIELD(id), VANTREL_FIELD(name), VAN
                VANTREL_FIELD(total_weekly_cost), VANTREL_FIELD(total_monthly_cost),
                VANTREL_FIELD(total_annual_cost));
 
+// The limits of the text the owner types into the workforce inputs (kept apart from the field
+// lists, one list per table).
+#define VANTREL_EMPLOYEE_TEXT(L)                                                                    \
+    L(id, kLineText) L(employee_number, kLineText) L(first_name, kLineText) L(last_name, kLineText) \
+    L(email, kLineText) L(phone, kLineText) L(position, kLineText) L(department, kLineText)        \
+    L(employment_type, kLineText) L(start_date, kLineText) L(end_date, kLineText)                  \
+    L(status, kLineText) L(pay_frequency, kLineText) L(pay_schedule, kLineText)                    \
+    L(award_level, kLineText)
+VANTREL_TEXT_LIMITS(CreateEmployeeInput, VANTREL_EMPLOYEE_TEXT);
+VANTREL_TEXT_LIMITS(UpdateEmployeeInput, VANTREL_EMPLOYEE_TEXT);
+#define VANTREL_PAYROLL_RUN_TEXT(L) L(pay_period_start, kLineText) L(pay_period_end, kLineText) L(payment_date, kLineText)
+VANTREL_TEXT_LIMITS(CreatePayrollRunInput, VANTREL_PAYROLL_RUN_TEXT);
+#define VANTREL_PAYROLL_LINE_ITEM_TEXT(L) L(payroll_run_id, kLineText) L(employee_id, kLineText) L(notes, kNoteText)
+VANTREL_TEXT_LIMITS(CreatePayrollLineItemInput, VANTREL_PAYROLL_LINE_ITEM_TEXT);
+#define VANTREL_LABOR_COST_CALCULATION_TEXT(L)                                                      \
+    L(id, kLineText) L(name, kLineText) L(created_at, kLineText) L(employment_pay_type, kLineText) \
+    L(employment_type, kLineText) L(state, kLineText) L(industry, kLineText)
+VANTREL_TEXT_LIMITS(LaborCostCalculation, VANTREL_LABOR_COST_CALCULATION_TEXT);
+
 }  // namespace vantrel

@@ -70,10 +70,11 @@ const calendarLayout = (page) =>
 
 /** Waits for `text` as the reason beside the dialog's buttons, announced and describing the main button. */
 async function reasonShown(page, dialog, text) {
-  const reason = dialog.getByRole("alert");
+  // Beside the buttons: a field may say its own reason under it as well.
+  const reason = dialog.locator(".modal__actions").getByRole("alert");
   await eventually(page, async () => (await reason.count()) === 1 && (await reason.textContent()) === text, { what: `the reason "${text}"` });
   const place = await page.evaluate(() => {
-    const note = document.querySelector('[role="dialog"] [role="alert"]');
+    const note = document.querySelector('[role="dialog"] .modal__actions [role="alert"]');
     const main = document.querySelector('[role="dialog"] .modal__actions button[type="submit"]');
     return { inActions: note?.parentElement?.classList.contains("modal__actions") ?? false, describes: main?.getAttribute("aria-describedby") === note?.id };
   });
@@ -262,6 +263,70 @@ describe(`form dialogs from the keyboard in ${targetName}`, { skip: missing ?? f
       await page.setViewportSize(sizes[0]);
     });
   }
+
+  for (const size of sizes) {
+    it(`Add Document says why its button does nothing, and holds a date its field refused, at ${size.width}×${size.height}`, async () => {
+      await page.setViewportSize(size);
+      const before = (await host.invoke("get_all_compliance_documents")).length;
+      const dialog = await openDialog(page, host, "/wardel", "Add Document", "Add Document");
+      // The button reads as off (aria-disabled) while it waits, but takes a press to say why.
+      const addButton = dialog.getByRole("button", { name: "Add Document", exact: true });
+      const add = { click: () => addButton.click({ force: true }) };
+      // A blank name, then one of spaces: the button says which field it waits for.
+      await add.click();
+      await reasonShown(page, dialog, "Document Name is required.");
+      const name = dialog.getByPlaceholder("e.g. John Smith - RSA Certificate");
+      await name.fill("   ");
+      await add.click();
+      await reasonShown(page, dialog, "Document Name is required.");
+      await screenshot(page, `form-document-name-required-${size.width}`);
+
+      // A day April lacks: the field puts back what it had and says why; the button holds the
+      // save with the same reason, and nothing is stored without the date typed.
+      await name.fill("Jordan Lee — First Aid Certificate");
+      const refused = "31/04/2027 is not a date: Apr 2027 has 30 days.";
+      const expiry = dialog.getByPlaceholder("Select expiry date");
+      await typeDate(page, expiry, "31/04/2027", refused);
+      await add.click();
+      await reasonShown(page, dialog, refused);
+      await screenshot(page, `form-document-date-refused-${size.width}`);
+      assert.equal(await dialog.count(), 1, "the dialog closed over a refused date");
+      assert.equal((await host.invoke("get_all_compliance_documents")).length, before);
+
+      // Mended, it is stored with the date typed.
+      await typeDate(page, expiry, "30/04/2027", null);
+      await add.click();
+      await dialog.waitFor({ state: "detached", timeout: 15000 });
+      const after = await host.invoke("get_all_compliance_documents");
+      assert.equal(after.length, before + 1);
+      const stored = after.find((d) => d.name === "Jordan Lee — First Aid Certificate");
+      assert.equal(stored?.expiry_date, "2027-04-30");
+      await host.invoke("delete_compliance_document", { id: stored.id });
+      await page.setViewportSize(sizes[0]);
+    });
+  }
+
+  it("Add Document says at the field when a text passes its limit, and the command refuses it too", async () => {
+    const before = (await host.invoke("get_all_compliance_documents")).length;
+    const dialog = await openDialog(page, host, "/wardel", "Add Document", "Add Document");
+    const name = dialog.getByPlaceholder("e.g. John Smith - RSA Certificate");
+    await name.fill("N".repeat(201));
+    const said = "Document Name must be at most 200 characters.";
+    await eventually(page, async () => (await name.getAttribute("aria-invalid")) === "true", { what: "the name marked invalid" });
+    await dialog.locator(".field__problem").getByText(said, { exact: true }).waitFor();
+    await name.press("Enter");
+    await reasonShown(page, dialog, said);
+    await screenshot(page, "form-document-name-too-long");
+    assert.equal((await host.invoke("get_all_compliance_documents")).length, before);
+    const business = await host.invoke("get_business");
+    const refusal = await ipc(page, "create_compliance_document", {
+      input: { user_id: business.id, name: "N".repeat(201), category: "staff" }, fileData: null,
+    });
+    assert.deepEqual(refusal, {
+      error: "invalid args `input` for command `create_compliance_document`: Invalid name: must be at most 200 characters",
+    });
+    while (await dialog.count()) await page.keyboard.press("Escape");
+  });
 
   it("Tab goes from a typed date to the next field, and Down opens the calendar on the date", async () => {
     const dialog = await openDialog(page, host, FORMS[3][1], "New Payroll Run", "New Payroll Run");

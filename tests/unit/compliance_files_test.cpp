@@ -199,9 +199,15 @@ TEST(ComplianceFiles, ReplacementKeepsOneFilePerDocument) {
     ASSERT_TRUE(empty) << empty.error();
     EXPECT_EQ(h.stored(), std::set<std::string>{id + "_"});
 
-    // A name too long for the file system: the system's text; the old file and the row stay.
+    // A name too long for the file system, though within the limit in characters (three bytes
+    // each): the system's text; past the limit, the limit's. The old file and the row stay.
     const json before = h.ok("get_compliance_document", json{{"id", id}}.dump());
-    EXPECT_EQ(h.replace(id, {9}, std::string(300, 'n') + ".pdf").error(), "File name too long");
+    std::string wide;
+    for (int i = 0; i < 190; ++i) wide += "\u20ac";
+    EXPECT_EQ(h.replace(id, {9}, wide + ".pdf").error(), "File name too long");
+    EXPECT_EQ(h.replace(id, {9}, std::string(300, 'n') + ".pdf").error(),
+              "invalid args `fileName` for command `replace_compliance_document_file`: Invalid fileName: must be at "
+              "most 200 characters");
     EXPECT_EQ(h.ok("get_compliance_document", json{{"id", id}}.dump()), before);
     EXPECT_EQ(h.stored(), std::set<std::string>{id + "_"});
 

@@ -129,6 +129,8 @@ TEST(ComplianceInvoke, DocumentDatesThatCannotBeTogetherAreRefused) {
         {"", nullptr, "The issue date is not a date"},
         {nullptr, "2025-13-01", "The expiry date is not a date"},
         {nullptr, "2025-02-30", "The expiry date is not a date"},
+        {nullptr, "2027-04-31", "The expiry date is not a date"},
+        {"2027-04-31", nullptr, "The issue date is not a date"},
         {nullptr, "2025-03-01x", "The expiry date is not a date"},
         {nullptr, "", "The expiry date is not a date"},
     };

@@ -431,3 +431,48 @@ TEST(IpcInputDecoding, BankAccountAndVendorInputs) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// A text field of an input is read up to its limit in characters (a code point of any width),
+// in both forms; one more is refused with the field's name, and null or absent is no text.
+TEST(IpcInputDecoding, TextLimits) {
+    const auto text = [](std::size_t n, std::string_view one = "a") {
+        std::string out = "\"";
+        for (std::size_t i = 0; i < n; ++i) out += one;
+        return out + "\"";
+    };
+    check_table<CreateVendorInput>({
+        {("{\"vendor_name\":" + text(200) + "}").c_str(), "ok"},
+        {("{\"vendor_name\":" + text(200, "\u00e9") + "}").c_str(), "ok"},
+        {("{\"vendor_name\":" + text(200, "\U0001F600") + "}").c_str(), "ok"},
+        {("{\"vendor_name\":" + text(201) + "}").c_str(), "Invalid vendor_name: must be at most 200 characters"},
+        {("{\"vendor_name\":" + text(201, "\u00e9") + "}").c_str(), "Invalid vendor_name: must be at most 200 characters"},
+        {("{\"vendor_name\":\"Acme\",\"address\":" + text(5000) + "}").c_str(), "ok"},
+        {("{\"vendor_name\":\"Acme\",\"address\":" + text(5001) + "}").c_str(), "Invalid address: must be at most 5000 characters"},
+        {("[\"Acme\",null," + text(201) + ",null,null,null]").c_str(), "Invalid email: must be at most 200 characters"},
+        // The members are read in the byte order of their keys: the first over its limit answers.
+        {("{\"vendor_name\":" + text(201) + ",\"email\":" + text(201) + "}").c_str(), "Invalid email: must be at most 200 characters"},
+        {"{\"vendor_name\":\"Acme\",\"email\":null}", "ok"},
+    });
+    check_table<UpdateComplianceDocumentInput>({
+        {("{\"id\":\"d\",\"notes\":" + text(5000) + "}").c_str(), "ok"},
+        {("{\"id\":\"d\",\"notes\":" + text(5001) + "}").c_str(), "Invalid notes: must be at most 5000 characters"},
+        {("{\"id\":\"d\",\"name\":" + text(201) + "}").c_str(), "Invalid name: must be at most 200 characters"},
+    });
+    check_table<CreateComplianceDocumentInput>({
+        {("{\"user_id\":\"b\",\"name\":\"n\",\"category\":\"staff\",\"file_name\":" + text(200) + "}").c_str(), "ok"},
+        {("{\"user_id\":\"b\",\"name\":\"n\",\"category\":\"staff\",\"file_name\":" + text(201) + "}").c_str(),
+         "Invalid file_name: must be at most 200 characters"},
+    });
+    check_table<CreateEmployeeInput>({
+        {("{\"first_name\":\"Mia\",\"last_name\":" + text(201) + "}").c_str(), "Invalid last_name: must be at most 200 characters"},
+    });
+    check_table<LaborCostCalculation>({
+        {("{\"name\":" + text(201) + "}").c_str(), "Invalid name: must be at most 200 characters"},
+    });
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -10,6 +10,8 @@ import { CardFigure } from "../ui/CardFigure";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
 import { missingFields } from "../ui/formCheck";
+import { FieldProblem } from "../ui/FieldProblem";
+import { textLimits } from "../ui/textLimits";
 import { RecordScreenHeader, useRecordRemoval } from "./RecordScreen";
 import { useRecordList } from "./useRecordList";
 import {
@@ -98,11 +100,13 @@ function AccountDialog({ mode, form, setForm, saving, onSave, onClose }: {
     const value = e.target.value;
     setForm((f) => ({ ...f, [key]: value }));
   };
+  const limits = textLimits([["Account Name", form.account_name], ["Bank Name", form.bank_name]]);
   return (
     <RecordDialog
       title={mode === "add" ? "Add Bank Account" : "Edit Bank Account"}
       saveLabel={mode === "add" ? "Add Account" : "Save Changes"}
       missing={missingFields([["Account Name", form.account_name.trim() !== ""]])}
+      problems={limits.problems}
       saving={saving}
       onSave={onSave}
       onClose={onClose}
@@ -110,11 +114,15 @@ function AccountDialog({ mode, form, setForm, saving, onSave, onClose }: {
       <div className="records__form">
         <label className="field records__wide">
           <span className="field__label">Account Name *</span>
-          <input className="input" value={form.account_name} placeholder="e.g. Business Cheque Account" onChange={set("account_name")} />
+          <input className="input" value={form.account_name} placeholder="e.g. Business Cheque Account"
+            aria-invalid={limits.of("Account Name") !== null || undefined} onChange={set("account_name")} />
+          <FieldProblem text={limits.of("Account Name")} />
         </label>
         <label className="field">
           <span className="field__label">Bank Name</span>
-          <input className="input" value={form.bank_name} placeholder="e.g. ANZ" onChange={set("bank_name")} />
+          <input className="input" value={form.bank_name} placeholder="e.g. ANZ"
+            aria-invalid={limits.of("Bank Name") !== null || undefined} onChange={set("bank_name")} />
+          <FieldProblem text={limits.of("Bank Name")} />
         </label>
         <label className="field">
           <span className="field__label">Last 4 Digits</span>

@@ -11,6 +11,8 @@ import { EmailText } from "../ui/EmailText";
 import { EditDeleteActions } from "./RowActions";
 import { RecordDialog, useRecordDialog } from "./RecordDialog";
 import { missingFields } from "../ui/formCheck";
+import { FieldProblem } from "../ui/FieldProblem";
+import { NOTE_CHARS, textLimits } from "../ui/textLimits";
 import { RecordScreenHeader, RecordTable, XeroImportButton, useRecordRemoval, useXeroImport } from "./RecordScreen";
 import { useRecordList } from "./useRecordList";
 import {
@@ -106,42 +108,41 @@ function VendorDialog({ mode, form, setForm, saving, onSave, onClose }: {
   // without touching the list keeps it.
   const types: { value: string; label: string }[] = [...VENDOR_TYPES];
   if (!types.some((t) => t.value === form.vendor_type)) types.push({ value: form.vendor_type, label: valueLabel(form.vendor_type, VENDOR_TYPES) });
+  const limits = textLimits([
+    ["Vendor Name", form.vendor_name], ["Email", form.email], ["Phone", form.phone],
+    ["Address", form.address, NOTE_CHARS], ["Payment Terms", form.payment_terms],
+  ]);
+  const text = (key: "vendor_name" | "email" | "phone" | "address" | "payment_terms", label: string, wide: boolean,
+    extra: { type?: string; placeholder?: string } = {}) => (
+    <label className={`field${wide ? " records__wide" : ""}`}>
+      <span className="field__label">{label}</span>
+      <input className="input" {...extra} value={form[key]} aria-invalid={limits.of(label.replace(/ \*$/, "")) !== null || undefined}
+        onChange={set(key)} />
+      <FieldProblem text={limits.of(label.replace(/ \*$/, ""))} />
+    </label>
+  );
   return (
     <RecordDialog
       title={mode === "add" ? "Add Vendor" : "Edit Vendor"}
       saveLabel={mode === "add" ? "Add Vendor" : "Save Changes"}
       missing={missingFields([["Vendor Name", form.vendor_name.trim() !== ""]])}
+      problems={limits.problems}
       saving={saving}
       onSave={onSave}
       onClose={onClose}
     >
       <div className="records__form">
-        <label className="field records__wide">
-          <span className="field__label">Vendor Name *</span>
-          <input className="input" value={form.vendor_name} onChange={set("vendor_name")} />
-        </label>
+        {text("vendor_name", "Vendor Name *", true)}
         <label className="field records__wide">
           <span className="field__label">Type</span>
           <select className="input" aria-label="Type" value={form.vendor_type} onChange={set("vendor_type")}>
             {types.map((t) => <option key={t.value} value={t.value}>{t.label}</option>)}
           </select>
         </label>
-        <label className="field">
-          <span className="field__label">Email</span>
-          <input className="input" type="email" value={form.email} onChange={set("email")} />
-        </label>
-        <label className="field">
-          <span className="field__label">Phone</span>
-          <input className="input" value={form.phone} onChange={set("phone")} />
-        </label>
-        <label className="field records__wide">
-          <span className="field__label">Address</span>
-          <input className="input" value={form.address} onChange={set("address")} />
-        </label>
-        <label className="field records__wide">
-          <span className="field__label">Payment Terms</span>
-          <input className="input" value={form.payment_terms} placeholder="e.g. Net 30" onChange={set("payment_terms")} />
-        </label>
+        {text("email", "Email", false, { type: "email" })}
+        {text("phone", "Phone", false)}
+        {text("address", "Address", true)}
+        {text("payment_terms", "Payment Terms", true, { placeholder: "e.g. Net 30" })}
       </div>
     </RecordDialog>
   );

@@ -12,6 +12,9 @@ import {
 import { Modal } from "../ui/Modal";
 import { missingFields } from "../ui/formCheck";
 import { useFormCheck } from "../ui/useFormCheck";
+import { FieldProblem } from "../ui/FieldProblem";
+import { LINE_CHARS, NOTE_CHARS, textLimits } from "../ui/textLimits";
+import { useRefusedDates } from "./useRefusedDates";
 
 interface Props {
   open: boolean;
@@ -37,6 +40,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved, return
   const [customType, setCustomType] = useState(false);
   const picker = useRef<HTMLInputElement>(null);
   const zone = useRef<HTMLDivElement>(null);
+  const [body, setBody] = useState<HTMLDivElement | null>(null);
 
   // In the desktop window a file dropped from the desktop arrives through the window, which
   // serves its bytes to the page.
@@ -69,7 +73,20 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved, return
 
   // The dialog stays mounted while closed: its check starts afresh with each opening.
   const expiryProblem = expiryDateProblem(fields);
-  const check = useFormCheck(missingFields([["Document Name", fields.name.trim() !== ""]]), [expiryProblem]);
+  const limits = textLimits([
+    ["Custom Type", customType ? fields.subcategory : "", LINE_CHARS],
+    ["Document Name", fields.name],
+    ["Holder Name", fields.holder_name],
+    ["Document Number", fields.document_number],
+    ["Issuing Authority", fields.issuing_authority],
+    ["Notes", fields.notes, NOTE_CHARS],
+    ["The attached file's name", file?.name ?? ""],
+  ]);
+  // A date its field has just refused holds the save until the owner mends it.
+  const refusedDates = useRefusedDates(open ? body : null, [expiryProblem]);
+  const check = useFormCheck(missingFields([["Document Name", fields.name.trim() !== ""]]), [
+    ...refusedDates, expiryProblem, ...limits.problems,
+  ]);
   const resetCheck = check.reset;
   useEffect(() => {
     if (open) resetCheck();
@@ -99,12 +116,17 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved, return
     setSaving(false);
   };
 
-  const text = (key: keyof DocumentFields, label: string, placeholder: string) => (
-    <label className="field">
-      <span className="field__label">{label}</span>
-      <input className="input" value={fields[key]} placeholder={placeholder} onChange={(e) => set(key)(e.target.value)} />
-    </label>
-  );
+  const text = (key: keyof DocumentFields, label: string, placeholder: string) => {
+    const problem = limits.of(label.replace(/ \*$/, ""));
+    return (
+      <label className="field">
+        <span className="field__label">{label}</span>
+        <input className="input" value={fields[key]} placeholder={placeholder} aria-invalid={problem !== null || undefined}
+          onChange={(e) => set(key)(e.target.value)} />
+        <FieldProblem text={problem} />
+      </label>
+    );
+  };
 
   return (
     <Modal
@@ -116,7 +138,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved, return
       onClose={onClose}
       onSubmit={() => { if (!saving) check.submit(() => void save()); }}
     >
-      <div className="document-dialog__body">
+      <div className="document-dialog__body" ref={setBody}>
         <label className="field">
           <span className="field__label">Category</span>
           <select
@@ -163,11 +185,13 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved, return
               autoFocus
               value={fields.subcategory}
               placeholder="e.g. Asbestos Removal Licence"
+              aria-invalid={limits.of("Custom Type") !== null || undefined}
               onChange={(e) => {
                 const typed = e.target.value;
                 setFields((f) => chooseType(f, typed, catalogue));
               }}
             />
+            <FieldProblem text={limits.of("Custom Type")} />
           </label>
         )}
         {text("name", "Document Name *", "e.g. John Smith - RSA Certificate")}
@@ -191,8 +215,10 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved, return
             rows={2}
             value={fields.notes}
             placeholder="Any additional details..."
+            aria-invalid={limits.of("Notes") !== null || undefined}
             onChange={(e) => set("notes")(e.target.value)}
           />
+          <FieldProblem text={limits.of("Notes")} />
         </label>
         <div className="field">
           <span className="field__label">
