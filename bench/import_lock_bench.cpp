@@ -2,11 +2,12 @@
 // and detecting the columns of a wide import (2,000 columns by 2,000 rows). The step runs on one
 // thread; the page's usual reads (the imports list, the customers, the latest transactions, a
 // setting) are called one after another on this one until the step ends, and each call's time is
-// taken; once the step has begun (a deletion's write transaction, a detection as it starts), a
-// setting is saved on a third thread. Reported: the
-// step's own time (step_s), the slowest of the reads (other_max_ms), how many answered meanwhile
-// (other_calls), and the write's time (write_ms; a write waits for a deletion to commit, but the
-// reads after it must not wait for the write).
+// taken; once the step has begun (a deletion's write transaction, a detection as it starts), the
+// assistant is opened on a third thread: `get_or_create_conversation` reads, finds no conversation
+// and writes one, as the chat screen does when it opens. Reported: the step's own time (step_s),
+// the slowest of the reads (other_max_ms), how many answered meanwhile (other_calls), and the
+// write's time (write_ms; a write waits for a deletion to commit, but the reads after it must not
+// wait for the write, though it has read before it writes).
 //   range 0: the step runs under the shared lock from its first statement to its last, as every
 //            step once did: the other commands wait for all of it.
 //   range 1: the step as the command runs it now.
@@ -25,6 +26,7 @@
 #include <fmt/format.h>
 
 #include "bench_support.hpp"
+#include "commands/conversations.hpp"
 #include "commands/customers.hpp"
 #include "commands/imports.hpp"
 #include "commands/settings.hpp"
@@ -144,6 +146,9 @@ private:
 
 // Runs `step` on a thread while the other commands are called here and the write on a third, once
 // `begun` (called on that third thread) has returned true.
+// Each run opens a worker's conversation for the first time, so that the command writes.
+std::atomic<int> opened = 0;
+
 template <class Step, class WaitBegun>
 void measure(benchmark::State& state, DatabaseConnection& db, Step step, WaitBegun begun) {
     std::atomic<bool> done = false;
@@ -156,7 +161,7 @@ void measure(benchmark::State& state, DatabaseConnection& db, Step step, WaitBeg
     auto writing = std::async(std::launch::async, [&] {
         if (!begun()) return -2.0;
         const auto start = Clock::now();
-        const bool ok = save_setting_now(db, "theme", "dark").has_value();
+        const bool ok = get_or_create_conversation(fmt::format("kavel-{}", ++opened), db).has_value();
         return ok ? std::chrono::duration<double, std::milli>(Clock::now() - start).count() : -1.0;
     });
     const auto [slowest, calls] = other_commands(db, done);
