@@ -58,6 +58,15 @@ async function lastMail(email, type) {
   return mails[mails.length - 1];
 }
 
+/** Pictures of the screen as it stands at the window's two widths (only when asked for). */
+async function shotAtBothWidths(page, name) {
+  if (!process.env.VANTREL_SCREENSHOT_DIR) return;
+  for (const width of [1024, 1280]) {
+    await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+    await screenshot(page, `${name}-${width}-${targetName}`);
+  }
+}
+
 const uniqueEmail = () => `user-${Math.random().toString(36).slice(2)}@example.com`;
 
 /** Opens a signed-out page at `path` once the root has settled on it. */
@@ -458,7 +467,7 @@ describe(`sign-in, sign-up and password reset in ${targetName}`, { skip: missing
       await page.getByRole("alert").filter({
         hasText: "This confirmation link is for a sign-up that was not started in this app, so it was not used.",
       }).waitFor();
-      await screenshot(page, `foreign-signup-link-${targetName}`);
+      await shotAtBothWidths(page, "foreign-signup-link");
 
       // The reset link, with no reset asked for here, leads to the reset request screen, saying so.
       // (Within the same page, whose listener for reset links has been there since it loaded.)
@@ -469,7 +478,7 @@ describe(`sign-in, sign-up and password reset in ${targetName}`, { skip: missing
       await page.getByRole("alert").filter({
         hasText: "This password reset link was not requested from this app, so it was not used.",
       }).waitFor();
-      await screenshot(page, `foreign-reset-link-${targetName}`);
+      await shotAtBothWidths(page, "foreign-reset-link");
 
       assert.equal(await must(page, "get_auth_tokens"), null);
       assert.equal((await hook("state")).organizations.length, 0);
