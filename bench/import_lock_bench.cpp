@@ -1,5 +1,5 @@
 // The other commands while a long import step runs: deleting an import of 1,000,000 transactions,
-// and detecting the columns of a wide import (2,000 columns by 2,000 rows). The step runs on one
+// clearing the imported data of the same size, and detecting the columns of a wide import (2,000 columns by 2,000 rows). The step runs on one
 // thread; the page's usual reads (the imports list, the customers, the latest transactions, a
 // setting) are called one after another on this one until the step ends, and each call's time is
 // taken; once the step has begun (a deletion's write transaction, a detection as it starts), the
@@ -28,6 +28,7 @@
 #include "bench_support.hpp"
 #include "commands/conversations.hpp"
 #include "commands/customers.hpp"
+#include "commands/data.hpp"
 #include "commands/imports.hpp"
 #include "commands/settings.hpp"
 #include "commands/transactions.hpp"
@@ -208,6 +209,32 @@ void BM_OthersWhileDeletingABigImport(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OthersWhileDeletingABigImport)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Clearing the imported data (Data Sources' "Clear all data") of the same year.
+void BM_OthersWhileClearingData(benchmark::State& state) {
+    const bool locked = state.range(0) == 0;
+    for (auto _ : state) {
+        TempFolder dir;
+        auto db = open_or_throw(dir / "vantrel.db");
+        store_big_import(db);
+        Begun begun;
+        const auto wait_begun = [&] { return locked ? begun.wait() : db.wait_until_writing(kBeginBound); };
+        measure(state, db, [&] {
+            if (!locked) return clear_all_data(db).has_value();
+            return db.with_lock([&](Connection& conn) -> Result<void> {
+                auto tx = conn.transaction();
+                begun.set();
+                for (const char* sql : {"DELETE FROM transactions", "DELETE FROM customers", "DELETE FROM imports",
+                                        "DELETE FROM column_mappings"})
+                    if (!tx || !conn.execute(sql)) return fail(ErrorKind::storage, sql);
+                if (!tx->commit()) return fail(ErrorKind::storage, "commit");
+                return {};
+            }).has_value();
+        }, wait_begun);
+        if (get_imports(db)->size() != 0) throw std::runtime_error("the import is still there");
+    }
+}
+BENCHMARK(BM_OthersWhileClearingData)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_OthersWhileDetectingAWideImport(benchmark::State& state) {
     const bool locked = state.range(0) == 0;
