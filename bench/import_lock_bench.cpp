@@ -1,12 +1,13 @@
 // The other commands while a long import step runs: deleting an import of 1,000,000 transactions,
-// and detecting the columns of a wide import (2,000 columns by 2,000 rows). The step runs on one
+// clearing the imported data of the same size, and detecting the columns of a wide import (2,000 columns by 2,000 rows). The step runs on one
 // thread; the page's usual reads (the imports list, the customers, the latest transactions, a
 // setting) are called one after another on this one until the step ends, and each call's time is
-// taken; once the step has begun (a deletion's write transaction, a detection as it starts), a
-// setting is saved on a third thread. Reported: the
-// step's own time (step_s), the slowest of the reads (other_max_ms), how many answered meanwhile
-// (other_calls), and the write's time (write_ms; a write waits for a deletion to commit, but the
-// reads after it must not wait for the write).
+// taken; once the step has begun (a deletion's write transaction, a detection as it starts), the
+// assistant is opened on a third thread: `get_or_create_conversation` reads, finds no conversation
+// and writes one, as the chat screen does when it opens. Reported: the step's own time (step_s),
+// the slowest of the reads (other_max_ms), how many answered meanwhile (other_calls), and the
+// write's time (write_ms; a write waits for a deletion to commit, but the reads after it must not
+// wait for the write, though it has read before it writes).
 //   range 0: the step runs under the shared lock from its first statement to its last, as every
 //            step once did: the other commands wait for all of it.
 //   range 1: the step as the command runs it now.
@@ -25,7 +26,9 @@
 #include <fmt/format.h>
 
 #include "bench_support.hpp"
+#include "commands/conversations.hpp"
 #include "commands/customers.hpp"
+#include "commands/data.hpp"
 #include "commands/imports.hpp"
 #include "commands/settings.hpp"
 #include "commands/transactions.hpp"
@@ -144,6 +147,9 @@ private:
 
 // Runs `step` on a thread while the other commands are called here and the write on a third, once
 // `begun` (called on that third thread) has returned true.
+// Each run opens a worker's conversation for the first time, so that the command writes.
+std::atomic<int> opened = 0;
+
 template <class Step, class WaitBegun>
 void measure(benchmark::State& state, DatabaseConnection& db, Step step, WaitBegun begun) {
     std::atomic<bool> done = false;
@@ -156,7 +162,7 @@ void measure(benchmark::State& state, DatabaseConnection& db, Step step, WaitBeg
     auto writing = std::async(std::launch::async, [&] {
         if (!begun()) return -2.0;
         const auto start = Clock::now();
-        const bool ok = save_setting_now(db, "theme", "dark").has_value();
+        const bool ok = get_or_create_conversation(fmt::format("kavel-{}", ++opened), db).has_value();
         return ok ? std::chrono::duration<double, std::milli>(Clock::now() - start).count() : -1.0;
     });
     const auto [slowest, calls] = other_commands(db, done);
@@ -203,6 +209,32 @@ void BM_OthersWhileDeletingABigImport(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OthersWhileDeletingABigImport)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Clearing the imported data (Data Sources' "Clear all data") of the same year.
+void BM_OthersWhileClearingData(benchmark::State& state) {
+    const bool locked = state.range(0) == 0;
+    for (auto _ : state) {
+        TempFolder dir;
+        auto db = open_or_throw(dir / "vantrel.db");
+        store_big_import(db);
+        Begun begun;
+        const auto wait_begun = [&] { return locked ? begun.wait() : db.wait_until_writing(kBeginBound); };
+        measure(state, db, [&] {
+            if (!locked) return clear_all_data(db).has_value();
+            return db.with_lock([&](Connection& conn) -> Result<void> {
+                auto tx = conn.transaction();
+                begun.set();
+                for (const char* sql : {"DELETE FROM transactions", "DELETE FROM customers", "DELETE FROM imports",
+                                        "DELETE FROM column_mappings"})
+                    if (!tx || !conn.execute(sql)) return fail(ErrorKind::storage, sql);
+                if (!tx->commit()) return fail(ErrorKind::storage, "commit");
+                return {};
+            }).has_value();
+        }, wait_begun);
+        if (get_imports(db)->size() != 0) throw std::runtime_error("the import is still there");
+    }
+}
+BENCHMARK(BM_OthersWhileClearingData)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_OthersWhileDetectingAWideImport(benchmark::State& state) {
     const bool locked = state.range(0) == 0;

@@ -18,15 +18,16 @@ Result<void> clear_all_data(DatabaseConnection& db) {
         {"DELETE FROM imports", "Failed to clear imports: {}"},
         {"DELETE FROM column_mappings", "Failed to clear column mappings: {}"},
     };
-    return db.with_lock([](Connection& conn) -> Result<void> {
-        // All or nothing: a failure half-way leaves every table as it was.
-        auto tx = conn.transaction();
-        if (!tx) return fail(error_kind(tx.error()), fmt::format("Failed to clear data: {}", tx.error().text()));
+    // All or nothing: a failure half-way leaves every table as it was. A year of transactions
+    // takes seconds to delete: the other commands' reads go on meanwhile, seeing the data whole
+    // until the deletion commits.
+    return db.with_writer("Failed to clear data", [](SqlTransaction& tx) -> Result<void> {
+        const Connection& conn = tx.connection();
         for (const auto& step : steps) {
             if (auto r = conn.execute(step.sql); !r)
                 return fail(error_kind(r.error()), fmt::format(fmt::runtime(step.failure), r.error().text()));
         }
-        if (auto r = tx->commit(); !r) return fail(error_kind(r.error()), fmt::format("Failed to clear data: {}", r.error().text()));
+        if (auto r = tx.commit(); !r) return fail(error_kind(r.error()), fmt::format("Failed to clear data: {}", r.error().text()));
         return {};
     });
 }

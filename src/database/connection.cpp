@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -250,18 +251,25 @@ struct OwnWriterState {
     int waiting = 0;
 };
 
-// The lock of the shared connection as the body holding it on this thread sees it. A body whose
-// first statement is a write, while a writer of its own holds the write lock, gives the lock back
-// and waits for that writer outside it: the reads of other commands go on meanwhile, and as the
-// body had run nothing yet, it is as if it had started after them.
+// The lock of the shared connection as the body holding it on this thread sees it. A body that
+// meets a writer of its own, while it holds no open write and has written nothing yet, gives the
+// lock back and waits for that writer outside it: the reads of other commands go on meanwhile.
+// A body whose first statement met the writer had run nothing, so it is as if it had started after
+// them. A body that had read first is as if it had run after them when none of them wrote before
+// it had the lock back; when one did, what it read may be stale, and it runs again from its start
+// (only bodies run through `with_lock` can).
 struct HeldLock {
     sqlite3* db = nullptr;  // the shared connection; null when this thread holds no lock
     std::mutex* mutex = nullptr;
     const std::atomic<bool>* poisoned = nullptr;
     std::atomic<bool>* restore_busy_timeout = nullptr;
     OwnWriterState* writer = nullptr;
+    const std::atomic<std::uint64_t>* commits = nullptr;  // writes committed on the shared connection
+    std::uint64_t commits_at_start = 0;  // ... when the body began
     int statements = 0;     // statements the body has begun
-    bool refused = false;   // the busy handler refused the body's first statement
+    bool refused = false;   // the busy handler refused the body's current statement
+    bool restartable = false;  // the body can run again from its start
+    bool restart = false;      // it must: its statements fail until it has ended
 };
 thread_local HeldLock held_lock;
 
@@ -281,11 +289,21 @@ bool wait_for_writer_outside_lock() {
     return !*held.poisoned;
 }
 
-// One step of `stmt`; a first statement refused for the writer of its own runs again once that
-// writer has ended (refused, it changed nothing).
+// Whether the body on this thread may wait for the writer of its own without the lock: it holds no
+// open write (nor a read transaction others' statements would run inside), has committed nothing,
+// and either has run no statement before this one or can run again from its start.
+bool may_wait_outside_lock(const HeldLock& held) {
+    return sqlite3_get_autocommit(held.db) && *held.commits == held.commits_at_start &&
+           (held.statements <= 1 || held.restartable);
+}
+
+// One step of `stmt`. A statement refused for the writer of its own (it changed nothing) runs again
+// once that writer has ended, unless the body had read before it and another body wrote meanwhile:
+// then it fails, as does every later statement of the body, which runs again from its start.
 int step_statement(sqlite3* db, sqlite3_stmt* stmt) {
     HeldLock& held = held_lock;
     const bool shared = held.db != nullptr && held.db == db;
+    if (shared && held.restart) return SQLITE_BUSY;
     if (shared && !sqlite3_stmt_busy(stmt)) ++held.statements;
     for (;;) {
         const int rc = sqlite3_step(stmt);
@@ -293,6 +311,10 @@ int step_statement(sqlite3* db, sqlite3_stmt* stmt) {
         held.refused = false;
         sqlite3_reset(stmt);
         if (!wait_for_writer_outside_lock()) return rc;
+        if (held.statements > 1 && *held.commits != held.commits_at_start) {
+            held.restart = true;
+            return rc;
+        }
     }
 }
 
@@ -519,9 +541,7 @@ int wait_for_writer(void* arg, int count) {
     {
         std::unique_lock state(writer.mutex);
         if (writer.writing) {
-            // The body's first statement, outside any transaction: it waits without the lock.
-            if (HeldLock& held = held_lock;
-                held.writer == &writer && held.statements <= 1 && sqlite3_get_autocommit(held.db)) {
+            if (HeldLock& held = held_lock; held.writer == &writer && may_wait_outside_lock(held)) {
                 held.refused = true;
                 return 0;
             }
@@ -560,14 +580,27 @@ struct DatabaseConnection::Shared {
     OwnWriterState writer;
     // Set when a writer has ended: the next holder of `mutex` gives `conn` back SQLite's own wait.
     std::atomic<bool> restore_busy_timeout = false;
+    // Write transactions committed on `conn`, counted by its commit hook.
+    std::atomic<std::uint64_t> commits = 0;
 };
+
+namespace {
+
+int count_commit(void* commits) {
+    static_cast<std::atomic<std::uint64_t>*>(commits)->fetch_add(1);
+    return 0;  // the commit goes ahead
+}
+
+}  // namespace
 
 DatabaseConnection DatabaseConnection::adopt(Connection conn) {
     std::string file;
     if (const char* name = conn ? sqlite3_db_filename(conn.handle(), "main") : nullptr; name && *name) {
         if (auto mode = conn.query_value<std::string>("PRAGMA journal_mode"); mode && *mode == "wal") file = name;
     }
-    return DatabaseConnection(std::make_shared<Shared>(std::move(conn), std::move(file)));
+    auto shared = std::make_shared<Shared>(std::move(conn), std::move(file));
+    if (shared->conn) sqlite3_commit_hook(shared->conn.handle(), count_commit, &shared->commits);
+    return DatabaseConnection(std::move(shared));
 }
 
 std::expected<DatabaseConnection::Guard, PoisonedLock> DatabaseConnection::lock() const {
@@ -580,10 +613,26 @@ std::expected<DatabaseConnection::Guard, PoisonedLock> DatabaseConnection::lock(
     // A thread that already holds another database's lock keeps that one's record.
     const bool tracked = held_lock.db == nullptr;
     if (tracked)
-        held_lock = HeldLock{shared_->conn.handle(), &shared_->mutex, &shared_->poisoned,
-                             &shared_->restore_busy_timeout, &shared_->writer};
+        held_lock = HeldLock{.db = shared_->conn.handle(),
+                             .mutex = &shared_->mutex,
+                             .poisoned = &shared_->poisoned,
+                             .restore_busy_timeout = &shared_->restore_busy_timeout,
+                             .writer = &shared_->writer,
+                             .commits = &shared_->commits,
+                             .commits_at_start = shared_->commits};
     return Guard(shared_.get(), std::uncaught_exceptions(), tracked);
 }
+
+void DatabaseConnection::Guard::begin_run() const {
+    if (!tracked_) return;
+    HeldLock& held = held_lock;
+    held.statements = 0;
+    held.commits_at_start = shared_->commits;
+    held.restartable = true;
+    held.restart = false;
+}
+
+bool DatabaseConnection::Guard::must_run_again() const { return tracked_ && held_lock.restart; }
 
 bool DatabaseConnection::is_poisoned() const { return shared_->poisoned; }
 

@@ -562,6 +562,9 @@ public:
 
     private:
         friend class DatabaseConnection;
+        // A run of a body through `with_lock`, which may run it again: see there.
+        void begin_run() const;
+        bool must_run_again() const;
         Guard(Shared* shared, int uncaught, bool tracked) : shared_(shared), uncaught_(uncaught), tracked_(tracked) {}
         Shared* shared_;
         int uncaught_;
@@ -580,12 +583,23 @@ public:
     // Locks, runs `body(Connection&)` and releases the lock when it returns. `body` returns
     // std::expected<T, Error> or std::expected<T, std::string>; a poisoned lock answers with
     // `database_lock_failure` (or its text).
+    //
+    // A body that meets a long write of its own (`with_writer`) before it has written anything
+    // waits for it without the lock, so that the other commands' reads go on meanwhile, also when
+    // it has read first. Should another body write before it has the lock back, what it read may be
+    // stale: its statements then fail and it runs again from its start, having changed nothing. So
+    // a body may run more than once; what it does besides its statements (it should do little)
+    // must bear that, and it must not use up what it captured before its first write.
     template <class F>
     auto with_lock(F&& body) const -> std::invoke_result_t<F&, Connection&> {
         using R = std::invoke_result_t<F&, Connection&>;
         auto guard = lock();
         if (!guard) return lock_failure<R>(guard.error());
-        return body(guard->connection());
+        for (;;) {
+            guard->begin_run();
+            R result = body(guard->connection());
+            if (!guard->must_run_again()) return result;
+        }
     }
 
     // Runs `body(const Connection&)` inside one read transaction on a connection of its own: every
@@ -606,8 +620,9 @@ public:
     // the database as it was until the body commits. The body commits the transaction itself;
     // returning without committing rolls everything back. The transaction begins while no command
     // of ours is between the statements of a write, and a command that writes meanwhile waits for
-    // the body to end, as it would wait for the lock; one whose first statement writes waits
-    // without holding the lock, so the reads after it are not held up. A transaction that cannot
+    // the body to end, as it would wait for the lock; one that has written nothing yet waits
+    // without holding the lock (see `with_lock`), so the reads after it are not held up. A
+    // transaction that cannot
     // begin answers "{context}: {database text}".
     template <class F>
     auto with_writer(std::string_view context, F&& body) const -> std::invoke_result_t<F&, SqlTransaction&> {
@@ -626,7 +641,7 @@ public:
     }
 
     // How many statements of the shared connection wait for a writer of `with_writer` to end (for
-    // tests). A body whose first statement writes waits without the lock, so reads go on.
+    // tests). A body that has written nothing yet waits without the lock, so reads go on.
     int statements_waiting_for_writer() const;
     // Waits, at most `bound`, until a writer of `with_writer` has begun its transaction on a
     // connection of its own and not ended it; whether one has (for tests and benchmarks that time

@@ -15,7 +15,10 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "ipc/events.hpp"
 #include "ipc/reply.hpp"
@@ -205,7 +208,7 @@ bool is_redirect(const Incoming& request, const CallbackSite& site, const Awaite
         answer_and_close(request.fd, 404, "text/html", kNotFoundPage);
         return false;
     }
-    const auto refusal = site.has_params(request.head) ? std::nullopt : parse_callback_refusal(request.head);
+    const auto refusal = parse_callback_refusal(request.head);
     if (!site.has_params(request.head) && !(refusal && awaited(refusal->state))) {
         answer_and_close(request.fd, 400, "text/html", site.missing_params_page);
         return false;
@@ -213,14 +216,34 @@ bool is_redirect(const Incoming& request, const CallbackSite& site, const Awaite
     return true;
 }
 
+// How a wait ended without a redirect: the listener gave up (the page is told why), or a new
+// authorisation took the port over (the page waits for that one).
+struct GaveUp {
+    std::string message;
+};
+struct Stopped {};
+using Waited = std::variant<Incoming, GaveUp, Stopped>;
+
 void log_line(const CallbackSite& site, std::string_view what) {
     std::fprintf(stderr, "%.*s callback %.*s\n", static_cast<int>(site.log_name.size()), site.log_name.data(),
                  static_cast<int>(what.size()), what.data());
 }
 
-// Waits for the redirect on `port`; nothing when the wait ended without one.
-std::optional<Incoming> wait_for_redirect(BoundCallbackPort& port, const CallbackSite& site,
-                                          const AwaitedState& awaited, SteadyClock::time_point deadline) {
+GaveUp accept_failed(const CallbackSite& site) {
+    const std::string error = std::strerror(errno);
+    log_line(site, "accept error: " + error);
+    return GaveUp{fmt::format("Stopped waiting for {}: {}. Try connecting again.", site.service, error)};
+}
+
+void emit_error(const ipc::AppHandle& app, const CallbackSite& site, std::string_view message) {
+    std::string payload;
+    append_json_string(payload, message);
+    (void)app.emit(site.error_event, payload);
+}
+
+// Waits for the redirect on `port`.
+Waited wait_for_redirect(BoundCallbackPort& port, const CallbackSite& site, const AwaitedState& awaited,
+                         SteadyClock::time_point deadline) {
     std::vector<Incoming> open;
     const auto drop_open = [&open] {
         for (const auto& c : open) ::close(c.fd);
@@ -232,7 +255,7 @@ std::optional<Incoming> wait_for_redirect(BoundCallbackPort& port, const Callbac
         if (now >= deadline) {
             drop_open();
             log_line(site, "listener timed out");
-            return std::nullopt;
+            return GaveUp{fmt::format("No answer came from {} in time. Try connecting again.", site.service)};
         }
         // A connection whose read limit has passed is judged by what it has sent.
         for (auto it = open.begin(); it != open.end();) {
@@ -261,12 +284,11 @@ std::optional<Incoming> wait_for_redirect(BoundCallbackPort& port, const Callbac
         if (ready < 0) {
             if (errno == EINTR) continue;
             drop_open();
-            log_line(site, std::string("accept error: ") + std::strerror(errno));
-            return std::nullopt;
+            return accept_failed(site);
         }
         if (fds[0].revents != 0) {  // a new authorisation takes the port over
             drop_open();
-            return std::nullopt;
+            return Stopped{};
         }
 
         // Read what has arrived; a request is judged as soon as its head is whole or its sender
@@ -299,8 +321,7 @@ std::optional<Incoming> wait_for_redirect(BoundCallbackPort& port, const Callbac
                 open.push_back({fd, {}, std::min(deadline, SteadyClock::now() + kRequestReadLimit)});
             } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
                 drop_open();
-                log_line(site, std::string("accept error: ") + std::strerror(errno));
-                return std::nullopt;
+                return accept_failed(site);
             }
         }
     }
@@ -310,21 +331,24 @@ std::optional<Incoming> wait_for_redirect(BoundCallbackPort& port, const Callbac
 
 void serve_callback(BoundCallbackPort port, const CallbackSite& site, std::chrono::milliseconds wait,
                     const ipc::AppHandle& app, const AwaitedState& awaited, RedeemCallback redeem) {
-    auto redirect = wait_for_redirect(port, site, awaited, SteadyClock::now() + wait);
+    auto waited = wait_for_redirect(port, site, awaited, SteadyClock::now() + wait);
     // The one redirect, or none: either way nobody else is heard from now on.
     port.release();
+    if (const auto* gave_up = std::get_if<GaveUp>(&waited)) {
+        // The page's card would otherwise wait for an answer that can no longer come.
+        emit_error(app, site, gave_up->message);
+        return;
+    }
+    auto* redirect = std::get_if<Incoming>(&waited);
     if (!redirect) return;
 
     const auto outcome = redeem(redirect->head);
     answer_and_close(redirect->fd, outcome ? 200 : 400, "text/html; charset=utf-8",
                      outcome ? site.success_page() : site.failure_page(outcome.error()));
-    if (outcome) {
+    if (outcome)
         (void)app.emit(site.success_event, *outcome);
-    } else {
-        std::string payload;
-        append_json_string(payload, outcome.error());
-        (void)app.emit(site.error_event, payload);
-    }
+    else
+        emit_error(app, site, outcome.error());
 }
 
 }  // namespace vantrel::oauth

@@ -88,6 +88,7 @@ private:
 // What tells one service's callback apart and how its browser is answered.
 struct CallbackSite {
     std::string_view log_name;             // begins the listener's standard-error lines ("Xero", "QBO")
+    std::string_view service;              // the service's name in the page's texts ("Xero", "QuickBooks")
     std::string_view success_event;        // payload: the connection record
     std::string_view error_event;          // payload: the message
     std::string_view missing_params_page;  // 400 body of a redirect to /callback without the parameters
@@ -110,8 +111,9 @@ using AwaitedState = std::function<bool(std::string_view state)>;
 // parameters, or a refusal (oauth.hpp) with the awaited state, releases the port and is redeemed
 // before its browser hears the outcome (success page or failure page); the page then hears the
 // site's success or error event. A refusal with another state is a stray request (a tab of an
-// earlier authorisation). A time-out and an accept error end it with a standard-error line and no
-// event; a stop ends it silently.
+// earlier authorisation). A time-out and an accept error end it with a standard-error line and the
+// error event, so that the page stops waiting; a stop ends it silently (the page waits for the
+// authorisation that stopped it).
 void serve_callback(BoundCallbackPort port, const CallbackSite& site, std::chrono::milliseconds wait,
                     const ipc::AppHandle& app, const AwaitedState& awaited, RedeemCallback redeem);
 

@@ -122,9 +122,9 @@ std::optional<CallbackParams> parse_callback_request(std::string_view request) {
 }
 
 std::optional<CallbackRefusal> parse_callback_refusal(std::string_view request) {
-    static constexpr std::string_view keys[] = {"error", "state", "code"};
+    static constexpr std::string_view keys[] = {"error", "state"};
     auto values = callback_query_values(request, keys);
-    if (!values || !(*values)[0] || !(*values)[1] || (*values)[2]) return std::nullopt;
+    if (!values || !(*values)[0] || !(*values)[1]) return std::nullopt;
     return CallbackRefusal{std::move(*(*values)[0]), std::move(*(*values)[1])};
 }
 
@@ -142,10 +142,12 @@ std::string refusal_message(std::string_view service, std::string_view error) {
 
 std::optional<std::string> unredeemed_redirect(std::string_view head, std::optional<std::string_view> code_state,
                                                std::string_view pending_state, std::string_view service) {
-    if (code_state) {
-        if (*code_state == pending_state) return std::nullopt;
-    } else if (const auto refusal = parse_callback_refusal(head); refusal && refusal->state == pending_state) {
-        return refusal_message(service, refusal->error);
+    // A redirect that says the authorisation failed is believed, also when a code comes with it:
+    // the service has not authorised what that code would redeem.
+    if (const auto refusal = parse_callback_refusal(head)) {
+        if (refusal->state == pending_state) return refusal_message(service, refusal->error);
+    } else if (code_state && *code_state == pending_state) {
+        return std::nullopt;
     }
     return std::string("State mismatch — possible CSRF. Try again.");
 }

@@ -59,7 +59,7 @@ std::optional<std::string> request_path(std::string_view request);
 std::optional<CallbackParams> parse_callback_request(std::string_view request);
 
 // A redirect that says the authorisation was turned down (the owner chose not to allow access,
-// or the service refused): an `error` and the state, and no code.
+// or the service refused): an `error` and the state, whether or not a code comes with them.
 struct CallbackRefusal {
     std::string error;
     std::string state;
@@ -71,9 +71,9 @@ std::optional<CallbackRefusal> parse_callback_refusal(std::string_view request);
 std::string refusal_message(std::string_view service, std::string_view error);
 
 // What the page is told of a redirect that redeems nothing: its state is not the pending one
-// ("State mismatch — possible CSRF. Try again."), or it carries no code but the owner's refusal
-// with the pending state (`refusal_message`, with `service` naming who was asked). Nothing when
-// the redirect carries a code (`code_state` is its state) for the pending state.
+// ("State mismatch — possible CSRF. Try again."), or it carries a refusal with the pending state
+// (`refusal_message`, with `service` naming who was asked), a code beside it or not. Nothing when
+// the redirect carries a code (`code_state` is its state) for the pending state and no refusal.
 std::optional<std::string> unredeemed_redirect(std::string_view head, std::optional<std::string_view> code_state,
                                                std::string_view pending_state, std::string_view service);
 

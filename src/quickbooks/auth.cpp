@@ -58,6 +58,7 @@ bool has_callback_params(std::string_view head) { return parse_qbo_callback_requ
 
 constexpr oauth::CallbackSite kCallbackSite{
     .log_name = "QBO",
+    .service = "QuickBooks",
     .success_event = events::kQboAuthSuccess,
     .error_event = events::kQboAuthError,
     .missing_params_page = kMissingParamsPage,

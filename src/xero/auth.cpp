@@ -45,6 +45,7 @@ bool has_callback_params(std::string_view head) { return oauth::parse_callback_r
 
 constexpr oauth::CallbackSite kCallbackSite{
     .log_name = "Xero",
+    .service = "Xero",
     .success_event = events::kXeroAuthSuccess,
     .error_event = events::kXeroAuthError,
     .missing_params_page = kMissingParamsPage,

@@ -59,6 +59,15 @@ async function lastMail(email, type) {
   return mails[mails.length - 1];
 }
 
+/** Pictures of the screen as it stands at the window's two widths (only when asked for). */
+async function shotAtBothWidths(page, name) {
+  if (!process.env.VANTREL_SCREENSHOT_DIR) return;
+  for (const width of [1024, 1280]) {
+    await page.setViewportSize({ width, height: width === 1280 ? 800 : 700 });
+    await screenshot(page, `${name}-${width}-${targetName}`);
+  }
+}
+
 const uniqueEmail = () => `user-${Math.random().toString(36).slice(2)}@example.com`;
 
 /** Opens a signed-out page at `path` once the root has settled on it. */
@@ -385,7 +394,7 @@ describe(`sign-in, sign-up and password reset in ${targetName}`, { skip: missing
     await start("/login");
     try {
       if (!(await need(t, page, linkCommands))) return;
-      // Signed up elsewhere: the pending business name is empty here.
+      // A sign-up this app started, for an address of its own, whose pending business name is empty.
       const email = uniqueEmail();
       const signup = await fetch(`${suite.standin.url}/auth/v1/signup?redirect_to=${encodeURIComponent("vantrel://auth/callback")}`, {
         method: "POST",
@@ -394,6 +403,7 @@ describe(`sign-in, sign-up and password reset in ${targetName}`, { skip: missing
       });
       assert.equal(signup.status, 200);
       await must(page, "save_setting", { key: "pending_signup_business_name", value: "" });
+      await must(page, "save_setting", { key: "pending_signup_email", value: email });
       const link = await followMailLink(await lastMail(email, "signup"));
 
       // The screen moves on to /onboarding a moment after its success; that load is held until
@@ -465,6 +475,52 @@ describe(`sign-in, sign-up and password reset in ${targetName}`, { skip: missing
       });
       assert.equal((await signIn("new-password")).status, 200);
       assert.equal((await signIn("old-password")).status, 400);
+    } finally {
+      await stop();
+    }
+  });
+
+  it("a sign-up or reset link this app did not ask for is refused, saying so, and signs nobody in", async (t) => {
+    await start("/login");
+    try {
+      if (!(await need(t, page, linkCommands))) return;
+      // Someone else's account, signed up and then reset outside this app, and its two e-mailed
+      // links, sent on to the owner, whose own sign-up waits here for another address.
+      const email = uniqueEmail();
+      const service = (path, body) => fetch(`${suite.standin.url}/auth/v1/${path}?redirect_to=${encodeURIComponent("vantrel://auth/callback")}`, {
+        method: "POST",
+        headers: { apikey: suite.standin.anonKey, "Content-Type": "application/json" },
+        body: JSON.stringify(body),
+      });
+      assert.equal((await service("signup", { email, password: "12345678" })).status, 200);
+      const signupLink = await followMailLink(await lastMail(email, "signup"));
+      assert.equal((await service("recover", { email })).status, 200);
+      const resetLink = await followMailLink(await lastMail(email, "recovery"));
+      await must(page, "save_setting", { key: "pending_signup_email", value: uniqueEmail() });
+
+      // The sign-up link opens the confirmation screen, which says why it is not used.
+      await fireDeepLink(host, signupLink);
+      await waitForPath(page, "/email-confirmation");
+      await page.getByRole("alert").filter({
+        hasText: "This confirmation link is for a sign-up that was not started in this app, so it was not used.",
+      }).waitFor();
+      await shotAtBothWidths(page, "foreign-signup-link");
+
+      // The reset link, with no reset asked for here, leads to the reset request screen, saying so.
+      // (Within the same page, whose listener for reset links has been there since it loaded.)
+      await page.getByRole("button", { name: "Try signing in instead" }).click();
+      await waitForPath(page, "/login");
+      await fireDeepLink(host, resetLink);
+      await waitForPath(page, "/forgot-password");
+      await page.getByRole("alert").filter({
+        hasText: "This password reset link was not requested from this app, so it was not used.",
+      }).waitFor();
+      await shotAtBothWidths(page, "foreign-reset-link");
+
+      assert.equal(await must(page, "get_auth_tokens"), null);
+      assert.equal((await hook("state")).organizations.length, 0);
+      assert.equal(await must(page, "get_business"), null);
+      assert.equal(pathOf(page), "/forgot-password");
     } finally {
       await stop();
     }

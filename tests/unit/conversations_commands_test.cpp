@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command_test_support.hpp"
 #include "credential_test_support.hpp"
+#include "database/connection.hpp"
 
 namespace vantrel {
 namespace {
@@ -138,6 +142,56 @@ TEST_F(ConversationsTest, FailureTexts) {
     EXPECT_TRUE(failure("get_messages", {{"conversationId", "c"}, {"limit", 1.5}}).starts_with("invalid args `limit`"));
     EXPECT_TRUE(failure("get_messages", {{"conversationId", "c"}, {"offset", 9223372036854775808ull}})
                     .starts_with("invalid args `offset`"));
+}
+
+// Opening the assistant looks for the worker's conversation and, finding none, makes it. During a
+// long deletion (an import of many rows) it waits for the deletion to commit without holding up
+// the other commands, and is answered once the deletion has ended.
+TEST(ConversationsBesideADeletion, OpeningTheAssistantWaitsWithoutHoldingUpTheOtherCommands) {
+    cmdtest::Harness h{std::make_shared<credtest::MemoryCredentialStore>(),
+                       std::make_shared<ipc::NullEventSink>(), cmdtest::Storage::file};
+    h.exec("INSERT INTO customers (id, name, created_at, updated_at, source) VALUES "
+           "('c1', 'Ada', 't', 't', 'import'), ('c2', 'Bo', 't', 't', 'import')");
+    std::promise<void> begun, release;
+    auto deleting = std::async(std::launch::async, [&] {
+        return h.db->with_writer("Failed to delete transactions", [&](SqlTransaction& tx) -> Result<void> {
+            if (!tx.connection().execute("DELETE FROM customers")) return fail(ErrorKind::storage, "delete");
+            begun.set_value();
+            release.get_future().wait();
+            if (!tx.commit()) return fail(ErrorKind::storage, "commit");
+            return {};
+        });
+    });
+    begun.get_future().wait();
+
+    auto opening = std::async(std::launch::async, [&] {
+        return h.call("get_or_create_conversation", R"({"workerId":"kavel"})");
+    });
+    // Bounded only so that a command held up for good fails the test instead of hanging it.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (h.db->statements_waiting_for_writer() == 0 &&
+           opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < bound)
+        std::this_thread::yield();
+    auto others = std::async(std::launch::async, [&] {
+        return std::pair{h.call("get_customers"), h.call("get_setting", R"({"key":"ai_name"})")};
+    });
+    const bool answered = others.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    const bool opening_waited = opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    release.set_value();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(opening_waited);
+    ASSERT_TRUE(deleting.get());
+    const auto [customers, setting] = others.get();
+    ASSERT_TRUE(customers) << customers.error();
+    EXPECT_EQ(json::parse(*customers).size(), 2u);  // the deletion had not committed yet
+    EXPECT_EQ(setting, "null");
+
+    const auto opened = opening.get();
+    ASSERT_TRUE(opened) << opened.error();
+    EXPECT_EQ(json::parse(*opened)["worker_id"], "kavel");
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM conversations"), 1);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM customers"), 0);
 }
 
 }  // namespace

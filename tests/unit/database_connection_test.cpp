@@ -4,9 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <stdexcept>
@@ -552,32 +554,118 @@ TEST(DatabaseOwnConnections, ALongWriteLetsReadsGoOnAndWritesWaitForIt) {
     EXPECT_EQ(dbtest::count(guard->connection(), "PRAGMA busy_timeout"), 5000);
 }
 
-// A write through the lock (saving a setting) during a long write of its own (deleting a big
-// import) waits for it without holding the lock: the reads that come after it still answer.
-TEST(DatabaseOwnConnections, ReadsAnswerWhileAWriteWaitsForALongWrite) {
+// Waits until `n` statements wait for the long write, or `body` has answered (it was not held up).
+// Bounded only so that a body held up elsewhere fails the test instead of hanging it.
+template <class T>
+void until_waiting(const DatabaseConnection& db, int n, const std::future<T>& body) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (db.statements_waiting_for_writer() < n && body.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < bound)
+        std::this_thread::yield();
+}
+
+// Writes through the lock that meet a long write of its own (deleting a big import) before they
+// have written anything: one that writes first (saving a setting), one that reads first and then
+// writes (opening the assistant: its conversation is looked for, then made).
+struct WaitingWrite {
+    const char* name;
+    std::function<Done(DatabaseConnection&)> run;
+    const char* k_seen;  // what the write leaves under "seen"
+};
+
+Done put_if_absent(DatabaseConnection& db, const char* key, const char* value) {
+    return db.with_lock([&](Connection& c) -> Done {
+        auto count = c.query_value<std::int64_t>("SELECT COUNT(*) FROM settings WHERE key = ?1", key);
+        if (!count) return std::unexpected(count.error().text());
+        if (*count) return {};
+        return put(c, key, value);
+    });
+}
+
+void PrintTo(const WaitingWrite& w, std::ostream* os) { *os << w.name; }
+
+class WritesBesideALongWrite : public ::testing::TestWithParam<WaitingWrite> {};
+
+// The write waits for the long one without holding the lock: the reads that come after it still
+// answer, and it is answered once the long write has committed.
+TEST_P(WritesBesideALongWrite, ReadsAnswerWhileTheWriteWaits) {
     LongWrite long_write;
     DatabaseConnection& db = long_write.db;
-    std::promise<void>& release = long_write.release;
-    std::future<Done>& writing = long_write.writing;
-    auto waiting_write = std::async(std::launch::async, [&] {
-        return db.with_lock([](Connection& c) { return put(c, "theme", "dark"); });
-    });
-    while (db.statements_waiting_for_writer() == 0 &&
-           waiting_write.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        std::this_thread::yield();
+    auto waiting_write = std::async(std::launch::async, [&] { return GetParam().run(db); });
+    until_waiting(db, 1, waiting_write);
 
     auto read = std::async(std::launch::async, [&] { return db.with_lock([](Connection& c) { return setting(c, "k"); }); });
     // Bounded only so that a read held up for good fails the test instead of hanging it.
     const bool answered = read.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     const int writes_waiting = db.statements_waiting_for_writer();
-    release.set_value();
+    long_write.release.set_value();
     EXPECT_TRUE(answered);
     EXPECT_EQ(writes_waiting, 1);  // the write was still waiting when the read answered
     EXPECT_EQ(read.get(), "before");
-    EXPECT_TRUE(writing.get());
-    EXPECT_TRUE(waiting_write.get());
-    EXPECT_EQ(db.with_lock([](Connection& c) { return setting(c, "theme"); }), "dark");
+    EXPECT_TRUE(long_write.writing.get());
+    const Done written = waiting_write.get();
+    EXPECT_TRUE(written) << (written ? "" : written.error());
+    EXPECT_EQ(db.with_lock([](Connection& c) { return setting(c, "seen"); }), GetParam().k_seen);
     EXPECT_EQ(db.with_lock([](Connection& c) { return setting(c, "k"); }), "whole");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DatabaseOwnConnections, WritesBesideALongWrite,
+    ::testing::Values(
+        WaitingWrite{"WritesFirst",
+                     [](DatabaseConnection& db) { return db.with_lock([](Connection& c) { return put(c, "seen", "set"); }); },
+                     "set"},
+        WaitingWrite{"ReadsThenWrites", [](DatabaseConnection& db) { return put_if_absent(db, "seen", "made"); }, "made"},
+        // Read and copied in one statement: what it read is what the long write left.
+        WaitingWrite{"ReadsFirstThenCopiesWhatItReadsAgain",
+                     [](DatabaseConnection& db) {
+                         return db.with_lock([](Connection& c) -> Done {
+                             if (auto before = setting(c, "k"); !before) return std::unexpected(before.error());
+                             auto r = c.execute(
+                                 "INSERT INTO settings (key, value, updated_at) SELECT 'seen', value, 'now' "
+                                 "FROM settings WHERE key = 'k'");
+                             if (!r) return std::unexpected(r.error().text());
+                             return {};
+                         });
+                     },
+                     "whole"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two bodies that read and then write on what they read, both waiting for the long write: once it
+// has ended, the one that gets the lock second runs again, so it sees what the first wrote rather
+// than act on what both read before.
+TEST(DatabaseOwnConnections, ABodyThatReadStaleRunsAgainAfterAnotherWrote) {
+    LongWrite long_write;
+    DatabaseConnection& db = long_write.db;
+    std::atomic<int> runs = 0;
+    const auto add_once = [&] {
+        return db.with_lock([&](Connection& c) -> Text {
+            ++runs;
+            auto count = c.query_value<std::int64_t>("SELECT COUNT(*) FROM settings WHERE key LIKE 'made-%'");
+            if (!count) return std::unexpected(count.error().text());
+            if (*count) return "found";
+            const std::string key = fmt::format("made-{}", runs.load());
+            if (auto r = put(c, key.c_str(), "x"); !r) return std::unexpected(r.error());
+            return "made";
+        });
+    };
+    auto first = std::async(std::launch::async, add_once);
+    until_waiting(db, 1, first);
+    auto second = std::async(std::launch::async, add_once);
+    until_waiting(db, 2, second);
+    EXPECT_EQ(db.statements_waiting_for_writer(), 2);
+    long_write.release.set_value();
+    EXPECT_TRUE(long_write.writing.get());
+    const Text a = first.get(), b = second.get();
+    ASSERT_TRUE(a && b);
+    std::vector<std::string> answers{*a, *b};
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string>{"found", "made"}));
+    EXPECT_EQ(db.with_lock([](Connection& c) -> Result<std::int64_t> {
+        return c.query_value<std::int64_t>("SELECT COUNT(*) FROM settings WHERE key LIKE 'made-%'").value_or(-1);
+    }),
+              1);
+    EXPECT_EQ(runs, 3);
 }
 
 TEST(DatabaseOwnConnections, AWriteThatDoesNotCommitLeavesNothing) {

@@ -45,6 +45,7 @@ std::string failed_page(std::string_view reason) { return std::string(reason); }
 
 constexpr CallbackSite kSite{
     .log_name = "Test",
+    .service = "Test",
     .success_event = "test-success",
     .error_event = "test-error",
     .missing_params_page = "missing",
@@ -122,7 +123,7 @@ TEST(OAuthCallbackListener, AStopEndsAListenerBusyWithASlowClient) {
     EXPECT_TRUE(listeners.start(port));
 }
 
-// A refusal is an error and the state with no code; what the owner is told names the service, and
+// A refusal is an error and the state, with a code or not; what the owner is told names the service, and
 // repeats the service's error code only when it is a plain word.
 TEST(OAuthCallbackListener, RefusalsAndWhatTheOwnerIsTold) {
     const struct {
@@ -137,7 +138,8 @@ TEST(OAuthCallbackListener, RefusalsAndWhatTheOwnerIsTold) {
          "Xero did not authorise the connection (invalid_scope). Try again."},
         {"GET /callback?error=%3Cb%3E&state=s HTTP/1.1", "<b>", "s", "Xero did not authorise the connection. Try again."},
         {"GET /callback?error=&state=s HTTP/1.1", "", "s", "Xero did not authorise the connection. Try again."},
-        {"GET /callback?error=access_denied&state=s&code=c HTTP/1.1", nullptr, nullptr, nullptr},
+        {"GET /callback?error=access_denied&state=s&code=c HTTP/1.1", "access_denied", "s",
+         "Access to Xero was denied. To connect, try again and allow access."},
         {"GET /callback?error=access_denied HTTP/1.1", nullptr, nullptr, nullptr},
         {"GET /callback?state=s HTTP/1.1", nullptr, nullptr, nullptr},
     };
@@ -169,6 +171,11 @@ TEST(OAuthCallbackListener, APendingAuthorisationIsTakenOnceWhateverTheRedirect)
         {"GET /callback?error=access_denied&state=s HTTP/1.1", nullptr,
          "Access to QuickBooks was denied. To connect, try again and allow access."},
         {"GET /callback?error=access_denied&state=other HTTP/1.1", nullptr, "State mismatch — possible CSRF. Try again."},
+        // The service's error stands, whatever code comes with it.
+        {"GET /callback?code=c&error=access_denied&state=s HTTP/1.1", "s",
+         "Access to QuickBooks was denied. To connect, try again and allow access."},
+        {"GET /callback?code=c&error=server_error&state=other HTTP/1.1", "other",
+         "State mismatch — possible CSRF. Try again."},
         {"GET /callback?state=s HTTP/1.1", nullptr, "State mismatch — possible CSRF. Try again."},
     };
     for (const auto& c : cases) {

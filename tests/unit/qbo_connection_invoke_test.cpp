@@ -226,6 +226,14 @@ TEST(QuickBooksConnection, ARedirectThatFailsItsChecksTellsBrowserAndPage) {
         {"state mismatch", {}, true, "State mismatch — possible CSRF. Try again."},
         {"denied consent", {}, false, "Access to QuickBooks was denied. To connect, try again and allow access.",
          "error=access_denied"},
+        // A code beside the error is not redeemed: the service says it authorised nothing.
+        {"denied consent with a code", {}, false,
+         "Access to QuickBooks was denied. To connect, try again and allow access.",
+         "code=consent-code&realmId=9130355&error=access_denied"},
+        {"failure with a code and no company", {}, false,
+         "QuickBooks did not authorise the connection (server_error). Try again.", "error=server_error&code=c"},
+        {"failure with a code and another state", {}, true, "State mismatch — possible CSRF. Try again.",
+         "code=consent-code&realmId=9130355&error=access_denied"},
         {"refused exchange", {Reply::json(400, R"({"error":"invalid_grant"})")}, false,
          R"(QBO token exchange failed (400 Bad Request): {"error":"invalid_grant"})"},
         {"unreadable answer", {Reply::json(200, R"({"access_token":"a","expires_in":3600,"token_type":"bearer"})")},
@@ -270,7 +278,7 @@ TEST(QuickBooksConnection, ARedirectThatFailsItsChecksTellsBrowserAndPage) {
         EXPECT_EQ(event["event"], "qbo-auth-error") << c.name;
         EXPECT_TRUE(event["payload"].get<std::string>().starts_with(with_url(c.error, s.intuit.base_url())))
             << c.name << event;
-        if (c.wrong_state || c.query.starts_with("error=")) {
+        if (c.wrong_state || c.query.find("error=") != std::string::npos) {
             EXPECT_TRUE(s.intuit.requests_to(kToken).empty()) << c.name;
         }
         EXPECT_TRUE(s.intuit.requests_to("/elsewhere/token").empty()) << c.name;
@@ -426,15 +434,14 @@ TEST(QuickBooksConnection, APortHeldByAnotherProgramFailsTheStart) {
     EXPECT_EQ(s.host.error("start_qbo_auth"), "Port 63041 is in use by another application. Please close it and try again.");
 }
 
-TEST(QuickBooksConnection, TheListenerGivesUpAtItsDeadlineWithoutAnEvent) {
+// The page's card stops waiting when the listener does.
+TEST(QuickBooksConnection, TheListenerGivesUpAtItsDeadlineAndTellsThePage) {
     Session s({"QBO_CLIENT_ID=i", "QBO_CLIENT_SECRET=s", "VANTREL_TEST_QBO_CALLBACK_WAIT_MS=300"});
     (void)s.start_url();
-    // The port coming free again is the only sign of the listener's end.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!testsupport::refused(s.port) && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(s.next_event(), json::parse(R"({"event":"qbo-auth-error",)"
+                                          R"("payload":"No answer came from QuickBooks in time. Try connecting again."})"));
     EXPECT_TRUE(testsupport::refused(s.port));
-    // The next line is the status's reply: no event came in between.
+    EXPECT_TRUE(s.intuit.requests_to(kToken).empty());
     EXPECT_EQ(s.host.line("get_qbo_connection_status"), R"({"ok":true,"value":null})");
 }
 

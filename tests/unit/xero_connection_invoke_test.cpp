@@ -199,7 +199,8 @@ TEST(XeroConnection, TheListenerAnswersStrayRequestsAndKeepsWaitingForTheCallbac
     // None of those reached the service or took the pending authorisation.
     EXPECT_TRUE(s.xero.requests_to("/connect/token").empty());
 
-    const std::string mismatch = s.get("/callback?code=abc&state=not-" + state);
+    // A refusal with a code and another state is no refusal of this authorisation either.
+    const std::string mismatch = s.get("/callback?code=abc&error=access_denied&state=not-" + state);
     EXPECT_TRUE(mismatch.starts_with("HTTP/1.1 400 Bad Request\r\n")) << mismatch;
     EXPECT_NE(mismatch.find("State mismatch — possible CSRF. Try again."), std::string::npos);
     EXPECT_EQ(s.next_event(), json::parse(R"({"event":"xero-auth-error","payload":"State mismatch — possible CSRF. Try again."})"));
@@ -222,6 +223,11 @@ TEST(XeroConnection, ARefusedExchangeOrDeniedConsentStoresNothingAndTellsBrowser
          R"(Xero token exchange failed (400 Bad Request): {"error":"invalid_grant"})"},
         {"error=access_denied", {}, "Access to Xero was denied. To connect, try again and allow access.",
          "Access to Xero was denied. To connect, try again and allow access."},
+        // A code beside the error is not redeemed: Xero says it authorised nothing.
+        {"code=abc&error=access_denied", {}, "Access to Xero was denied. To connect, try again and allow access.",
+         "Access to Xero was denied. To connect, try again and allow access."},
+        {"error=server_error&code=abc", {}, "Xero did not authorise the connection (server_error). Try again.",
+         "Xero did not authorise the connection (server_error). Try again."},
     };
     for (const auto& c : cases) {
         Session s;
@@ -359,15 +365,14 @@ TEST(XeroConnection, ASecondConnectStopsOurWaitingListenerAndStartsAfresh) {
     EXPECT_EQ(s.xero.requests_to("/connect/token").size(), 1u);
 }
 
-TEST(XeroConnection, TheListenerGivesUpAtItsDeadlineWithoutAnEvent) {
+// The page's card stops waiting when the listener does.
+TEST(XeroConnection, TheListenerGivesUpAtItsDeadlineAndTellsThePage) {
     Session s({"VANTREL_TEST_XERO_CALLBACK_WAIT_MS=300"});
     (void)s.start_state();
-    // The port coming free again is the only sign of the listener's end.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!testsupport::refused(s.port) && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(s.next_event(), json::parse(R"({"event":"xero-auth-error",)"
+                                          R"("payload":"No answer came from Xero in time. Try connecting again."})"));
     EXPECT_TRUE(testsupport::refused(s.port));
-    // The next line is the status's reply: no event came in between.
+    EXPECT_TRUE(s.xero.requests_to("/connect/token").empty());
     EXPECT_EQ(s.host.line("get_xero_connection_status"), R"({"ok":true,"value":null})");
 }
 

@@ -1,14 +1,26 @@
-import { useState, type FormEvent } from "react";
-import { Link } from "react-router-dom";
+import { useEffect, useState, type FormEvent } from "react";
+import { Link, useLocation } from "react-router-dom";
 import { AuthFrame, BusyButton, ErrorBox, Field, SuccessBox } from "./AuthUI";
 import { requestPasswordReset } from "./flows";
+import type { LinkNotice } from "./links";
 import { failureText } from "./rules";
+
+const noticeOf = (state: unknown): string =>
+  state && typeof state === "object" && typeof (state as LinkNotice).notice === "string" ? (state as LinkNotice).notice : "";
 
 export function ForgotPasswordPage() {
   const [email, setEmail] = useState("");
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
   const [sent, setSent] = useState(false);
+  // A reset link this app did not ask for leads here, saying so.
+  const location = useLocation();
+  useEffect(() => {
+    const notice = noticeOf(location.state);
+    if (!notice) return;
+    setSent(false);
+    setError(notice);
+  }, [location.state]);
 
   const submit = async (e: FormEvent) => {
     e.preventDefault();

@@ -6,8 +6,13 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { startStandin, type Standin } from "../../../tests/auth-standin/server.mjs";
 import { setTransportForTests } from "../ipc/core";
 import type { AuthDeepLink } from "../ipc/commands.generated";
-import { completeSignup, confirmEmailLink, signIn, signUp, updatePassword, verifySignupCode } from "./flows";
-import { failureText, signInFailureText } from "./rules";
+import {
+  completeSignup, confirmEmailLink, openRecoveryLink, pendingRecoveryEmailKey, requestPasswordReset, signIn, signUp, updatePassword,
+  verifySignupCode,
+} from "./flows";
+import {
+  FOREIGN_RECOVERY_LINK_TEXT, FOREIGN_SIGNUP_LINK_TEXT, ForeignLinkError, failureText, signInFailureText,
+} from "./rules";
 
 let standin: Standin;
 let client: SupabaseClient;
@@ -178,14 +183,32 @@ describe("sign-up", () => {
   });
 });
 
+/** The app address the last e-mail of `type` to `email` leads to, parsed as the back end parses it. */
+async function mailedLink(email: string, type: string): Promise<AuthDeepLink> {
+  const mails = (await hook(`emails?to=${encodeURIComponent(email)}`)).filter((m: { type: string }) => m.type === type);
+  const res = await fetch(mails[mails.length - 1].link, { redirect: "manual" });
+  const location = res.headers.get("location")!;
+  const pairs = new URLSearchParams(location.split("#")[1]);
+  return { link_type: pairs.get("type")!, access_token: pairs.get("access_token"), refresh_token: pairs.get("refresh_token"), raw_url: location };
+}
+
+/** Someone else's account and a link of its own, signed up or reset outside this app. */
+async function foreignLink(type: "signup" | "recovery"): Promise<AuthDeepLink> {
+  const other = createClient(standin.url, standin.anonKey, {
+    auth: { persistSession: false, autoRefreshToken: false, storageKey: `other-${crypto.randomUUID()}` },
+  });
+  if (type === "signup") await other.auth.signUp({ email: "mallory@example.com", password: "12345678" });
+  else {
+    await hook("users", { email: "mallory@example.com", password: "12345678" });
+    await other.auth.resetPasswordForEmail("mallory@example.com");
+  }
+  return mailedLink("mallory@example.com", type);
+}
+
 describe("confirmation link", () => {
   async function emailedLink(): Promise<AuthDeepLink> {
     await signUp({ fullName: "Ann", email: "ann@example.com", password: "12345678", businessName: "" }, client);
-    const [mail] = await hook("emails?to=ann@example.com");
-    const res = await fetch(mail.link, { redirect: "manual" });
-    const location = res.headers.get("location")!;
-    const pairs = new URLSearchParams(location.split("#")[1]);
-    return { link_type: pairs.get("type")!, access_token: pairs.get("access_token"), refresh_token: pairs.get("refresh_token"), raw_url: location };
+    return mailedLink("ann@example.com", "signup");
   }
 
   it("an empty pending business name creates \"My Business\"; the pending keys end empty", async () => {
@@ -193,7 +216,7 @@ describe("confirmation link", () => {
     calls = [];
     await confirmEmailLink(link, client);
     expect(names()).toEqual([
-      "get_setting", "sign_out_clear_all_data", "migrate_add_supabase_columns", "create_business_with_org",
+      "get_setting", "get_setting", "sign_out_clear_all_data", "migrate_add_supabase_columns", "create_business_with_org",
       "store_auth_tokens", "save_setting", "save_setting",
     ]);
     expect(argsOf("create_business_with_org")[0].name).toBe("My Business");
@@ -202,12 +225,59 @@ describe("confirmation link", () => {
   });
 
   it.each([
-    [{ access_token: "a", refresh_token: null }, "No tokens found in confirmation link"],
-    [{ access_token: "a", refresh_token: "not-a-token" }, "Invalid JWT"],
-  ])("%j fails with %j", async (tokens, message) => {
+    [{ access_token: "a", refresh_token: null }, "No tokens found in confirmation link", []],
+    [{ access_token: "a", refresh_token: "not-a-token" }, "Invalid JWT", ["get_setting"]],
+  ])("%j fails with %j", async (tokens, message, commands) => {
+    settings.set("pending_signup_email", "ann@example.com");
     const failure = await confirmEmailLink({ link_type: "signup", raw_url: "", ...tokens }, client).catch((e) => e);
     expect(failureText(failure, "Email confirmation failed")).toMatch(new RegExp(message, "i"));
-    expect(calls).toEqual([]);
+    expect(names()).toEqual(commands);
+  });
+
+  // Someone else's confirmation link would sign the owner in to the sender's account.
+  it.each([
+    ["no sign-up was started here", null],
+    ["the sign-up started here is another address's", "ann@example.com"],
+  ])("a foreign link is refused when %s, and nothing is made or stored", async (_, pending) => {
+    const link = await foreignLink("signup");
+    if (pending) settings.set("pending_signup_email", pending);
+    calls = [];
+    const failure = await confirmEmailLink(link, client).catch((e) => e);
+    expect(failure).toBeInstanceOf(ForeignLinkError);
+    expect(failureText(failure, "Email confirmation failed")).toBe(FOREIGN_SIGNUP_LINK_TEXT);
+    expect(names()).toEqual(["get_setting"]);
+    expect((await hook("state")).organizations).toEqual([]);
+    expect((await client.auth.getSession()).data.session).toBeNull();
+  });
+
+  it("the address is compared as the service compares it: letter case and outer blanks aside", async () => {
+    await signUp({ fullName: "Ann", email: "ann@example.com", password: "12345678", businessName: "Ann's" }, client);
+    const link = await mailedLink("ann@example.com", "signup");
+    settings.set("pending_signup_email", " Ann@Example.COM ");  // as typed
+    await confirmEmailLink(link, client);
+    expect(argsOf("store_auth_tokens")).toHaveLength(1);
+  });
+});
+
+describe("password reset link", () => {
+  it("a reset asked for here makes the session for its address", async () => {
+    await hook("users", { email: "ann@example.com", password: "password123" });
+    await requestPasswordReset("ann@example.com", client);
+    expect(settings.get(pendingRecoveryEmailKey)).toBe("ann@example.com");
+    await openRecoveryLink(await mailedLink("ann@example.com", "recovery"), client);
+    expect((await client.auth.getUser()).data.user?.email).toBe("ann@example.com");
+  });
+
+  it.each([
+    ["no reset was asked for here", null],
+    ["the reset asked for here is another address's", "ann@example.com"],
+  ])("a foreign link is refused when %s, and no session is left", async (_, pending) => {
+    const link = await foreignLink("recovery");
+    if (pending) settings.set(pendingRecoveryEmailKey, pending);
+    const failure = await openRecoveryLink(link, client).catch((e) => e);
+    expect(failure).toBeInstanceOf(ForeignLinkError);
+    expect(failure.message).toBe(FOREIGN_RECOVERY_LINK_TEXT);
+    expect((await client.auth.getSession()).data.session).toBeNull();
   });
 });
 

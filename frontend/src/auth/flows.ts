@@ -6,7 +6,16 @@ import type { Session, SupabaseClient } from "@supabase/supabase-js";
 import { call } from "../ipc/commands";
 import type { AuthDeepLink } from "../ipc/commands.generated";
 import { authClient, authRedirectUrl } from "../session/authClient";
-import { pendingBusinessName } from "./rules";
+import {
+  FOREIGN_RECOVERY_LINK_TEXT, FOREIGN_SIGNUP_LINK_TEXT, ForeignLinkError, isSameAddress, pendingBusinessName, tokenEmail,
+} from "./rules";
+
+/**
+ * The setting that says this app asked for a password reset, and for which
+ * address; like the pending sign-up keys it lives in the local store, so it
+ * outlasts the restart that following the e-mailed link may bring.
+ */
+export const pendingRecoveryEmailKey = "pending_recovery_email";
 
 type Client = SupabaseClient;
 
@@ -157,24 +166,71 @@ export async function resendSignupCode(email: string, client: Client = authClien
 }
 
 /**
- * Completes a sign-up from its e-mailed link (already parsed and known not to
- * be a recovery link), then clears the pending sign-up keys.
+ * The session an e-mailed link carries, made only when this app is waiting for
+ * a link to that address (the setting `awaitedKey`, written when this app
+ * started the sign-up or the reset). A link for another account, or one that
+ * comes while nothing is awaited, is refused with `refusal`: it would sign the
+ * owner in to whoever sent it. A session made for another address is ended
+ * again at once.
  */
-export async function confirmEmailLink(link: AuthDeepLink, client: Client = authClient): Promise<void> {
-  if (!link.access_token || !link.refresh_token) throw new Error("No tokens found in confirmation link");
+async function sessionOfAwaitedLink(
+  link: AuthDeepLink & { access_token: string; refresh_token: string },
+  awaitedKey: string,
+  refusal: string,
+  client: Client,
+) {
+  const awaited = await call("get_setting", { key: awaitedKey });
+  const named = tokenEmail(link.access_token);
+  if (!awaited || (named !== null && !isSameAddress(named, awaited))) throw new ForeignLinkError(refusal);
   const { data, error } = await client.auth.setSession({
     access_token: link.access_token,
     refresh_token: link.refresh_token,
   });
   if (error) throw error;
   if (!data.session || !data.user) throw new Error("Failed to establish session");
+  if (!isSameAddress(data.user.email, awaited)) {
+    try {
+      await client.auth.signOut({ scope: "local" });
+    } catch {
+      // the session was never stored anywhere else
+    }
+    throw new ForeignLinkError(refusal);
+  }
+  return { session: data.session, user: data.user };
+}
+
+/**
+ * Completes a sign-up from its e-mailed link (already parsed and known not to
+ * be a recovery link), then clears the pending sign-up keys. Only the link of
+ * the sign-up started in this app is taken.
+ */
+export async function confirmEmailLink(link: AuthDeepLink, client: Client = authClient): Promise<void> {
+  if (!link.access_token || !link.refresh_token) throw new Error("No tokens found in confirmation link");
+  const { session, user } = await sessionOfAwaitedLink(
+    { ...link, access_token: link.access_token, refresh_token: link.refresh_token },
+    "pending_signup_email", FOREIGN_SIGNUP_LINK_TEXT, client,
+  );
   const businessName = pendingBusinessName(await call("get_setting", { key: "pending_signup_business_name" }));
-  await completeSignup(data.session, data.user.id, businessName, client);
+  await completeSignup(session, user.id, businessName, client);
   await call("save_setting", { key: "pending_signup_business_name", value: "" });
   await call("save_setting", { key: "pending_signup_email", value: "" });
 }
 
+/**
+ * Makes the hosted client's session from a password-reset link (both tokens
+ * present), only when this app asked for a reset of that address.
+ */
+export async function openRecoveryLink(link: AuthDeepLink, client: Client = authClient): Promise<void> {
+  if (!link.access_token || !link.refresh_token) throw new Error("No tokens found in reset link");
+  await sessionOfAwaitedLink(
+    { ...link, access_token: link.access_token, refresh_token: link.refresh_token },
+    pendingRecoveryEmailKey, FOREIGN_RECOVERY_LINK_TEXT, client,
+  );
+}
+
+/** Asks for a reset e-mail, remembering first that this app did, so that its link is taken. */
 export async function requestPasswordReset(email: string, client: Client = authClient) {
+  await call("save_setting", { key: pendingRecoveryEmailKey, value: email });
   const { error } = await client.auth.resetPasswordForEmail(email, { redirectTo: authRedirectUrl });
   if (error) throw error;
 }

@@ -10,7 +10,14 @@ import { useNavigate } from "react-router-dom";
 import { listenTo } from "../ipc/events";
 import { call } from "../ipc/commands";
 import { authClient } from "../session/authClient";
-import { isUsableRecoveryLink } from "./rules";
+import { openRecoveryLink, pendingRecoveryEmailKey } from "./flows";
+import { ForeignLinkError, isUsableRecoveryLink } from "./rules";
+import { paths } from "../lib/paths";
+
+/** The location state with which a refused link's sentence reaches the reset request screen. */
+export interface LinkNotice {
+  notice: string;
+}
 
 export const pendingConfirmationLinkKey = "vantrel_pending_confirmation_link";
 
@@ -41,13 +48,16 @@ let recoverySession = false;
 export async function endRecoverySession(client: SupabaseClient = authClient): Promise<void> {
   if (!recoverySession) return;
   recoverySession = false;
+  // The reset is done: a later link for it is no longer awaited.
+  await call("save_setting", { key: pendingRecoveryEmailKey, value: "" }).catch(() => {});
   await client.auth.signOut({ scope: "local" });
 }
 
 /**
  * Turns a password-reset link into a session of the hosted client and opens
  * the new-password form. Lives in the signed-out route table; links without
- * both tokens, or whose pair the service refuses, are ignored.
+ * both tokens, or whose pair the service refuses, are ignored. A link this app
+ * did not ask for is refused: the reset request screen says so.
  */
 export function RecoveryLinks({ client = authClient }: { client?: SupabaseClient }) {
   const navigate = useNavigate();
@@ -57,15 +67,16 @@ export function RecoveryLinks({ client = authClient }: { client?: SupabaseClient
         try {
           const link = await call("handle_deeplink", { url: event.payload });
           if (!isUsableRecoveryLink(link)) return;
-          const { data, error } = await client.auth.setSession({
-            access_token: link.access_token!,
-            refresh_token: link.refresh_token!,
-          });
-          if (error || !data.session) return;
+          await openRecoveryLink(link, client);
           recoverySession = true;
-          navigate("/reset-password");
-        } catch {
-          // A link that cannot be read leaves the page where it is.
+          navigate(paths.resetPassword);
+        } catch (reason) {
+          if (reason instanceof ForeignLinkError) {
+            const state: LinkNotice = { notice: reason.message };
+            navigate(paths.forgotPassword, { state });
+          }
+          // Any other failure (a link that cannot be read, a pair the service
+          // refuses) leaves the page where it is.
         }
       })();
     });

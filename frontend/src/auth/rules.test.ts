@@ -10,6 +10,8 @@ import {
   emptyCode,
   failureText,
   isCodeComplete,
+  isSameAddress,
+  tokenEmail,
   isUsableRecoveryLink,
   passwordProblem,
   pendingBusinessName,
@@ -117,4 +119,29 @@ describe("failureText and pending name", () => {
     "%j → %j",
     (stored, name) => expect(pendingBusinessName(stored)).toBe(name),
   );
+});
+
+describe("the address a link is for", () => {
+  // A token's middle part: base64url of the claims' UTF-8, without padding.
+  const token = (claims: unknown) => {
+    const bytes = new TextEncoder().encode(JSON.stringify(claims));
+    const base64 = btoa(String.fromCharCode(...bytes));
+    return `h.${base64.replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "")}.s`;
+  };
+  it.each([
+    [token({ sub: "1", email: "ann@example.com" }), "ann@example.com"],
+    [token({ email: "zoë@example.com" }), "zoë@example.com"],
+    [token({ sub: "1" }), null],
+    [token({ email: 7 }), null],
+    ["not-a-token", null],
+    ["a.!!!.b", null],
+    ["", null],
+  ])("%s names %j", (accessToken, email) => expect(tokenEmail(accessToken)).toBe(email));
+
+  it.each([
+    ["ann@example.com", " Ann@Example.COM ", true],
+    ["ann@example.com", "anne@example.com", false],
+    [null, "ann@example.com", false],
+    ["", "", false],
+  ])("%j and %j are the same account's: %j", (a, b, same) => expect(isSameAddress(a, b)).toBe(same));
 });

@@ -119,3 +119,40 @@ export function isUsableRecoveryLink(link: AuthDeepLink): boolean {
 /** The business name a link confirmation uses when none was kept from the form. */
 export const pendingBusinessName = (stored: string | null | undefined): string =>
   stored ? stored : "My Business";
+
+/**
+ * What the owner reads when an e-mailed sign-in link was not asked for from
+ * this app (someone else's sign-up or password reset): such a link would sign
+ * the owner in to the sender's account, so it is not used.
+ */
+export const FOREIGN_SIGNUP_LINK_TEXT =
+  "This confirmation link is for a sign-up that was not started in this app, so it was not used. To create your account, sign up here and open the link in that e-mail.";
+export const FOREIGN_RECOVERY_LINK_TEXT =
+  "This password reset link was not requested from this app, so it was not used. To reset your password, ask for a reset link here.";
+
+/** A link refused because this app did not ask for it; its message is for the owner. */
+export class ForeignLinkError extends Error {}
+
+/** Whether two e-mail addresses are the same account's: letter case and outer blanks aside. */
+export function isSameAddress(a: string | null | undefined, b: string | null | undefined): boolean {
+  return !!a && !!b && a.trim().toLowerCase() === b.trim().toLowerCase();
+}
+
+/**
+ * The e-mail address an access token names, read without checking the token
+ * (the service checks it when the session is made); null when it names none
+ * or is no token.
+ */
+export function tokenEmail(accessToken: string): string | null {
+  try {
+    const payload = accessToken.split(".")[1];
+    if (!payload) return null;
+    const base64 = payload.replace(/-/g, "+").replace(/_/g, "/");
+    const bytes = Uint8Array.from(atob(base64.padEnd(Math.ceil(base64.length / 4) * 4, "=")), (c) => c.charCodeAt(0));
+    const claims: unknown = JSON.parse(new TextDecoder().decode(bytes));
+    const email = claims && typeof claims === "object" ? (claims as { email?: unknown }).email : undefined;
+    return typeof email === "string" && email ? email : null;
+  } catch {
+    return null;
+  }
+}

@@ -50,6 +50,8 @@ describe.each(services)("the %s card's flow", (_, provider, connection, result) 
       "connected", { connectError: "" }],
     ["the error event", [...waiting, { type: "auth-error", message: "State mismatch — possible CSRF. Try again." }],
       "idle", { connectError: "State mismatch — possible CSRF. Try again." }],
+    ["the listener giving up", [...waiting, { type: "auth-error", message: "No answer came from Xero in time. Try connecting again." }],
+      "idle", { connectError: "No answer came from Xero in time. Try connecting again." }],
     ["Cancel, then a late success", [...waiting, { type: "cancel" }, { type: "auth-success", connection }],
       "idle", { connection: null, connectError: "" }],
     ["Cancel, then a late error", [...waiting, { type: "cancel" }, { type: "auth-error", message: "late" }],
