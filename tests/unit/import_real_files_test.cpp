@@ -2122,6 +2122,12 @@ TEST_F(RealFiles, MoneyGoesOutByHeaderInTheOutColumnOfAPairOrAlone) {
         {{"Debit Amount"}, {{"50.00"}, {"20.00 CR"}}, {"2026-04-01 -50.00", "2026-04-02 20.00"}},
         {{"Money out"}, {{"£12.50"}, {"8.00 GBP"}}, {"2026-04-01 -12.50", "2026-04-02 -8.00"}},
         {{"Payments"}, {{"-50.00"}, {"(20.00)"}}, {"2026-04-01 -50.00", "2026-04-02 -20.00"}},
+        // "Payments" alone may be payments received: as the file writes them. Beside receipts they go out.
+        {{"Payments"}, {{"50.00"}, {"120.00"}}, {"2026-04-01 50.00", "2026-04-02 120.00"}},
+        {{"Receipts", "Payments"}, {{"", "50.00"}, {"120.00", ""}}, {"2026-04-01 -50.00", "2026-04-02 120.00"}},
+        // Headers written as one word read as their words.
+        {{"DebitAmount"}, {{"50.00"}, {"20.00"}}, {"2026-04-01 -50.00", "2026-04-02 -20.00"}},
+        {{"MoneyOut", "MoneyIn"}, {{"50.00", ""}, {"", "20.00"}}, {"2026-04-01 -50.00", "2026-04-02 20.00"}},
         {{"Credit"}, {{"50.00"}, {"-20.00"}}, {"2026-04-01 50.00", "2026-04-02 -20.00"}},
         {{"Credit"}, {{"50.00"}, {"+20.00"}}, {"2026-04-01 50.00", "2026-04-02 20.00"}},
         // One signed column: charges written without a sign are money out where the credits are
@@ -2212,6 +2218,25 @@ TEST_F(RealFiles, DatesWithoutAYearAndDecimalCommasAreRefusedWithWhatTheFileLack
         {{"Date", "Description", "Amount"},
          {{"24/07/2024", "Ricarica", "30,40"}, {"22/06/2024", "Biglietto", "-17,00"}},
          "The amounts in \"Amount\" are written with a decimal comma (\"30,40\"), which is not read as money: "
+         "export the file with a decimal point (\"30.40\"), or set your spreadsheet to a decimal point and save it "
+         "again."},
+        // With a currency sign before the decimal comma, or after it.
+        {{"Date", "Description", "Amount"},
+         {{"24/07/2024", "Ricarica", "€30,40"}, {"22/06/2024", "Biglietto", "-€17,00"},
+          {"21/06/2024", "Caffè", "€ 2,10"}},
+         "The amounts in \"Amount\" are written with a decimal comma (\"€30,40\"), which is not read as "
+         "money: export the file with a decimal point (\"30.40\"), or set your spreadsheet to a decimal point and "
+         "save it again."},
+        {{"Date", "Description", "Amount"},
+         {{"24/07/2024", "Ricarica", "30,40 £"}, {"22/06/2024", "Biglietto", "12"}},
+         "The amounts in \"Amount\" are written with a decimal comma (\"30,40 £\"), which is not read as "
+         "money: export the file with a decimal point (\"30.40\"), or set your spreadsheet to a decimal point and "
+         "save it again."},
+        // The column proposed as the amount holds whole numbers (payment terms) beside the money.
+        {{"Invoice Date", "Customer", "Terms Amount", "Summe"},
+         {{"24/07/2024", "Rossi", "30", "1.250,40"}, {"22/06/2024", "Bianchi", "14", "-17,00"},
+          {"20/06/2024", "Verdi", "30", "$99,90"}},
+         "The amounts in \"Summe\" are written with a decimal comma (\"1.250,40\"), which is not read as money: "
          "export the file with a decimal point (\"30.40\"), or set your spreadsheet to a decimal point and save it "
          "again."},
         {{"Date", "Account", "Debit", "Credit", "Account Type"},
