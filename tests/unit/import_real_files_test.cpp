@@ -1257,6 +1257,10 @@ TEST(ImportColumnRoles, EachRoleIsProposedForOneColumn) {
          {"amount", "amount", "ignore"}},
         {{proposal("Paid Out", out), proposal("Paid In", in)}, {"amount", "amount"}},
         {{proposal("Money out", out), proposal("Money in", in)}, {"amount", "amount"}},
+        // Headers written as one word are read by the words they are made of.
+        {{proposal("Date", dates), proposal("DebitAmount", out), proposal("CreditAmount", in)},
+         {"date", "amount", "amount"}},
+        {{proposal("MoneyOut", out), proposal("MONEYIN", in), proposal("Balance", money)}, {"amount", "amount", "ignore"}},
         // A cash book's words for the two sides, either side first.
         {{proposal("Date", dates), proposal("Receipts", in), proposal("Payments", out), proposal("Balance", money)},
          {"date", "amount", "amount", "ignore"}},
