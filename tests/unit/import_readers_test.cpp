@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "import/cell_text.hpp"
@@ -79,15 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
              "Failed to read CSV row: CSV error: record 2 (line: 3, byte: 8): found record with 1 fields, but the "
              "previous record has 2 fields"},
         Case{"latin1.csv", {}, {},
-             "Failed to read CSV row: CSV parse error: record 1 (line 2, field: 0, byte: 10): invalid utf-8: invalid "
-             "UTF-8 in field 0 near byte index 3. This file is saved in an older character set (such as "
-             "Windows-1252, which plain \"CSV\" in Excel uses), not UTF-8. Open it in your spreadsheet, choose File > "
-             "Save As (or Download), pick \"CSV UTF-8\" as the file type, and import the new file."},
+             "This file is saved in an older character set (such as Windows-1252, which plain \"CSV\" in Excel "
+             "uses), not UTF-8: line 2 is the first that does not read as UTF-8. Open it in your spreadsheet, choose "
+             "File > Save As (or Download), pick \"CSV UTF-8\" as the file type, and import the new file."},
         Case{"latin1_header.csv", {}, {},
-             "Failed to read CSV headers: CSV parse error: record 0 (line 1, field: 0, byte: 0): invalid utf-8: "
-             "invalid UTF-8 in field 0 near byte index 2. This file is saved in an older character set (such as "
-             "Windows-1252, which plain \"CSV\" in Excel uses), not UTF-8. Open it in your spreadsheet, choose File > "
-             "Save As (or Download), pick \"CSV UTF-8\" as the file type, and import the new file."},
+             "This file is saved in an older character set (such as Windows-1252, which plain \"CSV\" in Excel "
+             "uses), not UTF-8: line 1 is the first that does not read as UTF-8. Open it in your spreadsheet, choose "
+             "File > Save As (or Download), pick \"CSV UTF-8\" as the file type, and import the new file."},
         Case{"no_such_file.csv", {}, {}, "Failed to read CSV file: No such file or directory"},
         // Semicolons and tabs: the separator that splits the header and the first lines evenly. A
         // decimal comma stays in its cell as written.
@@ -207,21 +206,34 @@ TEST(CsvReaderQuotes, AQuoteNeverClosedIsRefusedWithItsLine) {
     }
 }
 
-// A file that is not UTF-8 text is refused with what it is, by its first bytes, and the way to save it.
+// A file that is not UTF-8 text is refused with what it is, by its first bytes, and the way to save
+// it, in the owner's words: never the reader's own.
 TEST(CsvReaderBlocks, TextThatIsNotUtf8SaysWhatTheFileIs) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {std::string("\xFF\xFE" "D\0a\0t\0e\0\n\0", 12), "saved as UTF-16 text (\"Unicode Text\")"},
-        {std::string("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0\xE1\x8B\n", 19), "an Excel workbook (.xlsx)"},
-        {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\n"), "an older Excel workbook (.xls)"},
-        {"Date,Caf\xE9\n1,2\n", "an older character set"},
+    const std::string save_as = "pick \"CSV UTF-8\" as the file type, and import the new file.";
+    // the file, what the refusal says it is, how it ends
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        {std::string("\xFF\xFE" "D\0a\0t\0e\0\n\0", 12), "This file is saved as UTF-16 text (\"Unicode Text\")", save_as},
+        {std::string("D\0a\0t\0e\0,\0A\0\n\0" "1\0,\0" "2\0\n\0", 22), "This file is saved as UTF-16 text", save_as},
+        {std::string("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0\xE1\x8B\n", 19), "This file is an Excel workbook (.xlsx)",
+         "import it under its own .xlsx name."},
+        {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\n"), "This file is an older Excel workbook (.xls)",
+         "import it under its own .xls name."},
+        {"Date,Caf\xE9\n1,2\n", "This file is saved in an older character set", save_as},
+        {"Date,Amount\n01/04/2026,5\n02/04/2026,Caf\xE9\n", "not UTF-8: line 3 is the first", save_as},
+        // No text at all under a .csv name: an image, a PDF, a database.
+        {std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0", 20), "This file is not a text file",
+         "or export the data again as CSV."},
+        {"%PDF-1.7\n%\xE2\xE3\xCF\xD3\n1 0 obj\n", "This file is not a text file", "or export the data again as CSV."},
+        {std::string("SQLite format 3\0\x10\0\x01\x01\0@  ", 24), "This file is not a text file",
+         "or export the data again as CSV."},
     };
-    for (const auto& [bytes, what] : cases) {
+    for (const auto& [bytes, what, end] : cases) {
         for (std::size_t block : {std::size_t{1}, bytes.size()}) {
             TableCollector sink;
             const auto error = read_csv_bytes(bytes, sink, block).error;
-            EXPECT_NE(error.find("invalid UTF-8"), error.npos) << error;
+            EXPECT_TRUE(error.starts_with("This file ")) << error;
             EXPECT_NE(error.find(what), error.npos) << error;
-            EXPECT_TRUE(error.ends_with("pick \"CSV UTF-8\" as the file type, and import the new file.")) << error;
+            EXPECT_TRUE(error.ends_with(end)) << error;
         }
     }
     // The advice follows what failed, not what the failure's text says.
