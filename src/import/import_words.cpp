@@ -97,6 +97,25 @@ std::vector<std::string> header_words(std::string_view header) {
     return out;
 }
 
+bool is_sentence_cell(std::string_view cell) {
+    const std::string_view t = trim_unicode(cell);
+    std::size_t words = 0, lower = 0;
+    for (std::size_t at = 0; at < t.size();) {
+        const auto start = t.find_first_not_of(' ', at);
+        if (start == t.npos) break;
+        const char c = t[start];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            ++words;
+            if (c >= 'a' && c <= 'z') ++lower;
+        }
+        at = std::min(t.find(' ', start), t.size());
+    }
+    if (words < kSentenceWords || lower * 2 <= words) return false;
+    return std::any_of(kSentenceEnds.begin(), kSentenceEnds.end(), [&](std::string_view e) { return t.ends_with(e); }) ||
+           std::any_of(kSentenceMarks.begin(), kSentenceMarks.end(),
+                       [&](std::string_view m) { return t.find(m) != t.npos; });
+}
+
 std::optional<PaymentMeaning> payment_meaning(std::string_view status) {
     return payment_meaning_of_lower(lower_case(status.substr(0, 256)));
 }

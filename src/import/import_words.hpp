@@ -247,6 +247,18 @@ std::optional<AccountClass> account_class(std::string_view cell);
 // Whether a cell stands for nothing (one of `kPlaceholders`, trimmed, in any letter case).
 bool is_placeholder_cell(std::string_view cell);
 
+// How many words a sentence has at least, and what ends one or stands inside it: a note written in a
+// name column ("To get contact details, please visit ...") is no one's name.
+inline constexpr std::size_t kSentenceWords = 5;
+inline constexpr std::array<std::string_view, 5> kSentenceEnds{".", "\xE2\x80\xA6", "!", "?", ":"};
+inline constexpr std::array<std::string_view, 5> kSentenceMarks{",", ";", ": ", "www.", "://"};
+
+// Whether a cell reads as a sentence, not a name: at least `kSentenceWords` words, most of them
+// beginning in lower case, with a mark of `kSentenceMarks` in it or an end of `kSentenceEnds`. A name
+// capitalises its words ("House of the Rising Sun Cafe"), or carries no sentence's marks ("the
+// little coffee shop co").
+bool is_sentence_cell(std::string_view cell);
+
 // Whether a date cell is a summary row's label ("Total:", "Grand Total", "Report printed ...").
 bool is_summary_label(std::string_view cell);
 

@@ -651,6 +651,8 @@ RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles
     values.not_booked = roles.booked_statuses() && values.payment_status &&
                         payment_meaning(*values.payment_status) == PaymentMeaning::pending;
     values.customer = unless_placeholder(roles.cell(row, Role::customer));
+    // A note in the name column ("To get contact details, please visit ...") names no one.
+    if (values.customer && is_sentence_cell(*values.customer)) values.customer = nullptr;
     // A blank service cell says nothing: the row's category describes it, as it does where there
     // is no service column, unless the category is a code.
     const bool service_says = values.service && !blank(*values.service);
@@ -822,6 +824,12 @@ public:
     // line of a document already counted, whether it repeats the document's money, splits it or
     // carries none (an order's item line under its total); a reason of the row's own comes first.
     std::expected<void, std::string> take(const RowValues& row, bool document_line) {
+        // A line of nothing but separators (the blank line between two documents) is no row: not
+        // one left out for want of a date.
+        if (blank_row(*row.cells)) {
+            ++blank_rows_;
+            return {};
+        }
         const LeftOut why = left_out(row);
         if (why == LeftOut::undated) {
             ++result_.undated_rows;
@@ -885,6 +893,9 @@ public:
     // first and last dates cover every row.
     // The column of document numbers is named where the lines left out repeat it: their documents
     // told apart by it, or by the file's structure with each line repeating it.
+    // The lines of nothing but separators, which are no rows.
+    std::size_t blank_rows() const { return blank_rows_; }
+
     std::expected<ImportResult, std::string> finish(const std::vector<std::string>& columns, const RoleColumns& roles,
                                                     const DocumentLines& lines, const std::optional<MoneyMarker>& marker) {
         if (const auto number = roles.document_column();
@@ -1031,6 +1042,7 @@ private:
     std::vector<FigureColumn> figure_columns_;
     // Whether the refund column took from any row's amount.
     bool refund_read_ = false;
+    std::size_t blank_rows_ = 0;
     ImportResult result_;
 };
 
@@ -1185,7 +1197,8 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     }
     auto result = writer->finish(stored->columns, roles, pass->lines, marker);
     if (!result) return storage(std::move(result.error()));
-    if (auto refused = nothing_imported(*result, pass->rows, stored->columns, roles, pass->decimal_commas))
+    if (auto refused = nothing_imported(*result, pass->rows - writer->blank_rows(), stored->columns, roles,
+                                        pass->decimal_commas))
         return fail(ErrorKind::refused, std::move(*refused));
 
     if (auto r = remember_mapping(conn, stored->columns, mapping, now); !r) return storage(std::move(r.error()));

@@ -375,6 +375,21 @@ TEST(ImportWords, HeadersSplitIntoWordsByOneSplitter) {
     }
 }
 
+TEST(ImportWords, ANoteIsNoName) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"To get contact details, please visit the marketplace's order page.", true},
+        {"to get contact details please visit https://example.com/orders", true},
+        {"contact the buyer through the order page\xE2\x80\xA6", true},
+        {"House of the Rising Sun Cafe and Bar", false},
+        {"Friends of the Earth Australia Inc.", false},
+        {"the little coffee shop co", false},
+        {"Smith, J & Sons", false},
+        {"Bondi Dental", false},
+        {"", false},
+    };
+    for (const auto& [cell, sentence] : cases) EXPECT_EQ(import::is_sentence_cell(cell), sentence) << cell;
+}
+
 TEST(ImportWords, AccountClassesAreNamedByTheLastWord) {
     using import::AccountClass;
     const std::vector<std::pair<std::string, std::optional<AccountClass>>> cases = {

@@ -105,6 +105,8 @@ struct RealFile {
     int document_line_rows = 0;
     // Sales refunded in full, left out and counted.
     int refunded_rows = 0;
+    // Lines of nothing but separators (between documents): no rows, neither stored nor left out.
+    int blank_rows = 0;
 };
 
 TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
@@ -399,10 +401,19 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {{"Date", "date"}, {"Co./Last Name", "customer"}, {"Memo", "service"}, {"Amount", "amount"},
           {"Deposit Account", "ignore"}, {"ID No.", "ignore"}, {"Tax Amount", "ignore"}},
          {"2026-04-02 880.00", "2026-04-03 240.00", "2026-04-03 240.00", "2026-04-07 1210.00", "2026-04-09 440.00"},
-         3, {""},
+         0, {},
          {"Payment INV-0041 Catering", "Payment INV-0042 Morning tea", "Payment INV-0043 Morning tea",
           "Payment INV-0044 Staff lunch", "Payment INV-0045 Platter"},
-         {"Bondi Dental 1320.00 2", "Harbour Realty 1210.00 1", "Smith Plumbing 480.00 2"}, 0, 0, 7},
+         {"Bondi Dental 1320.00 2", "Harbour Realty 1210.00 1", "Smith Plumbing 480.00 2"}, 0, 0, 7, 0, 3},
+        // A list of sales with blank lines between them and a note where a customer's name would be:
+        // the blank lines are no rows, and the note is no customer.
+        {"business/sales_note_in_name_column.csv",
+         {"Date", "Customer", "Description", "Amount"},
+         {{"Date", "date"}, {"Customer", "customer"}, {"Description", "service"}, {"Amount", "amount"}},
+         {"2026-04-02 120.00", "2026-04-03 50.00", "2026-04-04 440.00"},
+         0, {},
+         {"Check-up", "Gift card", "Lease review"},
+         {"Bondi Dental 120.00 1", "Harbour Realty 440.00 1"}, 0, 0, 0, 0, 2},
         // An invoice export, a row per line with the invoice's total on every line: each invoice
         // counts once, described by its first line.
         {"business/invoice_lines.csv",
@@ -467,7 +478,8 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
         const json preview = call("import_file", {{"filePath", fixture(f.file)}});
         EXPECT_EQ(preview["column_names"], json(f.columns));
         EXPECT_EQ(preview["row_count"], f.transactions.size() + f.undated_rows + f.no_amount_rows +
-                                            f.failed_payment_rows + f.document_line_rows + f.refunded_rows);
+                                            f.failed_payment_rows + f.document_line_rows + f.refunded_rows +
+                                            f.blank_rows);
         const std::string id = preview["id"];
         const json detected = call("detect_columns", {{"importId", id}});
         json mapping = json::object();
