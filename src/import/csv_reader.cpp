@@ -41,6 +41,10 @@ constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
 constexpr std::size_t kSeparatorSampleBytes = std::size_t{64} << 10;
 constexpr std::size_t kSeparatorSampleRecords = 20;
 
+// How an owner mends a line the table cannot take (a cell's separator or quote left unquoted).
+constexpr std::string_view kCheckTheLine =
+    "Open the file in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file.";
+
 // How an owner turns a file into one that reads.
 constexpr std::string_view kSaveAsUtf8 =
     "Open it in your spreadsheet, choose File > Save As (or Download), pick \"CSV UTF-8\" as the file type, and "
@@ -210,7 +214,6 @@ private:
     std::array<unsigned char, 256> classes_ = byte_classes(',');
     std::uint64_t offset_ = 0;        // bytes consumed so far
     std::uint64_t line_ = 1;
-    std::uint64_t record_byte_ = 0;
     std::uint64_t record_line_ = 1;
     std::uint64_t quote_line_ = 1;    // where the quoted field being read opened
     std::uint64_t records_ = 0;       // records handed on, the header included
@@ -225,12 +228,7 @@ private:
 };
 
 std::string CsvParser::record_error(const std::string& what) const {
-    const char* prefix = records_ == 0 ? "Failed to read CSV headers: " : "Failed to read CSV row: ";
-    return prefix + format_text("CSV error: record %llu (line: %llu, byte: %llu): ",
-                                static_cast<unsigned long long>(records_),
-                                static_cast<unsigned long long>(record_line_),
-                                static_cast<unsigned long long>(record_byte_)) +
-           what;
+    return format_text("Line %llu ", static_cast<unsigned long long>(record_line_)) + what;
 }
 
 bool CsvParser::within_limits() {
@@ -239,21 +237,22 @@ bool CsvParser::within_limits() {
         // Most likely a quote that is never closed, taking every line after it into one field.
         if (state_ == State::Quoted)
             return fail(Fault::malformed,
-                        record_error(format_text("field %zu, opened by a quote (\") on line %llu, holds more than %zu "
-                                                 "bytes without its closing quote",
-                                                 ends_.size(), static_cast<unsigned long long>(quote_line_),
-                                                 kMaxCellBytes)));
+                        format_text("A quote (\") opens a field on line %llu and is not closed within %zu bytes, so "
+                                    "the lines after it cannot be read. ",
+                                    static_cast<unsigned long long>(quote_line_), kMaxCellBytes) +
+                            std::string(kCheckTheLine));
         return fail(Fault::malformed,
-                    record_error(format_text("field %zu holds more than %zu bytes", ends_.size(), kMaxCellBytes)));
+                    record_error(format_text("holds a cell of more than %zu bytes, more than an import reads.",
+                                             kMaxCellBytes)));
     }
     if (buf_.size() > kMaxRowBytes)
-        return fail(Fault::malformed, record_error(format_text("the record holds more than %zu bytes", kMaxRowBytes)));
+        return fail(Fault::malformed, record_error(format_text("holds more than %zu bytes, more than an import reads.", kMaxRowBytes)));
     return true;
 }
 
 bool CsvParser::end_field() {
     if (ends_.size() == kMaxColumns)
-        return fail(Fault::malformed, record_error(format_text("the record has more than %zu fields", kMaxColumns)));
+        return fail(Fault::malformed, record_error(format_text("has more than %zu columns, more than an import reads.", kMaxColumns)));
     ends_.push_back(buf_.size());
     return true;
 }
@@ -264,14 +263,12 @@ bool CsvParser::end_record() {
     // field that no column heads: it is dropped.
     if (records_ > 0 && ends_.size() == width_ + 1 && ends_[width_] == ends_[width_ - 1]) ends_.pop_back();
     const std::size_t fields = ends_.size();
-    const char* prefix = records_ == 0 ? "Failed to read CSV headers: " : "Failed to read CSV row: ";
     std::string ragged;
     if (records_ > 0 && fields != width_)
-        ragged = prefix + format_text("CSV error: record %llu (line: %llu, byte: %llu): found record with %zu "
-                                      "fields, but the previous record has %zu fields",
-                                      static_cast<unsigned long long>(records_),
-                                      static_cast<unsigned long long>(record_line_),
-                                      static_cast<unsigned long long>(record_byte_), fields, width_);
+        ragged = record_error(format_text("has %zu %s where the header has %zu, so the file cannot be read as one "
+                                          "table. ",
+                                          fields, fields == 1 ? "column" : "columns", width_)) +
+                 std::string(kCheckTheLine);
     // Below lines of at most two filled fields a wider record may start the table (the lines were
     // titles); the sink decides, and fails the read with `ragged` when it was a ragged row.
     const bool wider = !ragged.empty() && fields > width_ && only_titles_ && sink_.takes_wider_rows();
@@ -390,7 +387,6 @@ bool CsvParser::parse(const char* data, std::size_t size) {
                 continue;
             }
             in_record_ = true;
-            record_byte_ = offset_;
             record_line_ = line_;
         }
         switch (state_) {
@@ -489,9 +485,10 @@ bool CsvParser::finish() {
     // without a word.
     if (in_record_ && state_ == State::Quoted)
         return fail(Fault::malformed,
-                    record_error(format_text("a quote (\") opens a field on line %llu and is never closed: the "
-                                             "lines after it cannot be read",
-                                             static_cast<unsigned long long>(quote_line_))));
+                    format_text("A quote (\") opens a field on line %llu and is never closed, so the lines after it "
+                                "cannot be read. ",
+                                static_cast<unsigned long long>(quote_line_)) +
+                        std::string(kCheckTheLine));
     if (in_record_ && !end_record()) return false;
     if (records_ > 0 && !sink_.on_end()) return fail(Fault::refused_by_sink, sink_.error());
     return true;

@@ -1122,23 +1122,23 @@ TEST(ImportHeaderRow, TheHeaderIsTheFirstRowOfTheTable) {
 TEST(ImportHeaderRow, AWiderLineUnderLinesThatAreNoTitlesIsRagged) {
     const std::vector<std::tuple<std::string, std::string>> cases = {
         {"Customer\nAcme\nBirch\nDelta,Ltd\nEcho,Pty\n",
-         "Failed to read CSV row: CSV error: record 3 (line: 4, byte: 20): found record with 2 fields, but the "
-         "previous record has 1 fields"},
+         "Line 4 has 2 columns where the header has 1, so the file cannot be read as one table. Open the file "
+         "in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file."},
         {"Customer\nAcme\nDelta,Ltd\n",
-         "Failed to read CSV row: CSV error: record 2 (line: 3, byte: 14): found record with 2 fields, but the "
-         "previous record has 1 fields"},
+         "Line 3 has 2 columns where the header has 1, so the file cannot be read as one table. Open the file "
+         "in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file."},
         {"Amount\n100\n200\n400,x\n500,y\n",
-         "Failed to read CSV row: CSV error: record 3 (line: 4, byte: 15): found record with 2 fields, but the "
-         "previous record has 1 fields"},
+         "Line 4 has 2 columns where the header has 1, so the file cannot be read as one table. Open the file "
+         "in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file."},
         // Under the wider line the table goes back to one field: that line is the ragged one, and so
         // is the next.
         {"Customer\nAcme\nDelta,Ltd\nEcho\n",
-         "Failed to read CSV row: CSV error: record 3 (line: 4, byte: 24): found record with 1 fields, but the "
-         "previous record has 2 fields"},
+         "Line 4 has 1 column where the header has 2, so the file cannot be read as one table. Open the file "
+         "in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file."},
         // After more lines than a title block has, a wider line is ragged at once.
         {"n\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11,x\n",
-         "Failed to read CSV row: CSV error: record 11 (line: 12, byte: 23): found record with 2 fields, but the "
-         "previous record has 1 fields"},
+         "Line 12 has 2 columns where the header has 1, so the file cannot be read as one table. Open the file "
+         "in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file."},
     };
     for (const auto& [csv, error] : cases) {
         for (std::size_t block : {std::size_t{1}, std::size_t{7}, csv.size()}) {
@@ -1150,8 +1150,8 @@ TEST(ImportHeaderRow, AWiderLineUnderLinesThatAreNoTitlesIsRagged) {
     // Without the header finder the reader takes no title lines at all.
     import::TableCollector raw;
     EXPECT_EQ(import::read_csv_bytes("Sales 2026\nDate,Item,Amount\n01/02/2026,Tea,5\n", raw).error,
-              "Failed to read CSV row: CSV error: record 1 (line: 2, byte: 11): found record with 3 fields, but the "
-              "previous record has 1 fields");
+              "Line 2 has 3 columns where the header has 1, so the file cannot be read as one table. Open the "
+              "file in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file.");
 }
 
 // A sheet's table is found as a CSV file's is.
@@ -1194,8 +1194,8 @@ TEST_F(RealFiles, TitleLinesWithNothingBelowThemAreNoData) {
     // and the wider one is a ragged row.
     { std::ofstream(path) << "Sales 2026\nDate,Item,Amount\n"; }
     EXPECT_EQ(error("import_file", {{"filePath", path.string()}}),
-              "Failed to read CSV row: CSV error: record 1 (line: 2, byte: 11): found record with 3 fields, but the "
-              "previous record has 1 fields");
+              "Line 2 has 3 columns where the header has 1, so the file cannot be read as one table. Open the "
+              "file in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file.");
     { std::ofstream(path) << "Date,Item,Amount\n"; }
     EXPECT_EQ(error("import_file", {{"filePath", path.string()}}), "CSV file has no data rows");
     std::filesystem::remove(path);
@@ -1204,8 +1204,7 @@ TEST_F(RealFiles, TitleLinesWithNothingBelowThemAreNoData) {
 // A file that cannot be read whole is refused, and nothing of it is stored.
 TEST_F(RealFiles, FilesThatCannotBeReadWholeStoreNothing) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"unclosed_quote.csv", "Failed to read CSV row: CSV error: record 2 (line: 3, byte: 54): a quote (\") opens a "
-                               "field on line 3 and is never closed"},
+        {"unclosed_quote.csv", "A quote (\") opens a field on line 3 and is never closed"},
         {"separator_unclear.csv", "Failed to read CSV headers: the separator between the columns could not be told"},
     };
     for (const auto& [file, refusal] : cases) {
