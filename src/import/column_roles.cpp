@@ -76,7 +76,6 @@ const Words kStrongCustomerWords = {"customer", "customers", "client", "clients"
                                         "purchaser"};
 // Whose name a "name" column holds when the word before says nothing of a customer.
 const Words kBillingWords = {"billing", "bill", "payer", "sold", "invoiced", "guest", "patient"};
-const Words kWeakCustomerWords = {"name", "contact", "company", "account"};
 // Names of things and people that are no customer.
 const Words kNotPersonWords = {"device", "location", "file", "price", "point", "variant", "option", "modifier",
                                    "bank", "staff", "employee", "team", "register", "terminal", "outlet", "store",

@@ -373,6 +373,13 @@ TEST(ImportWords, HeadersSplitIntoWordsByOneSplitter) {
                                                            : import::MoneyDirection::in;
         EXPECT_EQ(import::money_direction(header), direction) << header;
     }
+    // Every word a mapping rule names is one the splitter knows, so a header joining two of them
+    // ("moneyout", "debitamount") reads as the two.
+    for (const auto* words : {&import::kMoneyOutWords, &import::kMoneyInWords}) {
+        for (const auto word : words->words) EXPECT_TRUE(import::is_header_word(word)) << word;
+        for (const auto& [first, second] : words->pairs)
+            EXPECT_TRUE(import::is_header_word(first) && import::is_header_word(second)) << first << " " << second;
+    }
 }
 
 TEST(ImportWords, ANoteIsNoName) {
