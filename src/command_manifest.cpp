@@ -126,6 +126,10 @@ ordered_json import_mapping_json() {
         {"ignoreRole", import::kIgnoreRole},
         {"requiredRoles", std::move(required)},
         {"pairRole", import::kPairRole},
+        {"headerWords",
+         {{"words", import::kHeaderWords},
+          {"joinedWordLength", import::kJoinedWordLength},
+          {"joinedPartLength", import::kJoinedPartLength}}},
         {"moneyOut", money_words_json(import::kMoneyOutWords)},
         {"moneyIn", money_words_json(import::kMoneyInWords)},
         {"components",
@@ -211,10 +215,10 @@ std::string command_manifest_typescript() {
     out += "] as const;\n\nexport type ImportExtension = (typeof IMPORT_EXTENSIONS)[number];\n\n";
 
     out += "/**\n"
-           " * The rules `normalize_import` refuses a mapping by: the roles in the order offered, the words of a\n"
-           " * bank's money-out and money-in headers, the words of a settlement's amount columns by kind, the\n"
-           " * names of numbered columns and the refusal's texts (\"{needed}\", \"{role}\" and \"{columns}\"\n"
-           " * filled in).\n"
+           " * The rules `normalize_import` refuses a mapping by: the roles in the order offered, the words headers\n"
+           " * are split into, the words of a bank's money-out and money-in headers, the words of a settlement's\n"
+           " * amount columns by kind, the names of numbered columns and the refusal's texts (\"{needed}\",\n"
+           " * \"{role}\" and \"{columns}\" filled in).\n"
            " */\n"
            "export const IMPORT_MAPPING_RULES = " +
            import_mapping_json().dump(2) + " as const;\n";

@@ -261,6 +261,13 @@ void DateOrderEvidence::observe(std::string_view cell) {
     if (!parts || parts->year_first || !year_last_date(*parts, DateOrder::day_first)) return;
     if (parts->first > 12) first_above_12_ = true;
     if (parts->second > 12) second_above_12_ = true;
+    if (last_year_ == parts->third) {
+        if (parts->first != last_first_ && parts->second == last_second_) ++first_steps_;
+        if (parts->second != last_second_ && parts->first == last_first_) ++second_steps_;
+    }
+    last_first_ = parts->first;
+    last_second_ = parts->second;
+    last_year_ = parts->third;
 }
 
 bool observe_dates(const std::vector<std::string>& row, std::map<std::size_t, DateOrderEvidence>& evidence) {
@@ -436,13 +443,65 @@ bool is_yearless_date(std::string_view cell) {
 
 bool is_decimal_comma(std::string_view cell) {
     std::string_view t = trim_unicode(cell);
-    if (t.starts_with('-') || t.starts_with('+')) t.remove_prefix(1);
+    // A sign and a currency sign or code either way round: "-€30,40", "€ -30,40", "30,40 EUR".
+    const auto take_sign = [&] {
+        if (t.starts_with('-') || t.starts_with('+')) t = trim_unicode(t.substr(1));
+    };
+    take_sign();
+    take_currency(t, false);
+    take_currency(t, true);
+    take_sign();
     const auto comma = t.find(',');
     if (comma == t.npos || comma == 0 || t.size() - comma - 1 != 2) return false;
     const auto digits = [](std::string_view w) {
         return std::all_of(w.begin(), w.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
     };
     return digits(t.substr(0, comma)) && digits(t.substr(comma + 1)) && !parse_amount(cell);
+}
+
+}  // namespace vantrel::import
+
+namespace vantrel::import {
+
+DecimalCommaEvidence::DecimalCommaEvidence(std::vector<std::size_t> amount_columns)
+    : amount_columns_(std::move(amount_columns)) {}
+
+void DecimalCommaEvidence::observe(const std::vector<std::string>& row) {
+    if (rows_ == kDecimalCommaRows) return;
+    ++rows_;
+    if (columns_.size() < row.size()) columns_.resize(row.size());
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        const std::string_view cell = row[c];
+        if (cell.empty()) continue;
+        auto& column = columns_[c];
+        ++column.filled;
+        // Only a cell with a comma or a point can be either; most cells are told by two searches.
+        const bool comma = cell.find(',') != cell.npos;
+        if (comma && is_decimal_comma(cell)) {
+            if (column.commas++ == 0) column.example = std::string(trim_unicode(cell));
+        } else if (cell.find('.') != cell.npos && parse_amount(cell)) {
+            ++column.points;
+        }
+    }
+}
+
+std::optional<DecimalCommaEvidence::Column> DecimalCommaEvidence::found() const {
+    const auto at = [&](std::size_t c) { return c < columns_.size() ? columns_[c] : Counts{}; };
+    std::size_t points = 0;
+    for (auto c : amount_columns_) {
+        const auto counts = at(c);
+        if (counts.commas > 0 && counts.points == 0) return Column{c, counts.example};
+        points += counts.points;
+    }
+    // The amount holds no figure with a decimal point (a terms code, a count) where another column
+    // writes most of its figures with a decimal comma: that column holds the money.
+    if (points > 0) return std::nullopt;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const auto& counts = columns_[c];
+        if (counts.commas > 0 && counts.points == 0 && counts.commas * 2 > counts.filled)
+            return Column{c, counts.example};
+    }
+    return std::nullopt;
 }
 
 }  // namespace vantrel::import

@@ -29,19 +29,28 @@ std::optional<std::string> normalize_date(std::string_view cell, DateOrder order
 // 2026-12-02 and text that is no date do not).
 bool date_order_matters(std::string_view cell);
 
-// What a column's year-last dates say about their order: month first only when some second field
-// is above 12 and no first field is; day first otherwise, ambiguous columns included.
+// What a column's year-last dates say about their order: month first when some second field is
+// above 12 and no first field is, day first when a first field is. Where no field passes 12, the
+// file's own sequence says: between neighbouring dates of one year the day steps while the month
+// stays (a statement's 01/04/2024, 01/05/2024), so the field that changes alone more often is the
+// day; day first when neither does more (Australian files write the day first).
 class DateOrderEvidence {
 public:
     void observe(std::string_view cell);
     // Once a first field above 12 is seen no later value can change the answer.
     bool settled() const { return first_above_12_; }
     DateOrder order() const {
-        return second_above_12_ && !first_above_12_ ? DateOrder::month_first : DateOrder::day_first;
+        if (first_above_12_) return DateOrder::day_first;
+        if (second_above_12_) return DateOrder::month_first;
+        return second_steps_ > first_steps_ ? DateOrder::month_first : DateOrder::day_first;
     }
 
 private:
     bool first_above_12_ = false, second_above_12_ = false;
+    // The last year-last date seen, and how often between neighbours only the first field or only
+    // the second changed.
+    int last_first_ = 0, last_second_ = 0, last_year_ = 0;
+    std::size_t first_steps_ = 0, second_steps_ = 0;
 };
 
 // Reads one row's cells of the columns in `evidence` (column index to what it has shown so far):
@@ -102,5 +111,34 @@ bool is_yearless_date(std::string_view cell);
 // An amount written with a decimal comma ("30,40", "-17,00", "1.234,56"): no amount here, where a
 // comma only groups thousands.
 bool is_decimal_comma(std::string_view cell);
+
+// How many rows say how a file writes its money: a decimal comma shows on its first rows.
+inline constexpr std::size_t kDecimalCommaRows = 2'000;
+
+// Which column of a file writes its money with a decimal comma, read over its first
+// `kDecimalCommaRows` rows: a column mapped as the amount that holds such a figure and none with a
+// decimal point ("30,40" beside "12"), or, where the amount columns hold no figure with a decimal
+// point at all (a terms code "30", a count proposed as the amount), another column whose filled cells are
+// mostly such figures.
+class DecimalCommaEvidence {
+public:
+    explicit DecimalCommaEvidence(std::vector<std::size_t> amount_columns);
+    void observe(const std::vector<std::string>& row);
+    struct Column {
+        std::size_t index = 0;
+        // Its first figure with a decimal comma, trimmed.
+        std::string example;
+    };
+    std::optional<Column> found() const;
+
+private:
+    struct Counts {
+        std::size_t filled = 0, commas = 0, points = 0;
+        std::string example;
+    };
+    std::vector<std::size_t> amount_columns_;
+    std::vector<Counts> columns_;
+    std::size_t rows_ = 0;
+};
 
 }  // namespace vantrel::import

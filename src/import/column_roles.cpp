@@ -76,7 +76,6 @@ const Words kStrongCustomerWords = {"customer", "customers", "client", "clients"
                                         "purchaser"};
 // Whose name a "name" column holds when the word before says nothing of a customer.
 const Words kBillingWords = {"billing", "bill", "payer", "sold", "invoiced", "guest", "patient"};
-const Words kWeakCustomerWords = {"name", "contact", "company", "account"};
 // Names of things and people that are no customer.
 const Words kNotPersonWords = {"device", "location", "file", "price", "point", "variant", "option", "modifier",
                                    "bank", "staff", "employee", "team", "register", "terminal", "outlet", "store",
@@ -123,69 +122,11 @@ const Words kQualifierWords = {"aud", "usd", "nzd", "gbp", "eur", "cad", "utc", 
 // Words after which the rest of the header only qualifies what came before ("Total inc GST").
 const Words kCutWords = {"inc", "incl", "including", "ex", "exc", "excl", "excluding"};
 
-// Every word the header rules know, for splitting joined words.
-bool known_word(std::string_view w) {
-    for (Words list : {kDateWords, kMainDateWords, kSideDateWords, kWholeMoneyWords, kOtherMoneyWords,
-                       kPartMoneyWords, kItemMoneyWords, kCountWords, kStrongCustomerWords, kBillingWords,
-                       kWeakCustomerWords, kNotPersonWords, kDescriptionWords, kWeakDescriptionWords,
-                       kCategoryWords, kStatusWords, kStopWords, kNotDescriptionWords, kQualifierWords})
-        if (is_one_of(w, list)) return true;
-    return is_one_of(w, {"line", "last", "first", "order", "requires", "merchant", "financial", "at", "on",
-                         "of", "for", "to", "by", "in", "out", "is", "and"});
-}
-
-bool ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Splits one text at everything that is not a letter or digit, at camelCase and between letters
-// and digits.
-std::vector<std::string> split_words(std::string_view text) {
-    std::vector<std::string> words;
-    std::string word;
-    auto flush = [&] {
-        if (!word.empty()) words.push_back(lower_case(word));
-        word.clear();
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const bool high = static_cast<unsigned char>(c) >= 0x80;
-        if (!(ascii_lower(c) || ascii_upper(c) || ascii_digit(c) || high)) {
-            flush();
-            continue;
-        }
-        if (!word.empty()) {
-            const char prev = word.back();
-            const bool camel = ascii_lower(prev) && ascii_upper(c);
-            // "IDNumber": the last capital of a run starts the next word.
-            const bool acronym_end =
-                ascii_upper(prev) && ascii_upper(c) && i + 1 < text.size() && ascii_lower(text[i + 1]);
-            const bool digits_meet = ascii_digit(prev) != ascii_digit(c) && !high &&
-                                     static_cast<unsigned char>(prev) < 0x80;
-            if (camel || acronym_end || digits_meet) flush();
-        }
-        word.push_back(c);
-    }
-    flush();
-    // Joined words written in one case: "lineitem", "TOTALAMOUNT", "lastupdated".
-    std::vector<std::string> out;
-    for (auto& w : words) {
-        bool split = false;
-        if (!known_word(w) && w.size() >= 6) {
-            for (std::size_t cut = 2; cut + 2 <= w.size(); ++cut) {
-                const std::string_view a(w.data(), cut), b(w.data() + cut, w.size() - cut);
-                if (known_word(a) && known_word(b)) {
-                    out.emplace_back(a);
-                    out.emplace_back(b);
-                    split = true;
-                    break;
-                }
-            }
-        }
-        if (!split) out.push_back(std::move(w));
-    }
-    return out;
-}
+// The one splitter every header rule reads by.
+std::vector<std::string> split_words(std::string_view text) { return header_words(text); }
 
 // Text outside parentheses and brackets.
 std::string outside_brackets(std::string_view header) {
@@ -360,8 +301,6 @@ ColumnEvidence evidence_of(const std::vector<std::string>& samples) {
     return e;
 }
 
-std::vector<std::string> header_words(std::string_view header) { return split_words(header); }
-
 std::vector<std::string> sample_column_values(const std::vector<std::vector<std::string>>& rows,
                                               std::size_t column, std::size_t row_limit) {
     std::vector<std::string> samples;
@@ -491,7 +430,7 @@ bool values_allow(std::string_view role, const ColumnEvidence& e) {
     // A header naming the role over dates without a year or amounts with a decimal comma is still
     // that column: normalisation then says what the file lacks, not that the role is unmapped.
     if (role == "date") return e.share(e.dates) > 0.5 || e.share(e.dates + e.unread_dates) > 0.5;
-    if (role == "amount") return (e.share(e.amounts) > 0.5 || e.share(e.decimal_commas) > 0.5) && flags <= 0.5;
+    if (role == "amount") return e.share(e.amounts + e.decimal_commas) > 0.5 && flags <= 0.5;
     if (role == "customer")
         return flags <= 0.5 && e.share(e.ids) <= 0.5 && e.share(e.emails) <= 0.5 && e.share(e.dates) <= 0.5 &&
                e.share(e.amounts) <= 0.5;

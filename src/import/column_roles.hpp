@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "import/import_words.hpp"
+
 #include "import/mapping_rules.hpp"
 
 namespace vantrel::import {
@@ -67,10 +69,6 @@ struct ColumnEvidence {
 
 ColumnEvidence evidence_of(const std::vector<std::string>& samples);
 
-// The header's words, lower-cased: split at blanks, punctuation, camelCase and letters against
-// digits, and joined words (TotalAmount, lineitem) split into the words they are made of.
-// Parenthesised text is left out when anything else is named.
-std::vector<std::string> header_words(std::string_view header);
 
 // Header words first (the last word, the head, before the words that modify it), then the shape
 // of the values; "ignore" with 0.3 when nothing fits. A role the values contradict is not

@@ -41,6 +41,48 @@ constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
 constexpr std::size_t kSeparatorSampleBytes = std::size_t{64} << 10;
 constexpr std::size_t kSeparatorSampleRecords = 20;
 
+// How an owner mends a line the table cannot take (a cell's separator or quote left unquoted).
+constexpr std::string_view kCheckTheLine =
+    "Open the file in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file.";
+
+// How an owner turns a file into one that reads.
+constexpr std::string_view kSaveAsUtf8 =
+    "Open it in your spreadsheet, choose File > Save As (or Download), pick \"CSV UTF-8\" as the file type, and "
+    "import the new file.";
+
+// How many control characters (beside tabs, line ends and form feeds) text holds at most in the first
+// bytes: a table of text holds none, a binary file's bytes hold them everywhere.
+constexpr std::size_t kMaxControlBytes = 8;
+
+// What the file's first bytes say it is, when it is no UTF-8 text: a workbook or UTF-16 text under
+// a .csv name, or no text at all (a PDF, an image, a database). None for text.
+std::optional<std::string> not_text(std::string_view head) {
+    const auto advice = [](std::string_view what) { return std::string(what) + ". " + std::string(kSaveAsUtf8); };
+    if (head.starts_with("PK\x03\x04"))
+        return "This file is an Excel workbook (.xlsx) with a .csv name: import it under its own .xlsx name.";
+    if (head.starts_with("\xD0\xCF\x11\xE0"))
+        return "This file is an older Excel workbook (.xls) with a .csv name: import it under its own .xls name.";
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
+        return advice("This file is saved as UTF-16 text (\"Unicode Text\"), not UTF-8");
+    std::size_t nul = 0, nul_odd = 0, controls = 0;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        const auto c = static_cast<unsigned char>(head[i]);
+        if (c == 0) {
+            ++nul;
+            nul_odd += i % 2;
+        } else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') {
+            ++controls;
+        }
+    }
+    // UTF-16 without its mark: every other byte of its letters is 0.
+    if (nul > 0 && nul * 3 > head.size() && (nul_odd * 10 > nul * 9 || nul_odd * 10 < nul))
+        return advice("This file is saved as UTF-16 text (\"Unicode Text\"), not UTF-8");
+    if (nul > 0 || controls > kMaxControlBytes || head.starts_with("%PDF"))
+        return std::string("This file is not a text file, so it cannot be read as CSV: choose the file exported as "
+                           "CSV (a list of rows, one a line), or export the data again as CSV.");
+    return std::nullopt;
+}
+
 // How many fields each of the sample's first records holds when split at `separator`, quotes read
 // as the parser reads them. Unless the sample is the `whole` file, its last record may be cut
 // short: it counts only when it is the only one.
@@ -125,13 +167,15 @@ public:
     explicit CsvParser(TableSink& sink) : sink_(sink) {}
 
     // What a failed read ran into, for the code that decides what to say beside the text.
-    enum class Fault { none, malformed, not_utf8, separator, refused_by_sink };
+    enum class Fault { none, malformed, not_utf8, not_text, separator, refused_by_sink };
 
     // False once a record has failed; `error()` then holds the text and `fault()` its kind.
     bool feed(const char* data, std::size_t size);
     bool finish();
     const std::string& error() const { return error_; }
     Fault fault() const { return fault_; }
+    // The line of the file that first holds bytes that are not UTF-8, once that is the fault.
+    std::uint64_t not_utf8_line() const { return not_utf8_line_; }
     bool saw_header() const { return records_ > 0; }
     // Records after the one taken as the header.
     std::uint64_t data_records() const { return records_ - header_record_ - (records_ > 0 ? 1 : 0); }
@@ -170,7 +214,6 @@ private:
     std::array<unsigned char, 256> classes_ = byte_classes(',');
     std::uint64_t offset_ = 0;        // bytes consumed so far
     std::uint64_t line_ = 1;
-    std::uint64_t record_byte_ = 0;
     std::uint64_t record_line_ = 1;
     std::uint64_t quote_line_ = 1;    // where the quoted field being read opened
     std::uint64_t records_ = 0;       // records handed on, the header included
@@ -181,15 +224,11 @@ private:
     std::uint64_t header_record_ = 0;
     std::string error_;
     Fault fault_ = Fault::none;
+    std::uint64_t not_utf8_line_ = 0;
 };
 
 std::string CsvParser::record_error(const std::string& what) const {
-    const char* prefix = records_ == 0 ? "Failed to read CSV headers: " : "Failed to read CSV row: ";
-    return prefix + format_text("CSV error: record %llu (line: %llu, byte: %llu): ",
-                                static_cast<unsigned long long>(records_),
-                                static_cast<unsigned long long>(record_line_),
-                                static_cast<unsigned long long>(record_byte_)) +
-           what;
+    return format_text("Line %llu ", static_cast<unsigned long long>(record_line_)) + what;
 }
 
 bool CsvParser::within_limits() {
@@ -198,21 +237,22 @@ bool CsvParser::within_limits() {
         // Most likely a quote that is never closed, taking every line after it into one field.
         if (state_ == State::Quoted)
             return fail(Fault::malformed,
-                        record_error(format_text("field %zu, opened by a quote (\") on line %llu, holds more than %zu "
-                                                 "bytes without its closing quote",
-                                                 ends_.size(), static_cast<unsigned long long>(quote_line_),
-                                                 kMaxCellBytes)));
+                        format_text("A quote (\") opens a field on line %llu and is not closed within %zu bytes, so "
+                                    "the lines after it cannot be read. ",
+                                    static_cast<unsigned long long>(quote_line_), kMaxCellBytes) +
+                            std::string(kCheckTheLine));
         return fail(Fault::malformed,
-                    record_error(format_text("field %zu holds more than %zu bytes", ends_.size(), kMaxCellBytes)));
+                    record_error(format_text("holds a cell of more than %zu bytes, more than an import reads.",
+                                             kMaxCellBytes)));
     }
     if (buf_.size() > kMaxRowBytes)
-        return fail(Fault::malformed, record_error(format_text("the record holds more than %zu bytes", kMaxRowBytes)));
+        return fail(Fault::malformed, record_error(format_text("holds more than %zu bytes, more than an import reads.", kMaxRowBytes)));
     return true;
 }
 
 bool CsvParser::end_field() {
     if (ends_.size() == kMaxColumns)
-        return fail(Fault::malformed, record_error(format_text("the record has more than %zu fields", kMaxColumns)));
+        return fail(Fault::malformed, record_error(format_text("has more than %zu columns, more than an import reads.", kMaxColumns)));
     ends_.push_back(buf_.size());
     return true;
 }
@@ -223,14 +263,12 @@ bool CsvParser::end_record() {
     // field that no column heads: it is dropped.
     if (records_ > 0 && ends_.size() == width_ + 1 && ends_[width_] == ends_[width_ - 1]) ends_.pop_back();
     const std::size_t fields = ends_.size();
-    const char* prefix = records_ == 0 ? "Failed to read CSV headers: " : "Failed to read CSV row: ";
     std::string ragged;
     if (records_ > 0 && fields != width_)
-        ragged = prefix + format_text("CSV error: record %llu (line: %llu, byte: %llu): found record with %zu "
-                                      "fields, but the previous record has %zu fields",
-                                      static_cast<unsigned long long>(records_),
-                                      static_cast<unsigned long long>(record_line_),
-                                      static_cast<unsigned long long>(record_byte_), fields, width_);
+        ragged = record_error(format_text("has %zu %s where the header has %zu, so the file cannot be read as one "
+                                          "table. ",
+                                          fields, fields == 1 ? "column" : "columns", width_)) +
+                 std::string(kCheckTheLine);
     // Below lines of at most two filled fields a wider record may start the table (the lines were
     // titles); the sink decides, and fails the read with `ragged` when it was a ragged row.
     const bool wider = !ragged.empty() && fields > width_ && only_titles_ && sink_.takes_wider_rows();
@@ -244,11 +282,10 @@ bool CsvParser::end_record() {
         const std::string_view field(buf_.data() + start, ends_[f] - start);
         const std::size_t valid = utf8_valid_up_to(field);
         if (valid != field.size()) {
-            return fail(Fault::not_utf8, prefix + format_text("CSV parse error: record %llu (line %llu, field: %zu, byte: %llu): "
-                                          "invalid utf-8: invalid UTF-8 in field %zu near byte index %zu",
-                                          static_cast<unsigned long long>(records_),
-                                          static_cast<unsigned long long>(record_line_), f,
-                                          static_cast<unsigned long long>(record_byte_), f, valid));
+            // The line the bad byte stands on: the record's first, and the line ends before it.
+            const auto before = std::string_view(buf_.data(), start + valid);
+            not_utf8_line_ = record_line_ + static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
+            return fail(Fault::not_utf8, std::string());
         }
         views_.push_back(field);
         start = ends_[f];
@@ -294,6 +331,8 @@ bool CsvParser::feed(const char* data, std::size_t size) {
 bool CsvParser::start(bool whole) {
     started_ = true;
     const std::string sample = std::move(sample_);
+    // What the first bytes say the file is, when it is no UTF-8 text: nothing of it is read as rows.
+    if (auto what = not_text(sample)) return fail(Fault::not_text, std::move(*what));
     std::string_view text = sample;
     if (text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
@@ -348,7 +387,6 @@ bool CsvParser::parse(const char* data, std::size_t size) {
                 continue;
             }
             in_record_ = true;
-            record_byte_ = offset_;
             record_line_ = line_;
         }
         switch (state_) {
@@ -447,40 +485,26 @@ bool CsvParser::finish() {
     // without a word.
     if (in_record_ && state_ == State::Quoted)
         return fail(Fault::malformed,
-                    record_error(format_text("a quote (\") opens a field on line %llu and is never closed: the "
-                                             "lines after it cannot be read",
-                                             static_cast<unsigned long long>(quote_line_))));
+                    format_text("A quote (\") opens a field on line %llu and is never closed, so the lines after it "
+                                "cannot be read. ",
+                                static_cast<unsigned long long>(quote_line_)) +
+                        std::string(kCheckTheLine));
     if (in_record_ && !end_record()) return false;
     if (records_ > 0 && !sink_.on_end()) return fail(Fault::refused_by_sink, sink_.error());
     return true;
 }
 
-// What a file that is not UTF-8 text is, by its first bytes, and how to save it so that it reads.
-std::string not_utf8_advice(std::string_view head) {
-    std::string what;
-    if (head.starts_with("PK\x03\x04"))
-        what = "This file is an Excel workbook (.xlsx) with a .csv name: import it under its own .xlsx name";
-    else if (head.starts_with("\xD0\xCF\x11\xE0"))
-        what = "This file is an older Excel workbook (.xls) with a .csv name: import it under its own .xls name";
-    else if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
-        what = "This file is saved as UTF-16 text (\"Unicode Text\"), not UTF-8";
-    else
-        what = "This file is saved in an older character set (such as Windows-1252, which plain \"CSV\" in Excel "
-               "uses), not UTF-8";
-    return ". " + what +
-           ". Open it in your spreadsheet, choose File > Save As (or Download), pick \"CSV UTF-8\" as the file type, "
-           "and import the new file.";
+// The parser's error; where the file is in an older character set, what to do about it.
+std::string read_error(const CsvParser& parser) {
+    if (parser.fault() != CsvParser::Fault::not_utf8) return parser.error();
+    return "This file is saved in an older character set (such as Windows-1252, which plain \"CSV\" in Excel uses), "
+           "not UTF-8: line " +
+           std::to_string(parser.not_utf8_line()) + " is the first that does not read as UTF-8. " +
+           std::string(kSaveAsUtf8);
 }
 
-// The parser's error, with the advice above where the file is not UTF-8.
-std::string read_error(const CsvParser& parser, std::string_view head) {
-    std::string error = parser.error();
-    if (parser.fault() == CsvParser::Fault::not_utf8) error += not_utf8_advice(head);
-    return error;
-}
-
-ReadStatus finish_table(CsvParser& parser, std::string_view head) {
-    if (!parser.finish()) return ReadStatus::failure(read_error(parser, head));
+ReadStatus finish_table(CsvParser& parser) {
+    if (!parser.finish()) return ReadStatus::failure(read_error(parser));
     if (!parser.saw_header()) return ReadStatus::failure("CSV file has no columns");
     if (parser.data_records() == 0) return ReadStatus::failure("CSV file has no data rows");
     return ReadStatus::success();
@@ -493,9 +517,9 @@ ReadStatus read_csv_bytes(std::string_view bytes, TableSink& sink, std::size_t b
     block = std::max<std::size_t>(block, 1);
     for (std::size_t at = 0; at < bytes.size(); at += block) {
         const std::size_t n = std::min(block, bytes.size() - at);
-        if (!parser.feed(bytes.data() + at, n)) return ReadStatus::failure(read_error(parser, bytes.substr(0, 4)));
+        if (!parser.feed(bytes.data() + at, n)) return ReadStatus::failure(read_error(parser));
     }
-    return finish_table(parser, bytes.substr(0, 4));
+    return finish_table(parser);
 }
 
 ReadStatus read_csv_file(const std::string& path, TableSink& sink) {
@@ -506,8 +530,6 @@ ReadStatus read_csv_file(const std::string& path, TableSink& sink) {
     if (file.size() > kMaxStoredText) return ReadStatus::failure(stored_text_limit_error());
     CsvParser parser(sink);
     std::vector<char> block(std::size_t{1} << 20);
-    // The file's first bytes say what it is, should it turn out not to be UTF-8 text.
-    std::string head;
     for (;;) {
         const ssize_t n = ::read(file.fd(), block.data(), block.size());
         if (n < 0) {
@@ -515,10 +537,9 @@ ReadStatus read_csv_file(const std::string& path, TableSink& sink) {
             return ReadStatus::failure("Failed to read CSV row: " + std::string(std::strerror(errno)));
         }
         if (n == 0) break;
-        if (head.size() < 4) head.append(block.data(), std::min<std::size_t>(4 - head.size(), static_cast<std::size_t>(n)));
-        if (!parser.feed(block.data(), static_cast<std::size_t>(n))) return ReadStatus::failure(read_error(parser, head));
+        if (!parser.feed(block.data(), static_cast<std::size_t>(n))) return ReadStatus::failure(read_error(parser));
     }
-    return finish_table(parser, head);
+    return finish_table(parser);
 }
 
 }  // namespace vantrel::import

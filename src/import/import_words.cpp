@@ -43,6 +43,79 @@ bool any_word_of(std::string_view text, Visit visit) {
 
 }  // namespace
 
+static_assert(std::is_sorted(kHeaderWords.begin(), kHeaderWords.end()), "kHeaderWords is searched in byte order");
+
+bool is_header_word(std::string_view word) {
+    return std::binary_search(kHeaderWords.begin(), kHeaderWords.end(), word);
+}
+
+std::vector<std::string> header_words(std::string_view header) {
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::vector<std::string> words;
+    std::string word;
+    auto flush = [&] {
+        if (!word.empty()) words.push_back(lower_case(word));
+        word.clear();
+    };
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const char c = header[i];
+        const bool high = static_cast<unsigned char>(c) >= 0x80;
+        if (!(lower(c) || upper(c) || digit(c) || high)) {
+            flush();
+            continue;
+        }
+        if (!word.empty()) {
+            const char prev = word.back();
+            const bool camel = lower(prev) && upper(c);
+            // "IDNumber": the last capital of a run starts the next word.
+            const bool acronym_end = upper(prev) && upper(c) && i + 1 < header.size() && lower(header[i + 1]);
+            const bool digits_meet = digit(prev) != digit(c) && !high && static_cast<unsigned char>(prev) < 0x80;
+            if (camel || acronym_end || digits_meet) flush();
+        }
+        word.push_back(c);
+    }
+    flush();
+    // Joined words written in one case: "lineitem", "TOTALAMOUNT", "debitamount".
+    std::vector<std::string> out;
+    for (auto& w : words) {
+        bool split = false;
+        if (w.size() >= kJoinedWordLength && !is_header_word(w)) {
+            for (std::size_t cut = kJoinedPartLength; cut + kJoinedPartLength <= w.size(); ++cut) {
+                const std::string_view a(w.data(), cut), b(w.data() + cut, w.size() - cut);
+                if (is_header_word(a) && is_header_word(b)) {
+                    out.emplace_back(a);
+                    out.emplace_back(b);
+                    split = true;
+                    break;
+                }
+            }
+        }
+        if (!split) out.push_back(std::move(w));
+    }
+    return out;
+}
+
+bool is_sentence_cell(std::string_view cell) {
+    const std::string_view t = trim_unicode(cell);
+    std::size_t words = 0, lower = 0;
+    for (std::size_t at = 0; at < t.size();) {
+        const auto start = t.find_first_not_of(' ', at);
+        if (start == t.npos) break;
+        const char c = t[start];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            ++words;
+            if (c >= 'a' && c <= 'z') ++lower;
+        }
+        at = std::min(t.find(' ', start), t.size());
+    }
+    if (words < kSentenceWords || lower * 2 <= words) return false;
+    return std::any_of(kSentenceEnds.begin(), kSentenceEnds.end(), [&](std::string_view e) { return t.ends_with(e); }) ||
+           std::any_of(kSentenceMarks.begin(), kSentenceMarks.end(),
+                       [&](std::string_view m) { return t.find(m) != t.npos; });
+}
+
 std::optional<PaymentMeaning> payment_meaning(std::string_view status) {
     return payment_meaning_of_lower(lower_case(status.substr(0, 256)));
 }

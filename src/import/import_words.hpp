@@ -8,7 +8,9 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel::import {
 
@@ -159,6 +161,61 @@ inline constexpr std::array<std::string_view, 2> kAccountWords{"account", "accou
 inline constexpr std::array<std::string_view, 11> kDocumentPrefixes{
     "inv", "invoice", "rct", "rcpt", "receipt", "bill", "po", "ord", "order", "so", "crn"};
 
+// The words headers are made of, as the header rules read them: every word a rule of detection,
+// normalisation or the mapping names. A header written as one word ("lineitem", "TOTALAMOUNT",
+// "debitamount") is read as the two of these it is made of. In byte order, for a binary search.
+inline constexpr std::array<std::string_view, 341> kHeaderWords{{
+    "account", "acst", "address", "adjustment", "aedt", "aest", "age", "agent", "amount", "and", "arrival",
+    "at", "aud", "ausgehend", "available", "awst", "balance", "bank", "barcode", "bill", "billing", "birth",
+    "booked", "booking", "branch", "brand", "bsb", "buyer", "buyers", "by", "cad", "campaign", "canceled",
+    "cancelled", "card", "carrier", "categories", "category", "channel", "charge", "charges", "city", "class",
+    "classification", "client", "clients", "closed", "code", "collected", "comment", "comments", "commission",
+    "company", "completed", "completion", "contact", "cost", "count", "country", "coupon", "cr", "created",
+    "creation", "credit", "credits", "currency", "customer", "customers", "date", "dated", "dates", "datetime",
+    "day", "debit", "debits", "deleted", "delivered", "delivery", "department", "deposit", "deposits", "desc",
+    "description", "descriptions", "detail", "details", "device", "digits", "disbursements", "discount",
+    "discounts", "dispatch", "dispatched", "division", "doc", "document", "dr", "due", "each", "effective",
+    "eingehend", "email", "emails", "employee", "end", "entry", "estimated", "eur", "event", "exchange",
+    "expiration", "expire", "expires", "expiry", "fax", "fee", "feedback", "fees", "field", "file", "financial",
+    "first", "flag", "for", "freight", "fulfilled", "fulfillment", "gbp", "gl", "gmt", "gratuity", "gross",
+    "group", "gst", "guest", "guid", "handle", "handling", "hash", "hours", "hrs", "id", "identifier", "ids",
+    "image", "in", "income", "incoming", "insurance", "invoice", "invoiced", "ip", "is", "issue", "issued",
+    "item", "items", "job", "jobs", "key", "kg", "kind", "km", "last", "latitude", "ledger", "level", "line",
+    "lineitem", "link", "list", "local", "location", "login", "longitude", "mail", "marketing", "marketplace",
+    "maximum", "memo", "merchant", "method", "middle", "minimum", "minutes", "mobile", "model", "modified",
+    "modifier", "money", "name", "narration", "narrative", "nbr", "net", "nickname", "no", "note", "notes",
+    "num", "number", "nzd", "of", "on", "option", "order", "out", "outgoing", "outlet", "outstanding", "owing",
+    "paid", "particulars", "patient", "payee", "payer", "payment", "payments", "payout", "pct", "percent",
+    "percentage", "period", "phone", "photo", "plan", "point", "points", "postage", "postcode", "posted",
+    "posting", "price", "product", "products", "program", "project", "province", "purchase", "purchaser", "qty",
+    "quantities", "quantity", "rate", "receipt", "receipts", "received", "recipient", "ref", "reference",
+    "refund", "refunded", "refunds", "region", "register", "remaining", "rep", "requires", "revenue", "round",
+    "rounding", "sale", "sales", "salesperson", "score", "seller", "serial", "service", "services", "sheet",
+    "ship", "shipped", "shipping", "shop", "site", "sku", "sold", "source", "spent", "staff", "start",
+    "started", "state", "status", "store", "street", "sub", "subject", "subtotal", "suburb", "suffix", "sum",
+    "supplier", "surcharge", "tag", "tags", "task", "tax", "taxes", "team", "terminal", "time", "timestamp",
+    "timezone", "tip", "tips", "title", "to", "token", "total", "town", "tracking", "trans", "transaction",
+    "txn", "type", "unit", "units", "update", "updated", "url", "usd", "user", "username", "utc", "uuid",
+    "value", "variant", "vat", "vendor", "version", "website", "weight", "when", "withdrawal", "withdrawals",
+    "work", "year", "zip", "zipcode", "zone",
+}};
+
+// How long a word written in one case must be before it is read as two of `kHeaderWords`, and
+// how short each of the two may be: "Dr" and "Cr" stay whole, "debitamount" is "debit amount".
+inline constexpr std::size_t kJoinedWordLength = 6;
+inline constexpr std::size_t kJoinedPartLength = 2;
+
+// The words of a header, lower-cased: split at everything that is no ASCII letter or digit (a
+// character beyond ASCII counts as a letter), at camelCase ("DebitAmount", "MoneyOut"), where a
+// run of capitals ends before a capitalised word ("IDNumber" is "id number"), and between letters
+// and digits ("Tax1Amount"); a word of `kJoinedWordLength` letters or more written in one case that is
+// no word of the list, but two of them joined, is read as those two. Detection, normalisation,
+// the mapping rules and the page's mapping check read every header by this one splitter.
+std::vector<std::string> header_words(std::string_view header);
+
+// Whether a word, in lower case, is one of `kHeaderWords`.
+bool is_header_word(std::string_view word);
+
 // What a payment status says, by the words of it the list knows; none for a status the list does
 // not know (a word that merely holds one, "unvoided", says nothing).
 std::optional<PaymentMeaning> payment_meaning(std::string_view status);
@@ -189,6 +246,18 @@ std::optional<AccountClass> account_class(std::string_view cell);
 
 // Whether a cell stands for nothing (one of `kPlaceholders`, trimmed, in any letter case).
 bool is_placeholder_cell(std::string_view cell);
+
+// How many words a sentence has at least, and what ends one or stands inside it: a note written in a
+// name column ("To get contact details, please visit ...") is no one's name.
+inline constexpr std::size_t kSentenceWords = 5;
+inline constexpr std::array<std::string_view, 5> kSentenceEnds{".", "\xE2\x80\xA6", "!", "?", ":"};
+inline constexpr std::array<std::string_view, 5> kSentenceMarks{",", ";", ": ", "www.", "://"};
+
+// Whether a cell reads as a sentence, not a name: at least `kSentenceWords` words, most of them
+// beginning in lower case, with a mark of `kSentenceMarks` in it or an end of `kSentenceEnds`. A name
+// capitalises its words ("House of the Rising Sun Cafe"), or carries no sentence's marks ("the
+// little coffee shop co").
+bool is_sentence_cell(std::string_view cell);
 
 // Whether a date cell is a summary row's label ("Total:", "Grand Total", "Report printed ...").
 bool is_summary_label(std::string_view cell);

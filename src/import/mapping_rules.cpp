@@ -3,24 +3,16 @@
 #include <algorithm>
 #include <set>
 
+#include "import/import_words.hpp"
 #include "import/text_rules.hpp"
 
 namespace vantrel::import {
 
 namespace {
 
-// The header's words, lower-cased, split only where a character is no letter or digit, exactly as
-// the page splits them, so the page and the command agree on every rule read from them.
-std::vector<std::string> rule_words(std::string_view header) {
-    std::vector<std::string> words(1);
-    for (char c : lower_case(header)) {
-        const bool word_char = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c & 0x80);
-        if (word_char) words.back().push_back(c);
-        else if (!words.back().empty()) words.emplace_back();
-    }
-    if (words.back().empty()) words.pop_back();
-    return words;
-}
+// The header's words by the one splitter detection and the page read them by ("DebitAmount" is
+// "debit amount"), so every rule read from them agrees.
+std::vector<std::string> rule_words(std::string_view header) { return header_words(header); }
 
 // Whether the header has one of the declared words, or one of the pairs as two words in a row.
 bool names_any(std::string_view header, const MoneyWords& names) {
@@ -139,6 +131,20 @@ MoneyDirection money_direction(std::string_view header) {
     const bool out = names_money_out(header), in = names_money_in(header);
     if (out == in) return MoneyDirection::none;
     return out ? MoneyDirection::out : MoneyDirection::in;
+}
+
+MoneyDirection lone_money_direction(std::string_view header) {
+    const auto direction = money_direction(header);
+    if (direction != MoneyDirection::out) return direction;
+    const auto words = rule_words(header);
+    const auto paired_only = [](const std::string& w) {
+        return std::find(std::begin(kPairedOutWordList), std::end(kPairedOutWordList), w) != std::end(kPairedOutWordList);
+    };
+    // Out by another word as well ("Payments Debit"): out.
+    std::string others;
+    for (const auto& w : words)
+        if (!paired_only(w)) others += w + " ";
+    return names_money_out(others) ? MoneyDirection::out : MoneyDirection::none;
 }
 
 bool is_money_pair(const std::vector<std::string_view>& amount_headers) {

@@ -70,6 +70,10 @@ inline constexpr std::string_view kMoneyInWordList[] = {"credit", "credits", "de
 inline constexpr std::pair<std::string_view, std::string_view> kMoneyInPairList[] = {{"money", "in"},
                                                                                      {"paid", "in"}};
 inline constexpr MoneyWords kMoneyOutWords{kMoneyOutWordList, kMoneyOutPairList};
+// Of the money-out words, those that name money going out only beside a column of money coming in:
+// a cash book's "Payments" beside its "Receipts". A list of payments received heads its one amount
+// column "Payments" too, so alone such a column's figures stand as the file writes them.
+inline constexpr std::string_view kPairedOutWordList[] = {"payments"};
 inline constexpr MoneyWords kMoneyInWords{kMoneyInWordList, kMoneyInPairList};
 
 // A settlement report writes each line's money in the column of its kind ("price-amount",
@@ -120,6 +124,11 @@ bool names_money_in(std::string_view header);
 enum class MoneyDirection { none, out, in };
 MoneyDirection money_direction(std::string_view header);
 
+// The way the money of a column that is the only amount goes whatever its cells' signs: out for a
+// header naming only money going out ("Debit Amount", "Money out", "Withdrawals"), unless only by a
+// word of `kPairedOutWordList` ("Payments"); none otherwise.
+MoneyDirection lone_money_direction(std::string_view header);
+
 // The columns of a file built of kinds of money and their types, in column order: every column
 // headed as one kind's amount, where at least `kComponentPairs` of them stand beside their type;
 // none otherwise.
@@ -130,8 +139,7 @@ std::vector<std::size_t> amount_component_columns(const std::vector<std::string>
 bool is_amount_components(const std::vector<std::string>& columns, const std::vector<std::string_view>& amount_headers);
 
 // Whether amount columns are a bank's pair: one naming money out only, another money in only. The
-// out column's money goes out whatever the sign of its cells, as does that of a lone column
-// headed only as money going out ("Debit Amount", "Money out", "Withdrawals").
+// out column's money goes out whatever the sign of its cells.
 bool is_money_pair(const std::vector<std::string_view>& amount_headers);
 
 }  // namespace vantrel::import

@@ -119,8 +119,10 @@ public:
         // The out column of a bank's pair, or a lone column headed only as money going out, says the
         // direction; a column naming both ways ("Debit/Credit") or only money in keeps the signs its
         // cells give.
-        if (is_money_pair(amount_headers) || amounts_.size() == 1)
+        if (is_money_pair(amount_headers))
             for (auto& a : amounts_) a.money_out = money_direction(columns[a.index]) == MoneyDirection::out;
+        else if (amounts_.size() == 1)
+            amounts_.front().money_out = lone_money_direction(columns[amounts_.front().index]) == MoneyDirection::out;
         components_ = is_amount_components(columns, amount_headers);
         // Each line of a settlement is one kind of money of its own: none repeats a document's total.
         if (!components_) document_ = document_reference_column(columns, mapping);
@@ -367,7 +369,7 @@ void settle_directions(RoleColumns& roles, const StoredImport& stored, const std
         }
         const std::size_t unmarked = seen.unmarked - marked_in - marked_out;
         const bool lone_signed_column =
-            amounts.size() == 1 && money_direction(stored.columns[column.index]) == MoneyDirection::none;
+            amounts.size() == 1 && lone_money_direction(stored.columns[column.index]) == MoneyDirection::none;
         column.unmarked_out = lone_signed_column && seen.minus == 0 && seen.debit == 0 && marked_out == 0 &&
                               seen.plus + seen.credit + marked_in > 0 && unmarked > 0;
     }
@@ -649,6 +651,8 @@ RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles
     values.not_booked = roles.booked_statuses() && values.payment_status &&
                         payment_meaning(*values.payment_status) == PaymentMeaning::pending;
     values.customer = unless_placeholder(roles.cell(row, Role::customer));
+    // A note in the name column ("To get contact details, please visit ...") names no one.
+    if (values.customer && is_sentence_cell(*values.customer)) values.customer = nullptr;
     // A blank service cell says nothing: the row's category describes it, as it does where there
     // is no service column, unless the category is a code.
     const bool service_says = values.service && !blank(*values.service);
@@ -714,6 +718,8 @@ struct FirstPass {
     std::vector<UnreadColumn> figure_columns;
     // An amount cell written with a decimal comma, should one be.
     std::vector<std::string> decimal_commas;
+    // The column that writes the file's money with a decimal comma, whichever column is the amount.
+    std::optional<DecimalCommaEvidence::Column> decimal_comma_column;
 };
 
 std::expected<FirstPass, std::string> first_pass(const Connection& conn, const StoredImport& stored,
@@ -733,10 +739,12 @@ std::expected<FirstPass, std::string> first_pass(const Connection& conn, const S
     StoredRows rows(conn, stored.rowid);
     std::vector<std::string> row;
     DateCells dates(pass.dates);
+    DecimalCommaEvidence commas(roles.amount_indexes());
     bool open = true;
     while (rows.next(row)) {
         ++pass.rows;
         if (open) open = observe_dates(row, evidence);
+        commas.observe(row);
         // Whether a row holds a date does not depend on the day/month order, only which date.
         const RowValues values = read_row(row, roles, dates, marker);
         const LeftOut why = left_out(values);
@@ -768,6 +776,7 @@ std::expected<FirstPass, std::string> first_pass(const Connection& conn, const S
     if (auto failure = rows.read_failure()) return Fail("Import not found: " + *failure);
     if (!whole) return FirstPass{.rows = 0, .dates = pass.dates};
     pass.dates.order = evidence[date_column].order();
+    pass.decimal_comma_column = commas.found();
     for (const auto& column : unread)
         if (column.figures > 0 && column.figures * 2 >= pass.amountless) pass.figure_columns.push_back(column);
     return pass;
@@ -815,6 +824,12 @@ public:
     // line of a document already counted, whether it repeats the document's money, splits it or
     // carries none (an order's item line under its total); a reason of the row's own comes first.
     std::expected<void, std::string> take(const RowValues& row, bool document_line) {
+        // A line of nothing but separators (the blank line between two documents) is no row: not
+        // one left out for want of a date.
+        if (blank_row(*row.cells)) {
+            ++blank_rows_;
+            return {};
+        }
         const LeftOut why = left_out(row);
         if (why == LeftOut::undated) {
             ++result_.undated_rows;
@@ -878,6 +893,9 @@ public:
     // first and last dates cover every row.
     // The column of document numbers is named where the lines left out repeat it: their documents
     // told apart by it, or by the file's structure with each line repeating it.
+    // The lines of nothing but separators, which are no rows.
+    std::size_t blank_rows() const { return blank_rows_; }
+
     std::expected<ImportResult, std::string> finish(const std::vector<std::string>& columns, const RoleColumns& roles,
                                                     const DocumentLines& lines, const std::optional<MoneyMarker>& marker) {
         if (const auto number = roles.document_column();
@@ -1024,8 +1042,17 @@ private:
     std::vector<FigureColumn> figure_columns_;
     // Whether the refund column took from any row's amount.
     bool refund_read_ = false;
+    std::size_t blank_rows_ = 0;
     ImportResult result_;
 };
+
+// Why money written with a decimal comma is refused, and how to export it instead.
+std::string decimal_comma_sentence(std::string_view names, std::string_view example) {
+    return fmt::format("The amounts in {} are written with a decimal comma (\"{}\"), which is not read as money: "
+                       "export the file with a decimal point (\"30.40\"), or set your spreadsheet to a decimal point "
+                       "and save it again.",
+                       names, example);
+}
 
 // A run that would import none of the rows for want of dates or amounts is a wrong mapping, not a
 // file to take nothing from: it is refused, with what the mapped columns hold, so the owner can
@@ -1043,10 +1070,8 @@ std::optional<std::string> nothing_imported(const ImportResult& result, std::siz
     const std::string decimal_comma =
         decimal_comma_examples.empty()
             ? std::string()
-            : fmt::format(" The amounts in {} are written with a decimal comma (\"{}\"), which is not read as "
-                          "money: export the file with a decimal point (\"30.40\"), or set your spreadsheet to a "
-                          "decimal point and save it again.",
-                          quoted_names(columns, roles.amount_indexes()), decimal_comma_examples.front());
+            : " " + decimal_comma_sentence(quoted_names(columns, roles.amount_indexes()),
+                                           decimal_comma_examples.front());
     if (static_cast<std::size_t>(result.undated_rows) == rows) {
         const auto& examples = result.undated_examples;
         if (!examples.empty() && std::all_of(examples.begin(), examples.end(), is_yearless_date))
@@ -1150,6 +1175,11 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     const auto& marker = shape->marker;
     const auto pass = first_pass(conn, *stored, roles, *shape);
     if (!pass) return storage(std::move(pass.error()));
+    // Money written with a decimal comma is refused whichever column is mapped as the amount: read
+    // with a decimal point it would be a hundred times too large, or some other column's figures.
+    if (const auto& commas = pass->decimal_comma_column)
+        return fail(ErrorKind::refused,
+                    decimal_comma_sentence(quoted_names(stored->columns, {commas->index}), commas->example));
     auto writer = ImportWriter::prepare(conn, import_id, now, std::move(*customers), pass->figure_columns);
     if (!writer) return storage(std::move(writer.error()));
     if (pass->rows > 0) {
@@ -1167,7 +1197,8 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     }
     auto result = writer->finish(stored->columns, roles, pass->lines, marker);
     if (!result) return storage(std::move(result.error()));
-    if (auto refused = nothing_imported(*result, pass->rows, stored->columns, roles, pass->decimal_commas))
+    if (auto refused = nothing_imported(*result, pass->rows - writer->blank_rows(), stored->columns, roles,
+                                        pass->decimal_commas))
         return fail(ErrorKind::refused, std::move(*refused));
 
     if (auto r = remember_mapping(conn, stored->columns, mapping, now); !r) return storage(std::move(r.error()));

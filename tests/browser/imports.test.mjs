@@ -1089,7 +1089,8 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByRole("button", { name: "browse" }).click();
       const banner = errorBanner(page);
       await banner.getByText(/pick "CSV UTF-8" as the file type, and import the new file\.$/).waitFor();
-      assert.match(await banner.textContent(), /^Failed to read CSV row: .*invalid UTF-8.* This file is saved in an older character set/);
+      // In the owner's words, not the reader's: what the file is, and the line where it shows.
+      assert.match(await banner.textContent(), /^This file is saved in an older character set .*, not UTF-8: line \d+ is the first that does not read as UTF-8\. /);
       await screenshotsAtBothWidths(page, "imports-not-utf8");
     } finally {
       await context.close();

@@ -205,19 +205,18 @@ TEST_F(Imports, FilesBeyondTheImportLimitsAreRefused) {
     const std::vector<Case> csv = {
         {"cell_at_limit.csv", "a\n" + cell + "\n", "ok"},
         {"cell_beyond.csv", "a\n" + cell + "y\n",
-         "Failed to read CSV row: CSV error: record 1 (line: 2, byte: 2): field 0 holds more than 131072 bytes"},
+         "Line 2 holds a cell of more than 131072 bytes, more than an import reads."},
         {"quoted_cell_beyond.csv", "a,b\n1,\"" + cell + "\"\"\"\n",
-         "Failed to read CSV row: CSV error: record 1 (line: 2, byte: 4): field 1, opened by a quote (\") on line 2, "
-         "holds more than 131072 bytes without its closing quote"},
+         "A quote (\") opens a field on line 2 and is not closed within 131072 bytes, so the lines after it "
+         "cannot be read. Open the file in your spreadsheet, check that line, save it as \"CSV UTF-8\", and "
+         "import the new file."},
         {"header_beyond.csv", cell + "y\n1\n",
-         "Failed to read CSV headers: CSV error: record 0 (line: 1, byte: 0): field 0 holds more than 131072 bytes"},
+         "Line 1 holds a cell of more than 131072 bytes, more than an import reads."},
         {"columns_at_limit.csv", columns(kMaxColumns) + std::string(kMaxColumns - 1, ',') + "\n", "ok"},
         {"columns_beyond.csv", columns(kMaxColumns + 1) + std::string(kMaxColumns, ',') + "\n",
-         "Failed to read CSV headers: CSV error: record 0 (line: 1, byte: 0): the record has more than 16384 fields"},
+         "Line 1 has more than 16384 columns, more than an import reads."},
         {"row_beyond.csv", wide_header + "\n" + wide_row + "\n",
-         fmt::format("Failed to read CSV row: CSV error: record 1 (line: 2, byte: {}): the record holds more than "
-                     "16777216 bytes",
-                     wide_header.size() + 1)},
+         "Line 2 holds more than 16777216 bytes, more than an import reads."},
     };
     std::int64_t expected = 0;
     for (const auto& c : csv) {
@@ -386,8 +385,8 @@ TEST(ImportsInvoke, VantrelInvokeImportsAndRefuses) {
     EXPECT_EQ(replies[1]["value"]["sample_rows"][1], json::parse(R"(["-12","45292","45292.5","false","Div0"])"));
     EXPECT_EQ(replies[2]["ok"], false);
     EXPECT_EQ(replies[2]["error"],
-              "Failed to read CSV row: CSV error: record 2 (line: 3, byte: 8): found record with 1 fields, but the "
-              "previous record has 2 fields");
+              "Line 3 has 1 column where the header has 2, so the file cannot be read as one table. Open the "
+              "file in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file.");
     EXPECT_EQ(replies[3]["value"]["row_count"], 2);
     EXPECT_EQ(replies[4]["error"], "Unsupported file type: .pdf. Use CSV or Excel files.");
 }

@@ -22,6 +22,7 @@
 #include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
 #include "import/import_words.hpp"
+#include "import/mapping_rules.hpp"
 #include "import/stored_import.hpp"
 #include "import/text_rules.hpp"
 #include "records/customer_figures.hpp"
@@ -178,12 +179,51 @@ TEST(ImportCellValues, AColumnIsMonthFirstOnlyWhenItsOwnValuesSaySo) {
         {{"2026-12-13", "2026/12/13", "02/12/2026"}, DateOrder::day_first, false},  // year first says nothing
         {{"12/31/2026", "45/12/2026", "(995.50)", ""}, DateOrder::month_first, false},  // no date says nothing
         {{}, DateOrder::day_first, false},
+        // No field passes 12: the field that steps between neighbours while the other stays is the day.
+        {{"01/01/2024", "01/01/2024", "01/04/2024", "01/05/2024", "01/06/2024"}, DateOrder::month_first, false},
+        {{"01/01/2024", "04/01/2024", "", "05/01/2024", "06/02/2024"}, DateOrder::day_first, false},
+        // Steps across a change of year, or both fields changing together, say nothing.
+        {{"12/01/2023", "12/02/2024", "03/04/2024", "04/05/2024"}, DateOrder::day_first, false},
     };
     for (const auto& [values, order, settled] : cases) {
         import::DateOrderEvidence evidence;
         for (const auto& v : values) evidence.observe(v);
         EXPECT_EQ(evidence.order(), order) << json(values).dump();
         EXPECT_EQ(evidence.settled(), settled) << json(values).dump();
+    }
+}
+
+TEST(ImportCellValues, DecimalCommasWithOrWithoutACurrency) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"30,40", true},           {"-17,00", true},     {"1.234,56", true},        {"€30,40", true},
+        {"-€17,00", true}, {"€ -17,00", true}, {"30,40 €", true},
+        {"£ 1.234,56", true}, {"$12,50", true},      {"30,40 EUR", true},
+        {"1,234", false},          {"12.50", false},     {"€12.50", false}, {"1,234.50", false},
+        {"Rossi, Mario", false},   {",50", false},       {"", false},
+    };
+    for (const auto& [cell, comma] : cases) EXPECT_EQ(import::is_decimal_comma(cell), comma) << cell;
+
+    // amount columns, rows, then the column found and its example
+    using Rows = std::vector<std::vector<std::string>>;
+    const std::vector<std::tuple<std::vector<std::size_t>, Rows, std::optional<std::size_t>, std::string>> files = {
+        {{1}, {{"a", "30,40"}, {"b", "12"}}, 1, "30,40"},
+        // A decimal point anywhere in the amount says it is read right.
+        {{1}, {{"a", "30,40"}, {"b", "12.00"}}, std::nullopt, ""},
+        {{0}, {{"30", "1.250,40"}, {"14", "-17,00"}, {"7", ""}}, 1, "1.250,40"},
+        {{0}, {{"30.00", "1.250,40"}, {"14.00", "-17,00"}}, std::nullopt, ""},
+        // Fewer than half of the other column's figures: a rate, a name with a comma.
+        {{0}, {{"30", "1,5"}, {"14", "2"}, {"7", "3"}}, std::nullopt, ""},
+        {{0}, {{"30", "Rossi, Mario"}}, std::nullopt, ""},
+    };
+    for (const auto& [amounts, rows, column, example] : files) {
+        import::DecimalCommaEvidence evidence(amounts);
+        for (const auto& row : rows) evidence.observe(row);
+        const auto found = evidence.found();
+        ASSERT_EQ(found.has_value(), column.has_value()) << json(rows).dump();
+        if (found) {
+            EXPECT_EQ(found->index, *column) << json(rows).dump();
+            EXPECT_EQ(found->example, example);
+        }
     }
 }
 
@@ -316,6 +356,45 @@ TEST(ImportCellValues, AnAmountsMarkSaysItsDirection) {
         EXPECT_EQ(import::amount_mark(w.word), w.impact);
     }
     EXPECT_EQ(import::amount_mark("xr"), std::nullopt);
+}
+
+// One table of headers drives this and the page's mapping check (frontend/src/dataSources/
+// mappingCheck.test.ts): detection, the mapping rules and the page split a header into the same words.
+TEST(ImportWords, HeadersSplitIntoWordsByOneSplitter) {
+    std::ifstream in(fixture("header_words.json"));
+    ASSERT_TRUE(in);
+    const auto table = json::parse(in);
+    ASSERT_FALSE(table.empty());
+    for (const auto& row : table) {
+        const auto header = row["header"].get<std::string>();
+        EXPECT_EQ(import::header_words(header), row["words"].get<std::vector<std::string>>()) << header;
+        const auto direction = row["direction"].is_null() ? import::MoneyDirection::none
+                               : row["direction"] == "out" ? import::MoneyDirection::out
+                                                           : import::MoneyDirection::in;
+        EXPECT_EQ(import::money_direction(header), direction) << header;
+    }
+    // Every word a mapping rule names is one the splitter knows, so a header joining two of them
+    // ("moneyout", "debitamount") reads as the two.
+    for (const auto* words : {&import::kMoneyOutWords, &import::kMoneyInWords}) {
+        for (const auto word : words->words) EXPECT_TRUE(import::is_header_word(word)) << word;
+        for (const auto& [first, second] : words->pairs)
+            EXPECT_TRUE(import::is_header_word(first) && import::is_header_word(second)) << first << " " << second;
+    }
+}
+
+TEST(ImportWords, ANoteIsNoName) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"To get contact details, please visit the marketplace's order page.", true},
+        {"to get contact details please visit https://example.com/orders", true},
+        {"contact the buyer through the order page\xE2\x80\xA6", true},
+        {"House of the Rising Sun Cafe and Bar", false},
+        {"Friends of the Earth Australia Inc.", false},
+        {"the little coffee shop co", false},
+        {"Smith, J & Sons", false},
+        {"Bondi Dental", false},
+        {"", false},
+    };
+    for (const auto& [cell, sentence] : cases) EXPECT_EQ(import::is_sentence_cell(cell), sentence) << cell;
 }
 
 TEST(ImportWords, AccountClassesAreNamedByTheLastWord) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "import/cell_text.hpp"
@@ -73,21 +74,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"empty.csv", {}, {}, "CSV file has no columns"},
         Case{"bom_and_blank_lines.csv", {}, {}, "CSV file has no columns"},
         Case{"ragged_more.csv", {}, {},
-             "Failed to read CSV row: CSV error: record 2 (line: 3, byte: 8): found record with 3 fields, but the "
-             "previous record has 2 fields"},
+             "Line 3 has 3 columns where the header has 2, so the file cannot be read as one table. Open the "
+             "file in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file."},
         Case{"ragged_less.csv", {}, {},
-             "Failed to read CSV row: CSV error: record 2 (line: 3, byte: 8): found record with 1 fields, but the "
-             "previous record has 2 fields"},
+             "Line 3 has 1 column where the header has 2, so the file cannot be read as one table. Open the "
+             "file in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file."},
         Case{"latin1.csv", {}, {},
-             "Failed to read CSV row: CSV parse error: record 1 (line 2, field: 0, byte: 10): invalid utf-8: invalid "
-             "UTF-8 in field 0 near byte index 3. This file is saved in an older character set (such as "
-             "Windows-1252, which plain \"CSV\" in Excel uses), not UTF-8. Open it in your spreadsheet, choose File > "
-             "Save As (or Download), pick \"CSV UTF-8\" as the file type, and import the new file."},
+             "This file is saved in an older character set (such as Windows-1252, which plain \"CSV\" in Excel "
+             "uses), not UTF-8: line 2 is the first that does not read as UTF-8. Open it in your spreadsheet, choose "
+             "File > Save As (or Download), pick \"CSV UTF-8\" as the file type, and import the new file."},
         Case{"latin1_header.csv", {}, {},
-             "Failed to read CSV headers: CSV parse error: record 0 (line 1, field: 0, byte: 0): invalid utf-8: "
-             "invalid UTF-8 in field 0 near byte index 2. This file is saved in an older character set (such as "
-             "Windows-1252, which plain \"CSV\" in Excel uses), not UTF-8. Open it in your spreadsheet, choose File > "
-             "Save As (or Download), pick \"CSV UTF-8\" as the file type, and import the new file."},
+             "This file is saved in an older character set (such as Windows-1252, which plain \"CSV\" in Excel "
+             "uses), not UTF-8: line 1 is the first that does not read as UTF-8. Open it in your spreadsheet, choose "
+             "File > Save As (or Download), pick \"CSV UTF-8\" as the file type, and import the new file."},
         Case{"no_such_file.csv", {}, {}, "Failed to read CSV file: No such file or directory"},
         // Semicolons and tabs: the separator that splits the header and the first lines evenly. A
         // decimal comma stays in its cell as written.
@@ -107,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"separator_unclear.csv", {}, {}, std::string(kSeparatorUnclear)},
         // A quote never closed would take the rest of the file into one field.
         Case{"unclosed_quote.csv", {}, {},
-             "Failed to read CSV row: CSV error: record 2 (line: 3, byte: 54): a quote (\") opens a field on line 3 "
-             "and is never closed: the lines after it cannot be read"}));
+             "A quote (\") opens a field on line 3 and is never closed, so the lines after it cannot be read. "
+             "Open the file in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the "
+             "new file."}));
 
 // How the separator is chosen, over texts read whole and a byte at a time: the one of comma,
 // semicolon and tab that splits the header and the lines under it into the same number of fields.
@@ -127,16 +127,19 @@ TEST(CsvReaderSeparators, TheSeparatorThatSplitsTheLinesEvenly) {
         // A title line no separator splits does not count (the header finder takes it out; here it
         // is the header, so the table under it is ragged at semicolons); a byte-order mark is no
         // part of it.
-        {"\xEF\xBB\xBFSales May 2026\nDate;Amount\n01/05/2026;12.50\n", {}, {}, "Failed to read CSV row: CSV error: "
-         "record 1 (line: 2, byte: 18): found record with 2 fields, but the previous record has 1 fields"},
+        {"\xEF\xBB\xBFSales May 2026\nDate;Amount\n01/05/2026;12.50\n", {}, {}, "Line 2 has 2 columns where "
+         "the header has 1, so the file cannot be read as one table. Open the file in your spreadsheet, "
+         "check that line, save it as \"CSV UTF-8\", and import the new file."},
         // A list of one column, and a header alone.
-        {"Customer\nAcme, Pty\nBirch\n", {}, {}, "Failed to read CSV row: CSV error: record 1 (line: 2, byte: 9): "
-         "found record with 2 fields, but the previous record has 1 fields"},
+        {"Customer\nAcme, Pty\nBirch\n", {}, {}, "Line 2 has 2 columns where the header has 1, so the file "
+         "cannot be read as one table. Open the file in your spreadsheet, check that line, save it as \"CSV "
+         "UTF-8\", and import the new file."},
         {"Customer\nAcme\nBirch\n", {"Customer"}, {{"Acme"}, {"Birch"}}, ""},
         {"Date;Amount\n", {}, {}, "CSV file has no data rows"},
         // A semicolon file with a ragged line is ragged at semicolons, not at commas.
-        {"Date;Amount\n01/05/2026;4,50\n02/05/2026;3,20;x\n", {}, {}, "Failed to read CSV row: CSV error: record 2 "
-         "(line: 3, byte: 28): found record with 3 fields, but the previous record has 2 fields"},
+        {"Date;Amount\n01/05/2026;4,50\n02/05/2026;3,20;x\n", {}, {}, "Line 3 has 3 columns where the header "
+         "has 2, so the file cannot be read as one table. Open the file in your spreadsheet, check that "
+         "line, save it as \"CSV UTF-8\", and import the new file."},
         // Two separators that both split evenly, or lines none splits alike: the file does not say.
         // Two separators that each split every line evenly: the file does not say which it is.
         {"a;b\tc\n1;2\t3\n", {}, {},
@@ -173,8 +176,9 @@ TEST(CsvReaderSeparators, TheSeparatorThatSplitsTheLinesEvenly) {
         EXPECT_EQ(sink.table.rows.back(), (std::vector<std::string>{"01/05/2026", "Coffee, large", "4,50"})) << block;
         TableCollector cut;
         EXPECT_EQ(read_csv_bytes(ragged, cut, block).error,
-                  "Failed to read CSV row: CSV error: record 5001 (line: 5002, byte: 150017): found record with 2 "
-                  "fields, but the previous record has 3 fields")
+                  "Line 5002 has 2 columns where the header has 3, so the file cannot be read as one table. "
+                  "Open the file in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import "
+                  "the new file.")
             << block;
     }
 }
@@ -188,14 +192,15 @@ TEST(CsvReaderQuotes, AQuoteNeverClosedIsRefusedWithItsLine) {
         return t;
     }();
     const std::vector<Case> cases = {
-        {"\"Date,Amount\n01/04/2026,5\n", {}, {}, "Failed to read CSV headers: CSV error: record 0 (line: 1, byte: 0): "
-         "a quote (\") opens a field on line 1 and is never closed: the lines after it cannot be read"},
-        {"Date,Note,Amount\n01/04/2026,\"two\nlines\",5\n02/04/2026,x,\"6\n", {}, {}, "Failed to read CSV row: CSV error: "
-         "record 2 (line: 4, byte: 42): a quote (\") opens a field on line 4 and is never closed: the lines after it "
-         "cannot be read"},
-        {"Date,Note,Amount\n01/04/2026,\"Milk, 12 bottles,18.00\n" + long_tail, {}, {}, "Failed to read CSV row: CSV error: "
-         "record 1 (line: 2, byte: 17): field 1, opened by a quote (\") on line 2, holds more than 131072 bytes "
-         "without its closing quote"},
+        {"\"Date,Amount\n01/04/2026,5\n", {}, {}, "A quote (\") opens a field on line 1 and is never closed, "
+         "so the lines after it cannot be read. Open the file in your spreadsheet, check that line, save it "
+         "as \"CSV UTF-8\", and import the new file."},
+        {"Date,Note,Amount\n01/04/2026,\"two\nlines\",5\n02/04/2026,x,\"6\n", {}, {}, "A quote (\") opens a "
+         "field on line 4 and is never closed, so the lines after it cannot be read. Open the file in your "
+         "spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file."},
+        {"Date,Note,Amount\n01/04/2026,\"Milk, 12 bottles,18.00\n" + long_tail, {}, {}, "A quote (\") opens a "
+         "field on line 2 and is not closed within 131072 bytes, so the lines after it cannot be read. Open "
+         "the file in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file."},
         {"Item,Size\n12\" pipe,\"3\"\" x 2\"\"\"\n", {"Item", "Size"}, {{"12\" pipe", "3\" x 2\""}}, ""},
     };
     for (const Case& c : cases) {
@@ -207,21 +212,34 @@ TEST(CsvReaderQuotes, AQuoteNeverClosedIsRefusedWithItsLine) {
     }
 }
 
-// A file that is not UTF-8 text is refused with what it is, by its first bytes, and the way to save it.
+// A file that is not UTF-8 text is refused with what it is, by its first bytes, and the way to save
+// it, in the owner's words: never the reader's own.
 TEST(CsvReaderBlocks, TextThatIsNotUtf8SaysWhatTheFileIs) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {std::string("\xFF\xFE" "D\0a\0t\0e\0\n\0", 12), "saved as UTF-16 text (\"Unicode Text\")"},
-        {std::string("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0\xE1\x8B\n", 19), "an Excel workbook (.xlsx)"},
-        {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\n"), "an older Excel workbook (.xls)"},
-        {"Date,Caf\xE9\n1,2\n", "an older character set"},
+    const std::string save_as = "pick \"CSV UTF-8\" as the file type, and import the new file.";
+    // the file, what the refusal says it is, how it ends
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        {std::string("\xFF\xFE" "D\0a\0t\0e\0\n\0", 12), "This file is saved as UTF-16 text (\"Unicode Text\")", save_as},
+        {std::string("D\0a\0t\0e\0,\0A\0\n\0" "1\0,\0" "2\0\n\0", 22), "This file is saved as UTF-16 text", save_as},
+        {std::string("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0\xE1\x8B\n", 19), "This file is an Excel workbook (.xlsx)",
+         "import it under its own .xlsx name."},
+        {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\n"), "This file is an older Excel workbook (.xls)",
+         "import it under its own .xls name."},
+        {"Date,Caf\xE9\n1,2\n", "This file is saved in an older character set", save_as},
+        {"Date,Amount\n01/04/2026,5\n02/04/2026,Caf\xE9\n", "not UTF-8: line 3 is the first", save_as},
+        // No text at all under a .csv name: an image, a PDF, a database.
+        {std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0", 20), "This file is not a text file",
+         "or export the data again as CSV."},
+        {"%PDF-1.7\n%\xE2\xE3\xCF\xD3\n1 0 obj\n", "This file is not a text file", "or export the data again as CSV."},
+        {std::string("SQLite format 3\0\x10\0\x01\x01\0@  ", 24), "This file is not a text file",
+         "or export the data again as CSV."},
     };
-    for (const auto& [bytes, what] : cases) {
+    for (const auto& [bytes, what, end] : cases) {
         for (std::size_t block : {std::size_t{1}, bytes.size()}) {
             TableCollector sink;
             const auto error = read_csv_bytes(bytes, sink, block).error;
-            EXPECT_NE(error.find("invalid UTF-8"), error.npos) << error;
+            EXPECT_TRUE(error.starts_with("This file ")) << error;
             EXPECT_NE(error.find(what), error.npos) << error;
-            EXPECT_TRUE(error.ends_with("pick \"CSV UTF-8\" as the file type, and import the new file.")) << error;
+            EXPECT_TRUE(error.ends_with(end)) << error;
         }
     }
     // The advice follows what failed, not what the failure's text says.
@@ -251,8 +269,9 @@ TEST(CsvReaderBlocks, AnySplitReadsTheSame) {
     for (std::size_t block = 1; block <= ragged.size(); ++block) {
         TableCollector sink;
         EXPECT_EQ(read_csv_bytes(ragged, sink, block).error,
-                  "Failed to read CSV row: CSV error: record 2 (line: 4, byte: 15): found record with 1 fields, but "
-                  "the previous record has 2 fields")
+                  "Line 4 has 1 column where the header has 2, so the file cannot be read as one table. Open "
+                  "the file in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the "
+                  "new file.")
             << block;
     }
 }

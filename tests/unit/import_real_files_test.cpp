@@ -105,6 +105,8 @@ struct RealFile {
     int document_line_rows = 0;
     // Sales refunded in full, left out and counted.
     int refunded_rows = 0;
+    // Lines of nothing but separators (between documents): no rows, neither stored nor left out.
+    int blank_rows = 0;
 };
 
 TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
@@ -399,10 +401,19 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {{"Date", "date"}, {"Co./Last Name", "customer"}, {"Memo", "service"}, {"Amount", "amount"},
           {"Deposit Account", "ignore"}, {"ID No.", "ignore"}, {"Tax Amount", "ignore"}},
          {"2026-04-02 880.00", "2026-04-03 240.00", "2026-04-03 240.00", "2026-04-07 1210.00", "2026-04-09 440.00"},
-         3, {""},
+         0, {},
          {"Payment INV-0041 Catering", "Payment INV-0042 Morning tea", "Payment INV-0043 Morning tea",
           "Payment INV-0044 Staff lunch", "Payment INV-0045 Platter"},
-         {"Bondi Dental 1320.00 2", "Harbour Realty 1210.00 1", "Smith Plumbing 480.00 2"}, 0, 0, 7},
+         {"Bondi Dental 1320.00 2", "Harbour Realty 1210.00 1", "Smith Plumbing 480.00 2"}, 0, 0, 7, 0, 3},
+        // A list of sales with blank lines between them and a note where a customer's name would be:
+        // the blank lines are no rows, and the note is no customer.
+        {"business/sales_note_in_name_column.csv",
+         {"Date", "Customer", "Description", "Amount"},
+         {{"Date", "date"}, {"Customer", "customer"}, {"Description", "service"}, {"Amount", "amount"}},
+         {"2026-04-02 120.00", "2026-04-03 50.00", "2026-04-04 440.00"},
+         0, {},
+         {"Check-up", "Gift card", "Lease review"},
+         {"Bondi Dental 120.00 1", "Harbour Realty 440.00 1"}, 0, 0, 0, 0, 2},
         // An invoice export, a row per line with the invoice's total on every line: each invoice
         // counts once, described by its first line.
         {"business/invoice_lines.csv",
@@ -467,7 +478,8 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
         const json preview = call("import_file", {{"filePath", fixture(f.file)}});
         EXPECT_EQ(preview["column_names"], json(f.columns));
         EXPECT_EQ(preview["row_count"], f.transactions.size() + f.undated_rows + f.no_amount_rows +
-                                            f.failed_payment_rows + f.document_line_rows + f.refunded_rows);
+                                            f.failed_payment_rows + f.document_line_rows + f.refunded_rows +
+                                            f.blank_rows);
         const std::string id = preview["id"];
         const json detected = call("detect_columns", {{"importId", id}});
         json mapping = json::object();
@@ -1110,23 +1122,23 @@ TEST(ImportHeaderRow, TheHeaderIsTheFirstRowOfTheTable) {
 TEST(ImportHeaderRow, AWiderLineUnderLinesThatAreNoTitlesIsRagged) {
     const std::vector<std::tuple<std::string, std::string>> cases = {
         {"Customer\nAcme\nBirch\nDelta,Ltd\nEcho,Pty\n",
-         "Failed to read CSV row: CSV error: record 3 (line: 4, byte: 20): found record with 2 fields, but the "
-         "previous record has 1 fields"},
+         "Line 4 has 2 columns where the header has 1, so the file cannot be read as one table. Open the file "
+         "in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file."},
         {"Customer\nAcme\nDelta,Ltd\n",
-         "Failed to read CSV row: CSV error: record 2 (line: 3, byte: 14): found record with 2 fields, but the "
-         "previous record has 1 fields"},
+         "Line 3 has 2 columns where the header has 1, so the file cannot be read as one table. Open the file "
+         "in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file."},
         {"Amount\n100\n200\n400,x\n500,y\n",
-         "Failed to read CSV row: CSV error: record 3 (line: 4, byte: 15): found record with 2 fields, but the "
-         "previous record has 1 fields"},
+         "Line 4 has 2 columns where the header has 1, so the file cannot be read as one table. Open the file "
+         "in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file."},
         // Under the wider line the table goes back to one field: that line is the ragged one, and so
         // is the next.
         {"Customer\nAcme\nDelta,Ltd\nEcho\n",
-         "Failed to read CSV row: CSV error: record 3 (line: 4, byte: 24): found record with 1 fields, but the "
-         "previous record has 2 fields"},
+         "Line 4 has 1 column where the header has 2, so the file cannot be read as one table. Open the file "
+         "in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file."},
         // After more lines than a title block has, a wider line is ragged at once.
         {"n\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11,x\n",
-         "Failed to read CSV row: CSV error: record 11 (line: 12, byte: 23): found record with 2 fields, but the "
-         "previous record has 1 fields"},
+         "Line 12 has 2 columns where the header has 1, so the file cannot be read as one table. Open the file "
+         "in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file."},
     };
     for (const auto& [csv, error] : cases) {
         for (std::size_t block : {std::size_t{1}, std::size_t{7}, csv.size()}) {
@@ -1138,8 +1150,8 @@ TEST(ImportHeaderRow, AWiderLineUnderLinesThatAreNoTitlesIsRagged) {
     // Without the header finder the reader takes no title lines at all.
     import::TableCollector raw;
     EXPECT_EQ(import::read_csv_bytes("Sales 2026\nDate,Item,Amount\n01/02/2026,Tea,5\n", raw).error,
-              "Failed to read CSV row: CSV error: record 1 (line: 2, byte: 11): found record with 3 fields, but the "
-              "previous record has 1 fields");
+              "Line 2 has 3 columns where the header has 1, so the file cannot be read as one table. Open the "
+              "file in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file.");
 }
 
 // A sheet's table is found as a CSV file's is.
@@ -1182,8 +1194,8 @@ TEST_F(RealFiles, TitleLinesWithNothingBelowThemAreNoData) {
     // and the wider one is a ragged row.
     { std::ofstream(path) << "Sales 2026\nDate,Item,Amount\n"; }
     EXPECT_EQ(error("import_file", {{"filePath", path.string()}}),
-              "Failed to read CSV row: CSV error: record 1 (line: 2, byte: 11): found record with 3 fields, but the "
-              "previous record has 1 fields");
+              "Line 2 has 3 columns where the header has 1, so the file cannot be read as one table. Open the "
+              "file in your spreadsheet, check that line, save it as \"CSV UTF-8\", and import the new file.");
     { std::ofstream(path) << "Date,Item,Amount\n"; }
     EXPECT_EQ(error("import_file", {{"filePath", path.string()}}), "CSV file has no data rows");
     std::filesystem::remove(path);
@@ -1192,8 +1204,7 @@ TEST_F(RealFiles, TitleLinesWithNothingBelowThemAreNoData) {
 // A file that cannot be read whole is refused, and nothing of it is stored.
 TEST_F(RealFiles, FilesThatCannotBeReadWholeStoreNothing) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"unclosed_quote.csv", "Failed to read CSV row: CSV error: record 2 (line: 3, byte: 54): a quote (\") opens a "
-                               "field on line 3 and is never closed"},
+        {"unclosed_quote.csv", "A quote (\") opens a field on line 3 and is never closed"},
         {"separator_unclear.csv", "Failed to read CSV headers: the separator between the columns could not be told"},
     };
     for (const auto& [file, refusal] : cases) {
@@ -1257,6 +1268,10 @@ TEST(ImportColumnRoles, EachRoleIsProposedForOneColumn) {
          {"amount", "amount", "ignore"}},
         {{proposal("Paid Out", out), proposal("Paid In", in)}, {"amount", "amount"}},
         {{proposal("Money out", out), proposal("Money in", in)}, {"amount", "amount"}},
+        // Headers written as one word are read by the words they are made of.
+        {{proposal("Date", dates), proposal("DebitAmount", out), proposal("CreditAmount", in)},
+         {"date", "amount", "amount"}},
+        {{proposal("MoneyOut", out), proposal("MONEYIN", in), proposal("Balance", money)}, {"amount", "amount", "ignore"}},
         // A cash book's words for the two sides, either side first.
         {{proposal("Date", dates), proposal("Receipts", in), proposal("Payments", out), proposal("Balance", money)},
          {"date", "amount", "amount", "ignore"}},
@@ -2122,6 +2137,12 @@ TEST_F(RealFiles, MoneyGoesOutByHeaderInTheOutColumnOfAPairOrAlone) {
         {{"Debit Amount"}, {{"50.00"}, {"20.00 CR"}}, {"2026-04-01 -50.00", "2026-04-02 20.00"}},
         {{"Money out"}, {{"£12.50"}, {"8.00 GBP"}}, {"2026-04-01 -12.50", "2026-04-02 -8.00"}},
         {{"Payments"}, {{"-50.00"}, {"(20.00)"}}, {"2026-04-01 -50.00", "2026-04-02 -20.00"}},
+        // "Payments" alone may be payments received: as the file writes them. Beside receipts they go out.
+        {{"Payments"}, {{"50.00"}, {"120.00"}}, {"2026-04-01 50.00", "2026-04-02 120.00"}},
+        {{"Receipts", "Payments"}, {{"", "50.00"}, {"120.00", ""}}, {"2026-04-01 -50.00", "2026-04-02 120.00"}},
+        // Headers written as one word read as their words.
+        {{"DebitAmount"}, {{"50.00"}, {"20.00"}}, {"2026-04-01 -50.00", "2026-04-02 -20.00"}},
+        {{"MoneyOut", "MoneyIn"}, {{"50.00", ""}, {"", "20.00"}}, {"2026-04-01 -50.00", "2026-04-02 20.00"}},
         {{"Credit"}, {{"50.00"}, {"-20.00"}}, {"2026-04-01 50.00", "2026-04-02 -20.00"}},
         {{"Credit"}, {{"50.00"}, {"+20.00"}}, {"2026-04-01 50.00", "2026-04-02 20.00"}},
         // One signed column: charges written without a sign are money out where the credits are
@@ -2212,6 +2233,25 @@ TEST_F(RealFiles, DatesWithoutAYearAndDecimalCommasAreRefusedWithWhatTheFileLack
         {{"Date", "Description", "Amount"},
          {{"24/07/2024", "Ricarica", "30,40"}, {"22/06/2024", "Biglietto", "-17,00"}},
          "The amounts in \"Amount\" are written with a decimal comma (\"30,40\"), which is not read as money: "
+         "export the file with a decimal point (\"30.40\"), or set your spreadsheet to a decimal point and save it "
+         "again."},
+        // With a currency sign before the decimal comma, or after it.
+        {{"Date", "Description", "Amount"},
+         {{"24/07/2024", "Ricarica", "€30,40"}, {"22/06/2024", "Biglietto", "-€17,00"},
+          {"21/06/2024", "Caffè", "€ 2,10"}},
+         "The amounts in \"Amount\" are written with a decimal comma (\"€30,40\"), which is not read as "
+         "money: export the file with a decimal point (\"30.40\"), or set your spreadsheet to a decimal point and "
+         "save it again."},
+        {{"Date", "Description", "Amount"},
+         {{"24/07/2024", "Ricarica", "30,40 £"}, {"22/06/2024", "Biglietto", "12"}},
+         "The amounts in \"Amount\" are written with a decimal comma (\"30,40 £\"), which is not read as "
+         "money: export the file with a decimal point (\"30.40\"), or set your spreadsheet to a decimal point and "
+         "save it again."},
+        // The column proposed as the amount holds whole numbers (payment terms) beside the money.
+        {{"Invoice Date", "Customer", "Terms Amount", "Summe"},
+         {{"24/07/2024", "Rossi", "30", "1.250,40"}, {"22/06/2024", "Bianchi", "14", "-17,00"},
+          {"20/06/2024", "Verdi", "30", "$99,90"}},
+         "The amounts in \"Summe\" are written with a decimal comma (\"1.250,40\"), which is not read as money: "
          "export the file with a decimal point (\"30.40\"), or set your spreadsheet to a decimal point and save it "
          "again."},
         {{"Date", "Account", "Debit", "Credit", "Account Type"},

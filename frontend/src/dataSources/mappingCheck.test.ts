@@ -2,8 +2,8 @@ import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import {
-  confidenceText, confidenceTone, hasNumberedColumns, mappingRefusal, moneyDirection, proposalText, proposalTone,
-  roleColumns, roleLabel,
+  confidenceText, confidenceTone, hasNumberedColumns, headerWords, mappingRefusal, moneyDirection, proposalText,
+  proposalTone, roleColumns, roleLabel,
 } from "./mappingCheck";
 
 describe("mapping", () => {
@@ -52,6 +52,15 @@ describe("roles on several columns", () => {
     ["Received", "in"], ["CR", "in"], ["Payment", null], ["Drawings", null], ["Payments Received", null],
   ])("%s names money %s", (header, direction) => {
     expect(moneyDirection(header)).toBe(direction);
+  });
+
+  // The back end's test reads the same table (import_normalize_test.cpp): the page splits a header
+  // into the words detection and the mapping rules split it into.
+  const headers = JSON.parse(readFileSync(resolve(__dirname, "../../../tests/fixtures/imports/header_words.json"), "utf8")) as
+    { header: string; words: string[]; direction: "out" | "in" | null }[];
+  it.each(headers.map((row) => [row.header, row] as const))("%s is split as the back end splits it", (_, row) => {
+    expect(headerWords(row.header)).toEqual(row.words);
+    expect(moneyDirection(row.header)).toBe(row.direction);
   });
 
   const columns = ["Date", "Description", "Debit Amount", "Credit Amount", "Balance", "Time Zone"];

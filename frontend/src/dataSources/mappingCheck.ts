@@ -38,9 +38,51 @@ export function missingRolesText(columns: readonly string[], mapping: Record<str
 /** Which way money moves in a column whose header names it (Debit, Withdrawals, Money in, ...), or null. */
 export type MoneyDirection = "out" | "in";
 
-/** The header's words: runs of letters and digits (any non-ASCII letter counts), as the back end reads them. */
-function headerWords(header: string): string[] {
-  return header.toLowerCase().split(/[^a-z0-9\u0080-\uffff]+/).filter((w) => w !== "");
+const HEADER_WORDS: ReadonlySet<string> = new Set(RULES.headerWords.words);
+
+/**
+ * The header's words, lower-cased, by the back end's one splitter: at everything that is no ASCII
+ * letter or digit (a character beyond ASCII counts as a letter), at camelCase ("DebitAmount"),
+ * where a run of capitals ends before a capitalised word ("IDNumber"), between letters and digits,
+ * and a long word in one case made of two known words ("moneyout") into those two.
+ */
+export function headerWords(header: string): string[] {
+  const { joinedWordLength, joinedPartLength } = RULES.headerWords;
+  const lower = (c: string) => c >= "a" && c <= "z";
+  const upper = (c: string) => c >= "A" && c <= "Z";
+  const digit = (c: string) => c >= "0" && c <= "9";
+  const words: string[] = [];
+  let word = "";
+  const flush = () => {
+    if (word !== "") words.push(word.toLowerCase());
+    word = "";
+  };
+  // By UTF-16 code unit: a character beyond ASCII is part of its word either way.
+  for (let i = 0; i < header.length; i++) {
+    const c = header[i]!;
+    const high = c.charCodeAt(0) >= 0x80;
+    if (!(lower(c) || upper(c) || digit(c) || high)) {
+      flush();
+      continue;
+    }
+    if (word !== "") {
+      const prev = word[word.length - 1]!;
+      const camel = lower(prev) && upper(c);
+      const acronymEnd = upper(prev) && upper(c) && i + 1 < header.length && lower(header[i + 1]!);
+      const digitsMeet = digit(prev) !== digit(c) && !high && prev.charCodeAt(0) < 0x80;
+      if (camel || acronymEnd || digitsMeet) flush();
+    }
+    word += c;
+  }
+  flush();
+  return words.flatMap((w) => {
+    if (w.length < joinedWordLength || HEADER_WORDS.has(w)) return [w];
+    for (let cut = joinedPartLength; cut + joinedPartLength <= w.length; cut++) {
+      const a = w.slice(0, cut), b = w.slice(cut);
+      if (HEADER_WORDS.has(a) && HEADER_WORDS.has(b)) return [a, b];
+    }
+    return [w];
+  });
 }
 
 /** Whether the header has one of the words, or one of the two-word names, among its words. */
