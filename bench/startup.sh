@@ -56,7 +56,12 @@ tree_kib() {  # sum of one smaps_rollup field over the tree
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-export XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config" NO_AT_BRIDGE=1
+# A home and XDG folders of the run's own, so the keyring the bus starts, dconf and the web views'
+# caches write there and not into the caller's.
+mkdir -p "$tmp/home" "$tmp/runtime"
+chmod 700 "$tmp/runtime"
+export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config" \
+  XDG_STATE_HOME="$tmp/state" XDG_RUNTIME_DIR="$tmp/runtime" NO_AT_BRIDGE=1
 
 app=("$build/vantrel" --report-load --test-script "$probe")
 bare=("$build/bench/bare-webview" "$build/frontend-dist" "$probe")

@@ -31,9 +31,12 @@ session_noise='^dbus-daemon\|CRITICAL: \[dbus_cb_name_lost:[0-9]*\] Cannot conne
 echo "== Back-end and real-window tests"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home"
+# A home and XDG folders of the run's own: the keyring daemon's control socket and dconf's files
+# go to the runtime folder, which the caller's session may be using.
+mkdir -p "$scratch/home" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
 HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache" \
-XDG_CONFIG_HOME="$scratch/config" NO_AT_BRIDGE=1 \
+XDG_CONFIG_HOME="$scratch/config" XDG_STATE_HOME="$scratch/state" XDG_RUNTIME_DIR="$scratch/runtime" NO_AT_BRIDGE=1 \
   xvfb-run -a -s "-screen 0 1600x1200x24" dbus-run-session -- bash -c '
     eval "$(printf %s vantrel-test | gnome-keyring-daemon --unlock --components=secrets)"
     export GNOME_KEYRING_CONTROL

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <future>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "assets/embedded_assets.hpp"
 
@@ -30,5 +32,15 @@ const EmbeddedAsset* find_asset(std::string_view request_path, std::span<const E
 std::string policy_with_script_hashes(std::string_view policy, std::span<const std::string_view> hashes);
 
 std::optional<ServedAsset> serve_asset(std::string_view request_path);
+
+// The addresses of the scripts and style sheets an HTML document names (its entry script, the
+// chunks it preloads, its style sheets), in document order.
+std::vector<std::string> named_by_document(std::string_view html);
+
+// The page's first load asks for the document and everything it names at once, and the window
+// serves them one after another on its main thread: this decompresses them on a thread of its own
+// (while the window is made), and serve_asset copies them out from then on. Ready when the
+// future is.
+std::shared_future<void> decompress_first_load_ahead();
 
 }  // namespace vantrel::assets

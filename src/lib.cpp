@@ -18,6 +18,8 @@
 #include "ipc/router.hpp"
 #include "ipc/state.hpp"
 #include "permissions.hpp"
+#include "services/credential_store.hpp"
+#include "services/read_ahead_store.hpp"
 
 namespace vantrel {
 namespace {
@@ -84,6 +86,11 @@ std::expected<void, std::string> setup_app(platform::AppHandle& app) {
     app_handle = &app;
     auto states = std::make_shared<ipc::StateRegistry>();
     if (prepare_states) prepare_states(*states);
+    // The page's first call asks for the stored sign-in; the keyring's answer is read while the
+    // window and the page load, not after.
+    if (!states->get<CredentialStore>())
+        states->manage(read_ahead_credential_store(make_secret_service_credential_store(), kCredentialService,
+                                                   kUserSupabaseTokens));
     auto data_dir = setup_backend(*states);
     if (!data_dir) return std::unexpected(data_dir.error());
     start_knowledge_pack_seeding(states);

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "asset_server.hpp"
 #include "assets/embedded_assets.hpp"
 #include "event_table.hpp"
 #include "ipc/startup_gate.hpp"
@@ -143,6 +144,7 @@ std::expected<void, std::string> run_application(const SetupHook& setup, InvokeH
     ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
     // A launch that only brings a link to the running instance ends here.
     start_deep_links();
+    assets::decompress_first_load_ahead();
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("failed to initialize gtk"));
 
     static Host host;

@@ -3,7 +3,9 @@
 # same journeys in the application's real window (WebKitGTK driven through
 # WebKitWebDriver) on a private X display. Each target runs with a private
 # session bus and a throw-away unlocked keyring (the back end keeps sign-in
-# tokens in the Secret Service).
+# tokens in the Secret Service), in a throw-away home and XDG folders: the
+# keyring, the browser's profile, dconf and the web view's caches write there,
+# never into the caller's.
 #
 #   tests/browser/run.sh [chromium|window] [test files...]
 #
@@ -31,10 +33,14 @@ trap 'rm -rf "$scratch"' EXIT
 status=0
 for target in "${targets[@]}"; do
   echo "== Browser journeys: $target"
-  mkdir -p "$scratch/$target/home"
+  desk="$scratch/$target"
+  mkdir -p "$desk"/{home,data,config,cache,state,runtime}
+  chmod 700 "$desk/runtime"
   display=()
   [ "$target" = window ] && display=(xvfb-run -a -s "-screen 0 1600x1200x24")
-  HOME="$scratch/$target/home" NO_AT_BRIDGE=1 VANTREL_BROWSER_TARGET="$target" VANTREL_KEYRING_PASSWORD=vantrel-test \
+  HOME="$desk/home" XDG_DATA_HOME="$desk/data" XDG_CONFIG_HOME="$desk/config" XDG_CACHE_HOME="$desk/cache" \
+  XDG_STATE_HOME="$desk/state" XDG_RUNTIME_DIR="$desk/runtime" NO_AT_BRIDGE=1 VANTREL_BROWSER_TARGET="$target" \
+  VANTREL_KEYRING_PASSWORD=vantrel-test \
     "${display[@]}" dbus-run-session -- bash -c '
       eval "$(printf %s "$VANTREL_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets)"
       export GNOME_KEYRING_CONTROL

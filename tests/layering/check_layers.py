@@ -17,10 +17,12 @@ them; one the build does not make is an error) links an object built with a test
 The includes are the compiler's own: every translation unit is preprocessed with -H, which lists
 each file it opens with its depth, so an include in a comment, in a branch the preprocessor drops
 or inside a string is no include, and one that a macro names is. Every file of the sources is
-also preprocessed on its own, with the whole command of a unit that reaches it and the macros
-that unit has defined where it first opens the file, so that an include skipped in a translation
-unit (the file was already there) is still seen from the file that writes it, and a branch the
-includer decides (a macro it defines before the include) goes as it goes in that unit.
+also preprocessed on its own, once for each unit that reaches it, with that unit's whole command
+and the macros it has defined where it first opens the file (units that agree on the command and
+on the macros the file's own directives name count once), so that an include skipped in a
+translation unit (the file was already there) is still seen from the file that writes it, and a
+branch the includer decides (a macro it defines before the include) goes as it goes in every unit
+that opens the file, not only in the first.
 
     check_layers.py --build BUILD_DIR SRC_DIR [--release NAME,...]
                                                 the build's own compile commands (after the build);
@@ -35,7 +37,7 @@ import shlex
 import subprocess
 import sys
 import tempfile
-from concurrent.futures import ThreadPoolExecutor
+from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -322,70 +324,146 @@ def run_all(jobs: list[tuple[Unit, list[str]]]) -> None:
         list(pool.map(lambda job: preprocess(*job), jobs))
 
 
-def first_reachers(units: list[Unit]) -> dict[Path, Unit]:
-    """Each file a unit opens, with the first unit (by object, then file) that opens it."""
-    reachers: dict[Path, Unit] = {}
+def reachers_of(units: list[Unit]) -> dict[Path, list[Unit]]:
+    """Each file the units open, with every unit that opens it (by object, then file)."""
+    reachers: dict[Path, list[Unit]] = {}
     for unit in sorted(units, key=lambda u: (str(u.obj), str(u.file))):
         for path in unit.reached:
-            reachers.setdefault(path, unit)
+            reachers.setdefault(path, []).append(unit)
     return reachers
 
 
 LINE_MARKER = re.compile(r'^# \d+ "((?:[^"\\]|\\.)*)"((?: \d)*)$')
+DIRECTIVE_LINE = re.compile(r"^#.*$", re.M)
+DEFINITION = re.compile(r"^#(define|undef) ([A-Za-z_]\w*)")
+IDENTIFIER = re.compile(r"[A-Za-z_]\w*")
+# The directives that decide which files a file includes, digraph and all.
+DECIDING = re.compile(r"^[ \t]*(?:#|%:)[ \t]*(?:if|ifdef|ifndef|elif|elifdef|elifndef|include|include_next|import)\b(.*)$", re.M)
 
 
-def entry_contexts(wanted: dict[Path, Unit], scratch: Path) -> dict[Path, Path]:
-    """For each wanted file, a header of the macros its unit has defined (and undefined) where it
-    first opens the file, read before the file on its own: a header whose includes hang on a
-    macro its includer sets goes the way it goes in the build. The unit's own command supplies
-    the predefined and command-line macros again, so only those the files define are kept."""
+def deciding_names(path: Path) -> set[str]:
+    """The names in the directives of a file that decide what it includes: a macro a context
+    defines matters to the file's includes only when one of these (or a macro they expand to)
+    names it."""
+    text = path.read_text(encoding="utf-8-sig", errors="replace").replace("\\\n", "")
+    return {name for line in DECIDING.findall(text) for name in IDENTIFIER.findall(line)}
+
+
+@dataclass
+class Context:
+    """Where a unit opens a file: the unit, and the macros the files have defined by then."""
+    unit: Unit
+    defines: dict[str, str]
+
+
+def walk_entries(argv: list[str], cwd: Path, paths: set[Path]):
+    """The unit preprocessed in full, giving each of paths where the unit first opens it, with
+    the macros the files (not the compiler or the command line) have defined and not undefined
+    by then, by name."""
+    run = subprocess.run(without_outputs(argv) + ["-E", "-dD", "-w"], cwd=cwd,
+                         capture_output=True, text=True, errors="replace")
+    defines: dict[str, str] = {}
+    opened: set[Path] = set()
+    in_files = False
+    for line in DIRECTIVE_LINE.findall(run.stdout):
+        if line.startswith(("#define ", "#undef ")):
+            m = DEFINITION.match(line)
+            if in_files and m:
+                if m.group(1) == "define":
+                    defines[m.group(2)] = line
+                else:
+                    defines.pop(m.group(2), None)
+            continue
+        m = LINE_MARKER.match(line)
+        if not m:
+            continue
+        name = m.group(1)
+        in_files = not (name.startswith("<") and name.endswith(">"))
+        if not in_files or "1" not in m.group(2).split():
+            continue
+        path = Path(os.path.realpath(cwd / re.sub(r"\\(.)", r"\1", name)))
+        if path in paths and path not in opened:
+            opened.add(path)
+            yield path, defines
+
+
+def deciding_macros(names: set[str], defines: dict[str, str]) -> tuple[str, ...]:
+    """The definitions of the macros among names, and of those their bodies name in turn."""
+    relevant, pending = set(), [n for n in names if n in defines]
+    while pending:
+        name = pending.pop()
+        if name not in relevant:
+            relevant.add(name)
+            pending += [n for n in IDENTIFIER.findall(defines[name]) if n in defines]
+    return tuple(sorted(defines[n] for n in relevant))
+
+
+def entry_keys(argv: list[str], cwd: Path, names: dict[Path, set[str]]) -> list[tuple[Path, tuple[str, ...]]]:
+    """For each file of names the unit opens, what of its context can sway the file's includes."""
+    return [(path, deciding_macros(names[path], defines)) for path, defines in walk_entries(argv, cwd, set(names))]
+
+
+def entry_defines(argv: list[str], cwd: Path, paths: set[Path]) -> dict[Path, dict[str, str]]:
+    return {path: dict(defines) for path, defines in walk_entries(argv, cwd, paths)}
+
+
+def entry_contexts(wanted: dict[Path, list[Unit]]) -> dict[Path, list[Context]]:
+    """For each wanted file, the macros each of its units has defined (and not undefined) where it
+    first opens the file, to be read before the file on its own: a header whose includes hang on
+    a macro its includer sets goes the way it goes in each unit, not only in one. Contexts that
+    agree on the command (bar its source) and on every macro the file's deciding directives name
+    (with those the macros name) sway the file alike, and count once: the first unit's. The
+    unit's own command supplies the predefined and command-line macros again, so only those the
+    files define are kept."""
     by_unit: dict[int, tuple[Unit, set[Path]]] = {}
-    for path, unit in wanted.items():
-        by_unit.setdefault(id(unit), (unit, set()))[1].add(path)
-    contexts: dict[Path, Path] = {}
-
-    def one(unit: Unit, paths: set[Path]) -> None:
-        run = subprocess.run(without_outputs(unit.argv) + ["-E", "-dD", "-w"], cwd=unit.cwd,
-                             capture_output=True, text=True, errors="replace")
-        defines: list[str] = []
-        in_files = False
-        for line in run.stdout.splitlines():
-            if line.startswith(("#define ", "#undef ")):
-                if in_files:
-                    defines.append(line)
-                continue
-            m = LINE_MARKER.match(line)
-            if not m:
-                continue
-            name = m.group(1)
-            in_files = not (name.startswith("<") and name.endswith(">"))
-            if not in_files or "1" not in m.group(2).split():
-                continue
-            path = Path(os.path.realpath(unit.cwd / re.sub(r"\\(.)", r"\1", name)))
-            if path in paths and path not in contexts:
-                context = scratch / f"context-{len(contexts)}-{path.name}.h"
-                context.write_text("\n".join(defines) + "\n", encoding="utf-8")
-                contexts[path] = context
-
+    for path, units in wanted.items():
+        for unit in units:
+            by_unit.setdefault(id(unit), (unit, set()))[1].add(path)
+    units = sorted((u for u, _ in by_unit.values()), key=lambda u: (str(u.obj), str(u.file)))
+    if not units:
+        return {}
+    names = {path: deciding_names(path) for path in wanted}
     workers = int(os.environ.get("VANTREL_BUILD_JOBS") or 0) or os.cpu_count() or 1
-    with ThreadPoolExecutor(workers) as pool:
-        list(pool.map(lambda job: one(*job), by_unit.values()))
-    return contexts
+    # Reading a unit's whole preprocessed text is Python's work, so it runs in processes. First
+    # what sways each file in each unit; then the whole context of the first unit of each kind.
+    with ProcessPoolExecutor(workers) as pool:
+        keys = pool.map(entry_keys, *zip(*[(u.argv, u.cwd, {p: names[p] for p in by_unit[id(u)][1]}) for u in units]))
+        chosen: dict[Path, dict[tuple, Unit]] = {path: {} for path in wanted}
+        for unit, found in zip(units, keys):
+            command = (str(unit.cwd), *(a for a in without_outputs(unit.argv)
+                                        if os.path.realpath(unit.cwd / a) != str(unit.file)))
+            for path, macros in found:
+                chosen[path].setdefault((command, macros), unit)
+        wanted_of: dict[int, set[Path]] = {}
+        for path, kinds in chosen.items():
+            for unit in kinds.values():
+                wanted_of.setdefault(id(unit), set()).add(path)
+        firsts = [u for u in units if id(u) in wanted_of]
+        defines = dict(zip(map(id, firsts), pool.map(entry_defines, *zip(*[(u.argv, u.cwd, wanted_of[id(u)])
+                                                                          for u in firsts])))) if firsts else {}
+    return {path: [Context(unit, defines[id(unit)][path]) for unit in kinds.values()]
+            for path, kinds in chosen.items()}
 
 
 def alone_jobs(sources: Sources, done: list[Unit], command_for, scratch: Path) -> list[tuple[Unit, list[str]]]:
-    """Every file of the sources that is not a translation unit already, on its own, in the
-    context of the first unit that opens it where one does."""
+    """Every file of the sources that is not a translation unit already, on its own, once in the
+    context of each unit that opens it (where they differ for it), or with the command of
+    command_for where none does."""
     compiled = {u.file for u in done}
-    reachers = first_reachers(done)
+    reachers = reachers_of(done)
     pending = [p for p in sources.files if p not in compiled]
-    contexts = entry_contexts({p: reachers[p] for p in pending if p in reachers}, scratch)
+    contexts = entry_contexts({p: reachers[p] for p in pending if p in reachers})
     jobs = []
     for path in pending:
-        argv, source, cwd = command_for(path, reachers.get(path))
-        if source not in argv:
-            argv = argv + [source]
-        jobs.append((Unit(path, [], cwd), preprocessor_argv(argv, source, alone=path, context=contexts.get(path))))
+        for i, context in enumerate(contexts.get(path) or [None]):
+            argv, source, cwd = command_for(path, context.unit if context else None)
+            if source not in argv:
+                argv = argv + [source]
+            header = None
+            if context is not None:
+                header = scratch / f"context-{len(jobs)}-{i}-{path.name}.h"
+                header.write_text("".join(line + "\n" for line in context.defines.values()), encoding="utf-8")
+            jobs.append((Unit(path, [], cwd), preprocessor_argv(argv, source, alone=path, context=header)))
     return jobs
 
 

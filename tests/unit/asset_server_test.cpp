@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "app_config.hpp"
 #include "asset_server.hpp"
@@ -123,6 +124,44 @@ TEST(EmbeddedAssets, ServeTheBuiltPage) {
         EXPECT_EQ(served->path, asset.path);
         EXPECT_EQ(served->body.size(), asset.size);
         EXPECT_FALSE(served->content_security_policy) << "policy only on documents";
+    }
+}
+
+TEST(EmbeddedAssets, TheScriptsAndStylesADocumentNames) {
+    const struct {
+        const char* html;
+        std::vector<std::string> names;
+    } cases[] = {
+        {R"(<script type="module" crossorigin src="/assets/index-1.js"></script>)", {"/assets/index-1.js"}},
+        {R"(<link rel="modulepreload" crossorigin href="/assets/react-2.js"><link rel="stylesheet" href="/assets/index-3.css">)",
+         {"/assets/react-2.js", "/assets/index-3.css"}},
+        {R"(<link rel="icon" type="image/svg+xml" href="/vantrel.svg?v=1">)", {"/vantrel.svg"}},
+        // Only own addresses, and only in script and link elements.
+        {R"(<script src="https://cdn.example/x.js"></script><a href="/login">in</a><img src="/a.png">)", {}},
+        {"<div id=\"root\"></div>", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vantrel::assets::named_by_document(c.html), c.names) << c.html;
+}
+
+// What the window's first load asks for, decompressed ahead, is served byte for byte as before.
+TEST(EmbeddedAssets, DecompressedAheadServesTheSameBytes) {
+    const auto page = vantrel::assets::serve_asset("/");
+    ASSERT_TRUE(page);
+    const auto names = vantrel::assets::named_by_document(page->body);
+    ASSERT_FALSE(names.empty());
+    std::vector<vantrel::assets::ServedAsset> before;
+    for (const auto& name : names) before.push_back(*vantrel::assets::serve_asset(name));
+    vantrel::assets::decompress_first_load_ahead().wait();
+    const auto again = vantrel::assets::serve_asset("/");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->body, page->body);
+    EXPECT_EQ(again->content_security_policy, page->content_security_policy);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto served = vantrel::assets::serve_asset(names[i]);
+        ASSERT_TRUE(served) << names[i];
+        EXPECT_EQ(served->path, before[i].path);
+        EXPECT_EQ(served->mime, before[i].mime);
+        EXPECT_EQ(served->body, before[i].body) << names[i];
     }
 }
 

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Every transaction loaded in the window: the application's page asking `get_transactions` for all
+# of them (as each screen of figures does) against the bare WebKitGTK window (bench/bare_webview.c)
+# fetching the very same bytes from a file of its folder and parsing them alike.
+#
+#   bench/window_transactions.sh [rows] [pairs]        (default 10000 rows, 10 pairs)
+#
+# Each launch loads the rows 7 times once the sign-in screen stands (bench/transactions_probe.js)
+# and gives the median of those loads. The two programs are launched in pairs, back to back, the
+# order alternating, after one warm-up pair left out; the report gives each pair, the median and
+# spread of the paired ratios app / bare and the load average, as bench/startup.sh does.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+rows=${1:-10000}
+pairs=${2:-10}
+build=${VANTREL_BUILD_DIR:-$here/build}
+probe=$here/bench/transactions_probe.js
+
+if [ -z "${DISPLAY:-}" ]; then
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  status=0
+  VANTREL_BENCH_REPORT=$scratch/report xvfb-run -a -s "-screen 0 1600x1200x24" \
+    dbus-run-session -- "$0" "$rows" "$pairs" >"$scratch/log" 2>&1 || status=$?
+  cat "$scratch/report" 2>/dev/null || true
+  if [ "$status" -ne 0 ]; then
+    echo "window_transactions.sh failed (status $status); its last lines:" >&2
+    tail -n 20 "$scratch/log" >&2
+  fi
+  exit "$status"
+fi
+
+if [ -n "${VANTREL_BENCH_REPORT:-}" ]; then exec 4>"$VANTREL_BENCH_REPORT"; else exec 4>&1; fi
+say() { printf "$@" >&4; }
+fail() { say 'error: %s\n' "$*"; echo "error: $*" >&2; exit 1; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/home" "$tmp/runtime"
+chmod 700 "$tmp/runtime"
+export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config" \
+  XDG_STATE_HOME="$tmp/state" XDG_RUNTIME_DIR="$tmp/runtime" NO_AT_BRIDGE=1
+invoke=$build/vantrel-invoke
+app=("$build/vantrel" --test-script "$probe")
+bare=("$build/bench/bare-webview" "$tmp/bare" "$probe")
+[ -x "$invoke" ] && [ -x "${app[0]}" ] && [ -x "${bare[0]}" ] || fail "build first: vantrel, vantrel-invoke and bench/bare-webview are needed"
+
+# The application's database with the rows (as bench/records.sh fills it), and the bare window's
+# folder: the built page and the reply's own bytes.
+db=$XDG_DATA_HOME/com.morvelin.vantrel-app/vantrel.db
+echo '{"cmd":"get_business"}' | "$invoke" >/dev/null
+python3 - "$rows" <<'PY' | sqlite3 "$db"
+import sys
+n = int(sys.argv[1])
+print("BEGIN;")
+for i in range(n):
+    category = "NULL" if i % 3 == 0 else ("'Sales'" if i % 2 else "'Office supplies'")
+    description = "NULL" if i % 4 == 0 else f"'Invoice INV-{i:05} \"monthly\" service'"
+    kind = "income" if i % 5 else "expense"
+    print(f"INSERT INTO transactions (id, date, type, category, amount, description, created_at) VALUES "
+          f"('00000000-0000-4000-8000-{i:012}', '2024-{1 + i % 12:02}-{1 + i % 28:02}', '{kind}', {category}, "
+          f"{12.5 + i * 3.17}, {description}, '2024-07-01T09:30:00.123456+00:00');")
+print("COMMIT;")
+PY
+cp -r "$build/frontend-dist" "$tmp/bare"
+echo '{"cmd":"get_transactions","args":{"limit":2147483647}}' | "$invoke" |
+  python3 -c 'import sys; line = sys.stdin.readline().rstrip("\n"); head = "{\"ok\":true,\"value\":"
+assert line.startswith(head) and line.endswith("}"), line[:200]
+sys.stdout.write(line[len(head):-1])' >"$tmp/bare/transactions.json"
+bytes=$(stat -c %s "$tmp/bare/transactions.json")
+
+# launch NAME → sets NAME_ms (median load, ms) and NAME_rows
+launch() {
+  local name=$1 fifo line pid result
+  local -n cmd=$name
+  fifo="$tmp/out.$RANDOM.$RANDOM"
+  mkfifo "$fifo"
+  "${cmd[@]}" >"$fifo" 2>/dev/null &
+  pid=$!
+  exec 3<"$fifo"
+  line=""
+  while read -r -t 120 line <&3; do [[ $line == result* || $line == error* ]] && break; done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  exec 3<&-
+  rm -f "$fifo"
+  [[ $line == result* ]] || fail "$name: no answer from the probe ($line)"
+  result=$(python3 -c 'import json, statistics, sys
+r = json.loads(sys.argv[1][len("result "):])
+print("%.1f %d" % (statistics.median(r["times"]), r["rows"]))' "$line")
+  printf -v "${name}_ms" '%s' "${result% *}"
+  printf -v "${name}_rows" '%s' "${result#* }"
+}
+pair() { if (( $1 % 2 )); then launch app; launch bare; else launch bare; launch app; fi; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+stats() {
+  printf '%s\n' "$@" | sort -g | awk '
+    { v[NR] = $1 }
+    function rank(p,  r) { r = int(p * NR + 0.999999); return v[r < 1 ? 1 : r] }
+    END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+          printf "%.3f  [%.3f – %.3f]  %.3f – %.3f", m, rank(0.1), rank(0.9), v[1], v[NR] }'
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+pair 0
+[ "$app_rows" = "$rows" ] && [ "$bare_rows" = "$rows" ] || fail "rows loaded: app $app_rows, bare $bare_rows, expected $rows"
+say 'every transaction: %d rows, %d bytes of reply\n' "$rows" "$bytes"
+say '%-5s %-6s %9s %9s\n' pair first app_ms bare_ms
+r=() a=() b=()
+for n in $(seq "$pairs"); do
+  pair "$n"
+  say '%-5s %-6s %9s %9s\n' "$n" "$( (( n % 2 )) && echo app || echo bare)" "$app_ms" "$bare_ms"
+  r+=("$(ratio "$app_ms" "$bare_ms")") a+=("$app_ms") b+=("$bare_ms")
+done
+say '\npaired ratio app / bare over %d pairs: median  [p10 – p90]  min – max\n' "$pairs"
+say '  load every transaction     %s\n' "$(stats "${r[@]}")"
+say 'medians: app %s ms, bare %s ms\n' "$(median "${a[@]}")" "$(median "${b[@]}")"
+say 'load average (1, 5, 15 min) on %d CPUs: before %s, after %s\n' "$(nproc)" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)"
