@@ -1082,15 +1082,33 @@ constexpr std::size_t kJournalRows = 2'000;
 std::optional<std::string> journal_refusal(const Connection& conn, const StoredImport& stored) {
     JournalEvidence evidence(stored.columns);
     StoredRows rows(conn, stored.rowid);
+    std::vector<std::vector<std::string>> first;
     std::vector<std::string> row;
-    for (std::size_t n = 0; n < kJournalRows && evidence.open() && rows.next(row); ++n) evidence.observe(row);
-    const auto journal = evidence.journal();
-    if (!journal) return std::nullopt;
-    return fmt::format("This file is a double-entry journal (\"{}\" books each line to a class of account, such as "
-                       "\"{}\"): it lists every sale and bill twice, once on a balance-sheet account, so importing "
-                       "it would count each of them twice. Export your income and expense transactions instead, or "
-                       "import the bank account's own statement.",
-                       stored.columns[journal->column], journal->balance_sheet_class);
+    bool cut = false;
+    while (rows.next(row)) {
+        if (first.size() == kJournalRows) {
+            cut = true;
+            break;
+        }
+        if (evidence.open()) evidence.observe(row);
+        first.push_back(row);
+    }
+    constexpr std::string_view kTwice =
+        ": it lists every sale and bill twice, once on a balance-sheet account, so importing it would count each of "
+        "them twice. Export your income and expense transactions instead, or import the bank account's own statement.";
+    if (const auto journal = evidence.journal())
+        return fmt::format("This file is a double-entry journal (\"{}\" books each line to a class of account, such as "
+                           "\"{}\"){}",
+                           stored.columns[journal->column], journal->balance_sheet_class, kTwice);
+    const auto entries = balanced_entries(first, stored.columns.size(), cut);
+    if (!entries) return std::nullopt;
+    const auto name = [&](std::size_t c) { return fmt::format("\"{}\"", stored.columns[c]); };
+    const std::string entry = entries->entry_column ? "each " + name(*entries->entry_column) + " entry's" : "each entry's";
+    if (entries->credit)
+        return fmt::format("This file is a double-entry journal ({} {} lines equal its {} lines){}", entry,
+                           name(entries->amount), name(*entries->credit), kTwice);
+    return fmt::format("This file is a double-entry journal ({} {} lines add up to 0.00){}", entry, name(entries->amount),
+                       kTwice);
 }
 
 std::expected<void, std::string> mark_normalized(Connection& conn, const std::string& import_id) {
@@ -1135,8 +1153,9 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     if (auto r = refuse_normalized(conn, import_id); !r) return fail(ErrorKind::conflict, std::move(r.error()));
     auto stored = read_stored_import(conn, import_id);
     if (!stored) return std::unexpected(std::move(stored.error()));
-    if (auto refused = mapping_refusal(stored->columns, mapping)) return fail(ErrorKind::refused, std::move(*refused));
+    // A journal is no mapping's fault: it is told before the mapping is judged.
     if (auto refused = journal_refusal(conn, *stored)) return fail(ErrorKind::refused, std::move(*refused));
+    if (auto refused = mapping_refusal(stored->columns, mapping)) return fail(ErrorKind::refused, std::move(*refused));
     RoleColumns roles(stored->columns, mapping);
     // The run is one transaction, so a failure later unmarks it.
     if (auto r = mark_normalized(conn, import_id); !r) return storage(std::move(r.error()));

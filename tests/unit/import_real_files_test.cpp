@@ -2220,6 +2220,30 @@ TEST_F(RealFiles, DatesWithoutAYearAndDecimalCommasAreRefusedWithWhatTheFileLack
          "\"Current Asset\"): it lists every sale and bill twice, once on a balance-sheet account, so importing it "
          "would count each of them twice. Export your income and expense transactions instead, or import the bank "
          "account's own statement."},
+        // a journal told by its balance: each numbered entry's lines come to nothing, whatever the
+        // accounts are called
+        {{"JournalNumber", "JournalDate", "AccountName", "NetAmount", "Description"},
+         {{"1", "23-Jan-26", "Sales", "-360.00", "Sales"},
+          {"1", "23-Jan-26", "Cash", "360.00", "Charger"},
+          {"3", "24-Jan-26", "Sales", "-300.00", "Sales"},
+          {"3", "24-Jan-26", "Cash", "150.00", "Charger"},
+          {"3", "24-Jan-26", "Cash", "150.00", "Charger"}},
+         "This file is a double-entry journal (each \"JournalNumber\" entry's \"NetAmount\" lines add up to 0.00): "
+         "it lists every sale and bill twice, once on a balance-sheet account, so importing it would count each of "
+         "them twice. Export your income and expense transactions instead, or import the bank account's own "
+         "statement."},
+        // a pay run: a head row names each pay, its lines' debits equal their credits
+        {{"ID No.", "Account No.", "Account Name", "Debit", "Credit"},
+         {{"07/07/2026", "Sam Brunton", "*None", "435 675 135", ""},
+          {"tfr", "61901", "Wages & Salaries", "$140.00", ""},
+          {"", "11815", "Payroll Clearing", "", "$140.00"},
+          {"14/07/2026", "Sam Brunton", "*None", "435 675 135", ""},
+          {"tfr", "21203", "PAYG Withholding Payable", "", "$524.02"},
+          {"", "61901", "Wages & Salaries", "$2,946.67", ""},
+          {"", "11815", "Payroll Clearing", "", "$2,422.65"}},
+         "This file is a double-entry journal (each entry's \"Debit\" lines equal its \"Credit\" lines): it lists "
+         "every sale and bill twice, once on a balance-sheet account, so importing it would count each of them "
+         "twice. Export your income and expense transactions instead, or import the bank account's own statement."},
     };
     int n = 0;
     for (const auto& [columns, rows, text] : cases) {
