@@ -155,6 +155,15 @@ public:
     }
     // A column of the money each sale gave back, beside the one amount column.
     void take_refund_column(std::size_t index) { refund_ = index; }
+    // A column of the amount's figures as adjusted later (a partly refunded order's "Adjusted Net
+    // Order Amount" beside "Order Net"): where it holds a figure other than 0, that is the money.
+    void take_adjusted_column(std::size_t index) { adjusted_ = index; }
+    std::optional<double> adjusted(const std::vector<std::string>& row) const {
+        if (!adjusted_ || *adjusted_ >= row.size()) return std::nullopt;
+        const auto figure = parse_amount(row[*adjusted_]);
+        if (!figure || *figure == 0.0) return std::nullopt;
+        return figure;
+    }
     std::optional<std::size_t> refund_column() const { return refund_; }
     // The row's refund: the size of the figure in the refund column, 0 without one.
     double refund(const std::vector<std::string>& row) const {
@@ -192,7 +201,7 @@ private:
     // The first column of each role.
     std::array<std::optional<std::size_t>, kRoleNames.size()> first_{};
     std::vector<AmountColumn> amounts_;
-    std::optional<std::size_t> document_, tax_, refund_;
+    std::optional<std::size_t> document_, tax_, refund_, adjusted_;
     std::vector<std::size_t> unread_;
     bool category_describes_ = true;
     bool components_ = false, booked_statuses_ = false;
@@ -530,6 +539,22 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
             }
         }
         if (refund) roles.take_refund_column(*refund);
+        // The amount as adjusted: a header that says so over every word of the amount's own, its
+        // figures 0 but on a few rows.
+        for (std::size_t c = 0; c < unread.size(); ++c) {
+            const Seen& s = seen[c];
+            auto words = header_words(stored.columns[unread[c]]);
+            const auto adjusted = std::find(words.begin(), words.end(), "adjusted");
+            if (adjusted == words.end() || s.filled == 0 || s.figures * 2 < s.filled || s.negatives > 0) continue;
+            words.erase(adjusted);
+            const bool every_word = std::all_of(amount_words.begin(), amount_words.end(), [&](const std::string& w) {
+                return std::find(words.begin(), words.end(), w) != words.end();
+            });
+            if (every_word && !amount_words.empty()) {
+                roles.take_adjusted_column(unread[c]);
+                break;
+            }
+        }
     }
     for (std::size_t c = 0; c < unread.size() && !shape.marker; ++c) {
         const Seen& s = seen[c];
@@ -659,6 +684,7 @@ RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles
     // Money that came back: a sale is stored net of its refund, and one refunded in full moved
     // no money.
     if (values.amount.kind == RowAmount::Kind::amount && values.amount.value > 0) {
+        if (const auto adjusted = roles.adjusted(row)) values.amount.value = *adjusted;
         if (const double refund = roles.refund(row); refund > 0) {
             values.refund_read = true;
             // A refund within half a cent of the sale, or beyond it, is all of it. What is left is
