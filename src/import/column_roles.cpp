@@ -115,7 +115,8 @@ const Words kNotDescriptionWords = {"email", "mail", "phone", "mobile", "fax", "
                                         "url", "link", "website", "card", "bsb", "tracking", "method",
                                         "channel", "source", "username", "ip", "timezone", "zone", "region",
                                         "name", "company", "contact", "account", "customer", "client", "buyer",
-                                        "status", "tags", "tag", "device", "location", "staff", "employee"};
+                                        "status", "tags", "tag", "device", "location", "staff", "employee",
+                                        "coupon", "discount", "promo", "promotion", "voucher"};
 
 // Trailing words that qualify the head: a unit or currency ("Amount AUD"), a time zone
 // ("Created UTC"), a position ("Address 2").
@@ -460,7 +461,9 @@ std::vector<Candidate> header_candidates(const HeaderReading& h) {
     if (is_one_of(w, kCategoryWords) && !mod_has({"tax", "gst", "vat", "card", "event", "payment", "account"}))
         add("category", 0.85);
     if (is_one_of(w, kStatusWords) || w == "paid") add("payment_status", 0.85);
-    if (is_one_of(w, kDescriptionWords) && w != "title") add("service", 0.8);
+    // The details of a coupon or a discount say what was taken off the price, not what was sold.
+    if (is_one_of(w, kDescriptionWords) && w != "title" && !mod_has({"coupon", "discount", "promo", "promotion", "voucher"}))
+        add("service", 0.8);
     if (is_one_of(w, kWeakDescriptionWords) && !mod_has(kStrongCustomerWords)) add("service", 0.6);
     // The modifiers, nearest to the head first, only where the head names no role of its own.
     if (!out.empty()) return out;
@@ -933,8 +936,8 @@ void propose_money_kept(std::vector<ColumnProposal>& proposals) {
     }
     if (!total) return;
     const std::size_t rows = evidence(proposals[*total]).cents.size();
-    constexpr std::size_t kWindow = 8;
-    if (rows < 20) return;
+    if (rows < 6) return;
+    const std::size_t kWindow = std::min<std::size_t>(8, rows / 3);
     // The columns of figures: every filled cell an amount, some other than 0.
     std::vector<std::size_t> money;
     for (std::size_t i = 0; i < proposals.size(); ++i) {

@@ -944,6 +944,21 @@ TEST_F(RealFiles, ExportLayoutsGetTheProposalsAnOwnerShould) {
           {"03/04/2026", "1,530.25", "-45.00", "0.00", "1,485.25", "135.02", "402.25", "1,083.00", "1,485.25"}},
          {{"Date", "date"}, {"Total Takings", "amount"}},
          {"2026-04-01 1248.00", "2026-04-02 1094.00", "2026-04-03 1485.25"}},
+        // Value - discount + shipping = net + fees on every row; the total is above them where the
+        // marketplace collected sales tax it pays itself: the net is what the seller kept. The
+        // adjusted net of a partly refunded order replaces its net.
+        {"marketplace orders whose total holds the sales tax it collects",
+         {"Sale Date", "Order ID", "Full Name", "Order Value", "Discount Amount", "Shipping", "Sales Tax",
+          "Order Total", "Card Processing Fees", "Order Net", "Adjusted Net Order Amount"},
+         {{"12/31/25", "2744652857", "Jennifer Scott", "40.90", "0.00", "0.00", "0", "43.46", "1.55", "39.35", "0.00"},
+          {"12/30/25", "2743728263", "Robert Dulin", "18.95", "0.00", "3.67", "0", "24.32", "0.98", "21.64", "0.00"},
+          {"12/30/25", "2743503279", "Pamela Allen", "18.95", "0.00", "3.62", "0", "23.71", "0.96", "21.61", "0.00"},
+          {"12/29/25", "2742011187", "Levi Williamson", "17.00", "4.25", "4.13", "0", "16.88", "0.76", "16.12", "0.00"},
+          {"12/29/25", "2741906619", "Tracy Larscheid", "34.00", "8.50", "4.13", "0", "31.26", "1.19", "28.44", "0.00"},
+          {"12/28/25", "2740878950", "Xuan Hunt", "24.95", "0.00", "3.88", "0", "31.00", "1.18", "27.65", "28.77"}},
+         {{"Sale Date", "date"}, {"Full Name", "customer"}, {"Order Net", "amount"}},
+         {"2025-12-31 39.35", "2025-12-30 21.64", "2025-12-30 21.61", "2025-12-29 16.12", "2025-12-29 28.44",
+          "2025-12-28 28.77"}},
         // Bills paid: the supplier, named and varied, is what the money was for.
         {"accounting package's bill payments",
          {"Payment Date", "Supplier", "Bill Number", "Amount Paid", "Bank Account", "Reference"},
@@ -1730,6 +1745,10 @@ TEST_F(RealFiles, MoneyThatCameBack) {
              {"Date", "Amount", "Amount Refunded"},
              {{"01/04/2026", "-86.40", "86.40"}, {"02/04/2026", "120.00", "20.00"}},
              {"-86.40", "100.00"}, 0, "Amount Refunded"},
+            {"a partly refunded order's adjusted net replaces its net",
+             {"Sale Date", "Order Net", "Adjusted Net Order Amount"},
+             {{"12/31/25", "27.65", "28.77"}, {"12/30/25", "65.43", "0.00"}},
+             {"28.77", "65.43"}, 0, nullptr},
             {"no refund on any row",
              {"Date", "Amount", "Amount Refunded"},
              {{"01/04/2026", "86.40", "0.00"}, {"02/04/2026", "120.00", ""}},
