@@ -86,8 +86,7 @@ LineMoney line_money(const std::vector<std::string>& header_words) {
         return std::any_of(header_words.begin(), header_words.end(), [&](const std::string& w) { return one_of(w, list); });
     };
     if (has({"line", "item", "lineitem"})) return LineMoney::lines;
-    if (has({"unit", "each", "price"})) return LineMoney::price;
-    return LineMoney::whole;
+    return LineMoney::figures;
 }
 
 namespace {
@@ -226,6 +225,13 @@ bool DocumentLines::shape_found(const Shape& shape) const {
     if (!shape.holds || shape.heads < 2 || shape.documents == 0) return false;
     // Groups between empty rows are documents only where several show it.
     if (!shape.head_column && shape.documents < 2) return false;
+    // Lines of their own figures make each group one document of their sum only where every line
+    // repeats its document's number: rows of other money merely standing together (a statement's
+    // day between empty rows, a cheque and a card payment of one payee) are each their own.
+    if (shape.split && money_ == LineMoney::figures) {
+        const auto number = shapes_.number_column;
+        if (!number || *number >= shapes_.columns || !shape.agrees[*number] || !shape.varies[*number]) return false;
+    }
     // The lines repeat what names their document, and that differs from one document to the next:
     // its number, its customer; not the account every row of the file is in.
     for (std::size_t c = 0; c < shapes_.columns; ++c) {
@@ -278,14 +284,14 @@ void DocumentLines::finish() {
         repeat_ = shape.lines;
         by_structure_ = true;
         structure_ = i;
-        if (money_ == LineMoney::lines || (money_ == LineMoney::price && shape.split))
+        if (money_ == LineMoney::lines || (money_ == LineMoney::figures && shape.split))
             totals_ = shape.sums;
         return;
     }
-    // A price column holds line money once one document's lines hold figures that neither
-    // repeat nor split its first.
+    // A column of figures holds line money once one document's lines hold figures that neither
+    // repeat nor split its first; a receipt's rows of other figures are payments of their own.
     const bool lines = money_ == LineMoney::lines ||
-                       (money_ == LineMoney::price &&
+                       (money_ == LineMoney::figures && !shapes_.receipts &&
                         std::any_of(runs_.begin(), runs_.end(), [](const Run& r) { return !r.document; }));
     for (const auto& run : runs_) {
         if (!lines && !run.document) continue;

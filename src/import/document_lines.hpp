@@ -45,17 +45,18 @@ bool plain_reference(std::string_view header);
 // word ("Rent", "Catering") refers to no one document.
 std::optional<std::string_view> document_number(std::string_view cell);
 
-// What the one amount column holds, by its header.
+// What the one amount column holds.
 enum class LineMoney {
-    // Each line's own money ("Line Amount", "Item Total", "Lineitem price"): a document's total
-    // is the sum of its lines, even of two equal ones.
+    // Each line's own money, as its header says ("Line Amount", "Item Total", "Lineitem price"): a
+    // document's total is the sum of its lines, even of two equal ones.
     lines,
-    // A price ("Unit Price", "Price", "Each"): the price of a line, or a document's total written
-    // on each of its lines. The file decides: where every document of several rows repeats one
-    // figure or heads its lines with their sum, the column holds the documents' totals; where one
-    // holds lines of other figures, it holds each line's money.
-    price,
-    // Anything else: a document's total, on its head row or repeated on each line.
+    // Any other header ("Amount", "Total", "Unit Price"): the file's figures decide, over the whole
+    // file. Where every document of several rows repeats one figure or heads its lines with their
+    // sum, the column holds the documents' totals, each taken once; where one holds lines of other
+    // figures, it holds each line's money, and every document is the sum of its lines, equal lines
+    // included.
+    figures,
+    // Several amount columns: each row's money is its own.
     whole,
 };
 LineMoney line_money(const std::vector<std::string>& header_words);
@@ -89,6 +90,10 @@ struct DocumentShapes {
     bool blank_groups = false;
     // The columns that cannot tell one document from the next: the date and the amounts.
     std::vector<std::size_t> not_keys;
+    // The column of the documents' numbers, where one is known, and whether they number receipts
+    // (payments, whose rows under one number of other figures are payments of their own).
+    std::optional<std::size_t> number_column;
+    bool receipts = false;
     std::size_t columns = 0;
 };
 

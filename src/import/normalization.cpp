@@ -181,8 +181,8 @@ public:
     // The amount columns are a settlement's money by kind: a row's amount is the sum of those it
     // fills.
     bool components() const { return components_; }
-    // What the one amount column holds by its header: each line's own money ("Line Amount", "Item
-    // Total", "Lineitem price"), a price the file's documents decide on ("Unit Price"), or a whole.
+    // What the one amount column holds: each line's own money by its header ("Line Amount", "Item
+    // Total", "Lineitem price"), else what the file's documents show.
     LineMoney line_money(const std::vector<std::string>& columns) const {
         if (amounts_.size() != 1) return LineMoney::whole;
         return import::line_money(header_words(columns[amounts_.front().index]));
@@ -600,6 +600,13 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
     shape.documents.columns = width;
     if (date) shape.documents.not_keys.push_back(*date);
     for (const auto& a : roles.amounts()) shape.documents.not_keys.push_back(a.index);
+    shape.documents.number_column = roles.document_column();
+    if (const auto number = shape.documents.number_column) {
+        const auto words = header_words(stored.columns[*number]);
+        shape.documents.receipts = std::any_of(words.begin(), words.end(), [](const std::string& w) {
+            return w == "receipt" || w == "rct" || w == "rcpt" || w == "payment";
+        });
+    }
     return shape;
 }
 

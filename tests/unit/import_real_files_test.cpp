@@ -1941,6 +1941,23 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
           {"12/04/2026", "Harbour Realty", "30.00", "Tea Towel", "INV-0042"},
           {"12/04/2026", "Harbour Realty", "30.00", "Tea Towel", "INV-0042"}},
          {"64.95", "60.00"}, 2},
+        // The amount's header says nothing of lines: the figures do. Lines that differ inside each
+        // invoice are its money, and two equal lines are both counted.
+        {"invoice lines headed Amount between empty rows, two of them equal",
+         {"Date", "Co./Last Name", "Amount", "Description", "Invoice No."},
+         {{"29/07/2026", "Bondi Dental", "$285.00", "Slider", "10395"},
+          {"29/07/2026", "Bondi Dental", "$285.00", "Slider", "10395"},
+          {"29/07/2026", "Bondi Dental", "$40.00", "Freight", "10395"},
+          {"", "", "", "", ""},
+          {"31/07/2026", "Harbour Realty", "$100.00", "Platter", "10396"},
+          {"31/07/2026", "Harbour Realty", "$20.00", "Cups", "10396"}},
+         {"610.00", "120.00"}, 3},
+        {"an invoice total headed Total on each line",
+         {"Date", "Contact", "Total", "Description", "Invoice Number"},
+         {{"10/04/2026", "Bondi Dental", "570.00", "Slider", "INV-0041"},
+          {"10/04/2026", "Bondi Dental", "570.00", "Slider", "INV-0041"},
+          {"12/04/2026", "Harbour Realty", "240.00", "Morning tea", "INV-0042"}},
+         {"570.00", "240.00"}, 1},
         // Found by structure: empty rows between the receipts, a deposit account on each head row
         // and an allocation account and tax code on the rows under it; the owner's words in the
         // number column, which no run of numbers groups. Two equal allocation lines are the
@@ -2076,9 +2093,9 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
     using import::LineMoney;
     const std::vector<std::tuple<std::string, LineMoney>> amounts = {
         {"Line Amount", LineMoney::lines}, {"Item Total", LineMoney::lines}, {"Lineitem price", LineMoney::lines},
-        {"LineAmount", LineMoney::lines},  {"Unit Price", LineMoney::price}, {"Price", LineMoney::price},
-        {"Each", LineMoney::price},        {"UnitAmount", LineMoney::price}, {"Amount", LineMoney::whole},
-        {"Total", LineMoney::whole},       {"Gross", LineMoney::whole},
+        {"LineAmount", LineMoney::lines},  {"Unit Price", LineMoney::figures}, {"Price", LineMoney::figures},
+        {"Each", LineMoney::figures},      {"UnitAmount", LineMoney::figures}, {"Amount", LineMoney::figures},
+        {"Total", LineMoney::figures},     {"Gross", LineMoney::figures},
     };
     for (const auto& [header, money] : amounts)
         EXPECT_EQ(import::line_money(import::header_words(header)), money) << header;
