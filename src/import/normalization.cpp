@@ -309,9 +309,29 @@ std::optional<double> figure_in(const std::vector<std::string>& row, std::size_t
 // running balance that holds a figure on most rows and text on others ("...") marks those others,
 // which did not change it (an invoice sent, a memo).
 struct MoneyMarker {
-    enum class Kind { impact, balance } kind = Kind::impact;
+    enum class Kind { impact, balance, document_kind } kind = Kind::impact;
     std::size_t index = 0;
 };
+
+// Whether a header names what kind of document each row is ("Purchase Status", "Sale Status",
+// "Document Type").
+bool names_document_kind(std::string_view header) {
+    const auto words = header_words(header);
+    return std::any_of(words.begin(), words.end(), [](const std::string& w) { return w == "status" || w == "type"; });
+}
+
+// What kind of document a cell names, as an accounting package writes it, in words or by its
+// letter: a bill, invoice or credit (money owed, true), or an order or quote (no money yet, false).
+std::optional<bool> document_kind_moves_money(std::string_view cell) {
+    const std::string t = lower_case(trim_unicode(cell));
+    static constexpr std::array<std::string_view, 9> kMoney{"b", "i", "bill", "invoice", "tax invoice", "credit",
+                                                             "credit note", "adjustment note", "c"};
+    static constexpr std::array<std::string_view, 11> kNone{"o", "q", "order", "quote", "quotation", "estimate",
+                                                            "purchase order", "sales order", "po", "so", "proposal"};
+    if (std::find(kMoney.begin(), kMoney.end(), t) != kMoney.end()) return true;
+    if (std::find(kNone.begin(), kNone.end(), t) != kNone.end()) return false;
+    return std::nullopt;
+}
 
 // Whether a header names a tax amount: "Tax Amount", "GST", "VAT", "TaxAmount" (not a tax code or
 // rate, nor a flag about tax).
@@ -411,6 +431,8 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
                                                       RoleColumns& roles) {
     struct Seen {
         std::size_t filled = 0, impacts = 0, none = 0, sides = 0, figures = 0, negatives = 0, marks = 0, prefixed = 0;
+        // Cells naming a kind of document: one that is owed money, one that is not yet.
+        std::size_t kinds_owed = 0, kinds_not_yet = 0;
     };
     const std::size_t width = stored.columns.size();
     std::vector<std::size_t> unread;
@@ -466,6 +488,7 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
                 ++s.marks;
             }
             if (document_prefixed(cell)) ++s.prefixed;
+            if (const auto kind = document_kind_moves_money(cell)) ++(*kind ? s.kinds_owed : s.kinds_not_yet);
         }
         for (std::size_t a = 0; a < signs.size(); ++a) {
             const std::size_t index = roles.amounts()[a].index;
@@ -566,6 +589,14 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
         if (names_balance(stored.columns[unread[c]]) && s.marks > 0 && s.figures * 2 >= s.filled)
             shape.marker = MoneyMarker{.kind = MoneyMarker::Kind::balance, .index = unread[c]};
     }
+    // A column of each document's kind, bills among orders (a purchases export's "Purchase Status"
+    // of B and O): the orders and quotes moved no money.
+    for (std::size_t c = 0; c < unread.size() && !shape.marker; ++c) {
+        const Seen& s = seen[c];
+        if (names_document_kind(stored.columns[unread[c]]) && s.filled > 0 && s.kinds_owed + s.kinds_not_yet == s.filled &&
+            s.kinds_owed > 0 && s.kinds_not_yet > 0)
+            shape.marker = MoneyMarker{.kind = MoneyMarker::Kind::document_kind, .index = unread[c]};
+    }
 
     // A balance-impact column gives every row's direction; else a column of only CR and DR marks.
     std::map<std::size_t, bool> marker_columns;
@@ -615,6 +646,9 @@ std::optional<BalanceImpact> marked(const std::vector<std::string>& row, const s
     if (!marker || marker->index >= row.size()) return std::nullopt;
     const std::string& cell = row[marker->index];
     if (marker->kind == MoneyMarker::Kind::impact) return balance_impact(cell);
+    // An order or a quote moved no money: it is no bill or invoice yet.
+    if (marker->kind == MoneyMarker::Kind::document_kind)
+        return document_kind_moves_money(cell) == false ? std::optional(BalanceImpact::none) : std::nullopt;
     return balance_marks_no_money(cell) ? std::optional(BalanceImpact::none) : std::nullopt;
 }
 
