@@ -1,9 +1,11 @@
 #include "import/document_lines.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
 
+#include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
 #include "import/import_words.hpp"
 #include "import/text_rules.hpp"
@@ -134,8 +136,30 @@ void DocumentLines::observe(const DocumentRow& row) {
         }
     }
     if (!in_run_ || !stored) return;
-    if (!run_.empty()) run_tax_ += row.tax;
-    else first_tax_ = row.tax;
+    const auto& cells = *row.cells;
+    if (!run_.empty()) {
+        run_tax_ += row.tax;
+        for (std::size_t c = 0; c < run_agrees_.size(); ++c)
+            if (run_agrees_[c] && (c >= cells.size() || cells[c] != run_head_[c])) run_agrees_[c] = 0;
+    } else {
+        first_tax_ = row.tax;
+        if (run_figures_kept_ && shapes_.columns <= kHeadFigureColumns) {
+            if (run_agrees_.empty()) {
+                run_agrees_.assign(shapes_.columns, 1);
+                run_varies_.assign(shapes_.columns, 0);
+                run_head_.assign(shapes_.columns, std::string());
+            } else {
+                for (std::size_t c = 0; c < shapes_.columns; ++c)
+                    if (!run_varies_[c] && (c < cells.size() ? cells[c] : std::string()) != run_head_[c]) run_varies_[c] = 1;
+            }
+            std::vector<double> figures(shapes_.columns, std::nan(""));
+            for (std::size_t c = 0; c < shapes_.columns; ++c) {
+                run_head_[c] = c < cells.size() ? cells[c] : std::string();
+                if (const auto figure = parse_amount(run_head_[c])) figures[c] = *figure;
+            }
+            run_figures_.push_back(std::move(figures));
+        }
+    }
     run_.emplace_back(index, *row.amount);
 }
 
@@ -214,6 +238,12 @@ void DocumentLines::close_group(Shape& shape) const {
         const double head = *shape.head_amount;
         shape.sums.emplace_back(shape.head_index,
                                 head + shape.sum + std::copysign(std::fabs(shape.tax) + std::fabs(shape.head_tax), head));
+        if (shapes_.columns <= kHeadFigureColumns) {
+            std::vector<double> figures(shapes_.columns, std::nan(""));
+            for (std::size_t c = 0; c < shapes_.columns; ++c)
+                if (const auto figure = parse_amount(shape.head[c])) figures[c] = *figure;
+            shape.head_figures.push_back(std::move(figures));
+        }
     }
     if (shape.in_group && shape.with_amount + shape.amountless > 0) ++shape.documents;
     shape.amountless = shape.with_amount = 0;
@@ -266,6 +296,17 @@ void DocumentLines::close_run() {
         const double first = run_.front().second;
         taxed_singles_.emplace_back(run_.front().first, first + std::copysign(std::fabs(first_tax_), first));
     }
+    if (!run_.empty() && run_figures_kept_) {
+        const double first = run_.front().second;
+        double all = std::copysign(std::fabs(first_tax_) + std::fabs(run_tax_), first);
+        for (const auto& r : run_) all += r.second;
+        run_docs_.emplace_back(run_.front().first, all);
+        if (run_docs_.size() > kHeadFigureDocuments || run_docs_.size() != run_figures_.size()) {
+            run_figures_kept_ = false;
+            run_docs_ = {};
+            run_figures_ = {};
+        }
+    }
     run_.clear();
     run_tax_ = first_tax_ = 0.0;
     in_run_ = false;
@@ -284,8 +325,10 @@ void DocumentLines::finish() {
         repeat_ = shape.lines;
         by_structure_ = true;
         structure_ = i;
-        if (money_ == LineMoney::lines || (money_ == LineMoney::figures && shape.split))
+        if (money_ == LineMoney::lines || (money_ == LineMoney::figures && shape.split)) {
             totals_ = shape.sums;
+            add_document_money(shape.head_figures, shape.agrees, shape.varies, shapes_, totals_);
+        }
         return;
     }
     // A column of figures holds line money once one document's lines hold figures that neither
@@ -303,7 +346,62 @@ void DocumentLines::finish() {
     if (lines) {
         totals_.insert(totals_.end(), taxed_singles_.begin(), taxed_singles_.end());
         std::sort(totals_.begin(), totals_.end());
+        // Money each document carries once beside its lines, where the figures show it.
+        if (run_figures_kept_ && !run_docs_.empty()) {
+            auto docs = run_docs_;
+            add_document_money(run_figures_, run_agrees_, run_varies_, shapes_, docs);
+            if (docs != run_docs_) totals_ = std::move(docs);
+        }
     }
+}
+
+void DocumentLines::add_document_money(const std::vector<std::vector<double>>& heads, const std::vector<char>& agrees,
+                                       const std::vector<char>& varies, const DocumentShapes& shapes,
+                                       std::vector<std::pair<std::size_t, double>>& totals_) {
+    if (heads.size() != totals_.size() || heads.size() < 2) return;
+    // The columns each document's lines repeat and the documents differ in, holding figures.
+    std::vector<std::size_t> repeated;
+    for (std::size_t c = 0; c < shapes.columns && c < agrees.size() && c < varies.size(); ++c) {
+        if (!agrees[c] || !varies[c]) continue;
+        if (std::find(shapes.not_keys.begin(), shapes.not_keys.end(), c) != shapes.not_keys.end()) continue;
+        const auto read = std::count_if(heads.begin(), heads.end(), [&](const auto& h) { return !std::isnan(h[c]); });
+        if (static_cast<std::size_t>(read) * 10 >= heads.size() * 9) repeated.push_back(c);
+    }
+    if (repeated.size() < 2 || repeated.size() > 12) return;
+    const auto figure = [&](std::size_t d, std::size_t c) { return std::isnan(heads[d][c]) ? 0.0 : heads[d][c]; };
+    // A whole column against the lines' sum plus one to three others, over the documents whose
+    // whole is not 0 (an unpaid bill's Amount Paid).
+    std::vector<std::size_t> best;
+    for (const std::size_t whole : repeated) {
+        std::vector<std::size_t> others;
+        for (auto c : repeated)
+            if (c != whole) others.push_back(c);
+        const std::size_t n = others.size();
+        for (std::size_t mask = 1; mask < (std::size_t{1} << n); ++mask) {
+            if (std::popcount(mask) > 3) continue;
+            std::size_t checked = 0, fits = 0, adds = 0;
+            for (std::size_t d = 0; d < heads.size(); ++d) {
+                if (figure(d, whole) == 0.0) continue;
+                ++checked;
+                double extra = 0.0;
+                for (std::size_t i = 0; i < n; ++i)
+                    if (mask & (std::size_t{1} << i)) extra += figure(d, others[i]);
+                if (same_money(figure(d, whole), totals_[d].second + extra)) {
+                    ++fits;
+                    adds += extra != 0.0;
+                }
+            }
+            if (checked >= 2 && adds > 0 && fits * 20 >= checked * 19) {
+                best.clear();
+                for (std::size_t i = 0; i < n; ++i)
+                    if (mask & (std::size_t{1} << i)) best.push_back(others[i]);
+                break;
+            }
+        }
+        if (!best.empty()) break;
+    }
+    for (std::size_t d = 0; d < heads.size(); ++d)
+        for (auto c : best) totals_[d].second += figure(d, c);
 }
 
 bool DocumentLines::lines_repeat(std::size_t column) const {

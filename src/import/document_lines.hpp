@@ -164,6 +164,9 @@ private:
         // column of line money; whether a document's lines neither repeat nor split its head's.
         std::vector<std::pair<std::size_t, double>> sums;
         bool split = false;
+        // By document, in the order of `sums`: its head row's figure in each column (NaN for none),
+        // kept for files of up to kHeadFigureColumns columns.
+        std::vector<std::vector<double>> head_figures;
     };
     // A run of one number and date of several stored rows, from its first row to its last.
     struct Run {
@@ -172,7 +175,17 @@ private:
         bool document = false;           // its first row heads the others or every row repeats it
     };
 
+    static constexpr std::size_t kHeadFigureColumns = 64;
+
     void observe_shape(Shape& shape, const DocumentRow& row, std::size_t index);
+    // The money each document carries once beside its lines (freight and its tax, repeated on each
+    // line), where the file's figures show it: another column repeated on each line equals the
+    // lines' sum with it on nearly every document (a bill's Amount Paid). Added to each total.
+    static void add_document_money(const std::vector<std::vector<double>>& heads, const std::vector<char>& agrees,
+                                   const std::vector<char>& varies, const DocumentShapes& shapes,
+                                   std::vector<std::pair<std::size_t, double>>& totals);
+    // Documents by number kept with their head figures, up to kHeadFigureDocuments of them.
+    static constexpr std::size_t kHeadFigureDocuments = 20'000;
     void close_group(Shape& shape) const;
     bool shape_found(const Shape& shape) const;
     void close_run();
@@ -196,6 +209,14 @@ private:
     std::vector<Run> runs_;
     std::vector<bool> in_runs_;
     std::vector<std::pair<std::size_t, double>> taxed_singles_;
+    // Every run of one number, single rows too: its first row and money with tax, its first row's
+    // figures by column; by column, whether each run's rows repeat its first row's cell, and
+    // whether runs differ there.
+    std::vector<std::pair<std::size_t, double>> run_docs_;
+    std::vector<std::vector<double>> run_figures_;
+    std::vector<std::string> run_head_;
+    std::vector<char> run_agrees_, run_varies_;
+    bool run_figures_kept_ = true;
 };
 
 }  // namespace vantrel::import
