@@ -276,6 +276,15 @@ void DocumentLines::close_run() {
     // lines: each row is its own.
     const bool one_way = std::all_of(run_.begin(), run_.end(), [](const auto& r) { return r.second > 0; }) ||
                          std::all_of(run_.begin(), run_.end(), [](const auto& r) { return r.second < 0; });
+    if (run_.size() > 1 && !one_way) {
+        // Lines and a reversal under one number (a credited line): in a column of line money, one
+        // document of their sum, each line's tax as written; else (a sale and its fee) each row.
+        double all = first_tax_ + run_tax_;
+        for (const auto& r : run_) all += r.second;
+        for (std::size_t i = 1; i < run_.size(); ++i) in_runs_[run_[i].first] = true;
+        runs_.push_back(Run{.first = run_.front().first, .last = run_.back().first, .amount = run_.front().second,
+                            .sum = std::round(all * 100.0) / 100.0, .document = false, .both_ways = true});
+    }
     if (run_.size() > 1 && one_way) {
         const double first = run_.front().second;
         double rest = 0.0;
@@ -298,7 +307,9 @@ void DocumentLines::close_run() {
     }
     if (!run_.empty() && run_figures_kept_) {
         const double first = run_.front().second;
-        double all = std::copysign(std::fabs(first_tax_) + std::fabs(run_tax_), first);
+        // The tax goes the way of the money; of money both ways, as each line writes it.
+        const bool both_ways = std::any_of(run_.begin(), run_.end(), [&](const auto& r) { return (r.second > 0) != (first > 0); });
+        double all = both_ways ? first_tax_ + run_tax_ : std::copysign(std::fabs(first_tax_) + std::fabs(run_tax_), first);
         for (const auto& r : run_) all += r.second;
         run_docs_.emplace_back(run_.front().first, all);
         if (run_docs_.size() > kHeadFigureDocuments || run_docs_.size() != run_figures_.size()) {
@@ -335,7 +346,7 @@ void DocumentLines::finish() {
     // repeat nor split its first; a receipt's rows of other figures are payments of their own.
     const bool lines = money_ == LineMoney::lines ||
                        (money_ == LineMoney::figures && !shapes_.receipts &&
-                        std::any_of(runs_.begin(), runs_.end(), [](const Run& r) { return !r.document; }));
+                        std::any_of(runs_.begin(), runs_.end(), [](const Run& r) { return !r.document && !r.both_ways; }));
     for (const auto& run : runs_) {
         if (!lines && !run.document) continue;
         for (std::size_t i = run.first + 1; i <= run.last; ++i)

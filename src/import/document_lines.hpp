@@ -173,6 +173,7 @@ private:
         std::size_t first = 0, last = 0;
         double amount = 0.0, sum = 0.0;  // its first row's amount; all its money with the lines' tax
         bool document = false;           // its first row heads the others or every row repeats it
+        bool both_ways = false;          // money both ways: one document only in a column of line money
     };
 
     static constexpr std::size_t kHeadFigureColumns = 64;

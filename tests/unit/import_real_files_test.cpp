@@ -1795,6 +1795,13 @@ TEST_F(RealFiles, RowsTheFileMarksAsMovingNoMoneyAreLeftOut) {
           {"01/04/2026", "Bondi Dental", "16.00", "Invoice Sent", "..."},
           {"02/04/2026", "Officeworks", "-8.98", "Payment Sent", "161.87"}},
          {"41.60", "-8.98"}, 1},
+        // A purchases export's status of each document: B a bill, O an order not billed yet.
+        {"purchase orders among bills",
+         {"Date", "Supplier", "Total", "Description", "Purchase Status"},
+         {{"01/07/2026", "Bunnings", "86.40", "Timber", "B"},
+          {"02/07/2026", "Reece Plumbing", "120.00", "Tap set", "O"},
+          {"03/07/2026", "Telstra", "40.00", "Phone", "B"}},
+         {"86.40", "40.00"}, 1},
         // An accounting format writes a balance of 0 as a dash; a blank says nothing.
         {"a balance of nothing written as a dash",
          {"Date", "Name", "Gross", "Type", "Balance"},
@@ -1958,6 +1965,26 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
           {"10/04/2026", "Bondi Dental", "570.00", "Slider", "INV-0041"},
           {"12/04/2026", "Harbour Realty", "240.00", "Morning tea", "INV-0042"}},
          {"570.00", "240.00"}, 1},
+        // Freight and its tax repeated on each line of a bill, added once: the bill's Amount Paid
+        // beside shows the lines' sum with them.
+        {"bills with freight on each line and the amount paid beside",
+         {"Date", "Co./Last Name", "Total", "Description", "Purchase No.", "Tax Amount", "Freight Amount",
+          "Freight Tax Amount", "Amount Paid"},
+         {{"01/07/2026", "Bunnings", "$100.00", "Timber", "00001", "$10.00", "$20.00", "$2.00", "$187.00"},
+          {"01/07/2026", "Bunnings", "$50.00", "Screws", "00001", "$5.00", "$20.00", "$2.00", "$187.00"},
+          {"02/07/2026", "Reece Plumbing", "$40.00", "Tap set", "00002", "$4.00", "$10.00", "$1.00", "$55.00"},
+          {"03/07/2026", "Telstra", "$30.00", "Cable", "00003", "$3.00", "$0.00", "$0.00", "$66.00"},
+          {"03/07/2026", "Telstra", "$30.00", "Cable", "00003", "$3.00", "$0.00", "$0.00", "$66.00"}},
+         {"187.00", "55.00", "66.00"}, 2},
+        // A credited line under its invoice's number: one invoice of the lines' sum, tax as written.
+        {"an invoice's line and its reversal",
+         {"Date", "Contact", "Total", "Description", "Invoice No.", "Tax Amount"},
+         {{"19/05/2026", "Chisholm Timber", "$1,475.00", "Calibration", "77447", "$147.50"},
+          {"19/05/2026", "Chisholm Timber", "$8,750.00", "Pendulum", "77447", "$875.00"},
+          {"19/05/2026", "Chisholm Timber", "-$1,475.00", "Calibration", "77447", "-$147.50"},
+          {"20/05/2026", "Bondi Dental", "$100.00", "Slider", "77448", "$10.00"},
+          {"20/05/2026", "Bondi Dental", "$20.00", "Backing plate", "77448", "$2.00"}},
+         {"9625.00", "132.00"}, 3},
         // Found by structure: empty rows between the receipts, a deposit account on each head row
         // and an allocation account and tax code on the rows under it; the owner's words in the
         // number column, which no run of numbers groups. Two equal allocation lines are the
