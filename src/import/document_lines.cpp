@@ -190,9 +190,11 @@ void DocumentLines::observe_shape(Shape& shape, const DocumentRow& row, std::siz
         return;
     }
     if (!counts) return;
-    // A line with no head above it, or of another date, is no line of a document.
+    // A line with no head above it, or of another date, is no line of a document: a few of them
+    // do not unmake a structure the rest of the file holds to, and are left out, counted.
     if (!shape.in_group || row.date != shape.head_date) {
-        shape.holds = false;
+        ++shape.misfits;
+        shape.lines[index] = true;
         return;
     }
     bool differs = cells.size() != shapes_.columns;
@@ -224,14 +226,16 @@ void DocumentLines::close_group(Shape& shape) const {
         // Lines with amounts split the head's money or repeat it, or in a column of line money are
         // lines of their own; lines without are an order's items under its total. Both in one
         // group is no one document, nor is money both ways.
-        const bool one = shape.amountless == 0 && shape.head_amount && shape.one_way;
+        const bool one = shape.amountless == 0 && shape.head_amount;
         bool total = false;
         if (one) {
             const double head = *shape.head_amount;
             const double tax = std::copysign(std::fabs(shape.tax), head);
             total = shape.alike || same_money(head, shape.sum) || same_money(head, shape.sum + tax);
         }
-        if (!one || (!total && money_ == LineMoney::whole)) shape.holds = false;
+        // Lines that split the head may go both ways (an allocation and its reversal); lines of
+        // their own figures go the head's way.
+        if (!one || (!total && (money_ == LineMoney::whole || !shape.one_way))) shape.holds = false;
         shape.split = shape.split || !total;
     }
     if (shape.in_group && shape.head_amount && (shape.with_amount > 0 || shape.head_tax != 0.0)) {
@@ -253,6 +257,8 @@ void DocumentLines::close_group(Shape& shape) const {
 
 bool DocumentLines::shape_found(const Shape& shape) const {
     if (!shape.holds || shape.heads < 2 || shape.documents == 0) return false;
+    // Nearly every group fits: at most one line in fifty documents stands without its head.
+    if (shape.misfits * kMisfitsPer > shape.documents) return false;
     // Groups between empty rows are documents only where several show it.
     if (!shape.head_column && shape.documents < 2) return false;
     // Lines of their own figures make each group one document of their sum only where every line

@@ -145,6 +145,8 @@ private:
         std::optional<std::size_t> head_column;
         bool holds = true;
         std::size_t heads = 0, documents = 0;
+        // Lines without a head above them, or of another date than their head's.
+        std::size_t misfits = 0;
         bool in_group = false;
         // The current group's head: its cells, date and amount; the head before it.
         std::vector<std::string> head, previous_head;
@@ -177,6 +179,7 @@ private:
     };
 
     static constexpr std::size_t kHeadFigureColumns = 64;
+    static constexpr std::size_t kMisfitsPer = 50;
 
     void observe_shape(Shape& shape, const DocumentRow& row, std::size_t index);
     // The money each document carries once beside its lines (freight and its tax, repeated on each

@@ -1773,6 +1773,34 @@ TEST_F(RealFiles, MoneyThatCameBack) {
     }
 }
 
+// A structure nearly every group fits is the file's: sixty payments of a head row and its
+// allocation line, and one allocation line after an empty row with no head above it, which is left
+// out and counted, never a reason to store every row on its own.
+TEST_F(RealFiles, AStructureNearlyEveryGroupFitsIsTheFilesStructure) {
+    const std::vector<std::string> columns = {"Date", "Memo", "Amount", "Cheque Account", "Allocation Account No.",
+                                              "Tax Amount"};
+    json rows = json::array();
+    for (int d = 1; d <= 60; ++d) {
+        const std::string date = fmt::format("{:02}/07/2026", (d % 28) + 1);
+        const std::string memo = fmt::format("Payment {}", d);
+        rows.push_back({date, memo, fmt::format("{}.00", 100 + d), "11111", "", ""});
+        rows.push_back({date, memo, fmt::format("{}.00", 100 + d), "", "61707", "0"});
+        rows.push_back({"", "", "", "", "", ""});
+        if (d == 30) {
+            rows.push_back({date, "Stray line", "20.90", "", "61707", "2.09"});
+            rows.push_back({"", "", "", "", "", ""});
+        }
+    }
+    const std::string id = insert("misfit", columns, rows);
+    const json result = call("normalize_import", {{"importId", id}, {"mapping", {{"Date", "date"}, {"Memo", "service"},
+                                                                                 {"Amount", "amount"}}}});
+    EXPECT_EQ(result["transactions_created"], 60);
+    EXPECT_EQ(result["document_line_rows"], 61);
+    double total = 0;
+    for (const auto& t : stored(id)) total += std::stod(t.substr(t.find(' ') + 1));
+    EXPECT_DOUBLE_EQ(total, 60 * 100 + 60 * 61 / 2);
+}
+
 // A column of the file that says which rows moved money: a balance-impact column sets each row's
 // direction and its memos move none; a running balance left without a figure ("...") on an
 // invoice sent marks that row. Those rows are left out before documents are told apart, so a
@@ -1985,6 +2013,19 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
           {"20/05/2026", "Bondi Dental", "$100.00", "Slider", "77448", "$10.00"},
           {"20/05/2026", "Bondi Dental", "$20.00", "Backing plate", "77448", "$2.00"}},
          {"9625.00", "132.00"}, 3},
+        // A payment's allocations split it even with a reversal among them (8,841.50 booked and
+        // taken back): the lines and their tax come to the head's amount.
+        {"a payment's allocation lines with a reversal among them",
+         {"Date", "Co./Last Name", "Amount", "Memo", "Cheque No.", "Cheque Account", "Allocation Account No.",
+          "Tax Amount"},
+         {{"01/09/2026", "Officeworks", "1,311.92", "Supplies", "tfr", "11111", "", ""},
+          {"01/09/2026", "Officeworks", "8,841.50", "Supplies", "tfr", "", "61707", "884.15"},
+          {"01/09/2026", "Officeworks", "-8,841.50", "Supplies", "tfr", "", "61707", "0"},
+          {"01/09/2026", "Officeworks", "427.77", "Supplies", "tfr", "", "61707", "0"},
+          {"", "", "", "", "", "", "", ""},
+          {"02/09/2026", "Telstra", "89.95", "Phone", "tfr", "11111", "", ""},
+          {"02/09/2026", "Telstra", "81.77", "Phone", "tfr", "", "61707", "8.18"}},
+         {"1311.92", "89.95"}, 4, false},
         // Found by structure: empty rows between the receipts, a deposit account on each head row
         // and an allocation account and tax code on the rows under it; the owner's words in the
         // number column, which no run of numbers groups. Two equal allocation lines are the
