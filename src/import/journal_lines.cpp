@@ -98,6 +98,7 @@ bool balanced(std::vector<Entry> entries, bool cut) {
 
 std::optional<BalancedEntries> balanced_entries(const std::vector<std::vector<std::string>>& rows,
                                                 std::size_t columns, bool cut) {
+    constexpr std::size_t kMoneyColumns = 32;
     std::vector<Figures> figures;
     figures.reserve(columns);
     for (std::size_t c = 0; c < columns; ++c) figures.push_back(figures_of(rows, c));
@@ -107,13 +108,16 @@ std::optional<BalancedEntries> balanced_entries(const std::vector<std::vector<st
 
     // The sides an entry may balance on: a signed amount, or a debit and a credit that seldom
     // both hold a figure on one row.
+    // A journal's lines have a few money columns; a file of hundreds is looked at in its first.
+    std::vector<std::size_t> money_columns;
+    for (std::size_t c = 0; c < columns && money_columns.size() < kMoneyColumns; ++c)
+        if (money(c)) money_columns.push_back(c);
     std::vector<BalancedEntries> sides;
-    for (std::size_t a = 0; a < columns; ++a) {
-        if (!money(a)) continue;
+    for (const std::size_t a : money_columns) {
         if (figures[a].negative && figures[a].positive) sides.push_back({.amount = a});
         if (figures[a].negative || !one_side(a)) continue;
-        for (std::size_t b = a + 1; b < columns; ++b) {
-            if (!money(b) || figures[b].negative || !one_side(b)) continue;
+        for (const std::size_t b : money_columns) {
+            if (b <= a || figures[b].negative || !one_side(b)) continue;
             std::size_t either = 0, both = 0;
             for (std::size_t r = 0; r < rows.size(); ++r) {
                 const bool x = figures[a].cents[r].value_or(0) != 0, y = figures[b].cents[r].value_or(0) != 0;

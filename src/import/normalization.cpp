@@ -1142,7 +1142,7 @@ std::optional<std::string> nothing_imported(const ImportResult& result, std::siz
 }
 
 // How many rows tell a journal: its legs are written alike throughout a file.
-constexpr std::size_t kJournalRows = 2'000;
+constexpr std::size_t kJournalRows = 2'000, kJournalCells = 400'000;
 
 // A double-entry journal, told by its first rows, is refused whatever the mapping: every sale and
 // bill stands in it twice, and no mapping keeps only one of the two.
@@ -1152,8 +1152,10 @@ std::optional<std::string> journal_refusal(const Connection& conn, const StoredI
     std::vector<std::vector<std::string>> first;
     std::vector<std::string> row;
     bool cut = false;
+    // Bounded in cells as well as rows: a file of thousands of columns is told by fewer rows.
+    const std::size_t limit = std::max<std::size_t>(20, std::min(kJournalRows, kJournalCells / std::max<std::size_t>(1, stored.columns.size())));
     while (rows.next(row)) {
-        if (first.size() == kJournalRows) {
+        if (first.size() == limit) {
             cut = true;
             break;
         }
