@@ -1180,6 +1180,44 @@ std::optional<std::string> journal_refusal(const Connection& conn, const StoredI
                        kTwice);
 }
 
+// A price for each unit beside a quantity of more than one on some line holds no line's money,
+// and the file gives nothing to tell each line's money from (freight once a document, tax not
+// in it): refused, saying so, rather than summing prices as money.
+std::optional<std::string> unit_price_refusal(const Connection& conn, const StoredImport& stored,
+                                              const RoleColumns& roles) {
+    const auto& amounts = roles.amounts();
+    if (amounts.size() != 1 || roles.line_money(stored.columns) != LineMoney::figures) return std::nullopt;
+    const std::string& header = stored.columns[amounts.front().index];
+    const auto words = header_words(header);
+    const bool price = std::any_of(words.begin(), words.end(), [](const std::string& w) {
+        return w == "price" || w == "unit" || w == "each" || w == "rate";
+    });
+    if (!price) return std::nullopt;
+    std::vector<std::size_t> quantities;
+    for (std::size_t c = 0; c < stored.columns.size(); ++c) {
+        const auto w = header_words(stored.columns[c]);
+        if (names_count(stored.columns[c]) &&
+            std::any_of(w.begin(), w.end(), [](const std::string& x) { return x == "quantity" || x == "qty"; }))
+            quantities.push_back(c);
+    }
+    if (quantities.empty()) return std::nullopt;
+    StoredRows rows(conn, stored.rowid);
+    std::vector<std::string> row;
+    for (std::size_t n = 0; n < kJournalRows && rows.next(row); ++n) {
+        for (const auto q : quantities) {
+            if (q >= row.size()) continue;
+            const auto count = parse_amount(row[q]);
+            if (!count || *count == 0.0 || std::fabs(*count) == 1.0) continue;
+            return fmt::format("No column holds each line's money: \"{}\" is a price for each unit, and \"{}\" "
+                               "holds quantities other than 1 (\"{}\"), so the price is not what the line cost. "
+                               "Export the lines with their totals, or the documents with theirs, and import that "
+                               "file.",
+                               header, stored.columns[q], std::string(trim_unicode(row[q])));
+        }
+    }
+    return std::nullopt;
+}
+
 std::expected<void, std::string> mark_normalized(Connection& conn, const std::string& import_id) {
     if (auto r = conn.execute("INSERT INTO normalized_imports (import_id) VALUES (?1)", import_id); !r)
         return Fail("Failed to update import: " + r.error().text());
@@ -1226,6 +1264,7 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     if (auto refused = journal_refusal(conn, *stored)) return fail(ErrorKind::refused, std::move(*refused));
     if (auto refused = mapping_refusal(stored->columns, mapping)) return fail(ErrorKind::refused, std::move(*refused));
     RoleColumns roles(stored->columns, mapping);
+    if (auto refused = unit_price_refusal(conn, *stored, roles)) return fail(ErrorKind::refused, std::move(*refused));
     // The run is one transaction, so a failure later unmarks it.
     if (auto r = mark_normalized(conn, import_id); !r) return storage(std::move(r.error()));
     LargerCache cache(conn);

@@ -2324,6 +2324,13 @@ TEST_F(RealFiles, DatesWithoutAYearAndDecimalCommasAreRefusedWithWhatTheFileLack
          "\"Current Asset\"): it lists every sale and bill twice, once on a balance-sheet account, so importing it "
          "would count each of them twice. Export your income and expense transactions instead, or import the bank "
          "account's own statement."},
+        // a unit price beside quantities other than 1: no column holds each line's money
+        {{"Date", "Co./Last Name", "Quantity", "Price", "Invoice No."},
+         {{"1/07/2026", "Chair Solutions", "126.000000", "$11.5000", "20003058"},
+          {"1/07/2026", "Chair Solutions", "1.000000", "$5.4000", "20003058"}},
+         "No column holds each line's money: \"Price\" is a price for each unit, and \"Quantity\" holds quantities "
+         "other than 1 (\"126.000000\"), so the price is not what the line cost. Export the lines with their totals, "
+         "or the documents with theirs, and import that file."},
         // a journal told by its balance: each numbered entry's lines come to nothing, whatever the
         // accounts are called
         {{"JournalNumber", "JournalDate", "AccountName", "NetAmount", "Description"},
