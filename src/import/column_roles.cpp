@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -113,7 +114,8 @@ const Words kNotDescriptionWords = {"email", "mail", "phone", "mobile", "fax", "
                                         "url", "link", "website", "card", "bsb", "tracking", "method",
                                         "channel", "source", "username", "ip", "timezone", "zone", "region",
                                         "name", "company", "contact", "account", "customer", "client", "buyer",
-                                        "status", "tags", "tag", "device", "location", "staff", "employee"};
+                                        "status", "tags", "tag", "device", "location", "staff", "employee",
+                                        "coupon", "discount", "promo", "promotion", "voucher"};
 
 // Trailing words that qualify the head: a unit or currency ("Amount AUD"), a time zone
 // ("Created UTC"), a position ("Address 2").
@@ -255,6 +257,7 @@ void ColumnEvidence::observe(std::string_view cell) {
     if (figure_rows.size() < kFigureRows) {
         figure_rows.push_back(amount.value_or(0.0) != 0.0);
         filled_rows.push_back(!t.empty());
+        cents.push_back(t.empty() ? 0 : amount ? std::llround(*amount * 100.0) : kNoFigure);
     }
     if (t.empty()) return;
     ++filled;
@@ -397,7 +400,9 @@ std::vector<Candidate> header_candidates(const HeaderReading& h) {
     if (is_one_of(w, kCategoryWords) && !mod_has({"tax", "gst", "vat", "card", "event", "payment", "account"}))
         add("category", 0.85);
     if (is_one_of(w, kStatusWords) || w == "paid") add("payment_status", 0.85);
-    if (is_one_of(w, kDescriptionWords) && w != "title") add("service", 0.8);
+    // The details of a coupon or a discount say what was taken off the price, not what was sold.
+    if (is_one_of(w, kDescriptionWords) && w != "title" && !mod_has({"coupon", "discount", "promo", "promotion", "voucher"}))
+        add("service", 0.8);
     if (is_one_of(w, kWeakDescriptionWords) && !mod_has(kStrongCustomerWords)) add("service", 0.6);
     // The modifiers, nearest to the head first, only where the head names no role of its own.
     if (!out.empty()) return out;
@@ -859,6 +864,116 @@ void keep_one_column_per_role(std::vector<ColumnProposal>& proposals) {
         }
         break;
     }
+}
+
+void propose_money_kept(std::vector<ColumnProposal>& proposals) {
+    std::optional<std::size_t> total;
+    for (std::size_t i = 0; i < proposals.size(); ++i) {
+        if (proposals[i].role != "amount") continue;
+        if (total || proposals[i].remembered) return;
+        total = i;
+    }
+    if (!total) return;
+    const std::size_t rows = evidence(proposals[*total]).cents.size();
+    if (rows < 6) return;
+    const std::size_t kWindow = std::min<std::size_t>(8, rows / 3);
+    // The columns of figures: every filled cell an amount, some other than 0.
+    std::vector<std::size_t> money;
+    for (std::size_t i = 0; i < proposals.size(); ++i) {
+        const auto& e = evidence(proposals[i]);
+        if (i == *total || proposals[i].remembered || e.cents.size() != rows || e.filled == 0 ||
+            e.amounts != e.filled || e.dates > 0 || names_count(proposals[i].header) ||
+            std::none_of(e.figure_rows.begin(), e.figure_rows.end(), [](bool f) { return f; }))
+            continue;
+        money.push_back(i);
+    }
+    if (money.size() < 4 || money.size() > 24) return;
+    const auto& t = evidence(proposals[*total]).cents;
+    const auto cents = [&](std::size_t i) -> const std::vector<long long>& { return evidence(proposals[i]).cents; };
+    // Rows allowed to break a sum: a few of a real export's are rounded apart.
+    const std::size_t allowed = rows / 20;
+    struct Term {
+        std::size_t column;
+        int sign;
+    };
+    std::optional<std::size_t> net_column;
+    long long best_gap = 0;
+    for (std::size_t a = 0; a < money.size(); ++a) {
+        for (std::size_t b = 0; b < money.size(); ++b) {
+            if (a == b) continue;
+            const auto &net = cents(money[a]), &fees = cents(money[b]);
+            // The net is the larger of the two on most rows, and both are figures on most rows.
+            std::size_t larger = 0, both = 0;
+            for (std::size_t r = 0; r < rows; ++r) {
+                larger += net[r] > fees[r];
+                both += net[r] != 0 && fees[r] != 0;
+            }
+            if (larger * 2 < rows || both * 2 < rows) continue;
+            // The other side: a figure, less or plus up to two more, of columns other than these.
+            std::vector<std::size_t> others;
+            for (auto m : money)
+                if (m != money[a] && m != money[b]) others.push_back(m);
+            const auto fits = [&](const std::vector<Term>& terms) {
+                std::size_t broken = 0;
+                bool above = false;
+                for (std::size_t r = 0; r < rows; ++r) {
+                    long long sum = 0;
+                    for (const auto& term : terms) sum += term.sign * cents(term.column)[r];
+                    const long long kept = net[r] + fees[r];
+                    if (sum != kept && ++broken > allowed) return false;
+                    if (t[r] < kept && sum == kept && ++broken > allowed) return false;
+                    above = above || t[r] > kept;
+                }
+                return above;
+            };
+            // Sums are looked up a few rows at a time (three windows, so a row rounded apart in one
+            // leaves the others), then checked over every row.
+            for (const std::size_t from : {std::size_t{0}, rows / 3, 2 * rows / 3}) {
+                const auto window = [&](const std::vector<long long>& c) {
+                    return std::vector<long long>(c.begin() + static_cast<std::ptrdiff_t>(from),
+                                                  c.begin() + static_cast<std::ptrdiff_t>(from + kWindow));
+                };
+                std::map<std::vector<long long>, std::vector<Term>> by_figures;
+                for (auto m : others) {
+                    auto w = window(cents(m));
+                    by_figures[w].push_back({m, 1});
+                    for (auto& v : w) v = -v;
+                    by_figures[w].push_back({m, -1});
+                }
+                for (auto x : others) {
+                    for (auto y : others) {
+                        if (y == x) continue;
+                        for (int sy : {1, -1}) {
+                            std::vector<long long> need(kWindow);
+                            for (std::size_t r = 0; r < kWindow; ++r)
+                                need[r] = net[from + r] + fees[from + r] - cents(x)[from + r] - sy * cents(y)[from + r];
+                            std::vector<std::vector<Term>> candidates;
+                            if (std::all_of(need.begin(), need.end(), [](long long v) { return v == 0; }))
+                                candidates.push_back({{x, 1}, {y, sy}});
+                            if (const auto it = by_figures.find(need); it != by_figures.end())
+                                for (const auto& z : it->second)
+                                    if (z.column != x && z.column != y) candidates.push_back({{x, 1}, {y, sy}, z});
+                            if (std::any_of(candidates.begin(), candidates.end(), fits)) {
+                                // Of the sums that fit, the one nearest the amount proposed.
+                                long long gap = 0;
+                                for (std::size_t r = 0; r < rows; ++r) gap += std::llabs(t[r] - net[r] - fees[r]);
+                                if (!net_column || gap < best_gap) {
+                                    net_column = money[a];
+                                    best_gap = gap;
+                                }
+                                goto next_pair;
+                            }
+                        }
+                    }
+                }
+            }
+        next_pair:;
+        }
+    }
+    if (!net_column) return;
+    demote(proposals[*total]);
+    proposals[*net_column].role = "amount";
+    proposals[*net_column].confidence = 0.8;
 }
 
 void propose_description(std::vector<ColumnProposal>& proposals) {

@@ -2,6 +2,7 @@
 // Proposing a role for each column of an imported table from its header and first values.
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -52,6 +53,10 @@ struct ColumnEvidence {
     // Row by row, for the same rows: whether the cell is filled. Columns filled on the same rows
     // only (an order's total, status and date on its first line) are the head of each document.
     std::vector<bool> filled_rows;
+    // Row by row, for the same rows: the figure in cents, 0 for a blank cell, kNoFigure for text.
+    // Which columns add up to which, row by row, is read from them.
+    std::vector<long long> cents;
+    static constexpr long long kNoFigure = std::numeric_limits<long long>::min();
 
     static constexpr std::size_t kDistinctCap = 256;
     static constexpr std::size_t kFigureRows = 2'000;
@@ -135,6 +140,12 @@ struct ColumnProposal {
 // and one naming money coming in, each holding amounts and seldom both a figure on one row, are
 // both "amount", and no other column is.
 void keep_one_column_per_role(std::vector<ColumnProposal>& proposals);
+
+// Where the file's columns add up row by row (value - discount + shipping = net + fees) and the one
+// amount proposed stands on neither side but above them on some rows, it holds money the business
+// never had (sales tax a marketplace collects and pays to the states itself): the net, the larger
+// of the two that make up the sum, is proposed instead.
+void propose_money_kept(std::vector<ColumnProposal>& proposals);
 
 // Where no header names a description (a file without a header row names nothing), the text
 // column whose values read as words and vary most is proposed as the service; none where a column

@@ -176,6 +176,7 @@ Result<std::vector<ColumnDetection>> detect_stored_columns(const Connection& con
     auto dates = preview_dates(columns.size(), rows, evidence, stored->workbook);
 
     keep_one_column_per_role(proposals);
+    propose_money_kept(proposals);
     // Where no header names a description (none does in a file without a header row), the
     // text column whose values read as words and vary most is proposed.
     propose_description(proposals);

@@ -1,9 +1,11 @@
 #include "import/document_lines.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
 
+#include "import/cell_values.hpp"
 #include "import/column_roles.hpp"
 #include "import/import_words.hpp"
 #include "import/text_rules.hpp"
@@ -86,8 +88,7 @@ LineMoney line_money(const std::vector<std::string>& header_words) {
         return std::any_of(header_words.begin(), header_words.end(), [&](const std::string& w) { return one_of(w, list); });
     };
     if (has({"line", "item", "lineitem"})) return LineMoney::lines;
-    if (has({"unit", "each", "price"})) return LineMoney::price;
-    return LineMoney::whole;
+    return LineMoney::figures;
 }
 
 namespace {
@@ -135,8 +136,30 @@ void DocumentLines::observe(const DocumentRow& row) {
         }
     }
     if (!in_run_ || !stored) return;
-    if (!run_.empty()) run_tax_ += row.tax;
-    else first_tax_ = row.tax;
+    const auto& cells = *row.cells;
+    if (!run_.empty()) {
+        run_tax_ += row.tax;
+        for (std::size_t c = 0; c < run_agrees_.size(); ++c)
+            if (run_agrees_[c] && (c >= cells.size() || cells[c] != run_head_[c])) run_agrees_[c] = 0;
+    } else {
+        first_tax_ = row.tax;
+        if (run_figures_kept_ && shapes_.columns <= kHeadFigureColumns) {
+            if (run_agrees_.empty()) {
+                run_agrees_.assign(shapes_.columns, 1);
+                run_varies_.assign(shapes_.columns, 0);
+                run_head_.assign(shapes_.columns, std::string());
+            } else {
+                for (std::size_t c = 0; c < shapes_.columns; ++c)
+                    if (!run_varies_[c] && (c < cells.size() ? cells[c] : std::string()) != run_head_[c]) run_varies_[c] = 1;
+            }
+            std::vector<double> figures(shapes_.columns, std::nan(""));
+            for (std::size_t c = 0; c < shapes_.columns; ++c) {
+                run_head_[c] = c < cells.size() ? cells[c] : std::string();
+                if (const auto figure = parse_amount(run_head_[c])) figures[c] = *figure;
+            }
+            run_figures_.push_back(std::move(figures));
+        }
+    }
     run_.emplace_back(index, *row.amount);
 }
 
@@ -167,9 +190,11 @@ void DocumentLines::observe_shape(Shape& shape, const DocumentRow& row, std::siz
         return;
     }
     if (!counts) return;
-    // A line with no head above it, or of another date, is no line of a document.
+    // A line with no head above it, or of another date, is no line of a document: a few of them
+    // do not unmake a structure the rest of the file holds to, and are left out, counted.
     if (!shape.in_group || row.date != shape.head_date) {
-        shape.holds = false;
+        ++shape.misfits;
+        shape.lines[index] = true;
         return;
     }
     bool differs = cells.size() != shapes_.columns;
@@ -201,20 +226,28 @@ void DocumentLines::close_group(Shape& shape) const {
         // Lines with amounts split the head's money or repeat it, or in a column of line money are
         // lines of their own; lines without are an order's items under its total. Both in one
         // group is no one document, nor is money both ways.
-        const bool one = shape.amountless == 0 && shape.head_amount && shape.one_way;
+        const bool one = shape.amountless == 0 && shape.head_amount;
         bool total = false;
         if (one) {
             const double head = *shape.head_amount;
             const double tax = std::copysign(std::fabs(shape.tax), head);
             total = shape.alike || same_money(head, shape.sum) || same_money(head, shape.sum + tax);
         }
-        if (!one || (!total && money_ == LineMoney::whole)) shape.holds = false;
+        // Lines that split the head may go both ways (an allocation and its reversal); lines of
+        // their own figures go the head's way.
+        if (!one || (!total && (money_ == LineMoney::whole || !shape.one_way))) shape.holds = false;
         shape.split = shape.split || !total;
     }
     if (shape.in_group && shape.head_amount && (shape.with_amount > 0 || shape.head_tax != 0.0)) {
         const double head = *shape.head_amount;
         shape.sums.emplace_back(shape.head_index,
                                 head + shape.sum + std::copysign(std::fabs(shape.tax) + std::fabs(shape.head_tax), head));
+        if (shapes_.columns <= kHeadFigureColumns) {
+            std::vector<double> figures(shapes_.columns, std::nan(""));
+            for (std::size_t c = 0; c < shapes_.columns; ++c)
+                if (const auto figure = parse_amount(shape.head[c])) figures[c] = *figure;
+            shape.head_figures.push_back(std::move(figures));
+        }
     }
     if (shape.in_group && shape.with_amount + shape.amountless > 0) ++shape.documents;
     shape.amountless = shape.with_amount = 0;
@@ -224,8 +257,17 @@ void DocumentLines::close_group(Shape& shape) const {
 
 bool DocumentLines::shape_found(const Shape& shape) const {
     if (!shape.holds || shape.heads < 2 || shape.documents == 0) return false;
+    // Nearly every group fits: at most one line in fifty documents stands without its head.
+    if (shape.misfits * kMisfitsPer > shape.documents) return false;
     // Groups between empty rows are documents only where several show it.
     if (!shape.head_column && shape.documents < 2) return false;
+    // Lines of their own figures make each group one document of their sum only where every line
+    // repeats its document's number: rows of other money merely standing together (a statement's
+    // day between empty rows, a cheque and a card payment of one payee) are each their own.
+    if (shape.split && money_ == LineMoney::figures) {
+        const auto number = shapes_.number_column;
+        if (!number || *number >= shapes_.columns || !shape.agrees[*number] || !shape.varies[*number]) return false;
+    }
     // The lines repeat what names their document, and that differs from one document to the next:
     // its number, its customer; not the account every row of the file is in.
     for (std::size_t c = 0; c < shapes_.columns; ++c) {
@@ -240,6 +282,15 @@ void DocumentLines::close_run() {
     // lines: each row is its own.
     const bool one_way = std::all_of(run_.begin(), run_.end(), [](const auto& r) { return r.second > 0; }) ||
                          std::all_of(run_.begin(), run_.end(), [](const auto& r) { return r.second < 0; });
+    if (run_.size() > 1 && !one_way) {
+        // Lines and a reversal under one number (a credited line): in a column of line money, one
+        // document of their sum, each line's tax as written; else (a sale and its fee) each row.
+        double all = first_tax_ + run_tax_;
+        for (const auto& r : run_) all += r.second;
+        for (std::size_t i = 1; i < run_.size(); ++i) in_runs_[run_[i].first] = true;
+        runs_.push_back(Run{.first = run_.front().first, .last = run_.back().first, .amount = run_.front().second,
+                            .sum = std::round(all * 100.0) / 100.0, .document = false, .both_ways = true});
+    }
     if (run_.size() > 1 && one_way) {
         const double first = run_.front().second;
         double rest = 0.0;
@@ -260,6 +311,19 @@ void DocumentLines::close_run() {
         const double first = run_.front().second;
         taxed_singles_.emplace_back(run_.front().first, first + std::copysign(std::fabs(first_tax_), first));
     }
+    if (!run_.empty() && run_figures_kept_) {
+        const double first = run_.front().second;
+        // The tax goes the way of the money; of money both ways, as each line writes it.
+        const bool both_ways = std::any_of(run_.begin(), run_.end(), [&](const auto& r) { return (r.second > 0) != (first > 0); });
+        double all = both_ways ? first_tax_ + run_tax_ : std::copysign(std::fabs(first_tax_) + std::fabs(run_tax_), first);
+        for (const auto& r : run_) all += r.second;
+        run_docs_.emplace_back(run_.front().first, all);
+        if (run_docs_.size() > kHeadFigureDocuments || run_docs_.size() != run_figures_.size()) {
+            run_figures_kept_ = false;
+            run_docs_ = {};
+            run_figures_ = {};
+        }
+    }
     run_.clear();
     run_tax_ = first_tax_ = 0.0;
     in_run_ = false;
@@ -278,15 +342,17 @@ void DocumentLines::finish() {
         repeat_ = shape.lines;
         by_structure_ = true;
         structure_ = i;
-        if (money_ == LineMoney::lines || (money_ == LineMoney::price && shape.split))
+        if (money_ == LineMoney::lines || (money_ == LineMoney::figures && shape.split)) {
             totals_ = shape.sums;
+            add_document_money(shape.head_figures, shape.agrees, shape.varies, shapes_, totals_);
+        }
         return;
     }
-    // A price column holds line money once one document's lines hold figures that neither
-    // repeat nor split its first.
+    // A column of figures holds line money once one document's lines hold figures that neither
+    // repeat nor split its first; a receipt's rows of other figures are payments of their own.
     const bool lines = money_ == LineMoney::lines ||
-                       (money_ == LineMoney::price &&
-                        std::any_of(runs_.begin(), runs_.end(), [](const Run& r) { return !r.document; }));
+                       (money_ == LineMoney::figures && !shapes_.receipts &&
+                        std::any_of(runs_.begin(), runs_.end(), [](const Run& r) { return !r.document && !r.both_ways; }));
     for (const auto& run : runs_) {
         if (!lines && !run.document) continue;
         for (std::size_t i = run.first + 1; i <= run.last; ++i)
@@ -297,7 +363,62 @@ void DocumentLines::finish() {
     if (lines) {
         totals_.insert(totals_.end(), taxed_singles_.begin(), taxed_singles_.end());
         std::sort(totals_.begin(), totals_.end());
+        // Money each document carries once beside its lines, where the figures show it.
+        if (run_figures_kept_ && !run_docs_.empty()) {
+            auto docs = run_docs_;
+            add_document_money(run_figures_, run_agrees_, run_varies_, shapes_, docs);
+            if (docs != run_docs_) totals_ = std::move(docs);
+        }
     }
+}
+
+void DocumentLines::add_document_money(const std::vector<std::vector<double>>& heads, const std::vector<char>& agrees,
+                                       const std::vector<char>& varies, const DocumentShapes& shapes,
+                                       std::vector<std::pair<std::size_t, double>>& totals_) {
+    if (heads.size() != totals_.size() || heads.size() < 2) return;
+    // The columns each document's lines repeat and the documents differ in, holding figures.
+    std::vector<std::size_t> repeated;
+    for (std::size_t c = 0; c < shapes.columns && c < agrees.size() && c < varies.size(); ++c) {
+        if (!agrees[c] || !varies[c]) continue;
+        if (std::find(shapes.not_keys.begin(), shapes.not_keys.end(), c) != shapes.not_keys.end()) continue;
+        const auto read = std::count_if(heads.begin(), heads.end(), [&](const auto& h) { return !std::isnan(h[c]); });
+        if (static_cast<std::size_t>(read) * 10 >= heads.size() * 9) repeated.push_back(c);
+    }
+    if (repeated.size() < 2 || repeated.size() > 12) return;
+    const auto figure = [&](std::size_t d, std::size_t c) { return std::isnan(heads[d][c]) ? 0.0 : heads[d][c]; };
+    // A whole column against the lines' sum plus one to three others, over the documents whose
+    // whole is not 0 (an unpaid bill's Amount Paid).
+    std::vector<std::size_t> best;
+    for (const std::size_t whole : repeated) {
+        std::vector<std::size_t> others;
+        for (auto c : repeated)
+            if (c != whole) others.push_back(c);
+        const std::size_t n = others.size();
+        for (std::size_t mask = 1; mask < (std::size_t{1} << n); ++mask) {
+            if (std::popcount(mask) > 3) continue;
+            std::size_t checked = 0, fits = 0, adds = 0;
+            for (std::size_t d = 0; d < heads.size(); ++d) {
+                if (figure(d, whole) == 0.0) continue;
+                ++checked;
+                double extra = 0.0;
+                for (std::size_t i = 0; i < n; ++i)
+                    if (mask & (std::size_t{1} << i)) extra += figure(d, others[i]);
+                if (same_money(figure(d, whole), totals_[d].second + extra)) {
+                    ++fits;
+                    adds += extra != 0.0;
+                }
+            }
+            if (checked >= 2 && adds > 0 && fits * 20 >= checked * 19) {
+                best.clear();
+                for (std::size_t i = 0; i < n; ++i)
+                    if (mask & (std::size_t{1} << i)) best.push_back(others[i]);
+                break;
+            }
+        }
+        if (!best.empty()) break;
+    }
+    for (std::size_t d = 0; d < heads.size(); ++d)
+        for (auto c : best) totals_[d].second += figure(d, c);
 }
 
 bool DocumentLines::lines_repeat(std::size_t column) const {

@@ -45,17 +45,18 @@ bool plain_reference(std::string_view header);
 // word ("Rent", "Catering") refers to no one document.
 std::optional<std::string_view> document_number(std::string_view cell);
 
-// What the one amount column holds, by its header.
+// What the one amount column holds.
 enum class LineMoney {
-    // Each line's own money ("Line Amount", "Item Total", "Lineitem price"): a document's total
-    // is the sum of its lines, even of two equal ones.
+    // Each line's own money, as its header says ("Line Amount", "Item Total", "Lineitem price"): a
+    // document's total is the sum of its lines, even of two equal ones.
     lines,
-    // A price ("Unit Price", "Price", "Each"): the price of a line, or a document's total written
-    // on each of its lines. The file decides: where every document of several rows repeats one
-    // figure or heads its lines with their sum, the column holds the documents' totals; where one
-    // holds lines of other figures, it holds each line's money.
-    price,
-    // Anything else: a document's total, on its head row or repeated on each line.
+    // Any other header ("Amount", "Total", "Unit Price"): the file's figures decide, over the whole
+    // file. Where every document of several rows repeats one figure or heads its lines with their
+    // sum, the column holds the documents' totals, each taken once; where one holds lines of other
+    // figures, it holds each line's money, and every document is the sum of its lines, equal lines
+    // included.
+    figures,
+    // Several amount columns: each row's money is its own.
     whole,
 };
 LineMoney line_money(const std::vector<std::string>& header_words);
@@ -89,6 +90,10 @@ struct DocumentShapes {
     bool blank_groups = false;
     // The columns that cannot tell one document from the next: the date and the amounts.
     std::vector<std::size_t> not_keys;
+    // The column of the documents' numbers, where one is known, and whether they number receipts
+    // (payments, whose rows under one number of other figures are payments of their own).
+    std::optional<std::size_t> number_column;
+    bool receipts = false;
     std::size_t columns = 0;
 };
 
@@ -140,6 +145,8 @@ private:
         std::optional<std::size_t> head_column;
         bool holds = true;
         std::size_t heads = 0, documents = 0;
+        // Lines without a head above them, or of another date than their head's.
+        std::size_t misfits = 0;
         bool in_group = false;
         // The current group's head: its cells, date and amount; the head before it.
         std::vector<std::string> head, previous_head;
@@ -159,15 +166,30 @@ private:
         // column of line money; whether a document's lines neither repeat nor split its head's.
         std::vector<std::pair<std::size_t, double>> sums;
         bool split = false;
+        // By document, in the order of `sums`: its head row's figure in each column (NaN for none),
+        // kept for files of up to kHeadFigureColumns columns.
+        std::vector<std::vector<double>> head_figures;
     };
     // A run of one number and date of several stored rows, from its first row to its last.
     struct Run {
         std::size_t first = 0, last = 0;
         double amount = 0.0, sum = 0.0;  // its first row's amount; all its money with the lines' tax
         bool document = false;           // its first row heads the others or every row repeats it
+        bool both_ways = false;          // money both ways: one document only in a column of line money
     };
 
+    static constexpr std::size_t kHeadFigureColumns = 64;
+    static constexpr std::size_t kMisfitsPer = 50;
+
     void observe_shape(Shape& shape, const DocumentRow& row, std::size_t index);
+    // The money each document carries once beside its lines (freight and its tax, repeated on each
+    // line), where the file's figures show it: another column repeated on each line equals the
+    // lines' sum with it on nearly every document (a bill's Amount Paid). Added to each total.
+    static void add_document_money(const std::vector<std::vector<double>>& heads, const std::vector<char>& agrees,
+                                   const std::vector<char>& varies, const DocumentShapes& shapes,
+                                   std::vector<std::pair<std::size_t, double>>& totals);
+    // Documents by number kept with their head figures, up to kHeadFigureDocuments of them.
+    static constexpr std::size_t kHeadFigureDocuments = 20'000;
     void close_group(Shape& shape) const;
     bool shape_found(const Shape& shape) const;
     void close_run();
@@ -191,6 +213,14 @@ private:
     std::vector<Run> runs_;
     std::vector<bool> in_runs_;
     std::vector<std::pair<std::size_t, double>> taxed_singles_;
+    // Every run of one number, single rows too: its first row and money with tax, its first row's
+    // figures by column; by column, whether each run's rows repeat its first row's cell, and
+    // whether runs differ there.
+    std::vector<std::pair<std::size_t, double>> run_docs_;
+    std::vector<std::vector<double>> run_figures_;
+    std::vector<std::string> run_head_;
+    std::vector<char> run_agrees_, run_varies_;
+    bool run_figures_kept_ = true;
 };
 
 }  // namespace vantrel::import

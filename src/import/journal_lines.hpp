@@ -5,7 +5,9 @@
 // count every sale and bill twice, and no mapping keeps only the income and expense lines. It is
 // told by a column whose header names the account and whose cells name each line's class of
 // account, balance-sheet classes among income and expenses ("Account Group": Asset, Liability,
-// Equity, Income, Expense).
+// Equity, Income, Expense), or by its balance: rows grouped by an entry (a journal number on each
+// of its lines, or a head row before them) whose signed amounts, or debits and credits, come to
+// nothing in every entry, whatever the account column names ("Cash", "Wages & Salaries").
 
 #include <cstddef>
 #include <optional>
@@ -43,5 +45,20 @@ private:
     };
     std::vector<Candidate> candidates_;
 };
+
+// Entries that balance: the columns that say so, for the owner to see.
+struct BalancedEntries {
+    // The column numbering the entries; none where a row without figures heads each entry.
+    std::optional<std::size_t> entry_column;
+    // The signed amount, or the debit and the credit.
+    std::size_t amount = 0;
+    std::optional<std::size_t> credit;
+};
+
+// Whether the rows (the file's first, in order; `cut` when more follow, so the last entry may be
+// incomplete) are entries that each come to nothing: at least two entries of two or more figures,
+// and no entry, of any length, left over.
+std::optional<BalancedEntries> balanced_entries(const std::vector<std::vector<std::string>>& rows,
+                                                std::size_t columns, bool cut);
 
 }  // namespace vantrel::import

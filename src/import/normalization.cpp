@@ -157,6 +157,15 @@ public:
     }
     // A column of the money each sale gave back, beside the one amount column.
     void take_refund_column(std::size_t index) { refund_ = index; }
+    // A column of the amount's figures as adjusted later (a partly refunded order's "Adjusted Net
+    // Order Amount" beside "Order Net"): where it holds a figure other than 0, that is the money.
+    void take_adjusted_column(std::size_t index) { adjusted_ = index; }
+    std::optional<double> adjusted(const std::vector<std::string>& row) const {
+        if (!adjusted_ || *adjusted_ >= row.size()) return std::nullopt;
+        const auto figure = parse_amount(row[*adjusted_]);
+        if (!figure || *figure == 0.0) return std::nullopt;
+        return figure;
+    }
     std::optional<std::size_t> refund_column() const { return refund_; }
     // The row's refund: the size of the figure in the refund column, 0 without one.
     double refund(const std::vector<std::string>& row) const {
@@ -174,8 +183,8 @@ public:
     // The amount columns are a settlement's money by kind: a row's amount is the sum of those it
     // fills.
     bool components() const { return components_; }
-    // What the one amount column holds by its header: each line's own money ("Line Amount", "Item
-    // Total", "Lineitem price"), a price the file's documents decide on ("Unit Price"), or a whole.
+    // What the one amount column holds: each line's own money by its header ("Line Amount", "Item
+    // Total", "Lineitem price"), else what the file's documents show.
     LineMoney line_money(const std::vector<std::string>& columns) const {
         if (amounts_.size() != 1) return LineMoney::whole;
         return import::line_money(header_words(columns[amounts_.front().index]));
@@ -194,7 +203,7 @@ private:
     // The first column of each role.
     std::array<std::optional<std::size_t>, kRoleNames.size()> first_{};
     std::vector<AmountColumn> amounts_;
-    std::optional<std::size_t> document_, tax_, refund_;
+    std::optional<std::size_t> document_, tax_, refund_, adjusted_;
     std::vector<std::size_t> unread_;
     bool category_describes_ = true;
     bool components_ = false, booked_statuses_ = false;
@@ -302,9 +311,29 @@ std::optional<double> figure_in(const std::vector<std::string>& row, std::size_t
 // running balance that holds a figure on most rows and text on others ("...") marks those others,
 // which did not change it (an invoice sent, a memo).
 struct MoneyMarker {
-    enum class Kind { impact, balance } kind = Kind::impact;
+    enum class Kind { impact, balance, document_kind } kind = Kind::impact;
     std::size_t index = 0;
 };
+
+// Whether a header names what kind of document each row is ("Purchase Status", "Sale Status",
+// "Document Type").
+bool names_document_kind(std::string_view header) {
+    const auto words = header_words(header);
+    return std::any_of(words.begin(), words.end(), [](const std::string& w) { return w == "status" || w == "type"; });
+}
+
+// What kind of document a cell names, as an accounting package writes it, in words or by its
+// letter: a bill, invoice or credit (money owed, true), or an order or quote (no money yet, false).
+std::optional<bool> document_kind_moves_money(std::string_view cell) {
+    const std::string t = lower_case(trim_unicode(cell));
+    static constexpr std::array<std::string_view, 9> kMoney{"b", "i", "bill", "invoice", "tax invoice", "credit",
+                                                             "credit note", "adjustment note", "c"};
+    static constexpr std::array<std::string_view, 11> kNone{"o", "q", "order", "quote", "quotation", "estimate",
+                                                            "purchase order", "sales order", "po", "so", "proposal"};
+    if (std::find(kMoney.begin(), kMoney.end(), t) != kMoney.end()) return true;
+    if (std::find(kNone.begin(), kNone.end(), t) != kNone.end()) return false;
+    return std::nullopt;
+}
 
 // Whether a header names a tax amount: "Tax Amount", "GST", "VAT", "TaxAmount" (not a tax code or
 // rate, nor a flag about tax).
@@ -404,6 +433,8 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
                                                       RoleColumns& roles) {
     struct Seen {
         std::size_t filled = 0, impacts = 0, none = 0, sides = 0, figures = 0, negatives = 0, marks = 0, prefixed = 0;
+        // Cells naming a kind of document: one that is owed money, one that is not yet.
+        std::size_t kinds_owed = 0, kinds_not_yet = 0;
     };
     const std::size_t width = stored.columns.size();
     std::vector<std::size_t> unread;
@@ -459,6 +490,7 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
                 ++s.marks;
             }
             if (document_prefixed(cell)) ++s.prefixed;
+            if (const auto kind = document_kind_moves_money(cell)) ++(*kind ? s.kinds_owed : s.kinds_not_yet);
         }
         for (std::size_t a = 0; a < signs.size(); ++a) {
             const std::size_t index = roles.amounts()[a].index;
@@ -532,6 +564,22 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
             }
         }
         if (refund) roles.take_refund_column(*refund);
+        // The amount as adjusted: a header that says so over every word of the amount's own, its
+        // figures 0 but on a few rows.
+        for (std::size_t c = 0; c < unread.size(); ++c) {
+            const Seen& s = seen[c];
+            auto words = header_words(stored.columns[unread[c]]);
+            const auto adjusted = std::find(words.begin(), words.end(), "adjusted");
+            if (adjusted == words.end() || s.filled == 0 || s.figures * 2 < s.filled || s.negatives > 0) continue;
+            words.erase(adjusted);
+            const bool every_word = std::all_of(amount_words.begin(), amount_words.end(), [&](const std::string& w) {
+                return std::find(words.begin(), words.end(), w) != words.end();
+            });
+            if (every_word && !amount_words.empty()) {
+                roles.take_adjusted_column(unread[c]);
+                break;
+            }
+        }
     }
     for (std::size_t c = 0; c < unread.size() && !shape.marker; ++c) {
         const Seen& s = seen[c];
@@ -542,6 +590,14 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
         const Seen& s = seen[c];
         if (names_balance(stored.columns[unread[c]]) && s.marks > 0 && s.figures * 2 >= s.filled)
             shape.marker = MoneyMarker{.kind = MoneyMarker::Kind::balance, .index = unread[c]};
+    }
+    // A column of each document's kind, bills among orders (a purchases export's "Purchase Status"
+    // of B and O): the orders and quotes moved no money.
+    for (std::size_t c = 0; c < unread.size() && !shape.marker; ++c) {
+        const Seen& s = seen[c];
+        if (names_document_kind(stored.columns[unread[c]]) && s.filled > 0 && s.kinds_owed + s.kinds_not_yet == s.filled &&
+            s.kinds_owed > 0 && s.kinds_not_yet > 0)
+            shape.marker = MoneyMarker{.kind = MoneyMarker::Kind::document_kind, .index = unread[c]};
     }
 
     // A balance-impact column gives every row's direction; else a column of only CR and DR marks.
@@ -577,6 +633,13 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
     shape.documents.columns = width;
     if (date) shape.documents.not_keys.push_back(*date);
     for (const auto& a : roles.amounts()) shape.documents.not_keys.push_back(a.index);
+    shape.documents.number_column = roles.document_column();
+    if (const auto number = shape.documents.number_column) {
+        const auto words = header_words(stored.columns[*number]);
+        shape.documents.receipts = std::any_of(words.begin(), words.end(), [](const std::string& w) {
+            return w == "receipt" || w == "rct" || w == "rcpt" || w == "payment";
+        });
+    }
     return shape;
 }
 
@@ -585,6 +648,9 @@ std::optional<BalanceImpact> marked(const std::vector<std::string>& row, const s
     if (!marker || marker->index >= row.size()) return std::nullopt;
     const std::string& cell = row[marker->index];
     if (marker->kind == MoneyMarker::Kind::impact) return balance_impact(cell);
+    // An order or a quote moved no money: it is no bill or invoice yet.
+    if (marker->kind == MoneyMarker::Kind::document_kind)
+        return document_kind_moves_money(cell) == false ? std::optional(BalanceImpact::none) : std::nullopt;
     return balance_marks_no_money(cell) ? std::optional(BalanceImpact::none) : std::nullopt;
 }
 
@@ -663,6 +729,7 @@ RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles
     // Money that came back: a sale is stored net of its refund, and one refunded in full moved
     // no money.
     if (values.amount.kind == RowAmount::Kind::amount && values.amount.value > 0) {
+        if (const auto adjusted = roles.adjusted(row)) values.amount.value = *adjusted;
         if (const double refund = roles.refund(row); refund > 0) {
             values.refund_read = true;
             // A refund within half a cent of the sale, or beyond it, is all of it. What is left is
@@ -1100,22 +1167,80 @@ std::optional<std::string> nothing_imported(const ImportResult& result, std::siz
 }
 
 // How many rows tell a journal: its legs are written alike throughout a file.
-constexpr std::size_t kJournalRows = 2'000;
+constexpr std::size_t kJournalRows = 2'000, kJournalCells = 400'000;
 
 // A double-entry journal, told by its first rows, is refused whatever the mapping: every sale and
 // bill stands in it twice, and no mapping keeps only one of the two.
 std::optional<std::string> journal_refusal(const Connection& conn, const StoredImport& stored) {
     JournalEvidence evidence(stored.columns);
     StoredRows rows(conn, stored.rowid);
+    std::vector<std::vector<std::string>> first;
     std::vector<std::string> row;
-    for (std::size_t n = 0; n < kJournalRows && evidence.open() && rows.next(row); ++n) evidence.observe(row);
-    const auto journal = evidence.journal();
-    if (!journal) return std::nullopt;
-    return fmt::format("This file is a double-entry journal (\"{}\" books each line to a class of account, such as "
-                       "\"{}\"): it lists every sale and bill twice, once on a balance-sheet account, so importing "
-                       "it would count each of them twice. Export your income and expense transactions instead, or "
-                       "import the bank account's own statement.",
-                       stored.columns[journal->column], journal->balance_sheet_class);
+    bool cut = false;
+    // Bounded in cells as well as rows: a file of thousands of columns is told by fewer rows.
+    const std::size_t limit = std::max<std::size_t>(20, std::min(kJournalRows, kJournalCells / std::max<std::size_t>(1, stored.columns.size())));
+    while (rows.next(row)) {
+        if (first.size() == limit) {
+            cut = true;
+            break;
+        }
+        if (evidence.open()) evidence.observe(row);
+        first.push_back(row);
+    }
+    constexpr std::string_view kTwice =
+        ": it lists every sale and bill twice, once on a balance-sheet account, so importing it would count each of "
+        "them twice. Export your income and expense transactions instead, or import the bank account's own statement.";
+    if (const auto journal = evidence.journal())
+        return fmt::format("This file is a double-entry journal (\"{}\" books each line to a class of account, such as "
+                           "\"{}\"){}",
+                           stored.columns[journal->column], journal->balance_sheet_class, kTwice);
+    const auto entries = balanced_entries(first, stored.columns.size(), cut);
+    if (!entries) return std::nullopt;
+    const auto name = [&](std::size_t c) { return fmt::format("\"{}\"", stored.columns[c]); };
+    const std::string entry = entries->entry_column ? "each " + name(*entries->entry_column) + " entry's" : "each entry's";
+    if (entries->credit)
+        return fmt::format("This file is a double-entry journal ({} {} lines equal its {} lines){}", entry,
+                           name(entries->amount), name(*entries->credit), kTwice);
+    return fmt::format("This file is a double-entry journal ({} {} lines add up to 0.00){}", entry, name(entries->amount),
+                       kTwice);
+}
+
+// A price for each unit beside a quantity of more than one on some line holds no line's money,
+// and the file gives nothing to tell each line's money from (freight once a document, tax not
+// in it): refused, saying so, rather than summing prices as money.
+std::optional<std::string> unit_price_refusal(const Connection& conn, const StoredImport& stored,
+                                              const RoleColumns& roles) {
+    const auto& amounts = roles.amounts();
+    if (amounts.size() != 1 || roles.line_money(stored.columns) != LineMoney::figures) return std::nullopt;
+    const std::string& header = stored.columns[amounts.front().index];
+    const auto words = header_words(header);
+    const bool price = std::any_of(words.begin(), words.end(), [](const std::string& w) {
+        return w == "price" || w == "unit" || w == "each" || w == "rate";
+    });
+    if (!price) return std::nullopt;
+    std::vector<std::size_t> quantities;
+    for (std::size_t c = 0; c < stored.columns.size(); ++c) {
+        const auto w = header_words(stored.columns[c]);
+        if (names_count(stored.columns[c]) &&
+            std::any_of(w.begin(), w.end(), [](const std::string& x) { return x == "quantity" || x == "qty"; }))
+            quantities.push_back(c);
+    }
+    if (quantities.empty()) return std::nullopt;
+    StoredRows rows(conn, stored.rowid);
+    std::vector<std::string> row;
+    for (std::size_t n = 0; n < kJournalRows && rows.next(row); ++n) {
+        for (const auto q : quantities) {
+            if (q >= row.size()) continue;
+            const auto count = parse_amount(row[q]);
+            if (!count || *count == 0.0 || std::fabs(*count) == 1.0) continue;
+            return fmt::format("No column holds each line's money: \"{}\" is a price for each unit, and \"{}\" "
+                               "holds quantities other than 1 (\"{}\"), so the price is not what the line cost. "
+                               "Export the lines with their totals, or the documents with theirs, and import that "
+                               "file.",
+                               header, stored.columns[q], std::string(trim_unicode(row[q])));
+        }
+    }
+    return std::nullopt;
 }
 
 std::expected<void, std::string> mark_normalized(Connection& conn, const std::string& import_id) {
@@ -1160,9 +1285,11 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     if (auto r = refuse_normalized(conn, import_id); !r) return fail(ErrorKind::conflict, std::move(r.error()));
     auto stored = read_stored_import(conn, import_id);
     if (!stored) return std::unexpected(std::move(stored.error()));
-    if (auto refused = mapping_refusal(stored->columns, mapping)) return fail(ErrorKind::refused, std::move(*refused));
+    // A journal is no mapping's fault: it is told before the mapping is judged.
     if (auto refused = journal_refusal(conn, *stored)) return fail(ErrorKind::refused, std::move(*refused));
+    if (auto refused = mapping_refusal(stored->columns, mapping)) return fail(ErrorKind::refused, std::move(*refused));
     RoleColumns roles(stored->columns, mapping);
+    if (auto refused = unit_price_refusal(conn, *stored, roles)) return fail(ErrorKind::refused, std::move(*refused));
     // The run is one transaction, so a failure later unmarks it.
     if (auto r = mark_normalized(conn, import_id); !r) return storage(std::move(r.error()));
     LargerCache cache(conn);

@@ -1208,6 +1208,46 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
     }
   });
 
+  it("invoice lines headed Amount between empty rows, accepted as proposed: each invoice once at its full total, two equal lines both counted", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      // An accounting package's service invoices: one row a line (Amount ex GST, its tax beside),
+      // an empty row after each invoice. Invoice 10395 has two equal 285.00 lines.
+      const path = fixtureAs("business/service_invoices_equal_lines.csv", "Service Invoices July 2026.csv");
+      await proposedMapping(page, host, path, 9);
+      const figure = (label) => figureOf(page, label);
+      const role = (column) => page.getByLabel(`Role of ${column}`, { exact: true }).inputValue();
+      assert.deepEqual(await Promise.all(["Co./Last Name", "Date", "Description", "Amount", "Amount Paid"].map(role)),
+        ["customer", "date", "service", "amount", "ignore"]);
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      await page.locator(".import-summary, .import-error").first().waitFor();
+      assert.deepEqual(await errorBanner(page).allTextContents(), []);
+      assert.equal(await figure("Transactions created"), "3");
+      assert.equal(await figure("Customer records created"), "3");
+      await screenshotsAtBothWidths(page, "imports-invoice-lines-summary");
+
+      // Invoice 10395 once, at its lines' sum with their tax: 285.00 + 285.00 + 55.00 + 62.50.
+      await page.getByRole("button", { name: "Back to Data Sources" }).click();
+      await page.getByRole("tab", { name: "Transactions" }).click();
+      assert.deepEqual(await listedRows(page, "Transactions", [0, 4]), [
+        ["04/08/2026", "$66.00"], ["29/07/2026", "$687.50"], ["31/07/2026", "$132.00"],
+      ]);
+      const tabFigure = (label) => figureOf(page, label, ".import-tab-figure");
+      assert.equal(await tabFigure("Income"), "$885.50");
+      await screenshotsAtBothWidths(page, "imports-invoice-lines-transactions");
+
+      await page.getByRole("tab", { name: "Customers" }).click();
+      assert.deepEqual(await listedRows(page, "Customers", [0, 1, 4]), [
+        ["BD Bondi Dental", "1", "$687.50"], ["HR Harbour Realty", "1", "$132.00"], ["SP Smith Plumbing", "1", "$66.00"],
+      ]);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
   it("a bank export without a header row: numbered columns, its first row kept, the proposals store every row with its sign", async () => {
     await suite.hook("reset", {});
     const host = await startHost();

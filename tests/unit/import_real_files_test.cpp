@@ -956,6 +956,21 @@ TEST_F(RealFiles, ExportLayoutsGetTheProposalsAnOwnerShould) {
           {"03/04/2026", "1,530.25", "-45.00", "0.00", "1,485.25", "135.02", "402.25", "1,083.00", "1,485.25"}},
          {{"Date", "date"}, {"Total Takings", "amount"}},
          {"2026-04-01 1248.00", "2026-04-02 1094.00", "2026-04-03 1485.25"}},
+        // Value - discount + shipping = net + fees on every row; the total is above them where the
+        // marketplace collected sales tax it pays itself: the net is what the seller kept. The
+        // adjusted net of a partly refunded order replaces its net.
+        {"marketplace orders whose total holds the sales tax it collects",
+         {"Sale Date", "Order ID", "Full Name", "Order Value", "Discount Amount", "Shipping", "Sales Tax",
+          "Order Total", "Card Processing Fees", "Order Net", "Adjusted Net Order Amount"},
+         {{"12/31/25", "2744652857", "Jennifer Scott", "40.90", "0.00", "0.00", "0", "43.46", "1.55", "39.35", "0.00"},
+          {"12/30/25", "2743728263", "Robert Dulin", "18.95", "0.00", "3.67", "0", "24.32", "0.98", "21.64", "0.00"},
+          {"12/30/25", "2743503279", "Pamela Allen", "18.95", "0.00", "3.62", "0", "23.71", "0.96", "21.61", "0.00"},
+          {"12/29/25", "2742011187", "Levi Williamson", "17.00", "4.25", "4.13", "0", "16.88", "0.76", "16.12", "0.00"},
+          {"12/29/25", "2741906619", "Tracy Larscheid", "34.00", "8.50", "4.13", "0", "31.26", "1.19", "28.44", "0.00"},
+          {"12/28/25", "2740878950", "Xuan Hunt", "24.95", "0.00", "3.88", "0", "31.00", "1.18", "27.65", "28.77"}},
+         {{"Sale Date", "date"}, {"Full Name", "customer"}, {"Order Net", "amount"}},
+         {"2025-12-31 39.35", "2025-12-30 21.64", "2025-12-30 21.61", "2025-12-29 16.12", "2025-12-29 28.44",
+          "2025-12-28 28.77"}},
         // Bills paid: the supplier, named and varied, is what the money was for.
         {"accounting package's bill payments",
          {"Payment Date", "Supplier", "Bill Number", "Amount Paid", "Bank Account", "Reference"},
@@ -1745,6 +1760,10 @@ TEST_F(RealFiles, MoneyThatCameBack) {
              {"Date", "Amount", "Amount Refunded"},
              {{"01/04/2026", "-86.40", "86.40"}, {"02/04/2026", "120.00", "20.00"}},
              {"-86.40", "100.00"}, 0, "Amount Refunded"},
+            {"a partly refunded order's adjusted net replaces its net",
+             {"Sale Date", "Order Net", "Adjusted Net Order Amount"},
+             {{"12/31/25", "27.65", "28.77"}, {"12/30/25", "65.43", "0.00"}},
+             {"28.77", "65.43"}, 0, nullptr},
             {"no refund on any row",
              {"Date", "Amount", "Amount Refunded"},
              {{"01/04/2026", "86.40", "0.00"}, {"02/04/2026", "120.00", ""}},
@@ -1769,6 +1788,34 @@ TEST_F(RealFiles, MoneyThatCameBack) {
     }
 }
 
+// A structure nearly every group fits is the file's: sixty payments of a head row and its
+// allocation line, and one allocation line after an empty row with no head above it, which is left
+// out and counted, never a reason to store every row on its own.
+TEST_F(RealFiles, AStructureNearlyEveryGroupFitsIsTheFilesStructure) {
+    const std::vector<std::string> columns = {"Date", "Memo", "Amount", "Cheque Account", "Allocation Account No.",
+                                              "Tax Amount"};
+    json rows = json::array();
+    for (int d = 1; d <= 60; ++d) {
+        const std::string date = fmt::format("{:02}/07/2026", (d % 28) + 1);
+        const std::string memo = fmt::format("Payment {}", d);
+        rows.push_back({date, memo, fmt::format("{}.00", 100 + d), "11111", "", ""});
+        rows.push_back({date, memo, fmt::format("{}.00", 100 + d), "", "61707", "0"});
+        rows.push_back({"", "", "", "", "", ""});
+        if (d == 30) {
+            rows.push_back({date, "Stray line", "20.90", "", "61707", "2.09"});
+            rows.push_back({"", "", "", "", "", ""});
+        }
+    }
+    const std::string id = insert("misfit", columns, rows);
+    const json result = call("normalize_import", {{"importId", id}, {"mapping", {{"Date", "date"}, {"Memo", "service"},
+                                                                                 {"Amount", "amount"}}}});
+    EXPECT_EQ(result["transactions_created"], 60);
+    EXPECT_EQ(result["document_line_rows"], 61);
+    double total = 0;
+    for (const auto& t : stored(id)) total += std::stod(t.substr(t.find(' ') + 1));
+    EXPECT_DOUBLE_EQ(total, 60 * 100 + 60 * 61 / 2);
+}
+
 // A column of the file that says which rows moved money: a balance-impact column sets each row's
 // direction and its memos move none; a running balance left without a figure ("...") on an
 // invoice sent marks that row. Those rows are left out before documents are told apart, so a
@@ -1791,6 +1838,13 @@ TEST_F(RealFiles, RowsTheFileMarksAsMovingNoMoneyAreLeftOut) {
           {"01/04/2026", "Bondi Dental", "16.00", "Invoice Sent", "..."},
           {"02/04/2026", "Officeworks", "-8.98", "Payment Sent", "161.87"}},
          {"41.60", "-8.98"}, 1},
+        // A purchases export's status of each document: B a bill, O an order not billed yet.
+        {"purchase orders among bills",
+         {"Date", "Supplier", "Total", "Description", "Purchase Status"},
+         {{"01/07/2026", "Bunnings", "86.40", "Timber", "B"},
+          {"02/07/2026", "Reece Plumbing", "120.00", "Tap set", "O"},
+          {"03/07/2026", "Telstra", "40.00", "Phone", "B"}},
+         {"86.40", "40.00"}, 1},
         // An accounting format writes a balance of 0 as a dash; a blank says nothing.
         {"a balance of nothing written as a dash",
          {"Date", "Name", "Gross", "Type", "Balance"},
@@ -1937,6 +1991,56 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
           {"12/04/2026", "Harbour Realty", "30.00", "Tea Towel", "INV-0042"},
           {"12/04/2026", "Harbour Realty", "30.00", "Tea Towel", "INV-0042"}},
          {"64.95", "60.00"}, 2},
+        // The amount's header says nothing of lines: the figures do. Lines that differ inside each
+        // invoice are its money, and two equal lines are both counted.
+        {"invoice lines headed Amount between empty rows, two of them equal",
+         {"Date", "Co./Last Name", "Amount", "Description", "Invoice No."},
+         {{"29/07/2026", "Bondi Dental", "$285.00", "Slider", "10395"},
+          {"29/07/2026", "Bondi Dental", "$285.00", "Slider", "10395"},
+          {"29/07/2026", "Bondi Dental", "$40.00", "Freight", "10395"},
+          {"", "", "", "", ""},
+          {"31/07/2026", "Harbour Realty", "$100.00", "Platter", "10396"},
+          {"31/07/2026", "Harbour Realty", "$20.00", "Cups", "10396"}},
+         {"610.00", "120.00"}, 3},
+        {"an invoice total headed Total on each line",
+         {"Date", "Contact", "Total", "Description", "Invoice Number"},
+         {{"10/04/2026", "Bondi Dental", "570.00", "Slider", "INV-0041"},
+          {"10/04/2026", "Bondi Dental", "570.00", "Slider", "INV-0041"},
+          {"12/04/2026", "Harbour Realty", "240.00", "Morning tea", "INV-0042"}},
+         {"570.00", "240.00"}, 1},
+        // Freight and its tax repeated on each line of a bill, added once: the bill's Amount Paid
+        // beside shows the lines' sum with them.
+        {"bills with freight on each line and the amount paid beside",
+         {"Date", "Co./Last Name", "Total", "Description", "Purchase No.", "Tax Amount", "Freight Amount",
+          "Freight Tax Amount", "Amount Paid"},
+         {{"01/07/2026", "Bunnings", "$100.00", "Timber", "00001", "$10.00", "$20.00", "$2.00", "$187.00"},
+          {"01/07/2026", "Bunnings", "$50.00", "Screws", "00001", "$5.00", "$20.00", "$2.00", "$187.00"},
+          {"02/07/2026", "Reece Plumbing", "$40.00", "Tap set", "00002", "$4.00", "$10.00", "$1.00", "$55.00"},
+          {"03/07/2026", "Telstra", "$30.00", "Cable", "00003", "$3.00", "$0.00", "$0.00", "$66.00"},
+          {"03/07/2026", "Telstra", "$30.00", "Cable", "00003", "$3.00", "$0.00", "$0.00", "$66.00"}},
+         {"187.00", "55.00", "66.00"}, 2},
+        // A credited line under its invoice's number: one invoice of the lines' sum, tax as written.
+        {"an invoice's line and its reversal",
+         {"Date", "Contact", "Total", "Description", "Invoice No.", "Tax Amount"},
+         {{"19/05/2026", "Chisholm Timber", "$1,475.00", "Calibration", "77447", "$147.50"},
+          {"19/05/2026", "Chisholm Timber", "$8,750.00", "Pendulum", "77447", "$875.00"},
+          {"19/05/2026", "Chisholm Timber", "-$1,475.00", "Calibration", "77447", "-$147.50"},
+          {"20/05/2026", "Bondi Dental", "$100.00", "Slider", "77448", "$10.00"},
+          {"20/05/2026", "Bondi Dental", "$20.00", "Backing plate", "77448", "$2.00"}},
+         {"9625.00", "132.00"}, 3},
+        // A payment's allocations split it even with a reversal among them (8,841.50 booked and
+        // taken back): the lines and their tax come to the head's amount.
+        {"a payment's allocation lines with a reversal among them",
+         {"Date", "Co./Last Name", "Amount", "Memo", "Cheque No.", "Cheque Account", "Allocation Account No.",
+          "Tax Amount"},
+         {{"01/09/2026", "Officeworks", "1,311.92", "Supplies", "tfr", "11111", "", ""},
+          {"01/09/2026", "Officeworks", "8,841.50", "Supplies", "tfr", "", "61707", "884.15"},
+          {"01/09/2026", "Officeworks", "-8,841.50", "Supplies", "tfr", "", "61707", "0"},
+          {"01/09/2026", "Officeworks", "427.77", "Supplies", "tfr", "", "61707", "0"},
+          {"", "", "", "", "", "", "", ""},
+          {"02/09/2026", "Telstra", "89.95", "Phone", "tfr", "11111", "", ""},
+          {"02/09/2026", "Telstra", "81.77", "Phone", "tfr", "", "61707", "8.18"}},
+         {"1311.92", "89.95"}, 4, false},
         // Found by structure: empty rows between the receipts, a deposit account on each head row
         // and an allocation account and tax code on the rows under it; the owner's words in the
         // number column, which no run of numbers groups. Two equal allocation lines are the
@@ -2072,9 +2176,9 @@ TEST_F(RealFiles, ADocumentsTotalCountsOnce) {
     using import::LineMoney;
     const std::vector<std::tuple<std::string, LineMoney>> amounts = {
         {"Line Amount", LineMoney::lines}, {"Item Total", LineMoney::lines}, {"Lineitem price", LineMoney::lines},
-        {"LineAmount", LineMoney::lines},  {"Unit Price", LineMoney::price}, {"Price", LineMoney::price},
-        {"Each", LineMoney::price},        {"UnitAmount", LineMoney::price}, {"Amount", LineMoney::whole},
-        {"Total", LineMoney::whole},       {"Gross", LineMoney::whole},
+        {"LineAmount", LineMoney::lines},  {"Unit Price", LineMoney::figures}, {"Price", LineMoney::figures},
+        {"Each", LineMoney::figures},      {"UnitAmount", LineMoney::figures}, {"Amount", LineMoney::figures},
+        {"Total", LineMoney::figures},     {"Gross", LineMoney::figures},
     };
     for (const auto& [header, money] : amounts)
         EXPECT_EQ(import::line_money(import::header_words(header)), money) << header;
@@ -2260,6 +2364,37 @@ TEST_F(RealFiles, DatesWithoutAYearAndDecimalCommasAreRefusedWithWhatTheFileLack
          "\"Current Asset\"): it lists every sale and bill twice, once on a balance-sheet account, so importing it "
          "would count each of them twice. Export your income and expense transactions instead, or import the bank "
          "account's own statement."},
+        // a unit price beside quantities other than 1: no column holds each line's money
+        {{"Date", "Co./Last Name", "Quantity", "Price", "Invoice No."},
+         {{"1/07/2026", "Chair Solutions", "126.000000", "$11.5000", "20003058"},
+          {"1/07/2026", "Chair Solutions", "1.000000", "$5.4000", "20003058"}},
+         "No column holds each line's money: \"Price\" is a price for each unit, and \"Quantity\" holds quantities "
+         "other than 1 (\"126.000000\"), so the price is not what the line cost. Export the lines with their totals, "
+         "or the documents with theirs, and import that file."},
+        // a journal told by its balance: each numbered entry's lines come to nothing, whatever the
+        // accounts are called
+        {{"JournalNumber", "JournalDate", "AccountName", "NetAmount", "Description"},
+         {{"1", "23-Jan-26", "Sales", "-360.00", "Sales"},
+          {"1", "23-Jan-26", "Cash", "360.00", "Charger"},
+          {"3", "24-Jan-26", "Sales", "-300.00", "Sales"},
+          {"3", "24-Jan-26", "Cash", "150.00", "Charger"},
+          {"3", "24-Jan-26", "Cash", "150.00", "Charger"}},
+         "This file is a double-entry journal (each \"JournalNumber\" entry's \"NetAmount\" lines add up to 0.00): "
+         "it lists every sale and bill twice, once on a balance-sheet account, so importing it would count each of "
+         "them twice. Export your income and expense transactions instead, or import the bank account's own "
+         "statement."},
+        // a pay run: a head row names each pay, its lines' debits equal their credits
+        {{"ID No.", "Account No.", "Account Name", "Debit", "Credit"},
+         {{"07/07/2026", "Sam Brunton", "*None", "435 675 135", ""},
+          {"tfr", "61901", "Wages & Salaries", "$140.00", ""},
+          {"", "11815", "Payroll Clearing", "", "$140.00"},
+          {"14/07/2026", "Sam Brunton", "*None", "435 675 135", ""},
+          {"tfr", "21203", "PAYG Withholding Payable", "", "$524.02"},
+          {"", "61901", "Wages & Salaries", "$2,946.67", ""},
+          {"", "11815", "Payroll Clearing", "", "$2,422.65"}},
+         "This file is a double-entry journal (each entry's \"Debit\" lines equal its \"Credit\" lines): it lists "
+         "every sale and bill twice, once on a balance-sheet account, so importing it would count each of them "
+         "twice. Export your income and expense transactions instead, or import the bank account's own statement."},
     };
     int n = 0;
     for (const auto& [columns, rows, text] : cases) {
