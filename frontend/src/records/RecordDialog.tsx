@@ -55,7 +55,8 @@ export function useRecordDialog<D, F>(emptyForm: () => F) {
  * is running. Escape closes it; a click on the backdrop does not, so a
  * half-filled form is not lost by a stray click. Enter in a single-line field
  * saves as the save button does, under the same check: with a required field
- * empty, both say which beside the button. A save the back end refused for a
+ * empty, both say which beside the button, as they do when a field's refusal
+ * (a date it could not read) holds the send. A save the back end refused for a
  * reason no field shows (`failure`) says so there too. The button keeps the
  * focus while it saves (it is marked off, not disabled), so a refusal finds
  * it where it was.
@@ -87,6 +88,7 @@ export function RecordDialog({
       closeOnBackdrop={false}
       onClose={onClose}
       onSubmit={() => { if (!saving) check.submit(onSave); }}
+      onHeld={check.show}
     >
       {children}
       <div className="modal__actions">

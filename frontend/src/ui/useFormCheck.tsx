@@ -15,9 +15,12 @@ export function useFormCheck(missing: readonly string[], problems: readonly (str
   const reason = formCheckText(missing, problems);
   const shown = tried && reason !== null;
   const reset = useCallback(() => setTried(false), []);
+  const show = useCallback(() => setTried(true), []);
   return {
     /** Hides the reason until the next attempt. */
     reset,
+    /** Shows the reason as an attempt to send does, for a send something else held back (see Modal's `onHeld`). */
+    show,
     /** Runs `send` when nothing required is missing; otherwise shows why. */
     submit: (send: () => void) => {
       if (reason === null) send();
