@@ -99,7 +99,7 @@ it("shows the back end's refusal of a text at its field", async () => {
   setTransportForTests(async (cmd) => {
     if (cmd === "get_employees") return [];
     if (cmd === "get_xero_connection_status") return null;
-    if (cmd === "create_employee") throw "Invalid department: must be at most 200 characters";
+    if (cmd === "create_employee") throw "invalid args `input` for command `create_employee`: Invalid department: must be at most 200 characters";
     throw `unexpected ${cmd}`;
   });
   await openAddDialog();
