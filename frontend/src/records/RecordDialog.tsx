@@ -62,7 +62,7 @@ export function useRecordDialog<D, F>(emptyForm: () => F) {
  * it where it was.
  */
 export function RecordDialog({
-  title, saveLabel, savingLabel = "Saving...", missing, problems, failure = null, saving, onSave, onClose, className = "modal records__dialog", children,
+  title, saveLabel, savingLabel = "Saving...", missing, problems, refused, failure = null, saving, onSave, onClose, className = "modal records__dialog", children,
 }: {
   title: string;
   saveLabel: string;
@@ -71,6 +71,8 @@ export function RecordDialog({
   missing: readonly string[];
   /** The form's other reasons not to save, each shown at its field too; null for none. */
   problems?: readonly (string | null)[];
+  /** What the form's fields refused to take (a date that is no date), said before a field left empty. */
+  refused?: readonly string[];
   /** Why the last save was refused, when no field shows it; null for none. */
   failure?: string | null;
   saving: boolean;
@@ -79,7 +81,7 @@ export function RecordDialog({
   className?: string;
   children: ReactNode;
 }) {
-  const check = useFormCheck(missing, problems);
+  const check = useFormCheck(missing, problems, refused);
   return (
     <Modal
       title={title}

@@ -143,6 +143,12 @@ export function Modal({
                     refused.checkValidity();
                     refused.focus();
                     onHeld?.();
+                    // What the form then says beside its button takes room from a scrolling body:
+                    // the field's own reason is kept in view.
+                    requestAnimationFrame(() => {
+                      const reason = refused.getAttribute("aria-describedby");
+                      if (reason) document.getElementById(reason)?.scrollIntoView?.({ block: "nearest" });
+                    });
                     return;
                   }
                   onSubmit();

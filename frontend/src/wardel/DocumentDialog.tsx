@@ -83,9 +83,7 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved, return
   // A date its field has just refused holds the save (see Modal) until the owner mends it; its
   // reason is said beside the button too.
   const refusedDates = useDateRefusals(["issue_date", "expiry_date"]);
-  const check = useFormCheck(missingFields([["Document Name", fields.name.trim() !== ""]]), [
-    ...refusedDates.reasons, expiryProblem, ...limits.problems,
-  ]);
+  const check = useFormCheck(missingFields([["Document Name", fields.name.trim() !== ""]]), [expiryProblem, ...limits.problems], refusedDates.reasons);
   const resetCheck = check.reset;
   useEffect(() => {
     if (open) resetCheck();

@@ -174,7 +174,8 @@ function EmployeeDialog({ mode, form, setForm, saving, failure, onSave, onClose 
       title={title}
       saveLabel={mode === "add" ? "Add Employee" : "Save Changes"}
       missing={missingEmployeeFields(form)}
-      problems={[...limits.problems, ...refusedDates.reasons, figures.casual_loading_rate, figures.pay_rate]}
+      problems={[...limits.problems, figures.casual_loading_rate, figures.pay_rate]}
+      refused={refusedDates.reasons}
       failure={failure && !placeRefusal(failure.text, EMPLOYEE_REFUSALS) ? failure.text : null}
       saving={saving}
       onSave={onSave}

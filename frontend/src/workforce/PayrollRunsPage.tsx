@@ -90,7 +90,8 @@ export function PayrollRunsPage() {
           saveLabel="Create & Add Employees"
           savingLabel="Creating..."
           missing={missingRunDates(dates)}
-          problems={[...refusedDates.reasons, problems.end, problems.paid]}
+          problems={[problems.end, problems.paid]}
+          refused={refusedDates.reasons}
           failure={editor.failure && !placeRefusal(editor.failure.text, RUN_REFUSALS) ? editor.failure.text : null}
           saving={editor.saving}
           onSave={create}
