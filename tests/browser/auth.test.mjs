@@ -14,7 +14,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  chromiumOnly, missing, must, noKeyringLock, screenshot, needCommands, pathOf, recordCommands, signedInPage, startHost, startSuite,
+  chromiumOnly, eventually, missing, must, noKeyringLock, screenshot, needCommands, pathOf, recordCommands, signedInPage, startHost, startSuite,
   targetName, waitForPath, withKeyringLocked,
 } from "./harness.mjs";
 
@@ -51,6 +51,11 @@ async function followMailLink(mail) {
   const location = res.headers.get("location");
   assert.match(location, /^vantrel:\/\/auth\/callback#/);
   return location;
+}
+
+/** Waits until `field` holds the focus. */
+async function waitUntilFocused(page, field) {
+  await eventually(page, () => field.evaluate((el) => el === document.activeElement), { what: "the focus in the field" });
 }
 
 async function lastMail(email, type) {
@@ -289,6 +294,42 @@ describe(`sign-in, sign-up and password reset in ${targetName}`, { skip: missing
         await update.click();
         await page.getByRole("alert").filter({ hasText: message }).waitFor();
       }
+    } finally {
+      await stop();
+    }
+  });
+
+  it("sign-up holds the business name to 200 characters at the field, sending nothing past it", async (t) => {
+    await start("/signup");
+    try {
+      if (!(await need(t, page, signInCommands))) return;
+      const email = uniqueEmail();
+      await page.getByLabel("Full Name").fill("Ann Lee");
+      await page.getByLabel("Email").fill(email);
+      await page.getByLabel("Password", { exact: true }).fill("12345678");
+      await page.getByLabel("Confirm Password").fill("12345678");
+      const name = page.getByLabel("Business Name");
+      const said = "Business Name must be at most 200 characters.";
+      const sent = await recordCommands(page);
+      for (const size of [{ width: 1280, height: 800 }, { width: 1024, height: 700 }]) {
+        await page.setViewportSize(size);
+        await name.fill("Harbour Street Bakery ".repeat(9) + "Pty");
+        await page.getByRole("alert").filter({ hasText: said }).waitFor();
+        assert.equal(await name.getAttribute("aria-invalid"), "true");
+        await page.getByRole("button", { name: "Create Account" }).click();
+        await waitUntilFocused(page, name);
+        await screenshot(page, `signup-business-name-too-long-${size.width}`);
+      }
+      assert.deepEqual(await sent.commands(), [], "nothing was sent for a name past its limit");
+      assert.equal((await hook("state")).users.length, 0);
+
+      // At the limit it goes, kept as typed.
+      const atLimit = "B".repeat(200);
+      await name.fill(atLimit);
+      assert.equal(await name.getAttribute("aria-invalid"), null);
+      await page.getByRole("button", { name: "Create Account" }).click();
+      await page.getByRole("heading", { name: "Enter verification code" }).waitFor();
+      assert.equal(await must(page, "get_setting", { key: "pending_signup_business_name" }), atLimit);
     } finally {
       await stop();
     }

@@ -138,6 +138,17 @@ describe(`modal dialogs in ${targetName}`, { skip: missing ?? false }, () => {
       }
       assert.equal(await prompt.count(), 1, "the prompt closed");
       await screenshot(page, "dialog-name-prompt");
+      // A name past a line is said under the field, and Continue stays off.
+      const name = prompt.getByPlaceholder("Your full name");
+      await name.fill("Alexandra ".repeat(20) + "Morgan");
+      await prompt.getByRole("alert").filter({ hasText: "Full name must be at most 200 characters." }).waitFor();
+      assert.equal(await prompt.getByRole("button", { name: "Continue" }).isDisabled(), true);
+      for (const [width, height] of [[1280, 850], [1024, 700]]) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `dialog-name-prompt-too-long-${width}`);
+      }
+      await name.fill("Alex Morgan");
+      assert.equal(await prompt.getByRole("button", { name: "Continue" }).isDisabled(), false);
     } finally {
       await context.close();
       await host.stop();

@@ -328,6 +328,66 @@ describe(`form dialogs from the keyboard in ${targetName}`, { skip: missing ?? f
     while (await dialog.count()) await page.keyboard.press("Escape");
   });
 
+  // [dialog, screen, opener, its main button, the required name's label, what a blank name says, a field filled first]
+  for (const [name, path, opener, main, label, said, filled] of [
+    ["Add Employee", FORMS[2][1], "Add Employee", "Add Employee", "First Name *", "First Name is required.", ["Last Name *", "Nair"]],
+    ["Add Vendor", FORMS[0][1], "Add Vendor", "Add Vendor", "Vendor Name *", "Vendor Name is required.", ["Phone", "02 9555 0101"]],
+    ["Add Bank Account", FORMS[1][1], "Add Account", "Add Account", "Account Name *", "Account Name is required.", ["Bank Name", "Westpac"]],
+  ]) {
+    it(`${name} says why its button does nothing while its name is blank or spaces`, async () => {
+      const dialog = await openDialog(page, host, path, opener, name);
+      await dialog.getByLabel(filled[0]).fill(filled[1]);
+      const button = dialog.getByRole("button", { name: main, exact: true });
+      await button.click({ force: true });
+      await reasonShown(page, dialog, said);
+      await dialog.getByLabel(label).fill("   ");
+      await button.click({ force: true });
+      await reasonShown(page, dialog, said);
+      assert.equal(await dialog.count(), 1, "a nameless record closed the dialog");
+      while (await dialog.count()) await page.keyboard.press("Escape");
+    });
+  }
+
+  for (const size of sizes) {
+    it(`Add Employee holds a text past its limit and a refused start date, saying why at the field and beside the button, at ${size.width}×${size.height}`, async () => {
+      await page.setViewportSize(size);
+      const before = (await host.invoke("get_employees")).length;
+      const dialog = await openDialog(page, host, FORMS[2][1], "Add Employee", "Add Employee");
+      const add = dialog.getByRole("button", { name: "Add Employee", exact: true });
+      await dialog.getByLabel("First Name *").fill("Priya");
+      await dialog.getByLabel("Last Name *").fill("Nair");
+      const position = dialog.getByLabel("Position");
+      await position.fill("Sous Chef ".repeat(20) + "!");
+      const tooLong = "Position must be at most 200 characters.";
+      await eventually(page, async () => (await saidAt(position)) === tooLong, { what: "the position's reason" });
+      assert.equal(await position.getAttribute("aria-invalid"), "true");
+      await add.click({ force: true });
+      await reasonShown(page, dialog, tooLong);
+      await screenshot(page, `form-employee-text-too-long-${size.width}`);
+      assert.equal((await host.invoke("get_employees")).length, before);
+
+      await position.fill("Sous Chef");
+      await eventually(page, async () => (await saidAt(position)) === null, { what: "the position's reason gone" });
+      const refused = "31/04/2027 is not a date: Apr 2027 has 30 days.";
+      const start = dialog.getByLabel("Start Date");
+      await typeDate(page, start, "31/04/2027", refused);
+      await add.click({ force: true });
+      await reasonShown(page, dialog, refused);
+      await screenshot(page, `form-employee-date-refused-${size.width}`);
+      assert.equal((await host.invoke("get_employees")).length, before);
+
+      while (await dialog.count()) await page.keyboard.press("Escape");
+      await page.setViewportSize(sizes[0]);
+    });
+  }
+
+  it("the employee commands refuse a text past its limit too", async () => {
+    const refusal = await ipc(page, "create_employee", { input: { first_name: "Priya", last_name: "N".repeat(201) } });
+    assert.deepEqual(refusal, {
+      error: "invalid args `input` for command `create_employee`: Invalid last_name: must be at most 200 characters",
+    });
+  });
+
   it("Tab goes from a typed date to the next field, and Down opens the calendar on the date", async () => {
     const dialog = await openDialog(page, host, FORMS[3][1], "New Payroll Run", "New Payroll Run");
     await eventually(page, async () => (await focused(page)).label === "Period Start *", { what: "focus in Period Start" });

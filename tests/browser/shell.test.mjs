@@ -129,6 +129,18 @@ describe(`page shell in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByText("Ann Lee", { exact: true }).first().waitFor();
       await page.getByRole("button", { name: "Change name" }).click();
       const field = page.getByPlaceholder("Your full name");
+      // A name past a line is said at the field and beside the button, and nothing is saved.
+      await field.fill("Johanna ".repeat(25) + "Lee");
+      const dialog = page.getByRole("dialog", { name: "Change your name" });
+      await dialog.locator(".field__problem").getByText("Full name must be at most 200 characters.", { exact: true }).waitFor();
+      await page.getByRole("button", { name: "Save" }).click({ force: true });
+      await dialog.locator(".modal__actions .form-check").getByText("Full name must be at most 200 characters.", { exact: true }).waitFor();
+      for (const [width, height] of [[1280, 800], [1024, 700]]) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `account-name-too-long-${width}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 800 });
+      assert.equal((await hook("state")).users.find((u) => u.email === email).user_metadata.full_name, "Ann Lee");
       await field.fill("  Jo  ");
       await page.getByRole("button", { name: "Save" }).click();
       await page.getByRole("dialog").waitFor({ state: "detached" });

@@ -283,7 +283,10 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
         // A button marked off is pressed all the same: it says why it does nothing.
         const add = dialog(page).getByRole("button", { name: "Add Employee" });
         await add.click({ force: true });
-        await dialog(page).getByText("31/04/2027 is not a date: Apr 2027 has 30 days.", { exact: true }).waitFor();
+        // Said under the field and beside the button the press was about.
+        for (const place of [".date-input__reason", ".modal__actions .form-check"]) {
+          await dialog(page).locator(place).getByText("31/04/2027 is not a date: Apr 2027 has 30 days.", { exact: true }).waitFor();
+        }
         assert.equal(await focused(), "employee-start-date");
         assert.equal(await reason("employee-pay-rate"), "1e6 is not a figure: type digits, such as 32.50.");
         await screenshot(page, `employees-refused${size}`);
@@ -325,7 +328,9 @@ describe(`workforce screens in ${targetName}`, { skip: missing ?? false }, () =>
         await dialog(page).locator("#run-end").fill("14/03/2025");
         await dialog(page).locator("#run-paid").fill("18/03/2025");
         await dialog(page).getByRole("button", { name: "Create & Add Employees" }).click({ force: true });
-        await dialog(page).getByText("01/01/0001 is out of range: a year is 1900 to 2100.", { exact: true }).waitFor();
+        for (const place of [".date-input__reason", ".modal__actions .form-check"]) {
+          await dialog(page).locator(place).getByText("01/01/0001 is out of range: a year is 1900 to 2100.", { exact: true }).waitFor();
+        }
         await screenshot(page, `payroll-new-run-refused${size}`);
         assert.equal((await must(page, "get_payroll_runs", {})).length, runsBefore);
         await dialog(page).locator("#run-start").fill("1/3/2025");

@@ -8,6 +8,8 @@ import { Spinner } from "../ui/Spinner";
 import { cleanName, displayNameOf, initialsOf, metadataName } from "../session/profile";
 import { Modal } from "../ui/Modal";
 import { useFormCheck } from "../ui/useFormCheck";
+import { FieldProblem } from "../ui/FieldProblem";
+import { tooLongText } from "../ui/textLimits";
 import { EmailText } from "../ui/EmailText";
 
 export function AccountPage() {
@@ -20,7 +22,8 @@ export function AccountPage() {
   const [saving, setSaving] = useState(false);
   const inputRef = useRef<HTMLInputElement>(null);
   // An empty name is refused with the reason, as every form dialog refuses a missing field.
-  const check = useFormCheck(cleanName(input) ? [] : ["Full name"]);
+  const nameProblem = tooLongText("Full name", input.trim());
+  const check = useFormCheck(cleanName(input) ? [] : ["Full name"], [nameProblem]);
 
   useEffect(() => {
     let live = true;
@@ -116,11 +119,13 @@ export function AccountPage() {
               placeholder="Your full name"
               minLength={2}
               value={input}
+              aria-invalid={nameProblem !== null || undefined}
               onChange={(e) => {
                 setInput(e.target.value);
                 check.reset();
               }}
             />
+            <FieldProblem text={nameProblem} />
           </label>
           <div className="modal__actions">
             {check.note}

@@ -4,6 +4,8 @@ import { Mail } from "lucide-react";
 import { AuthFrame, BusyButton, ErrorBox, Field, PasswordField, SuccessBox, useToggle } from "./AuthUI";
 import { CodeEntry } from "./CodeEntry";
 import { resendSignupCode, signUp, verifySignupCode } from "./flows";
+import { FieldProblem } from "../ui/FieldProblem";
+import { tooLongText } from "../ui/textLimits";
 import { RESENT_CODE_TEXT, SIGN_UP_MIN_PASSWORD, emptyCode, failureText, isCodeComplete, passwordProblem } from "./rules";
 
 export interface SignUpPageProps {
@@ -31,9 +33,17 @@ export function SignUpPage({
   const [resending, setResending] = useState(false);
   const [resent, setResent] = useState(false);
 
-  const submit = async (e: FormEvent) => {
+  // The business row is named as typed: a name a person writes, as every business name is held to.
+  const businessNameProblem = tooLongText("Business Name", businessName);
+
+  const submit = async (e: FormEvent<HTMLFormElement>) => {
     e.preventDefault();
     setError("");
+    if (businessNameProblem) {
+      // The field says why; the owner is taken to it.
+      e.currentTarget.querySelector<HTMLInputElement>('input[aria-invalid="true"]')?.focus();
+      return;
+    }
     const problem = passwordProblem(password, confirmPassword, SIGN_UP_MIN_PASSWORD);
     if (problem) {
       setError(problem);
@@ -135,7 +145,9 @@ export function SignUpPage({
         <PasswordField label="Confirm Password" required autoComplete="new-password" placeholder="Confirm your password"
           value={confirmPassword} onValue={setConfirmPassword} shown={showConfirm} onToggle={toggleShowConfirm} />
         <Field label="Business Name" type="text" required autoComplete="organization" placeholder="Your business name"
-          value={businessName} onValue={setBusinessName} />
+          value={businessName} onValue={setBusinessName}
+          aria-invalid={businessNameProblem !== null || undefined} aria-describedby={businessNameProblem !== null ? "signup-business-name-reason" : undefined}
+          aside={<FieldProblem id="signup-business-name-reason" text={businessNameProblem} />} />
         <BusyButton busy={busy} label="Create Account" busyLabel="Creating account..." />
       </form>
     </AuthFrame>

@@ -1,12 +1,23 @@
 // Component behaviour that the pure rules do not show: focus moves of the code
-// boxes and the eye button that only changes the password's visibility.
+// boxes, the eye button that only changes the password's visibility, and the
+// business name held to its limit at the field.
 import { act, useState } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter } from "react-router-dom";
 import { render, type Rendered } from "../test/render";
 import { CodeEntry } from "./CodeEntry";
 import { emptyCode } from "./rules";
 import { SignInPage } from "./SignInPage";
+import { SignUpPage } from "./SignUpPage";
+
+const signUps = vi.hoisted(() => [] as string[]);
+vi.mock("./flows", async (original) => ({
+  ...(await original<typeof import("./flows")>()),
+  signUp: async (form: { businessName: string }) => {
+    signUps.push(form.businessName);
+    return "code-sent" as const;
+  },
+}));
 
 let shown: Rendered | null = null;
 afterEach(() => {
@@ -59,5 +70,32 @@ describe("SignInPage", () => {
     act(() => eye.click());
     expect(password.type).toBe("password");
     expect(password.value).toBe("secret 1");
+  });
+});
+
+describe("SignUpPage", () => {
+  it.each([
+    ["x".repeat(201), "x".repeat(200)],
+    ["🍳".repeat(201), "🍳".repeat(200)],
+  ])("a business name past 200 characters is refused at the field and not sent", async (long, atLimit) => {
+    signUps.length = 0;
+    shown = await render(<MemoryRouter><SignUpPage /></MemoryRouter>);
+    const input = (placeholder: string) => shown!.container.querySelector<HTMLInputElement>(`input[placeholder="${placeholder}"]`)!;
+    type(input("Alex Morgan"), "Mia Chen");
+    type(input("you@yourbusiness.com.au"), "mia@harbourcafe.com.au");
+    type(input("At least 8 characters"), "long enough 1");
+    type(input("Confirm your password"), "long enough 1");
+    const name = input("Your business name");
+    type(name, long);
+    expect(name.getAttribute("aria-invalid")).toBe("true");
+    expect(document.getElementById(name.getAttribute("aria-describedby")!)?.textContent).toBe("Business Name must be at most 200 characters.");
+    const form = name.form!;
+    await act(async () => form.requestSubmit());
+    expect(signUps).toEqual([]);
+    expect(document.activeElement).toBe(name);
+    type(name, atLimit);
+    expect(name.hasAttribute("aria-invalid")).toBe(false);
+    await act(async () => form.requestSubmit());
+    expect(signUps).toEqual([atLimit]);
   });
 });

@@ -4,6 +4,8 @@ import { authClient } from "../session/authClient";
 import { useSavedName } from "../session/stores";
 import { Spinner } from "../ui/Spinner";
 import { Modal, ModalTitle } from "../ui/Modal";
+import { FieldProblem } from "../ui/FieldProblem";
+import { tooLongText } from "../ui/textLimits";
 
 /**
  * Writes the profile row and the user's metadata. Raised errors and errors
@@ -27,7 +29,9 @@ export async function saveFullName(name: string, strict: boolean): Promise<boole
 export function NamePrompt({ onComplete }: { onComplete: () => void }) {
   const [text, setText] = useState("");
   const [saving, setSaving] = useState(false);
-  const name = cleanName(text);
+  const tooLong = tooLongText("Full name", text.trim());
+  // A name a person writes: one past a line is said under the field and not saved.
+  const name = tooLong === null ? cleanName(text) : null;
 
   async function submit(event: FormEvent) {
     event.preventDefault();
@@ -57,7 +61,11 @@ export function NamePrompt({ onComplete }: { onComplete: () => void }) {
           required
           minLength={2}
           autoFocus
+          aria-label="Your full name"
+          aria-invalid={tooLong !== null || undefined}
+          aria-describedby={tooLong !== null ? "name-prompt-reason" : undefined}
         />
+        <FieldProblem id="name-prompt-reason" text={tooLong} />
         <button type="submit" className="btn btn--primary btn--block" disabled={saving || !name}>
           {saving ? (<><Spinner size={14} /> Saving...</>) : "Continue"}
         </button>

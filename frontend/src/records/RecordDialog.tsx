@@ -55,13 +55,14 @@ export function useRecordDialog<D, F>(emptyForm: () => F) {
  * is running. Escape closes it; a click on the backdrop does not, so a
  * half-filled form is not lost by a stray click. Enter in a single-line field
  * saves as the save button does, under the same check: with a required field
- * empty, both say which beside the button. A save the back end refused for a
+ * empty, both say which beside the button, as they do when a field's refusal
+ * (a date it could not read) holds the send. A save the back end refused for a
  * reason no field shows (`failure`) says so there too. The button keeps the
  * focus while it saves (it is marked off, not disabled), so a refusal finds
  * it where it was.
  */
 export function RecordDialog({
-  title, saveLabel, savingLabel = "Saving...", missing, problems, failure = null, saving, onSave, onClose, className = "modal records__dialog", children,
+  title, saveLabel, savingLabel = "Saving...", missing, problems, refused, failure = null, saving, onSave, onClose, className = "modal records__dialog", children,
 }: {
   title: string;
   saveLabel: string;
@@ -70,6 +71,8 @@ export function RecordDialog({
   missing: readonly string[];
   /** The form's other reasons not to save, each shown at its field too; null for none. */
   problems?: readonly (string | null)[];
+  /** What the form's fields refused to take (a date that is no date), said before a field left empty. */
+  refused?: readonly string[];
   /** Why the last save was refused, when no field shows it; null for none. */
   failure?: string | null;
   saving: boolean;
@@ -78,7 +81,7 @@ export function RecordDialog({
   className?: string;
   children: ReactNode;
 }) {
-  const check = useFormCheck(missing, problems);
+  const check = useFormCheck(missing, problems, refused);
   return (
     <Modal
       title={title}
@@ -87,6 +90,7 @@ export function RecordDialog({
       closeOnBackdrop={false}
       onClose={onClose}
       onSubmit={() => { if (!saving) check.submit(onSave); }}
+      onHeld={check.show}
     >
       {children}
       <div className="modal__actions">

@@ -1,7 +1,7 @@
 import { act, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { render, type Rendered } from "../test/render";
-import { DateInput } from "./DateInput";
+import { DateInput, useDateRefusals } from "./DateInput";
 import { displayOfIso } from "./dateField";
 
 let shown: Rendered | null = null;
@@ -84,9 +84,11 @@ describe("DateInput tells its form it refuses what it holds", () => {
     }, ""],
   ])("a refused date holds until it is %s", async (_, undo, value) => {
     const values: string[] = [];
+    // What the field tells its form, for the reason beside the form's button.
+    const told: (string | null)[] = [];
     function Field() {
       const [v, setV] = useState("2027-03-01");
-      return <DateInput value={v} onChange={(next) => { values.push(next); setV(next); }} />;
+      return <DateInput value={v} onChange={(next) => { values.push(next); setV(next); }} onRefusal={(reason) => told.push(reason)} />;
     }
     shown = await render(<Field />);
     const field = shown.container.querySelector("input")!;
@@ -102,10 +104,45 @@ describe("DateInput tells its form it refuses what it holds", () => {
     await act(async () => { field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })); });
     expect(field.validationMessage).toBe("31/04/2027 is not a date: Apr 2027 has 30 days.");
     expect(field.value).toBe("01/03/2027");
+    expect(told.at(-1)).toBe("31/04/2027 is not a date: Apr 2027 has 30 days.");
     await undo(field, type);
     expect(field.validity.customError).toBe(false);
+    expect(told.at(-1)).toBeNull();
     expect(values.at(-1) ?? "2027-03-01").toBe(value);
     expect(shown.container.querySelector('[role="alert"]')).toBeNull();
+  });
+
+  it("a form's refusals are held by field until each is mended or its field is gone", async () => {
+    let held: string[] = [];
+    function Form({ showEnd }: { showEnd: boolean }) {
+      const refusals = useDateRefusals(["start", "end"]);
+      held = refusals.reasons;
+      return (
+        <>
+          <DateInput ariaLabel="start" value="" onChange={() => {}} onRefusal={refusals.report("start")} />
+          {showEnd && <DateInput ariaLabel="end" value="" onChange={() => {}} onRefusal={refusals.report("end")} />}
+        </>
+      );
+    }
+    shown = await render(<Form showEnd />);
+    const setText = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+    const enter = async (label: string, text: string) => {
+      const field = shown!.container.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`)!;
+      await act(async () => {
+        field.focus();
+        setText.call(field, text);
+        field.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+      await act(async () => { field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })); });
+    };
+    await enter("end", "30/02/2027");
+    await enter("start", "31/04/2027");
+    // In the form's order, whichever was refused first.
+    expect(held).toEqual(["31/04/2027 is not a date: Apr 2027 has 30 days.", "30/02/2027 is not a date: Feb 2027 has 28 days."]);
+    await enter("start", "30/04/2027");
+    expect(held).toEqual(["30/02/2027 is not a date: Feb 2027 has 28 days."]);
+    await act(async () => shown!.root.render(<Form showEnd={false} />));
+    expect(held).toEqual([]);
   });
 });
 

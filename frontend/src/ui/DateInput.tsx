@@ -9,7 +9,7 @@
 // day or a week, Page Up / Page Down a month, Enter picks, Escape goes back.
 import { autoUpdate, flip, hide, offset, shift, size, useFloating } from "@floating-ui/react-dom";
 import { Calendar, ChevronLeft, ChevronRight, X } from "lucide-react";
-import { useEffect, useId, useLayoutEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { EARLIEST_YEAR, LATEST_YEAR, displayOfIso, outOfRangeReason, parseTypedDate, readTypedDate } from "./dateField";
 import { addDays, addMonths, calendarDay, isoDateOf, monthAfter, monthGrid, readIsoDate } from "../lib/calendar";
@@ -31,11 +31,27 @@ const dayMoves: Record<string, (d: Date) => Date> = {
   PageDown: (d) => addMonths(d, 1, "clampToMonthEnd"),
 };
 
+/**
+ * The refusals a form's date fields hold, each by the field's key: `report(key)` is the field's
+ * `onRefusal`, and `reasons` are the refusals held, in the order of `keys`, for the form's check.
+ */
+export function useDateRefusals<K extends string>(keys: readonly K[]) {
+  const [held, setHeld] = useState<Partial<Record<K, string>>>({});
+  const report = useCallback((key: K) => (reason: string | null) =>
+    setHeld((h) => ((h[key] ?? null) === reason ? h : { ...h, [key]: reason ?? undefined })), []);
+  return { report, reasons: keys.flatMap((key) => held[key] ?? []) };
+}
+
 const sameDay = (a: Date | null, b: Date) =>
   a !== null && a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
 
-export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", className = "", disabled = false, id, ariaLabel, problem = null }: {
+export function DateInput({ value, onChange, onRefusal, placeholder = "DD/MM/YYYY", className = "", disabled = false, id, ariaLabel, problem = null }: {
   value: string;
+  /**
+   * Told the reason whenever the field refuses a date it was given, and null once it no longer
+   * holds one (edited, taken back, or the field gone), so the form can say why beside its button.
+   */
+  onRefusal?: (reason: string | null) => void;
   /** What the form finds wrong with this date beside its others (a period that ends before it starts); shown under the field. */
   problem?: string | null;
   onChange: (value: string) => void;
@@ -102,6 +118,12 @@ export function DateInput({ value, onChange, placeholder = "DD/MM/YYYY", classNa
   useLayoutEffect(() => {
     input.current?.setCustomValidity(refusal ?? (typedRefusal ? "unfinished date" : ""));
   }, [refusal, typedRefusal]);
+  const tell = useRef(onRefusal);
+  tell.current = onRefusal;
+  useLayoutEffect(() => {
+    tell.current?.(refusal);
+  }, [refusal]);
+  useLayoutEffect(() => () => tell.current?.(null), []);
 
   useEffect(() => {
     if (!editing) setText(displayOfIso(value));

@@ -28,7 +28,8 @@ import { useState, type ReactNode } from "react";
  * the dialog is a form: Enter in a single-line field, or its submit button,
  * calls it (the caller checks, as for its button, whether it may run now),
  * unless a field refuses what it holds: the focus then goes to that field,
- * which shows why, and the dialog stays as it is.
+ * which shows why, and the dialog stays as it is; `onHeld` is then called, so
+ * the form can say why beside its button too.
  */
 export function Modal({
   title,
@@ -42,6 +43,7 @@ export function Modal({
   closeLabel,
   role = "dialog",
   onSubmit,
+  onHeld,
   returnFocus,
   children,
 }: {
@@ -66,6 +68,8 @@ export function Modal({
   role?: "dialog" | "alertdialog";
   /** Makes the dialog a form that sends with Enter; its main button is then `type="submit"`. */
   onSubmit?: () => void;
+  /** Called instead of `onSubmit` when a field's refusal holds the send back. */
+  onHeld?: () => void;
   /** Where the focus goes on closing when the control that opened the dialog is gone. */
   returnFocus?: () => HTMLElement | null | undefined;
   children: ReactNode;
@@ -138,6 +142,13 @@ export function Modal({
                     // The field says why it holds back the send; the owner is taken to it.
                     refused.checkValidity();
                     refused.focus();
+                    onHeld?.();
+                    // What the form then says beside its button takes room from a scrolling body:
+                    // the field's own reason is kept in view.
+                    requestAnimationFrame(() => {
+                      const reason = refused.getAttribute("aria-describedby");
+                      if (reason) document.getElementById(reason)?.scrollIntoView?.({ block: "nearest" });
+                    });
                     return;
                   }
                   onSubmit();

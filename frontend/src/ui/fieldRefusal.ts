@@ -2,7 +2,9 @@
 // the reason where the owner typed the figure rather than saying nothing.
 // The back end names a record's key ("Invalid pay_rate: must be a number
 // above 0 and at most 2,000 an hour") or a date by its words ("The start date
-// is not a date").
+// is not a date"). A text past its limit is refused as the command reads its
+// arguments, so its refusal names the argument and the command first
+// ("invalid args `input` for command `create_employee`: Invalid position: …").
 
 export interface FieldRefusal {
   /** The form's key of the field. */
@@ -19,7 +21,7 @@ export interface RefusalPlaces {
   dates?: Record<string, string>;
 }
 
-const keyed = /^Invalid ([a-z_]+): (.+)$/;
+const keyed = /^(?:invalid args `[A-Za-z_]+` for command `[a-z_]+`: )?Invalid ([a-z_]+): (.+)$/;
 
 export function placeRefusal(text: string, places: RefusalPlaces): FieldRefusal | null {
   const m = keyed.exec(text);

@@ -1,7 +1,7 @@
 import { Upload } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { call } from "../ipc/commands";
-import { DateInput } from "../ui/DateInput";
+import { DateInput, useDateRefusals } from "../ui/DateInput";
 import { Spinner } from "../ui/Spinner";
 import { readDroppedFile, useWindowFileDrop } from "../ui/useWindowFileDrop";
 import { rejectionText } from "../ipc/rejection";
@@ -14,7 +14,6 @@ import { missingFields } from "../ui/formCheck";
 import { useFormCheck } from "../ui/useFormCheck";
 import { FieldProblem } from "../ui/FieldProblem";
 import { LINE_CHARS, NOTE_CHARS, textLimits } from "../ui/textLimits";
-import { useRefusedDates } from "./useRefusedDates";
 
 interface Props {
   open: boolean;
@@ -40,7 +39,6 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved, return
   const [customType, setCustomType] = useState(false);
   const picker = useRef<HTMLInputElement>(null);
   const zone = useRef<HTMLDivElement>(null);
-  const [body, setBody] = useState<HTMLDivElement | null>(null);
 
   // In the desktop window a file dropped from the desktop arrives through the window, which
   // serves its bytes to the page.
@@ -82,11 +80,10 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved, return
     ["Notes", fields.notes, NOTE_CHARS],
     ["The attached file's name", file?.name ?? ""],
   ]);
-  // A date its field has just refused holds the save until the owner mends it.
-  const refusedDates = useRefusedDates(open ? body : null, [expiryProblem]);
-  const check = useFormCheck(missingFields([["Document Name", fields.name.trim() !== ""]]), [
-    ...refusedDates, expiryProblem, ...limits.problems,
-  ]);
+  // A date its field has just refused holds the save (see Modal) until the owner mends it; its
+  // reason is said beside the button too.
+  const refusedDates = useDateRefusals(["issue_date", "expiry_date"]);
+  const check = useFormCheck(missingFields([["Document Name", fields.name.trim() !== ""]]), [expiryProblem, ...limits.problems], refusedDates.reasons);
   const resetCheck = check.reset;
   useEffect(() => {
     if (open) resetCheck();
@@ -137,8 +134,9 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved, return
       returnFocus={returnFocus}
       onClose={onClose}
       onSubmit={() => { if (!saving) check.submit(() => void save()); }}
+      onHeld={check.show}
     >
-      <div className="document-dialog__body" ref={setBody}>
+      <div className="document-dialog__body">
         <label className="field">
           <span className="field__label">Category</span>
           <select
@@ -201,11 +199,12 @@ export function DocumentDialog({ open, doc, businessId, onClose, onSaved, return
         <div className="document-dialog__dates">
           <div className="field">
             <span className="field__label">Issue Date</span>
-            <DateInput value={fields.issue_date} onChange={set("issue_date")} placeholder="Select issue date" />
+            <DateInput value={fields.issue_date} onChange={set("issue_date")} onRefusal={refusedDates.report("issue_date")} placeholder="Select issue date" />
           </div>
           <div className="field">
             <span className="field__label">Expiry Date</span>
-            <DateInput value={fields.expiry_date} onChange={set("expiry_date")} placeholder="Select expiry date" problem={expiryProblem} />
+            <DateInput value={fields.expiry_date} onChange={set("expiry_date")} onRefusal={refusedDates.report("expiry_date")} placeholder="Select expiry date"
+              problem={expiryProblem} />
           </div>
         </div>
         <label className="field">

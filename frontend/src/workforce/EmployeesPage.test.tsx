@@ -40,7 +40,7 @@ async function type(input: HTMLInputElement, text: string) {
   });
 }
 
-async function openAddDialog() {
+async function openAddDialog({ names = true } = {}) {
   const { container } = await render(<MemoryRouter><EmployeesPage /></MemoryRouter>);
   const open = await waitForScreen(() => {
     const button = [...container.querySelectorAll("button")].find((b) => b.textContent === "Add Employee");
@@ -49,9 +49,67 @@ async function openAddDialog() {
   });
   await act(async () => open.click());
   await waitForScreen(() => expect(dialog()).not.toBeNull());
+  if (!names) return;
   await type(field("employee-first-name"), "Mia");
   await type(field("employee-last-name"), "Chen");
 }
+
+const note = () => dialog()?.querySelector(".modal__actions .form-check")?.textContent ?? null;
+
+it.each([
+  ["a first name left blank", "", "Chen", "First Name is required."],
+  ["a first name of spaces", "   ", "Chen", "First Name is required."],
+  ["a last name left blank", "Mia", "", "Last Name is required."],
+  ["both left blank", "", " ", "First Name and Last Name are required."],
+])("%s says why the button does nothing", async (_, first, last, reason) => {
+  await openAddDialog({ names: false });
+  await type(field("employee-first-name"), first);
+  await type(field("employee-last-name"), last);
+  expect(saveButton().getAttribute("aria-disabled")).toBe("true");
+  await press(saveButton(), { mouse: true });
+  expect(note()).toBe(reason);
+  expect(saveButton().getAttribute("aria-describedby")).toBe(dialog()!.querySelector(".form-check")!.id);
+  expect(created).toEqual([]);
+});
+
+it.each([
+  ["employee-first-name", "x".repeat(201), "First Name must be at most 200 characters."],
+  ["employee-last-name", "é".repeat(201), "Last Name must be at most 200 characters."],
+  ["employee-position", "🍳".repeat(201), "Position must be at most 200 characters."],
+  ["employee-department", "d".repeat(201), "Department must be at most 200 characters."],
+  ["employee-award-level", "a".repeat(201), "Award Level must be at most 200 characters."],
+])("%s past its limit is said at the field and beside the button, and not sent", async (id, text, reason) => {
+  await openAddDialog();
+  await type(field(id), text);
+  const input = field(id);
+  expect(input.getAttribute("aria-invalid")).toBe("true");
+  expect(document.getElementById(input.getAttribute("aria-describedby")!)?.textContent).toBe(reason);
+  await press(saveButton(), { mouse: true });
+  expect(note()).toBe(reason);
+  expect(created).toEqual([]);
+  // At the limit (in characters, an emoji being one) it goes.
+  await type(input, [...text].slice(1).join(""));
+  expect(input.hasAttribute("aria-invalid")).toBe(false);
+  await press(saveButton(), { mouse: true });
+  await waitForScreen(() => expect(dialog()).toBeNull());
+  expect(created).toHaveLength(1);
+});
+
+it("shows the back end's refusal of a text at its field", async () => {
+  setTransportForTests(async (cmd) => {
+    if (cmd === "get_employees") return [];
+    if (cmd === "get_xero_connection_status") return null;
+    if (cmd === "create_employee") throw "invalid args `input` for command `create_employee`: Invalid department: must be at most 200 characters";
+    throw `unexpected ${cmd}`;
+  });
+  await openAddDialog();
+  await type(field("employee-department"), "Kitchen");
+  await press(saveButton(), { mouse: true });
+  const department = field("employee-department");
+  await waitForScreen(() => expect(document.activeElement).toBe(department));
+  expect(document.getElementById(department.getAttribute("aria-describedby")!)?.textContent).toBe("Must be at most 200 characters.");
+  expect(note()).toBeNull();
+});
 
 async function press(button: HTMLButtonElement, { mouse }: { mouse: boolean }) {
   await act(async () => {
@@ -76,6 +134,8 @@ it.each([
   const start = field("employee-start-date");
   expect(document.getElementById(start.getAttribute("aria-describedby")!)?.textContent).toBe(reason);
   expect(document.activeElement).toBe(start);
+  // Said beside the button too, which is what the press was about.
+  expect(dialog()!.querySelector(".modal__actions .form-check")?.textContent).toBe(reason);
   // The same press again still sends nothing: the field holds the refusal until it is changed.
   await press(saveButton(), { mouse });
   expect(created).toEqual([]);

@@ -9,15 +9,17 @@ import { RecordScreenHeader, RecordTable, XeroImportButton, useRecordRemoval, us
 import { EditDeleteActions } from "../records/RowActions";
 import { useRecordList } from "../records/useRecordList";
 import { paths } from "../lib/paths";
-import { DateInput } from "../ui/DateInput";
+import { DateInput, useDateRefusals } from "../ui/DateInput";
 import { EmailText } from "../ui/EmailText";
 import { FigureInput } from "../ui/FigureInput";
+import { FieldProblem } from "../ui/FieldProblem";
 import { placeRefusal, standingRefusal, type SaveFailure } from "../ui/fieldRefusal";
+import { textLimits } from "../ui/textLimits";
 import { formatPercent } from "../lib/format";
 import {
-  EMPLOYEE_REFUSALS, EMPLOYEE_STATUSES, EMPLOYMENT_TYPES, PAY_FREQUENCIES, STATUS_TABS, canSaveEmployee, employeeFigureProblems, missingEmployeeFields,
+  EMPLOYEE_REFUSALS, EMPLOYEE_STATUSES, EMPLOYEE_TEXTS, EMPLOYMENT_TYPES, PAY_FREQUENCIES, STATUS_TABS, canSaveEmployee, employeeFigureProblems, missingEmployeeFields,
   emptyEmployeeForm, employeeInput, employmentTypeLabel, formOfEmployee, payRateText, statusLabel, statusTone,
-  tabTitle, visibleEmployees, withEmploymentType, type Employee, type EmployeeForm, type StatusTab,
+  tabTitle, visibleEmployees, withEmploymentType, type Employee, type EmployeeForm, type EmployeeText, type StatusTab,
 } from "./employees";
 
 type DialogState = { mode: "add" } | { mode: "edit"; employee: Employee };
@@ -148,22 +150,32 @@ function EmployeeDialog({ mode, form, setForm, saving, failure, onSave, onClose 
     const place = failure && placeRefusal(failure.text, EMPLOYEE_REFUSALS);
     if (place) document.getElementById(fieldId(place.field as keyof EmployeeForm))?.focus();
   }, [failure]);
+  const limits = textLimits(EMPLOYEE_TEXTS.map(([label, key]) => [label, form[key]] as const));
+  const refusedDates = useDateRefusals(["start_date"]);
   const set = (key: keyof EmployeeForm) => (e: { target: { value: string } }) => {
     const value = e.target.value;
     setForm((f) => ({ ...f, [key]: value }));
   };
-  const text = (label: string, key: keyof EmployeeForm, type = "text", placeholder?: string) => (
-    <label className="field">
-      <span className="field__label">{label}</span>
-      <input id={fieldId(key)} className="input" type={type} value={form[key]} placeholder={placeholder} onChange={set(key)} />
-    </label>
-  );
+  // A text past its limit is said under it; what the back end refused about it, when the field shows nothing.
+  const reasonOf = (label: string, key: keyof EmployeeForm) => limits.of(label) ?? at(key);
+  const text = (label: string, key: EmployeeText, type = "text", placeholder?: string) => {
+    const reason = reasonOf(label.replace(/ \*$/, ""), key);
+    return (
+      <label className="field">
+        <span className="field__label">{label}</span>
+        <input id={fieldId(key)} className="input" type={type} value={form[key]} placeholder={placeholder}
+          aria-invalid={reason !== null || undefined} aria-describedby={reason !== null ? `${fieldId(key)}-reason` : undefined} onChange={set(key)} />
+        <FieldProblem id={`${fieldId(key)}-reason`} text={reason} />
+      </label>
+    );
+  };
   return (
     <RecordDialog
       title={title}
       saveLabel={mode === "add" ? "Add Employee" : "Save Changes"}
       missing={missingEmployeeFields(form)}
-      problems={[figures.casual_loading_rate, figures.pay_rate]}
+      problems={[...limits.problems, figures.casual_loading_rate, figures.pay_rate]}
+      refused={refusedDates.reasons}
       failure={failure && !placeRefusal(failure.text, EMPLOYEE_REFUSALS) ? failure.text : null}
       saving={saving}
       onSave={onSave}
@@ -189,12 +201,17 @@ function EmployeeDialog({ mode, form, setForm, saving, failure, onSave, onClose 
             value={form.start_date}
             placeholder="Select start date"
             problem={at("start_date")}
+            onRefusal={refusedDates.report("start_date")}
             onChange={(v) => setForm((f) => ({ ...f, start_date: v }))}
           />
         </div>
         <label className="field">
           <span className="field__label">Award Level</span>
-          <input className="input" aria-label="Award Level" value={form.award_level} placeholder="e.g. Level 3, MA000009" onChange={set("award_level")} />
+          <input id={fieldId("award_level")} className="input" aria-label="Award Level" value={form.award_level} placeholder="e.g. Level 3, MA000009"
+            aria-invalid={reasonOf("Award Level", "award_level") !== null || undefined}
+            aria-describedby={reasonOf("Award Level", "award_level") !== null ? `${fieldId("award_level")}-reason` : undefined}
+            onChange={set("award_level")} />
+          <FieldProblem id={`${fieldId("award_level")}-reason`} text={reasonOf("Award Level", "award_level")} />
           <span className="field__help">Fair Work award classification level</span>
         </label>
         {form.employment_type === "casual" && (

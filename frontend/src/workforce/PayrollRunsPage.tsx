@@ -9,7 +9,7 @@ import { RecordScreenHeader, RecordTable, useRecordRemoval } from "../records/Re
 import { formatMoney, formatShortDate } from "../lib/format";
 import { useRecordList } from "../records/useRecordList";
 import { paths, payrollRunPath } from "../lib/paths";
-import { DateInput } from "../ui/DateInput";
+import { DateInput, useDateRefusals } from "../ui/DateInput";
 import { placeRefusal, standingRefusal } from "../ui/fieldRefusal";
 import {
   RUN_REFUSALS, addEmployeeFocus, missingRunDates, noRunDates, runDateProblems, statusText, type PayrollRunDetail, type RunDates,
@@ -24,6 +24,9 @@ export function PayrollRunsPage() {
     remove: (r) => call("delete_payroll_run", { id: r.id }),
     reload,
   });
+
+  // A date its field refused holds the send; its reason is said beside the button too.
+  const refusedDates = useDateRefusals(["start", "end", "paid"]);
 
   if (loading) return <SkeletonListPage />;
 
@@ -88,6 +91,7 @@ export function PayrollRunsPage() {
           savingLabel="Creating..."
           missing={missingRunDates(dates)}
           problems={[problems.end, problems.paid]}
+          refused={refusedDates.reasons}
           failure={editor.failure && !placeRefusal(editor.failure.text, RUN_REFUSALS) ? editor.failure.text : null}
           saving={editor.saving}
           onSave={create}
@@ -96,15 +100,18 @@ export function PayrollRunsPage() {
         >
           <div className="field">
             <label className="field__label" htmlFor="run-start">Period Start *</label>
-            <DateInput id="run-start" value={dates.start} placeholder="Select start date" problem={at("start")} onChange={(v) => setDates((d) => ({ ...d, start: v }))} />
+            <DateInput id="run-start" value={dates.start} placeholder="Select start date" problem={at("start")} onRefusal={refusedDates.report("start")}
+              onChange={(v) => setDates((d) => ({ ...d, start: v }))} />
           </div>
           <div className="field">
             <label className="field__label" htmlFor="run-end">Period End *</label>
-            <DateInput id="run-end" value={dates.end} placeholder="Select end date" problem={problems.end ?? at("end")} onChange={(v) => setDates((d) => ({ ...d, end: v }))} />
+            <DateInput id="run-end" value={dates.end} placeholder="Select end date" problem={problems.end ?? at("end")} onRefusal={refusedDates.report("end")}
+              onChange={(v) => setDates((d) => ({ ...d, end: v }))} />
           </div>
           <div className="field">
             <label className="field__label" htmlFor="run-paid">Payment Date *</label>
-            <DateInput id="run-paid" value={dates.paid} placeholder="Select payment date" problem={problems.paid ?? at("paid")} onChange={(v) => setDates((d) => ({ ...d, paid: v }))} />
+            <DateInput id="run-paid" value={dates.paid} placeholder="Select payment date" problem={problems.paid ?? at("paid")} onRefusal={refusedDates.report("paid")}
+              onChange={(v) => setDates((d) => ({ ...d, paid: v }))} />
           </div>
         </RecordDialog>
       )}

@@ -140,8 +140,11 @@ describe("the record the dialog sends", () => {
     ["Invalid casual_loading_rate: must be a number from 0 to 1", { field: "casual_loading_rate", reason: "Must be a number from 0 to 1." }],
     ["The start date must fall in a year from 1900 to 2100", { field: "start_date", reason: "The start date must fall in a year from 1900 to 2100." }],
     ["The start date is not a date", { field: "start_date", reason: "The start date is not a date." }],
+    ["invalid args `input` for command `create_employee`: Invalid position: must be at most 200 characters", { field: "position", reason: "Must be at most 200 characters." }],
+    ["invalid args `input` for command `update_employee`: Invalid award_level: must be at most 200 characters", { field: "award_level", reason: "Must be at most 200 characters." }],
     ["Query returned no rows", null],
     ["Invalid something_else: no", null],
+    ["invalid args `input` for command `create_employee`: Invalid something_else: no", null],
   ])("the back end's %j is placed at %j", (text, place) => {
     expect(placeRefusal(text, EMPLOYEE_REFUSALS)).toEqual(place);
   });

@@ -174,10 +174,18 @@ export function employeeFigureProblems(form: EmployeeForm): { pay_rate: string |
 }
 
 /** Where the employee commands' refusals belong in the dialog. */
+/** The texts the owner types in the employee form, each with its label; the back end holds each to a line. */
+export const EMPLOYEE_TEXTS = [
+  ["First Name", "first_name"], ["Last Name", "last_name"], ["Email", "email"], ["Phone", "phone"],
+  ["Position", "position"], ["Department", "department"], ["Award Level", "award_level"],
+] as const satisfies readonly (readonly [string, keyof EmployeeForm])[];
+export type EmployeeText = (typeof EMPLOYEE_TEXTS)[number][1];
+
 export const EMPLOYEE_REFUSALS: RefusalPlaces = {
   keys: {
     pay_rate: { field: "pay_rate", label: "Pay Rate" },
     casual_loading_rate: { field: "casual_loading_rate", label: "Casual Loading" },
+    ...Object.fromEntries(EMPLOYEE_TEXTS.map(([label, key]) => [key, { field: key, label }])),
   },
   dates: { "The start date": "start_date" },
 };
