@@ -494,7 +494,7 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
       await page.getByText("No date in \"Date\" has a day or month above 12, so their order in the file decided how " +
         "they were read: day first (02/03/2026 is 2 March 2026). If the file writes the month first, write its dates " +
         "as year, month, day (02/03/2026 as 2026-02-03) and import it again.", { exact: true }).waitFor();
-      await screenshotsAtBothWidths(page, "imports-workbook-summary", 850);
+      await screenshotsAtBothWidths(page, "imports-workbook-sheets-summary", 850);
       const stored = await must(page, "get_transactions", { limit: 100 });
       assert.deepEqual(stored.map((t) => t.date).sort(),
         ["2026-03-02", "2026-03-03", "2026-03-04", "2026-03-05", "2026-03-06", "2026-03-09"]);
