@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -106,12 +108,15 @@ private:
     std::string buffer_;
 };
 
-// Whether the selected sheet stores a value in some cell; the look stops at the first one.
-bool selected_sheet_holds_value(const void* handle) {
+// Whether the selected sheet stores a value in some cell; the look stops at the first one, or at
+// `deadline` (a sheet of empty formatted cells is read cell by cell), so that counting the later
+// sheets never costs the first sheet's import its time.
+bool selected_sheet_holds_value(const void* handle, std::chrono::steady_clock::time_point deadline) {
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) return false;
     for (unsigned int r = 0; r < rows && r < kMaxSheetRows; ++r) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue value;
             if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK) continue;
@@ -130,6 +135,7 @@ bool selected_sheet_holds_value(const void* handle) {
 
 [[noreturn]] void extract_legacy_workbook(int file, int fd, std::size_t max_other_sheets) {
     alarm(120);  // a file that keeps the library busy longer is given up
+    const auto started = std::chrono::steady_clock::now();
     MessageWriter out(fd);
     const void* handle = nullptr;
     // The library opens by name: the name of the file already opened and checked, not the
@@ -186,9 +192,12 @@ bool selected_sheet_holds_value(const void* handle) {
             }
             if (rc == FREEXL_OK) {
                 std::uint32_t others = 0;
+                // Well inside the alarm, which would take the first sheet's rows with it.
+                const auto deadline = std::min(std::chrono::steady_clock::now() + std::chrono::seconds(10),
+                                               started + std::chrono::seconds(110));
                 for (unsigned int sheet = 1; sheet < sheet_count && sheet <= max_other_sheets; ++sheet)
                     if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(sheet)) == FREEXL_OK &&
-                        selected_sheet_holds_value(handle))
+                        selected_sheet_holds_value(handle, deadline))
                         ++others;
                 out.tag('W');
                 out.number(others);
