@@ -21,7 +21,8 @@ namespace vantrel {
 
 Result<void> insert_import(DatabaseConnection& db, const std::string& id, const std::string& filename,
                            const std::string& time, std::int32_t row_count, const std::string& columns_json,
-                           const std::string& rows_json, const std::vector<std::int32_t>& date_columns) {
+                           const std::string& rows_json, const std::vector<std::int32_t>& date_columns,
+                           const std::optional<import::WorkbookSheets>& sheets) {
     return db.with_lock([&](Connection& conn) -> Result<void> {
         auto tx = conn.transaction();
         if (!tx) return std::unexpected(with_context("Failed to store import", tx.error()));
@@ -36,6 +37,13 @@ Result<void> insert_import(DatabaseConnection& db, const std::string& id, const 
         if (!date_columns.empty()) {
             if (auto r = conn.execute("INSERT INTO import_date_columns (import_id, columns) VALUES (?1, ?2)", id,
                                       nlohmann::json(date_columns).dump());
+                !r)
+                return std::unexpected(with_context("Failed to store import", r.error()));
+        }
+        if (sheets) {
+            if (auto r = conn.execute(
+                    "INSERT INTO import_sheets (import_id, sheet, other_sheets_with_rows) VALUES (?1, ?2, ?3)", id,
+                    sheets->sheet, static_cast<std::int64_t>(sheets->other_sheets_with_rows));
                 !r)
                 return std::unexpected(with_context("Failed to store import", r.error()));
         }
@@ -54,7 +62,9 @@ Result<ImportPreview> import_file(std::string file_path, DatabaseConnection& db)
     const auto reader = import::import_reader(extension);
     if (!reader) return fail(ErrorKind::refused, fmt::format("Unsupported file type: .{}. Use CSV or Excel files.", extension));
     const bool workbook = import::is_workbook(*reader);
-    auto status = workbook ? import::read_excel_file(file_path, header) : import::read_csv_file(file_path, header);
+    import::WorkbookSheets sheets;
+    auto status = workbook ? import::read_excel_file(file_path, header, {}, &sheets)
+                           : import::read_csv_file(file_path, header);
     if (!status.ok()) return fail(ErrorKind::refused, std::move(status.error));
     if (!header.finish()) return fail(ErrorKind::refused, table.error());
     // Title lines and a header with nothing below them.
@@ -66,7 +76,9 @@ Result<ImportPreview> import_file(std::string file_path, DatabaseConnection& db)
     const auto row_count = static_cast<std::int32_t>(table.row_count());
     const std::string rows_json = table.take_rows_json();
     const auto date_columns = workbook ? header.date_columns() : std::vector<std::int32_t>{};
-    if (auto stored = insert_import(db, id, filename, time, row_count, table.columns_json(), rows_json, date_columns);
+    const auto other_sheets = static_cast<std::int32_t>(sheets.other_sheets_with_rows);
+    if (auto stored = insert_import(db, id, filename, time, row_count, table.columns_json(), rows_json, date_columns,
+                                    workbook ? std::optional(sheets) : std::nullopt);
         !stored)
         return std::unexpected(std::move(stored.error()));
 
@@ -79,6 +91,8 @@ Result<ImportPreview> import_file(std::string file_path, DatabaseConnection& db)
         .sample_rows = table.sample(),
         .normalized = false,
         .date_columns = date_columns,
+        .sheet = workbook ? std::optional(sheets.sheet) : std::nullopt,
+        .other_sheets_with_rows = workbook ? other_sheets : 0,
     };
 }
 
@@ -107,7 +121,9 @@ Result<ImportPreview> get_import_preview(std::string import_id, DatabaseConnecti
         auto st = conn.prepare(
             "SELECT id, filename, upload_date, row_count, column_names, "
             "CASE WHEN EXISTS (SELECT 1 FROM normalized_imports WHERE import_id = imports.id) THEN 1 ELSE normalized END, "
-            "rowid, (SELECT columns FROM import_date_columns WHERE import_id = imports.id) FROM imports WHERE id = ?1");
+            "rowid, (SELECT columns FROM import_date_columns WHERE import_id = imports.id), "
+            "(SELECT sheet FROM import_sheets WHERE import_id = imports.id), "
+            "(SELECT other_sheets_with_rows FROM import_sheets WHERE import_id = imports.id) FROM imports WHERE id = ?1");
         if (!st) return std::unexpected(prepare_failure(st.error()));
         std::int64_t rowid = 0;
         auto preview = st->query_row(
@@ -129,6 +145,8 @@ Result<ImportPreview> get_import_preview(std::string import_id, DatabaseConnecti
                         for (const auto& c : parsed)
                             if (c.is_number_integer()) p.date_columns.push_back(c.get<std::int32_t>());
                 }
+                p.sheet = r.try_get<std::optional<std::string>>(8).value_or(std::nullopt);
+                p.other_sheets_with_rows = r.try_get<std::optional<std::int32_t>>(9).value_or(std::nullopt).value_or(0);
                 return p;
             },
             import_id);

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "import/normalization.hpp"
 #include "import/stored_import.hpp"
+#include "import/table.hpp"
 #include "records/import_records.hpp"
 #include "error.hpp"
 
@@ -24,10 +26,12 @@ class DatabaseConnection;
 Result<ImportPreview> import_file(std::string file_path, DatabaseConnection& db);
 
 // The one INSERT of a stored import; `time` is both its upload and creation time. A workbook's
-// date columns (column indexes), when it has any, are stored with it in the same transaction.
+// date columns (column indexes), when it has any, and the sheet it was read from are stored with it
+// in the same transaction.
 Result<void> insert_import(DatabaseConnection& db, const std::string& id, const std::string& filename,
                            const std::string& time, std::int32_t row_count, const std::string& columns_json,
-                           const std::string& rows_json, const std::vector<std::int32_t>& date_columns = {});
+                           const std::string& rows_json, const std::vector<std::int32_t>& date_columns = {},
+                           const std::optional<import::WorkbookSheets>& sheets = std::nullopt);
 
 // The stored imports, newest first, without their rows.
 Result<std::vector<ImportRecord>> get_imports(DatabaseConnection& db);

@@ -193,6 +193,14 @@ constexpr std::string_view kCreate_import_date_columns = R"sql(CREATE TABLE IF N
     columns TEXT NOT NULL
 ))sql";
 
+// The sheet a workbook import was read from, and how many later sheets of the workbook held rows
+// the import left behind.
+constexpr std::string_view kCreate_import_sheets = R"sql(CREATE TABLE IF NOT EXISTS import_sheets (
+    import_id TEXT PRIMARY KEY REFERENCES imports(id) ON DELETE CASCADE,
+    sheet TEXT NOT NULL,
+    other_sheets_with_rows INTEGER NOT NULL
+))sql";
+
 constexpr std::string_view kCreate_column_mappings = R"sql(CREATE TABLE IF NOT EXISTS column_mappings (
     id TEXT PRIMARY KEY,
     column_hash TEXT NOT NULL UNIQUE,
@@ -734,6 +742,7 @@ constexpr auto kSteps = std::to_array<SchemaStep>({
 
     create(kCreate_normalized_imports),
     create(kCreate_import_date_columns),
+    create(kCreate_import_sheets),
 });
 
 // What the list must hold for the steps and the up-to-date check to read it right: every CREATE

@@ -261,6 +261,7 @@ void DateOrderEvidence::observe(std::string_view cell) {
     if (!parts || parts->year_first || !year_last_date(*parts, DateOrder::day_first)) return;
     if (parts->first > 12) first_above_12_ = true;
     if (parts->second > 12) second_above_12_ = true;
+    if (parts->first != parts->second) two_ways_ = true;
     if (last_year_ == parts->third) {
         if (parts->first != last_first_ && parts->second == last_second_) ++first_steps_;
         if (parts->second != last_second_ && parts->first == last_first_) ++second_steps_;

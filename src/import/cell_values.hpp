@@ -44,9 +44,12 @@ public:
         if (second_above_12_) return DateOrder::month_first;
         return second_steps_ > first_steps_ ? DateOrder::month_first : DateOrder::day_first;
     }
+    // Whether the order was taken from the sequence (or the Australian default) rather than from a
+    // field above 12, while some date seen reads as another day the other way: the owner is told.
+    bool order_from_sequence() const { return !first_above_12_ && !second_above_12_ && two_ways_; }
 
 private:
-    bool first_above_12_ = false, second_above_12_ = false;
+    bool first_above_12_ = false, second_above_12_ = false, two_ways_ = false;
     // The last year-last date seen, and how often between neighbours only the first field or only
     // the second changed.
     int last_first_ = 0, last_second_ = 0, last_year_ = 0;
@@ -63,6 +66,8 @@ struct DateColumn {
     DateOrder order = DateOrder::day_first;
     // A workbook keeps its date cells as serial day numbers (45292 is 2024-01-01).
     bool serial_days = false;
+    // The order came from the dates' sequence, no field passing 12 (`order_from_sequence`).
+    bool order_from_sequence = false;
 };
 
 // The date normalisation stores for a cell of that column, or nothing when the cell holds none.

@@ -843,6 +843,7 @@ std::expected<FirstPass, std::string> first_pass(const Connection& conn, const S
     if (auto failure = rows.read_failure()) return Fail("Import not found: " + *failure);
     if (!whole) return FirstPass{.rows = 0, .dates = pass.dates};
     pass.dates.order = evidence[date_column].order();
+    pass.dates.order_from_sequence = evidence[date_column].order_from_sequence();
     pass.decimal_comma_column = commas.found();
     for (const auto& column : unread)
         if (column.figures > 0 && column.figures * 2 >= pass.amountless) pass.figure_columns.push_back(column);
@@ -1324,6 +1325,8 @@ Result<ImportResult> normalize_import_rows(const std::string& import_id, const C
     }
     auto result = writer->finish(stored->columns, roles, pass->lines, marker);
     if (!result) return storage(std::move(result.error()));
+    if (pass->dates.order_from_sequence)
+        result->date_order = pass->dates.order == DateOrder::month_first ? "month_first" : "day_first";
     if (auto refused = nothing_imported(*result, pass->rows - writer->blank_rows(), stored->columns, roles,
                                         pass->decimal_commas))
         return fail(ErrorKind::refused, std::move(*refused));

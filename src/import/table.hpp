@@ -98,10 +98,21 @@ struct WorkbookLimits {
     // hundreds of millions).
     std::size_t max_shared_strings = std::size_t{1} << 24;
     // Sheet entries of the workbook part, relationships of a relationships part, and number formats
-    // and cell formats of the styles part. Only the first sheet and a few relationships are used; a
-    // part listing more than this is refused rather than read to its end (a few bytes of
-    // compressed XML repeat an entry millions of times).
+    // and cell formats of the styles part. Only the first sheet, the sheets counted for rows and a
+    // few relationships are used; a part listing more than this is refused rather than read to its
+    // end (a few bytes of compressed XML repeat an entry millions of times).
     std::size_t max_listed_entries = 65536;
+    // Sheets after the first that are looked into for a stored value, so that the owner hears of
+    // rows the import leaves behind; each look stops at its sheet's first value.
+    std::size_t max_other_sheets = 256;
+};
+
+// What a workbook reader says of the workbook beside the first sheet's table: the name of the
+// sheet it read, and how many of the sheets after it (of the first `max_other_sheets`) store a
+// value in some cell.
+struct WorkbookSheets {
+    std::string sheet;
+    std::size_t other_sheets_with_rows = 0;
 };
 
 }  // namespace vantrel::import

@@ -14,8 +14,9 @@ struct Opened {
 };
 
 // Each reads the first sheet of the workbook open at `fd` (which stays the caller's) into
-// `sink`. `opened` says whether it got past opening, for the trial order of unnamed kinds.
-ReadStatus read_xlsx(int fd, TableSink& sink, const WorkbookLimits& limits, Opened& opened);
-ReadStatus read_xls(int fd, TableSink& sink, const WorkbookLimits& limits, Opened& opened);
+// `sink`, and says in `sheets` which sheet that was and how many later ones hold rows. `opened`
+// says whether it got past opening, for the trial order of unnamed kinds.
+ReadStatus read_xlsx(int fd, TableSink& sink, const WorkbookLimits& limits, Opened& opened, WorkbookSheets& sheets);
+ReadStatus read_xls(int fd, TableSink& sink, const WorkbookLimits& limits, Opened& opened, WorkbookSheets& sheets);
 
 }  // namespace vantrel::import::workbook

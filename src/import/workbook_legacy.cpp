@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -79,7 +81,7 @@ std::string serial_from_date_text(std::string_view text, bool origin_1904) {
 // crash there is a refused file, not a crashed application.
 //
 // The child's messages: 'O' open code; 'Z' no sheets; 'S' sheet name; 'X' sheet error text;
-// 'C' row, column, text ('E' for a date cell); 'D' done. Numbers are 32-bit, texts are length-prefixed.
+// 'C' row, column, text ('E' for a date cell); 'W' how many later sheets hold a value; 'D' done. Numbers are 32-bit, texts are length-prefixed.
 class MessageWriter {
 public:
     explicit MessageWriter(int fd) : fd_(fd) {}
@@ -106,8 +108,34 @@ private:
     std::string buffer_;
 };
 
-[[noreturn]] void extract_legacy_workbook(int file, int fd) {
+// Whether the selected sheet stores a value in some cell; the look stops at the first one, or at
+// `deadline` (a sheet of empty formatted cells is read cell by cell), so that counting the later
+// sheets never costs the first sheet's import its time.
+bool selected_sheet_holds_value(const void* handle, std::chrono::steady_clock::time_point deadline) {
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) return false;
+    for (unsigned int r = 0; r < rows && r < kMaxSheetRows; ++r) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue value;
+            if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK) continue;
+            switch (value.type) {
+            case FREEXL_CELL_NULL: continue;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+                if (!value.value.text_value || *value.value.text_value == '\0') continue;
+                return true;
+            default: return true;
+            }
+        }
+    }
+    return false;
+}
+
+[[noreturn]] void extract_legacy_workbook(int file, int fd, std::size_t max_other_sheets) {
     alarm(120);  // a file that keeps the library busy longer is given up
+    const auto started = std::chrono::steady_clock::now();
     MessageWriter out(fd);
     const void* handle = nullptr;
     // The library opens by name: the name of the file already opened and checked, not the
@@ -162,6 +190,18 @@ private:
                     out.text(text);
                 }
             }
+            if (rc == FREEXL_OK) {
+                std::uint32_t others = 0;
+                // Well inside the alarm, which would take the first sheet's rows with it.
+                const auto deadline = std::min(std::chrono::steady_clock::now() + std::chrono::seconds(10),
+                                               started + std::chrono::seconds(110));
+                for (unsigned int sheet = 1; sheet < sheet_count && sheet <= max_other_sheets; ++sheet)
+                    if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(sheet)) == FREEXL_OK &&
+                        selected_sheet_holds_value(handle, deadline))
+                        ++others;
+                out.tag('W');
+                out.number(others);
+            }
         }
         freexl_close(handle);
     }
@@ -199,7 +239,7 @@ private:
 
 }  // namespace
 
-ReadStatus read_xls(int file, TableSink& sink, const WorkbookLimits& limits, Opened& opened) {
+ReadStatus read_xls(int file, TableSink& sink, const WorkbookLimits& limits, Opened& opened, WorkbookSheets& sheets) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return ReadStatus::failure("Failed to open Excel file: " + std::string(std::strerror(errno)));
@@ -211,7 +251,7 @@ ReadStatus read_xls(int file, TableSink& sink, const WorkbookLimits& limits, Ope
     }
     if (pid == 0) {
         ::close(fds[0]);
-        extract_legacy_workbook(file, fds[1]);
+        extract_legacy_workbook(file, fds[1], limits.max_other_sheets);
     }
     ::close(fds[1]);
 
@@ -251,6 +291,7 @@ ReadStatus read_xls(int file, TableSink& sink, const WorkbookLimits& limits, Ope
     opened.ok = true;
 
     std::string sheet;
+    std::uint32_t others = 0;
     SheetCells cells(limits.max_sheet_bytes);
     while (in.tag(tag)) {
         std::string_view text;
@@ -270,8 +311,15 @@ ReadStatus read_xls(int file, TableSink& sink, const WorkbookLimits& limits, Ope
             if (!cells.add(row, column, text, tag == 'E'))
                 return ReadStatus::failure(sheet_error(sheet, cells.problem()));
             continue;
+        case 'W':
+            if (!in.number(others)) break;
+            continue;
         case 'D':
-            if (finished) return cells.emit(sink);
+            if (finished) {
+                ReadStatus status = cells.emit(sink);
+                if (status.ok()) sheets = {.sheet = sheet, .other_sheets_with_rows = others};
+                return status;
+            }
             break;
         default: break;
         }

@@ -16,15 +16,21 @@ void RelationshipsHandler::start(std::string_view name, const XML_Char** attrs) 
     if (kind.ends_with("/officeDocument")) office_document.assign(target);
     if (kind.ends_with("/sharedStrings")) shared_strings.assign(target);
     if (kind.ends_with("/styles")) styles.assign(target);
-    if (!sheet_id_.empty() && sheet_id_ == id && kind.ends_with("/worksheet")) worksheet.assign(target);
+    if (kind.ends_with("/worksheet")) {
+        if (!sheet_id_.empty() && sheet_id_ == id) worksheet.assign(target);
+        worksheets.insert_or_assign(id, target);
+    }
 }
 
 void WorkbookHandler::start(std::string_view name, const XML_Char** attrs) {
     if (name != "sheet") return;
     if (!within_limit(++sheets_, max_entries_, "sheets")) return;
-    if (sheets_ > 1) return;
-    const char* sheet = attribute(attrs, "name");
     const char* rel = attribute(attrs, "id");
+    if (sheets_ > 1) {
+        if (other_relationships.size() < max_others_) other_relationships.emplace_back(rel ? rel : "");
+        return;
+    }
+    const char* sheet = attribute(attrs, "name");
     first_name.assign(sheet ? sheet : "");
     first_relationship.assign(rel ? rel : "");
 }

@@ -22,7 +22,10 @@ bool extension_in_lower_case(std::string_view path) {
 
 }  // namespace
 
-ReadStatus read_excel_file(const std::string& path, TableSink& sink, const WorkbookLimits& limits) {
+ReadStatus read_excel_file(const std::string& path, TableSink& sink, const WorkbookLimits& limits,
+                           WorkbookSheets* sheets) {
+    WorkbookSheets unused;
+    WorkbookSheets& said = sheets ? *sheets : unused;
     const auto reader = import_reader_of_path(path);
     const InputFile file(path);
     if (!file.ok()) return ReadStatus::failure("Failed to open Excel file: " + file.error());
@@ -31,12 +34,12 @@ ReadStatus read_excel_file(const std::string& path, TableSink& sink, const Workb
     // that an older tool wrote as an xlsx) and a path whose name gives no workbook kind are read
     // by the first kind that opens the file.
     if (extension_in_lower_case(path)) {
-        if (reader == ImportReader::xlsx) return workbook::read_xlsx(file.fd(), sink, limits, opened);
-        if (reader == ImportReader::xls) return workbook::read_xls(file.fd(), sink, limits, opened);
+        if (reader == ImportReader::xlsx) return workbook::read_xlsx(file.fd(), sink, limits, opened, said);
+        if (reader == ImportReader::xls) return workbook::read_xls(file.fd(), sink, limits, opened, said);
     }
-    ReadStatus status = workbook::read_xls(file.fd(), sink, limits, opened);
+    ReadStatus status = workbook::read_xls(file.fd(), sink, limits, opened, said);
     if (opened.ok) return status;
-    status = workbook::read_xlsx(file.fd(), sink, limits, opened);
+    status = workbook::read_xlsx(file.fd(), sink, limits, opened, said);
     if (opened.ok) return status;
     return ReadStatus::failure("Failed to open Excel file: Cannot detect file format");
 }

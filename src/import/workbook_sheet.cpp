@@ -304,7 +304,24 @@ std::string parse_sheet_into(const Archive& archive, const std::string& part, st
     return archive.parse(part, handler, limit);
 }
 
+// Takes no cell: the first one with text stops the parse, so a look into another sheet reads only
+// as far as its first value.
+class FirstValue {
+public:
+    static constexpr std::string_view kFound = "a value";
+    bool add(std::uint32_t, std::uint32_t, std::string_view text, bool) { return text.empty(); }
+    std::string problem() const { return std::string(kFound); }
+};
+
 }  // namespace
+
+bool sheet_holds_value(const Archive& archive, const std::string& part, std::size_t limit,
+                       const SharedStringsHandler& strings) {
+    if (!archive.has(part)) return false;
+    FirstValue first;
+    const std::vector<bool> no_dates;
+    return parse_sheet_into(archive, part, limit, strings, no_dates, first) == FirstValue::kFound;
+}
 
 std::string parse_sheet(const Archive& archive, const std::string& part, std::size_t limit,
                         const SharedStringsHandler& strings, const std::vector<bool>& date_formats, SheetRows& cells) {

@@ -83,6 +83,11 @@ std::string parse_sheet(const Archive& archive, const std::string& part, std::si
 std::string parse_sheet(const Archive& archive, const std::string& part, std::size_t limit,
                         const SharedStringsHandler& strings, const std::vector<bool>& date_formats, SheetCells& cells);
 
+// Whether the sheet part stores a cell with text, read only up to the first such cell. A part
+// that is missing or cannot be read holds none.
+bool sheet_holds_value(const Archive& archive, const std::string& part, std::size_t limit,
+                       const SharedStringsHandler& strings);
+
 // "Failed to read sheet '{}': {}".
 std::string sheet_error(std::string_view sheet, std::string_view text);
 

@@ -7,7 +7,25 @@
 
 namespace vantrel::import::workbook {
 
-ReadStatus read_xlsx(int fd, TableSink& sink, const WorkbookLimits& limits, Opened& opened) {
+namespace {
+
+// The later sheets that hold a value, each read only up to its first one.
+std::size_t other_sheets_with_rows(const Archive& archive, const WorkbookHandler& workbook,
+                                   const RelationshipsHandler& rels, const std::string& folder,
+                                   const SharedStringsHandler& strings, const WorkbookLimits& limits) {
+    std::size_t count = 0;
+    for (const auto& id : workbook.other_relationships) {
+        const auto target = rels.worksheets.find(id);
+        if (target == rels.worksheets.end()) continue;
+        if (sheet_holds_value(archive, resolve_part(folder, target->second), limits.max_member_bytes, strings))
+            ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+ReadStatus read_xlsx(int fd, TableSink& sink, const WorkbookLimits& limits, Opened& opened, WorkbookSheets& sheets) {
     Archive archive(fd);
     if (!archive.error.empty()) {
         opened.error = archive.error;
@@ -24,7 +42,7 @@ ReadStatus read_xlsx(int fd, TableSink& sink, const WorkbookLimits& limits, Open
         if (auto e = archive.parse("_rels/.rels", root, limits.max_member_bytes); !e.empty()) return open_failure(e);
         if (!root.office_document.empty()) workbook_part = resolve_part("", root.office_document);
     }
-    WorkbookHandler workbook(limits.max_listed_entries);
+    WorkbookHandler workbook(limits.max_listed_entries, limits.max_other_sheets);
     if (auto e = archive.parse(workbook_part, workbook, limits.max_member_bytes); !e.empty()) return open_failure(e);
     RelationshipsHandler rels(limits.max_listed_entries, workbook.first_relationship);
     const std::string rels_part = rels_of(workbook_part);
@@ -54,12 +72,19 @@ ReadStatus read_xlsx(int fd, TableSink& sink, const WorkbookLimits& limits, Open
         if (auto e = archive.parse(styles_part, styles, limits.max_member_bytes); !e.empty())
             return ReadStatus::failure(sheet_error(first_name, e));
     }
+    auto said = [&](ReadStatus status) {
+        if (status.ok()) {
+            sheets.sheet = first_name;
+            sheets.other_sheets_with_rows = other_sheets_with_rows(archive, workbook, rels, folder, strings, limits);
+        }
+        return status;
+    };
     SheetRows rows(sink, limits.max_sheet_bytes);
     const std::string e = parse_sheet(archive, sheet_part, limits.max_member_bytes, strings, styles.date_formats, rows);
     if (!rows.widened()) {
         if (e.empty()) {
             const ReadStatus status = rows.finish();
-            if (!rows.widened()) return status;
+            if (!rows.widened()) return said(status);
         } else {
             return ReadStatus::failure(rows.whole_answer() ? e : sheet_error(first_name, e));
         }
@@ -70,7 +95,7 @@ ReadStatus read_xlsx(int fd, TableSink& sink, const WorkbookLimits& limits, Open
     if (auto again = parse_sheet(archive, sheet_part, limits.max_member_bytes, strings, styles.date_formats, cells);
         !again.empty())
         return ReadStatus::failure(sheet_error(first_name, again));
-    return cells.emit(sink);
+    return said(cells.emit(sink));
 }
 
 }  // namespace vantrel::import::workbook

@@ -34,10 +34,15 @@ struct ImportPreview {
     // The columns (from 0) of a workbook that hold date cells: their text is a serial day number,
     // which the page shows as the date the sheet shows.
     std::vector<std::int32_t> date_columns;
+    // The workbook sheet the rows were read from (none for a CSV file), and how many later sheets
+    // of the workbook hold rows that were not read.
+    std::optional<std::string> sheet;
+    std::int32_t other_sheets_with_rows = 0;
 };
 VANTREL_RECORD(ImportPreview, VANTREL_FIELD(id), VANTREL_FIELD(filename), VANTREL_FIELD(upload_date),
                VANTREL_FIELD(row_count), VANTREL_FIELD(column_names), VANTREL_FIELD(sample_rows),
-               VANTREL_FIELD(normalized), VANTREL_FIELD(date_columns));
+               VANTREL_FIELD(normalized), VANTREL_FIELD(date_columns), VANTREL_FIELD(sheet),
+               VANTREL_FIELD(other_sheets_with_rows));
 
 // What a normalisation made, and what it left out and why.
 struct ImportResult {
@@ -101,6 +106,9 @@ struct ImportResult {
     // The column read as the money each sale gave back, when it took from any row: a sale is
     // stored net of its refund there, and one refunded in full is left out.
     std::optional<std::string> refund_column;
+    // How the dates were read where none of them has a day or month part above 12, so the order
+    // came from their sequence: "day_first" or "month_first"; none where a part told it.
+    std::optional<std::string> date_order;
 };
 VANTREL_RECORD(ImportResult, VANTREL_FIELD(transactions_created), VANTREL_FIELD(customers_created),
                VANTREL_FIELD(import_id), VANTREL_FIELD(undated_rows), VANTREL_FIELD(duplicate_rows),
@@ -113,7 +121,8 @@ VANTREL_RECORD(ImportResult, VANTREL_FIELD(transactions_created), VANTREL_FIELD(
                VANTREL_FIELD(document_line_example_rows), VANTREL_FIELD(document_column),
                VANTREL_FIELD(figure_column), VANTREL_FIELD(figure_rows), VANTREL_FIELD(no_money_rows),
                VANTREL_FIELD(no_money_example_rows), VANTREL_FIELD(no_money_column), VANTREL_FIELD(refunded_rows),
-               VANTREL_FIELD(refunded_example_rows), VANTREL_FIELD(refund_column));
+               VANTREL_FIELD(refunded_example_rows), VANTREL_FIELD(refund_column),
+               VANTREL_FIELD(date_order));
 
 // The guessed role of one column of an import; confidence 1.0 for a remembered mapping.
 struct ColumnDetection {

@@ -471,6 +471,39 @@ describe(`imports in ${targetName}`, { skip: missing ?? false }, () => {
     }
   });
 
+  it("a workbook's summary names the sheet imported, the sheets of rows left behind and how its dates were read", async () => {
+    await suite.hook("reset", {});
+    const host = await startHost();
+    const { page, context } = await signedInPage(suite, host);
+    try {
+      const path = fixtureAs("cafe_workbook.xlsx", "Cafe March 2026.xlsx");
+      const preview = await must(page, "import_file", { filePath: path });
+      assert.equal(preview.sheet, "Takings");
+      assert.equal(preview.other_sheets_with_rows, 1);
+      await openDataSources(page, host);
+      await page.getByRole("button", { name: "Cafe March 2026.xlsx", exact: true }).click();
+      await page.getByRole("heading", { name: "Import Successful" }).waitFor();
+      await page.getByRole("button", { name: "Map Columns" }).click();
+      await page.getByRole("heading", { name: "Map Columns" }).waitFor();
+      await page.getByRole("button", { name: "Confirm Mapping" }).click();
+      // What was read is said beside a success, not as a reason for a warning.
+      await page.getByRole("heading", { name: "Data Normalized Successfully" }).waitFor();
+      await page.getByText("Imported from the sheet \"Takings\", the workbook's first. 1 more sheet holds rows, which " +
+        "were not imported: to import them, save that sheet as a file of its own (or move it to the front of the " +
+        "workbook) and import it.", { exact: true }).waitFor();
+      await page.getByText("No date in \"Date\" has a day or month above 12, so their order in the file decided how " +
+        "they were read: day first (02/03/2026 is 2 March 2026). If the file writes the month first, write its dates " +
+        "as year, month, day (02/03/2026 as 2026-02-03) and import it again.", { exact: true }).waitFor();
+      await screenshotsAtBothWidths(page, "imports-workbook-sheets-summary", 850);
+      const stored = await must(page, "get_transactions", { limit: 100 });
+      assert.deepEqual(stored.map((t) => t.date).sort(),
+        ["2026-03-02", "2026-03-03", "2026-03-04", "2026-03-05", "2026-03-06", "2026-03-09"]);
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
   it("file type refusals, drops with and without a path, picker and import failures, the busy zone",
     chromiumOnly("fails the picker and holds the import with page.route"), async () => {
     await suite.hook("reset", {});

@@ -36,7 +36,7 @@ const std::vector<std::string> kTables = {
     "inventory_items", "inventory_movements", "monthly_metrics", "dorro_chats", "xero_sync_log", "xero_tokens",
     "industry_cost_factors", "payroll_tax_rates", "employee_cost_breakdown", "quickbooks_tokens",
     "compliance_documents", "compliance_categories", "compliance_notification_log", "normalized_imports",
-    "import_date_columns",
+    "import_date_columns", "import_sheets",
 };
 
 const std::vector<std::string> kIndexes = {

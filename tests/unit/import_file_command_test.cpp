@@ -63,7 +63,7 @@ TEST_F(Imports, CsvIsStoredWholeAndAnsweredWithItsPreview) {
     EXPECT_EQ(preview["sample_rows"], json::parse(R"([["0","0"],["1","1"],["2","4"],["3","9"],["4","16"]])"));
     EXPECT_EQ(preview["normalized"], false);
     const std::string tail = R"(,"row_count":250,"column_names":["n","square"],"sample_rows":[["0","0"],["1","1"],)"
-                             R"(["2","4"],["3","9"],["4","16"]],"normalized":false,"date_columns":[]})";
+                             R"(["2","4"],["3","9"],["4","16"]],"normalized":false,"date_columns":[],"sheet":null,"other_sheets_with_rows":0})";
     EXPECT_TRUE(reply->ends_with(tail)) << *reply;
 
     // The stored row: both JSON columns compact, the same time twice, normalized left at 0.
@@ -323,6 +323,30 @@ TEST_F(Imports, AWorkbooksDateColumnsAreKeptWithIt) {
         ASSERT_TRUE(h.call("delete_import", json{{"importId", preview["id"]}}.dump()));
     }
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM import_date_columns"), 0);
+}
+
+// A workbook import names the sheet its rows came from and how many later sheets hold rows it
+// left behind; the preview answers the same, and both go with the import. A CSV file has no sheet.
+TEST_F(Imports, AWorkbookSaysWhichSheetWasRead) {
+    const std::vector<std::tuple<std::string, json, int>> cases = {
+        {"later_sheets.xlsx", "Sales", 2},
+        {"ledger.xls", "Ledger", 1},
+        {"kinds.xlsx", "Data", 0},
+        {"basic.csv", nullptr, 0},
+    };
+    for (const auto& [file, sheet, others] : cases) {
+        const auto reply = h.call("import_file", path_arg(fixture(file)));
+        ASSERT_TRUE(reply) << file << ": " << reply.error();
+        const json preview = json::parse(*reply);
+        EXPECT_EQ(preview["sheet"], sheet) << file;
+        EXPECT_EQ(preview["other_sheets_with_rows"], others) << file;
+        const auto again = h.call("get_import_preview", json{{"importId", preview["id"]}}.dump());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(json::parse(*again)["sheet"], sheet) << file;
+        EXPECT_EQ(json::parse(*again)["other_sheets_with_rows"], others) << file;
+        ASSERT_TRUE(h.call("delete_import", json{{"importId", preview["id"]}}.dump()));
+    }
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM import_sheets"), 0);
 }
 
 TEST_F(Imports, DatabaseRefusalIsReportedWithItsContext) {

@@ -946,18 +946,25 @@ TEST_F(ImportsFixture, EachDateColumnIsReadInItsOwnDayMonthOrder) {
     std::vector<std::string> day_first(12);
     for (int i = 0; i < 12; ++i) day_first[i] = fmt::format("{:02}/12/2026", i + 1);
     day_first.push_back("13/12/2026");
-    // column, its values, the first five dates stored
-    const std::vector<std::tuple<std::string, std::vector<std::string>, std::vector<std::string>>> cases = {
-        {"day", day_first, {"2026-12-01", "2026-12-02", "2026-12-03", "2026-12-04", "2026-12-05"}},
-        {"month", month_first, {"2026-12-01", "2026-12-02", "2026-12-03", "2026-12-04", "2026-12-05"}},
+    // column, its values, the first five dates stored, the reading the owner is told of (only
+    // where no part passes 12, so the order came from the dates' own sequence)
+    const std::vector<std::tuple<std::string, std::vector<std::string>, std::vector<std::string>, json>> cases = {
+        {"day", day_first, {"2026-12-01", "2026-12-02", "2026-12-03", "2026-12-04", "2026-12-05"}, nullptr},
+        {"month", month_first, {"2026-12-01", "2026-12-02", "2026-12-03", "2026-12-04", "2026-12-05"}, nullptr},
         // Nothing says month first: Australian files write the day first.
         {"ambiguous", {"02/12/2026", "05/12/2026", "08/12/2026", "11/12/2026", "2026-12-20"},
-         {"2026-12-02", "2026-12-05", "2026-12-08", "2026-12-11", "2026-12-20"}},
+         {"2026-12-02", "2026-12-05", "2026-12-08", "2026-12-11", "2026-12-20"}, "day_first"},
+        // The second part steps between neighbours while the first stays: it is the day.
+        {"sequence", {"04/01/2026", "04/02/2026", "04/03/2026", "04/06/2026", "04/09/2026"},
+         {"2026-04-01", "2026-04-02", "2026-04-03", "2026-04-06", "2026-04-09"}, "month_first"},
+        // Dates that read the same either way leave nothing to tell.
+        {"same", {"05/05/2026", "06/06/2026", "2026-12-20", "07/07/2026", "08/08/2026"},
+         {"2026-05-05", "2026-06-06", "2026-12-20", "2026-07-07", "2026-08-08"}, nullptr},
         // Values of both kinds: day first, and the one impossible that way read the other way round.
         {"mixed", {"12/02/2026", "12/13/2026", "13/12/2026", "02/12/2026", "12/12/2026"},
-         {"2026-02-12", "2026-12-13", "2026-12-13", "2026-12-02", "2026-12-12"}},
+         {"2026-02-12", "2026-12-13", "2026-12-13", "2026-12-02", "2026-12-12"}, nullptr},
     };
-    for (const auto& [id, values, stored] : cases) {
+    for (const auto& [id, values, stored, told] : cases) {
         store_dates(h, id, values);
         // The mapping step's preview shows each date as normalisation then stores it.
         const json detected = call("detect_columns", {{"importId", id}});
@@ -965,6 +972,7 @@ TEST_F(ImportsFixture, EachDateColumnIsReadInItsOwnDayMonthOrder) {
         EXPECT_EQ(detected[1]["sample_dates"], json(std::vector<std::nullptr_t>(5, nullptr))) << id;
         const json result = normalize(id, {{"When", "date"}, {"Amount", "amount"}});
         EXPECT_EQ(result["transactions_created"], values.size()) << id;
+        EXPECT_EQ(result["date_order"], told) << id;
         auto guard = h.db->lock();
         auto dates = (*guard)->query_map(
             "SELECT date FROM transactions WHERE import_id = ?1 ORDER BY amount LIMIT 5",
@@ -1005,7 +1013,9 @@ TEST_F(ImportsFixture, RowsWithoutADateAreLeftOutAndCounted) {
                             {"document_column", nullptr}, {"figure_column", nullptr}, {"figure_rows", 0},
                             {"no_money_rows", 0}, {"no_money_example_rows", json::array()},
                             {"no_money_column", nullptr}, {"refunded_rows", 0},
-                            {"refunded_example_rows", json::array()}, {"refund_column", nullptr}}));
+                            {"refunded_example_rows", json::array()}, {"refund_column", nullptr},
+                            // No date passes 12: 02/12/2026 read day first, as the owner is told.
+                            {"date_order", "day_first"}}));
     auto guard = h.db->lock();
     auto stored = (*guard)->query_map("SELECT date || ' ' || type || ' ' || amount FROM transactions ORDER BY date",
                                       [](Row& r) { return r.get<std::string>(0); });
@@ -1277,7 +1287,7 @@ TEST(ImportsInvoke, AYearOfBookkeeping) {
                                     {"document_column", nullptr}, {"figure_column", nullptr}, {"figure_rows", 0},
                             {"no_money_rows", 0}, {"no_money_example_rows", json::array()},
                             {"no_money_column", nullptr}, {"refunded_rows", 0},
-                            {"refunded_example_rows", json::array()}, {"refund_column", nullptr}}));
+                            {"refunded_example_rows", json::array()}, {"refund_column", nullptr}, {"date_order", nullptr}}));
 
     auto db = tool.database();
     auto guard = db.lock();

@@ -276,6 +276,36 @@ TEST(CsvReaderBlocks, AnySplitReadsTheSame) {
     }
 }
 
+// Beside the first sheet's table the reader names that sheet and counts the later sheets that
+// store a value, looking into each only up to its first one and into no more than the limit.
+TEST(WorkbookSheetsRead, NamesTheSheetAndCountsLaterSheetsWithRows) {
+    const std::vector<std::tuple<std::string, std::size_t, std::string, std::size_t>> cases = {
+        {"kinds.xlsx", 256, "Data", 0},
+        // "Notes" holds only a formatted cell and an empty text; "Refunds" and "Summary" hold rows.
+        {"later_sheets.xlsx", 256, "Sales", 2},
+        {"later_sheets.xlsx", 2, "Sales", 1},
+        {"later_sheets.xlsx", 0, "Sales", 0},
+        {"sheet_list.xlsx", 256, "First", 0},
+        {"ledger.xls", 256, "Ledger", 1},  // its sheet "Other" holds a text
+        {"ledger.xls", 0, "Ledger", 0},
+    };
+    for (const auto& [file, looked_into, sheet, others] : cases) {
+        TableCollector sink;
+        WorkbookLimits limits;
+        limits.max_other_sheets = looked_into;
+        WorkbookSheets said;
+        ASSERT_TRUE(read_excel_file(fixture(file), sink, limits, &said).ok()) << file;
+        EXPECT_EQ(said.sheet, sheet) << file;
+        EXPECT_EQ(said.other_sheets_with_rows, others) << file << " " << looked_into;
+    }
+    // A sheet that cannot be read says nothing of the others.
+    TableCollector sink;
+    WorkbookSheets said;
+    EXPECT_FALSE(read_excel_file(fixture("first_sheet_empty.xlsx"), sink, {}, &said).ok());
+    EXPECT_EQ(said.sheet, "");
+    EXPECT_EQ(said.other_sheets_with_rows, 0u);
+}
+
 class WorkbookReader : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WorkbookReader, ReadsTheFirstSheetAsStated) {

@@ -221,7 +221,7 @@ TEST(RecordJson, ImportComplianceConversationAndConnectionRecordsWithNothingSet)
          R"({"id":"","filename":"","upload_date":"","row_count":0,"column_names":[]})"},
         {"ImportPreview", write_reply(ImportPreview{}),
          R"({"id":"","filename":"","upload_date":"","row_count":0,"column_names":[],"sample_rows":[],)"
-         R"("normalized":false,"date_columns":[]})"},
+         R"("normalized":false,"date_columns":[],"sheet":null,"other_sheets_with_rows":0})"},
         {"ImportResult", write_reply(ImportResult{}),
          R"({"transactions_created":0,"customers_created":0,"import_id":"","undated_rows":0,"duplicate_rows":0,)"
          R"("undated_examples":[],"no_amount_rows":0,"no_amount_examples":[],"multiple_amount_rows":0,)"
@@ -230,7 +230,7 @@ TEST(RecordJson, ImportComplianceConversationAndConnectionRecordsWithNothingSet)
          R"("zero_amount_example_rows":[],"document_line_rows":0,"document_line_example_rows":[],)"
          R"("document_column":null,"figure_column":null,"figure_rows":0,"no_money_rows":0,)"
          R"("no_money_example_rows":[],"no_money_column":null,"refunded_rows":0,"refunded_example_rows":[],)"
-         R"("refund_column":null})"},
+         R"("refund_column":null,"date_order":null})"},
         {"ColumnDetection", write_reply(ColumnDetection{}),
          R"({"column_name":"","detected_role":"","confidence":0.0,"sample_values":[],"sample_dates":[],)"
          R"("remembered":false})"},
@@ -268,18 +268,18 @@ TEST(RecordJson, ImportComplianceConversationAndConnectionRecordsFull) {
              R"(","row_count":250,"column_names":["Date","Amount"]})"},
         {"ImportPreview",
          write_reply(ImportPreview{"i1", "sales.csv", kT, 3, {"Date", "Amount"},
-                                   {{"2024-01-01", "10"}, {"2024-01-02", ""}, {"x", "1,5"}}, true, {0}}),
+                                   {{"2024-01-01", "10"}, {"2024-01-02", ""}, {"x", "1,5"}}, true, {0}, "Sales", 2}),
          R"({"id":"i1","filename":"sales.csv","upload_date":")" + kT +
              R"(","row_count":3,"column_names":["Date","Amount"],)"
              R"("sample_rows":[["2024-01-01","10"],["2024-01-02",""],["x","1,5"]],"normalized":true,)"
-             R"("date_columns":[0]})"},
+             R"("date_columns":[0],"sheet":"Sales","other_sheets_with_rows":2})"},
         {"ImportResult",
          write_reply(ImportResult{120, 14, "i1", 72, 3, {"n/a", ""}, 4, {"N/A"}, 2, {{"n/a", "TOTAL", "9"}},
                                   {{"2024-01-02", "x", ""}}, {{"2024-01-03", "5", "7"}, {"", "1", "2"}}, {"Total"},
                                   5, {{"2024-01-04", "9", "Failed"}}, 6, {{"2024-01-05", "0.00"}}, 7,
                                   {{"2024-01-06", "RCT-1", "9"}}, "Reference", "Credit", 8, 9,
                                   {{"2024-01-07", "0.01", "Memo"}}, "Balance Impact", 10,
-                                  {{"2024-01-08", "40", "Refunded"}}, "Amount Refunded"}),
+                                  {{"2024-01-08", "40", "Refunded"}}, "Amount Refunded", "month_first"}),
          R"({"transactions_created":120,"customers_created":14,"import_id":"i1","undated_rows":72,)"
          R"("duplicate_rows":3,"undated_examples":["n/a",""],"no_amount_rows":4,"no_amount_examples":["N/A"],)"
          R"("multiple_amount_rows":2,"undated_example_rows":[["n/a","TOTAL","9"]],)"
@@ -291,7 +291,7 @@ TEST(RecordJson, ImportComplianceConversationAndConnectionRecordsFull) {
          R"("figure_column":"Credit","figure_rows":8,"no_money_rows":9,)"
          R"("no_money_example_rows":[["2024-01-07","0.01","Memo"]],"no_money_column":"Balance Impact",)"
          R"("refunded_rows":10,"refunded_example_rows":[["2024-01-08","40","Refunded"]],)"
-         R"("refund_column":"Amount Refunded"})"},
+         R"("refund_column":"Amount Refunded","date_order":"month_first"})"},
         {"ColumnDetection",
          write_reply(ColumnDetection{"Amount", "amount", 1.0, {"10", "12.5"}, {std::nullopt, "2024-03-05"}, true}),
          R"({"column_name":"Amount","detected_role":"amount","confidence":1.0,"sample_values":["10","12.5"],)"

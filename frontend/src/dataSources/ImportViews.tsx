@@ -366,6 +366,8 @@ export function SummaryView({ flow }: { flow: ImportFlow }) {
     columns: flow.current?.column_names ?? [],
     mapping: flow.mapping,
     dateColumns: flow.current?.date_columns ?? [],
+    sheet: flow.current?.sheet,
+    otherSheetsWithRows: flow.current?.other_sheets_with_rows,
   });
   return (
     <div className="import-view">
@@ -386,6 +388,7 @@ export function SummaryView({ flow }: { flow: ImportFlow }) {
             {outcome.notes.map((note) => <li key={note}>{note}</li>)}
           </ul>
         )}
+        {outcome.told.map((line) => <p key={line} className="import-summary__told">{line}</p>)}
         <p className="import-summary__text">{outcome.closing}</p>
       </section>
     </div>

@@ -12,7 +12,7 @@ describe("import summary", () => {
     failed_payment_rows: 0, failed_payment_example_rows: [], zero_amount_rows: 0, zero_amount_example_rows: [],
     document_line_rows: 0, document_line_example_rows: [], document_column: null, figure_column: null, figure_rows: 0,
     no_money_rows: 0, no_money_example_rows: [], no_money_column: null, refunded_rows: 0, refunded_example_rows: [],
-    refund_column: null,
+    refund_column: null, date_order: null,
     ...over,
   });
   const sheet = { columns: ["Date", "Description", "Debit", "Credit", "Balance"], mapping: { Debit: "amount", Credit: "amount" } };
@@ -21,6 +21,7 @@ describe("import summary", () => {
       complete: true,
       title: "Data Normalized Successfully",
       notes: [],
+      told: [],
       closing: "Your data has been mapped and stored. Switch to the Transactions or Customers tab to view it. The column mapping has been saved for future uploads.",
     });
     expect(rowsLeftOut(result({}))).toBe(0);
@@ -189,6 +190,35 @@ describe("import summary", () => {
     });
     expect(outcome.complete).toBe(false);
     expect(outcome.notes.at(-1)).toBe(note);
+  });
+
+  it.each([
+    ["a workbook's only sheet with rows", { sheet: "Sales", otherSheetsWithRows: 0 }, {},
+      ["Imported from the sheet \"Sales\", the workbook's first; no other sheet of the workbook holds rows."]],
+    ["a workbook with more sheets of rows", { sheet: "Sales", otherSheetsWithRows: 2 }, {},
+      ["Imported from the sheet \"Sales\", the workbook's first. 2 more sheets hold rows, which were not imported: " +
+        "to import them, save each of those sheets as a file of its own (or move it to the front of the workbook) " +
+        "and import it."]],
+    ["one more sheet of rows, the first sheet unnamed", { sheet: "", otherSheetsWithRows: 1 }, {},
+      ["Imported from the workbook's first sheet. 1 more sheet holds rows, which were not imported: to import " +
+        "them, save that sheet as a file of its own (or move it to the front of the workbook) and import it."]],
+    ["dates read day first by their order", {}, { date_order: "day_first" },
+      ["No date in \"Date\" has a day or month above 12, so their order in the file decided how they were read: " +
+        "day first (02/03/2026 is 2 March 2026). If the file writes the month first, write its dates as year, " +
+        "month, day (02/03/2026 as 2026-02-03) and import it again."]],
+    ["a workbook's dates read month first", { sheet: "Bank", otherSheetsWithRows: 0 }, { date_order: "month_first" },
+      ["Imported from the sheet \"Bank\", the workbook's first; no other sheet of the workbook holds rows.",
+        "No date in \"Date\" has a day or month above 12, so their order in the file decided how they were read: " +
+        "month first (02/03/2026 is 3 February 2026). If the file writes the day first, write its dates as year, " +
+        "month, day (02/03/2026 as 2026-03-02) and import it again."]],
+    ["a CSV file whose dates a part above 12 told", { sheet: null }, { date_order: null }, []],
+  ] as const)("says what was read: %s", (_, workbook, over, told) => {
+    const context = { columns: ["Date", "Amount"], mapping: { Date: "date", Amount: "amount" }, ...workbook };
+    const outcome = importOutcome(result(over), context);
+    expect(outcome.told).toEqual(told);
+    // What was read is no reason for the warning.
+    expect(outcome.complete).toBe(true);
+    expect(outcome.title).toBe("Data Normalized Successfully");
   });
 
   it.each([

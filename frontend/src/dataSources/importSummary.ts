@@ -69,11 +69,45 @@ export function rowsLeftOut(result: Pick<ImportResult, "undated_rows" | "no_amou
     result.zero_amount_rows + result.document_line_rows + result.no_money_rows + result.refunded_rows;
 }
 
-/** What the summary knows of the import beside the result: its columns, the mapping sent and its workbook date columns. */
+/**
+ * What the summary knows of the import beside the result: its columns, the mapping sent, its
+ * workbook date columns, and for a workbook the sheet read and how many later sheets hold rows.
+ */
 export interface OutcomeContext {
   columns: readonly string[];
   mapping: Record<string, string>;
   dateColumns?: readonly number[];
+  sheet?: string | null;
+  otherSheetsWithRows?: number;
+}
+
+/**
+ * Which sheet of a workbook the rows came from; the rows of its later sheets are not read, so the
+ * owner hears that they are there and how to bring them in.
+ */
+export function sheetNote(sheet: string | null | undefined, others = 0): string | null {
+  if (sheet === null || sheet === undefined) return null;
+  const named = sheet === "" ? "the workbook's first sheet" : `the sheet "${sheet}", the workbook's first`;
+  if (others <= 0) return `Imported from ${named}; no other sheet of the workbook holds rows.`;
+  const one = others === 1;
+  return `Imported from ${named}. ${formatCount(others)} more sheet${one ? " holds" : "s hold"} rows, which were ` +
+    `not imported: to import them, save ${one ? "that sheet" : "each of those sheets"} as a file of its own (or ` +
+    "move it to the front of the workbook) and import it.";
+}
+
+/**
+ * How the dates were read where none has a day or month above 12: their order in the file decided,
+ * and a date that reads two ways shows which reading was taken.
+ */
+export function dateOrderNote(order: string | null | undefined, dateColumn: string | undefined): string | null {
+  if (order !== "day_first" && order !== "month_first") return null;
+  const column = dateColumn === undefined ? "the Date column" : `"${dateColumn}"`;
+  const [read, example, other, rewrite] = order === "day_first"
+    ? ["day first", "02/03/2026 is 2 March 2026", "month", "2026-02-03"]
+    : ["month first", "02/03/2026 is 3 February 2026", "day", "2026-03-02"];
+  return `No date in ${column} has a day or month above 12, so their order in the file decided how they were ` +
+    `read: ${read} (${example}). If the file writes the ${other} first, write its dates as year, month, day ` +
+    `(02/03/2026 as ${rewrite}) and import it again.`;
 }
 
 const listed = (names: readonly string[]) => names.map((n) => `"${n}"`).join(", ");
@@ -94,7 +128,7 @@ function amountColumnsText(names: readonly string[]): string {
  * rows without an amount, it is named: the money is there.
  */
 export function importOutcome(result: ImportResult, context: OutcomeContext = { columns: [], mapping: {} }):
-  { complete: boolean; title: string; notes: string[]; closing: string } {
+  { complete: boolean; title: string; notes: string[]; told: string[]; closing: string } {
   const notes: string[] = [];
   const was = (n: number) => `${rows(n)} ${n === 1 ? "was" : "were"} not imported`;
   const amountNames = columnsOf(context.columns, context.mapping, "amount");
@@ -199,10 +233,16 @@ export function importOutcome(result: ImportResult, context: OutcomeContext = { 
   }
   const complete = notes.length === 0;
   const leftOut = rowsLeftOut(result) > 0;
+  // What was read and how: said whether or not rows were left out, and no reason for the warning.
+  const told = [
+    sheetNote(context.sheet, context.otherSheetsWithRows),
+    dateOrderNote(result.date_order, columnsOf(context.columns, context.mapping, "date")[0]),
+  ].filter((t): t is string => t !== null);
   return {
     complete,
     title: complete ? "Data Normalized Successfully" : "Data Normalized — Some Rows Not Imported",
     notes,
+    told,
     closing: !leftOut
       ? "Your data has been mapped and stored. Switch to the Transactions or Customers tab to view it. The column mapping has been saved for future uploads."
       : "The other rows have been mapped and stored. Switch to the Transactions or Customers tab to view them. The column mapping has been saved for future uploads.",

@@ -14,6 +14,7 @@ const columns = ["Date", "Narrative", "Debit Amount", "Credit Amount", "Balance"
 const preview: ImportPreview = {
   id: "nab", filename: "NAB.csv", upload_date: "2026-03-31T00:00:00Z", row_count: 2, column_names: columns,
   sample_rows: [["03/03/2026", "EFTPOS Bunnings", "86.40", "", "18153.60"]], normalized: false, date_columns: [],
+  other_sheets_with_rows: 0,
 };
 const proposed: Record<string, string> = {
   Date: "date", Narrative: "service", "Debit Amount": "amount", "Credit Amount": "amount", Balance: "ignore",

@@ -437,6 +437,8 @@ export interface ImportPreview {
   sample_rows: string[][];
   normalized: boolean;
   date_columns: number[];
+  sheet?: string | null;
+  other_sheets_with_rows: number;
 }
 
 export interface ImportRecord {
@@ -485,6 +487,7 @@ export interface ImportResult {
   refunded_rows: number;
   refunded_example_rows: string[][];
   refund_column?: string | null;
+  date_order?: string | null;
 }
 
 export interface CreateComplianceDocumentInput {
