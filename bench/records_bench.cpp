@@ -142,13 +142,29 @@ BENCHMARK(BM_GetTransactions)->Unit(benchmark::kMillisecond);
 // What every screen of figures asks for when it opens: every transaction (the largest 32-bit limit),
 // at a business's year of rows and at five times that. The figures are worked in the page from
 // this one list; the latest 100, the old default, is the floor it is read against.
+// Each read follows a write (a setting changed, outside the timing), so the list is read afresh
+// from the database; BM_GetEveryTransactionKept reads it again with nothing written between.
 void BM_GetEveryTransaction(benchmark::State& state) {
     dbtest::TempDir dir;
     App app(dir / "vantrel.db");
     fill_transactions(*app.db, static_cast<int>(state.range(0)));
     const std::string args = fmt::format(R"({{"limit":{}}})", state.range(1));
     std::size_t bytes = 0;
+    std::int64_t writes = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        auto wrote = app.db->with_lock([&](Connection& c) -> std::expected<void, std::string> {
+            if (auto r = c.execute("INSERT OR REPLACE INTO settings (key, value, updated_at) VALUES ('bench', ?1, 'now')",
+                                   std::to_string(++writes));
+                !r)
+                return std::unexpected(r.error().text());
+            return {};
+        });
+        if (!wrote) {
+            state.SkipWithError(wrote.error().c_str());
+            return;
+        }
+        state.ResumeTiming();
         std::string reply = app.call("get_transactions", args);
         bytes = reply.size();
         benchmark::DoNotOptimize(reply);
@@ -164,6 +180,18 @@ BENCHMARK(BM_GetEveryTransaction)
     ->Args({50000, 2147483647})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+void BM_GetEveryTransactionKept(benchmark::State& state) {
+    dbtest::TempDir dir;
+    App app(dir / "vantrel.db");
+    fill_transactions(*app.db, static_cast<int>(state.range(0)));
+    const std::string args = R"({"limit":2147483647})";
+    for (auto _ : state) {
+        std::string reply = app.call("get_transactions", args);
+        benchmark::DoNotOptimize(reply);
+    }
+}
+BENCHMARK(BM_GetEveryTransactionKept)->ArgNames({"stored"})->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same reply built the way lists were built before: rows into records, then records into text.
 void BM_GetTransactionsThroughRecords(benchmark::State& state) {

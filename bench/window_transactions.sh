@@ -6,7 +6,9 @@
 #   bench/window_transactions.sh [rows] [pairs]        (default 10000 rows, 10 pairs)
 #
 # Each launch loads the rows 7 times once the sign-in screen stands (bench/transactions_probe.js)
-# and gives the median of those loads. The two programs are launched in pairs, back to back, the
+# and gives the median of those loads, as a screen of figures opened again meets them, and the
+# first of them, as the first screen opened after start-up meets it (the back end reads the list
+# afresh then, and keeps it while nothing is written). The two programs are launched in pairs, back to back, the
 # order alternating, after one warm-up pair left out; the report gives each pair, the median and
 # spread of the paired ratios app / bare and the load average, as bench/startup.sh does.
 set -euo pipefail
@@ -69,7 +71,7 @@ assert line.startswith(head) and line.endswith("}"), line[:200]
 sys.stdout.write(line[len(head):-1])' >"$tmp/bare/transactions.json"
 bytes=$(stat -c %s "$tmp/bare/transactions.json")
 
-# launch NAME → sets NAME_ms (median load, ms) and NAME_rows
+# launch NAME → sets NAME_ms (median load, ms), NAME_first (the first load, ms) and NAME_rows
 launch() {
   local name=$1 fifo line pid result
   local -n cmd=$name
@@ -87,9 +89,8 @@ launch() {
   [[ $line == result* ]] || fail "$name: no answer from the probe ($line)"
   result=$(python3 -c 'import json, statistics, sys
 r = json.loads(sys.argv[1][len("result "):])
-print("%.1f %d" % (statistics.median(r["times"]), r["rows"]))' "$line")
-  printf -v "${name}_ms" '%s' "${result% *}"
-  printf -v "${name}_rows" '%s' "${result#* }"
+print("%.1f %.1f %d" % (statistics.median(r["times"]), r["times"][0], r["rows"]))' "$line")
+  read -r "${name}_ms" "${name}_first" "${name}_rows" <<<"$result"
 }
 pair() { if (( $1 % 2 )); then launch app; launch bare; else launch bare; launch app; fi; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
@@ -106,14 +107,18 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 pair 0
 [ "$app_rows" = "$rows" ] && [ "$bare_rows" = "$rows" ] || fail "rows loaded: app $app_rows, bare $bare_rows, expected $rows"
 say 'every transaction: %d rows, %d bytes of reply\n' "$rows" "$bytes"
-say '%-5s %-6s %9s %9s\n' pair first app_ms bare_ms
-r=() a=() b=()
+say '%-5s %-6s %9s %9s %9s %9s\n' pair first app_ms bare_ms app_first bare_first
+r=() a=() b=() rf=() af=() bf=()
 for n in $(seq "$pairs"); do
   pair "$n"
-  say '%-5s %-6s %9s %9s\n' "$n" "$( (( n % 2 )) && echo app || echo bare)" "$app_ms" "$bare_ms"
+  say '%-5s %-6s %9s %9s %9s %9s\n' "$n" "$( (( n % 2 )) && echo app || echo bare)" "$app_ms" "$bare_ms" \
+    "$app_first" "$bare_first"
   r+=("$(ratio "$app_ms" "$bare_ms")") a+=("$app_ms") b+=("$bare_ms")
+  rf+=("$(ratio "$app_first" "$bare_first")") af+=("$app_first") bf+=("$bare_first")
 done
 say '\npaired ratio app / bare over %d pairs: median  [p10 – p90]  min – max\n' "$pairs"
 say '  load every transaction     %s\n' "$(stats "${r[@]}")"
-say 'medians: app %s ms, bare %s ms\n' "$(median "${a[@]}")" "$(median "${b[@]}")"
+say '  the first load             %s\n' "$(stats "${rf[@]}")"
+say 'medians: app %s ms, bare %s ms; first load app %s ms, bare %s ms\n' "$(median "${a[@]}")" "$(median "${b[@]}")" \
+  "$(median "${af[@]}")" "$(median "${bf[@]}")"
 say 'load average (1, 5, 15 min) on %d CPUs: before %s, after %s\n' "$(nproc)" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)"

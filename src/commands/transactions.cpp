@@ -1,5 +1,6 @@
 #include "commands/transactions.hpp"
 
+#include <string>
 #include <utility>
 
 #include "records/record_queries.hpp"
@@ -35,8 +36,17 @@ Result<ipc::JsonList<Transaction>> get_transactions(std::optional<std::int32_t> 
                                                     DatabaseConnection& db) {
     static const std::string sql = select_from<Transaction>("transactions") + " ORDER BY date DESC LIMIT ?1";
     const std::int64_t rows = limit.value_or(100);
-    return db.with_lock([&](Connection& conn) {
-        return list_records<Transaction>(conn, sql, "Failed to query transactions", rows_up_to(rows), rows);
+    // Every screen of figures asks for the whole list again; while nothing is written it is the same
+    // text, so it is read once and kept.
+    const std::string key = "get_transactions " + std::to_string(rows);
+    return db.with_lock([&](Connection& conn) -> Result<ipc::JsonList<Transaction>> {
+        auto text = db.kept_read(conn, key, [&](const Connection& c) -> Result<std::string> {
+            auto list = list_records<Transaction>(c, sql, "Failed to query transactions", rows_up_to(rows), rows);
+            if (!list) return std::unexpected(std::move(list.error()));
+            return std::move(list->text);
+        });
+        if (!text) return std::unexpected(std::move(text.error()));
+        return ipc::JsonList<Transaction>{std::move(*text)};
     });
 }
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -582,7 +583,56 @@ struct DatabaseConnection::Shared {
     std::atomic<bool> restore_busy_timeout = false;
     // Write transactions committed on `conn`, counted by its commit hook.
     std::atomic<std::uint64_t> commits = 0;
+
+    // Texts of reads kept for the next identical read (`kept_read`), under `mutex`.
+    struct KeptRead {
+        ReadVersion version;
+        std::string text;
+    };
+    std::map<std::string, KeptRead, std::less<>> kept;
+    std::size_t kept_bytes = 0;
 };
+
+std::optional<std::string> DatabaseConnection::recall_read(const Connection& conn, std::string_view key,
+                                                           ReadVersion& now) const {
+    Shared& s = *shared_;
+    now = {};
+    if (&conn != &s.conn || !conn.autocommit()) return std::nullopt;
+    // Read before the rows: a commit by another connection between the two changes the count the
+    // next read sees, so a text is never kept under a count older than what it shows.
+    auto others = conn.query_value<std::int64_t>("PRAGMA data_version");
+    if (!others) return std::nullopt;
+    now = {.own_commits = s.commits, .others = *others, .known = true};
+    auto found = s.kept.find(key);
+    if (found == s.kept.end()) return std::nullopt;
+    const ReadVersion& then = found->second.version;
+    if (then.own_commits == now.own_commits && then.others == now.others) return found->second.text;
+    s.kept_bytes -= found->second.text.size();
+    s.kept.erase(found);
+    return std::nullopt;
+}
+
+void DatabaseConnection::keep_read(std::string_view key, const ReadVersion& version, const std::string& text) const {
+    Shared& s = *shared_;
+    if (auto found = s.kept.find(key); found != s.kept.end()) {
+        s.kept_bytes -= found->second.text.size();
+        s.kept.erase(found);
+    }
+    if (text.size() > kept_read_bytes) return;
+    // Every text kept under an older version is stale by now; and room is made by dropping the rest.
+    for (auto it = s.kept.begin(); it != s.kept.end();) {
+        const bool stale = it->second.version.own_commits != version.own_commits ||
+                           it->second.version.others != version.others;
+        if (stale || s.kept_bytes + text.size() > kept_read_bytes) {
+            s.kept_bytes -= it->second.text.size();
+            it = s.kept.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    s.kept.emplace(std::string(key), Shared::KeptRead{version, text});
+    s.kept_bytes += text.size();
+}
 
 namespace {
 

@@ -640,6 +640,23 @@ public:
         return std::move(*result);
     }
 
+    // The text `read(conn)` answers (std::expected<std::string, E>), or the text the last read under
+    // the same key answered when nothing has been committed to the database since: not on this
+    // connection (its commit hook counts) nor on any other, of this process or another (SQLite's
+    // `PRAGMA data_version`). Only from a body of `with_lock` on this handle, which holds the lock
+    // the kept texts live under. A body inside a transaction of its own reads afresh and keeps
+    // nothing. The kept texts together stay within `kept_read_bytes`; a longer one is not kept.
+    static constexpr std::size_t kept_read_bytes = 32u << 20;
+    template <class F>
+    auto kept_read(const Connection& conn, std::string_view key, F&& read) const
+        -> std::invoke_result_t<F&, const Connection&> {
+        ReadVersion version;
+        if (auto kept = recall_read(conn, key, version)) return std::move(*kept);
+        auto text = read(conn);
+        if (text && version.known) keep_read(key, version, *text);
+        return text;
+    }
+
     // How many statements of the shared connection wait for a writer of `with_writer` to end (for
     // tests). A body that has written nothing yet waits without the lock, so reads go on.
     int statements_waiting_for_writer() const;
@@ -658,6 +675,16 @@ private:
         else
             return R(std::unexpect, database_lock_error(p));
     }
+
+    // What the database held when a kept text was read: commits on this connection, and SQLite's
+    // count of commits by the others as this connection saw it.
+    struct ReadVersion {
+        std::uint64_t own_commits = 0;
+        std::int64_t others = 0;
+        bool known = false;
+    };
+    std::optional<std::string> recall_read(const Connection& conn, std::string_view key, ReadVersion& now) const;
+    void keep_read(std::string_view key, const ReadVersion& version, const std::string& text) const;
 
     std::expected<void, PoisonedLock> run_snapshot(const std::function<void(const Connection&)>& body) const;
     std::expected<void, std::variant<PoisonedLock, DbError>> run_writer(

@@ -373,6 +373,31 @@ TEST_F(BusinessRecords, TransactionsComeLatestDateFirstUpToTheLimit) {
     EXPECT_NE(ok("get_transactions", R"({"limit":1})").find(R"("amount":150.0,)"), std::string::npos);
 }
 
+// The list is kept between reads while nothing is written; any write, by a command or by another
+// connection to the file (as deleting an import or clearing the imported data uses), is in the next.
+TEST_F(BusinessRecords, TransactionsListSeesEveryWriteSinceTheLastRead) {
+    const std::string all = R"({"limit":-1})";
+    EXPECT_EQ(ok("get_transactions", all), "[]");
+    ok("create_transaction", R"({"date":"2024-05-01","transactionType":"income","amount":10})");
+    EXPECT_EQ(ids_of("get_transactions", all).size(), 1u);
+    EXPECT_EQ(ids_of("get_transactions", all).size(), 1u);
+    ok("create_transaction", R"({"date":"2024-05-02","transactionType":"expense","amount":4})");
+    EXPECT_EQ(ids_of("get_transactions", all).size(), 2u);
+    EXPECT_EQ(ids_of("get_transactions", R"({"limit":1})").size(), 1u);
+
+    auto other = open_database_connection(dir / "vantrel.db");
+    ASSERT_TRUE(other.has_value()) << other.error().chain();
+    ASSERT_TRUE(other->with_lock([](Connection& conn) -> std::expected<void, std::string> {
+        if (auto e = conn.execute_batch("DELETE FROM transactions WHERE type = 'income'"); !e)
+            return std::unexpected(e.error().text());
+        return {};
+    }));
+    const auto left = ok_json("get_transactions", all);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]["type"], "expense");
+    EXPECT_EQ(ids_of("get_transactions", R"({"limit":1})"), std::vector<std::string>{left[0]["id"].get<std::string>()});
+}
+
 TEST_F(BusinessRecords, HealthScoresAreTheEightLatest) {
     EXPECT_EQ(ok("get_health_scores", "{}"), "[]");
     sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12) "

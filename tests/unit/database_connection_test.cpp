@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -709,6 +710,140 @@ TEST(DatabaseOwnConnections, APoisonedLockRefusesThemAsItRefusesEveryBody) {
     EXPECT_EQ(read.error(), "Failed to lock database connection: poisoned lock: another task failed inside");
     EXPECT_EQ(written.error().text, read.error());
     EXPECT_EQ(written.error().kind, ErrorKind::storage);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kept reads
+// ---------------------------------------------------------------------------------------------
+
+// A kept read of setting k that counts how often it went to the database.
+struct KeptSetting {
+    Text operator()(DatabaseConnection& db) {
+        return db.with_lock([&](Connection& c) {
+            return db.kept_read(c, "k", [&](const Connection& conn) {
+                ++reads;
+                return setting(conn, "k");
+            });
+        });
+    }
+    int reads = 0;
+};
+
+// Every way a write can reach the file: each is seen by the very next read.
+TEST(DatabaseKeptReads, AWriteOnAnyConnectionIsSeenByTheNextRead) {
+    struct Case {
+        const char* name;
+        std::function<void(DatabaseConnection&, const std::filesystem::path&, const char*)> write;
+    };
+    const Case cases[] = {
+        {"the shared connection",
+         [](DatabaseConnection& db, const std::filesystem::path&, const char* v) {
+             ASSERT_TRUE(db.with_lock([&](Connection& c) { return put(c, "k", v); }));
+         }},
+        {"a transaction of the shared connection",
+         [](DatabaseConnection& db, const std::filesystem::path&, const char* v) {
+             ASSERT_TRUE(db.with_lock([&](Connection& c) -> Done {
+                 auto tx = c.transaction();
+                 if (!tx) return std::unexpected(tx.error().text());
+                 if (auto r = put(c, "k", v); !r) return r;
+                 if (auto r = tx->commit(); !r) return std::unexpected(r.error().text());
+                 return {};
+             }));
+         }},
+        {"a writer of its own",
+         [](DatabaseConnection& db, const std::filesystem::path&, const char* v) {
+             ASSERT_TRUE(db.with_writer("Failed to write", [&](SqlTransaction& tx) -> Done {
+                 if (auto r = put(tx.connection(), "k", v); !r) return r;
+                 if (auto r = tx.commit(); !r) return std::unexpected(r.error().text());
+                 return {};
+             }));
+         }},
+        {"another connection to the file",
+         [](DatabaseConnection&, const std::filesystem::path& file, const char* v) {
+             auto other = open_ok(file);
+             ASSERT_TRUE(other.with_lock([&](Connection& c) { return put(c, "k", v); }));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto db = open_ok(dir / "vantrel.db");
+        KeptSetting read;
+        ASSERT_TRUE(db.with_lock([](Connection& conn) { return put(conn, "k", "first"); }));
+        EXPECT_EQ(read(db), "first");
+        EXPECT_EQ(read(db), "first");
+        EXPECT_EQ(read.reads, 1);  // nothing written between: kept
+        c.write(db, dir / "vantrel.db", "second");
+        EXPECT_EQ(read(db), "second");
+        c.write(db, dir / "vantrel.db", "third");
+        EXPECT_EQ(read(db), "third");
+        EXPECT_EQ(read(db), "third");
+        EXPECT_EQ(read.reads, 3);
+    }
+}
+
+TEST(DatabaseKeptReads, NothingIsKeptInsideATransactionNorForAFailure) {
+    TempDir dir;
+    auto db = open_ok(dir / "vantrel.db");
+    ASSERT_TRUE(db.with_lock([](Connection& c) { return put(c, "k", "committed"); }));
+    KeptSetting read;
+    EXPECT_EQ(read(db), "committed");
+
+    // Inside a transaction its own uncommitted write is what the body reads, and it is not kept.
+    ASSERT_TRUE(db.with_lock([&](Connection& c) -> Done {
+        auto tx = c.transaction();
+        if (!tx) return std::unexpected(tx.error().text());
+        if (auto r = put(c, "k", "uncommitted"); !r) return r;
+        EXPECT_EQ(db.kept_read(c, "k", [](const Connection& conn) { return setting(conn, "k"); }), "uncommitted");
+        return {};  // rolled back
+    }));
+    EXPECT_EQ(read(db), "committed");
+
+    // A failed read is answered as it is, and the next read goes to the database again.
+    int failures = 0;
+    auto failing = [&] {
+        return db.with_lock([&](Connection& c) {
+            return db.kept_read(c, "missing", [&](const Connection&) -> Text {
+                ++failures;
+                return std::unexpected("no such row");
+            });
+        });
+    };
+    EXPECT_EQ(failing(), Text(std::unexpected("no such row")));
+    EXPECT_EQ(failing(), Text(std::unexpected("no such row")));
+    EXPECT_EQ(failures, 2);
+}
+
+TEST(DatabaseKeptReads, TheKeptTextsStayWithinTheirBound) {
+    TempDir dir;
+    auto db = open_ok(dir / "vantrel.db");
+    constexpr std::size_t bound = DatabaseConnection::kept_read_bytes;
+    std::map<std::string, int> reads;
+    auto read = [&](const std::string& key, std::size_t bytes) {
+        return db.with_lock([&](Connection& c) {
+            return db.kept_read(c, key, [&](const Connection&) -> Text {
+                ++reads[key];
+                return std::string(bytes, 'x');
+            });
+        });
+    };
+    // One text beyond the bound is never kept.
+    EXPECT_EQ(read("huge", bound + 1)->size(), bound + 1);
+    EXPECT_EQ(read("huge", bound + 1)->size(), bound + 1);
+    EXPECT_EQ(reads["huge"], 2);
+    // Two that fit together are both kept; a third that would pass the bound makes room for itself.
+    read("a", bound / 2);
+    read("b", bound / 2);
+    read("a", bound / 2);
+    read("b", bound / 2);
+    EXPECT_EQ(reads["a"], 1);
+    EXPECT_EQ(reads["b"], 1);
+    read("c", bound / 2);
+    read("c", bound / 2);
+    EXPECT_EQ(reads["c"], 1);
+    read("a", bound / 2);
+    read("b", bound / 2);
+    EXPECT_GE(reads["a"] + reads["b"], 3);  // not all three were kept
 }
 
 }  // namespace
