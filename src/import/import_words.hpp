@@ -42,13 +42,16 @@ struct PaymentWord {
 // Compared word by word in lower case ("Payment declined" holds "declined"; "unvoided" holds no
 // word of the list); a letter beyond ASCII is part of its word ("comptabilisé"). Beside the
 // English words, the common statement words of Italian, French, German and Spanish card and bank
-// exports for authorised, pending and booked.
-inline constexpr std::array<PaymentWord, 55> kPaymentWords{{
+// exports for authorised, pending and booked. A card payment still waiting for its card or the
+// buyer ("requires_payment_method", "requires_action", "Incomplete", "Uncaptured") never completed.
+inline constexpr std::array<PaymentWord, 58> kPaymentWords{{
     {"failed", PaymentMeaning::not_made},      {"declined", PaymentMeaning::not_made},
     {"void", PaymentMeaning::not_made},        {"voided", PaymentMeaning::not_made},
     {"cancelled", PaymentMeaning::not_made},   {"canceled", PaymentMeaning::not_made},
     {"deleted", PaymentMeaning::not_made},     {"dishonoured", PaymentMeaning::not_made},
     {"dishonored", PaymentMeaning::not_made},  {"rejected", PaymentMeaning::not_made},
+    {"requires", PaymentMeaning::not_made},    {"incomplete", PaymentMeaning::not_made},
+    {"uncaptured", PaymentMeaning::not_made},
     {"pending", PaymentMeaning::pending},      {"awaiting", PaymentMeaning::pending},
     {"authorised", PaymentMeaning::pending},   {"authorized", PaymentMeaning::pending},
     {"processing", PaymentMeaning::pending},   {"draft", PaymentMeaning::pending},

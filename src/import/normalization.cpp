@@ -76,6 +76,24 @@ std::string quoted_names(const std::vector<std::string>& columns, const std::vec
     return out;
 }
 
+// What a cell of a true-or-false column says ("true", "FALSE", "yes", "no"); none for other text.
+std::optional<bool> truth_of(std::string_view cell) {
+    const std::string t = lower_case(trim_unicode(cell).substr(0, 8));
+    if (t == "true" || t == "yes") return true;
+    if (t == "false" || t == "no") return false;
+    return std::nullopt;
+}
+
+// Whether a header names whether a card payment's money was taken ("Captured", "is_captured").
+bool names_captured(std::string_view header) {
+    auto words = header_words(header);
+    std::erase(words, "is");
+    return words.size() == 1 && words.front() == "captured";
+}
+
+// The size of a figure in cents, to match a sale with the refund that gives it back.
+std::int64_t cents_of(double value) { return std::llround(std::fabs(value) * 100.0); }
+
 // The roles a run reads, and the mapping's names for them.
 enum class Role { date, amount, customer, category, service, payment_status };
 constexpr std::array<std::string_view, 6> kRoleNames{"date", "amount", "customer", "category", "service",
@@ -180,6 +198,15 @@ public:
     // not booked yet, which it lists again once they are.
     void take_booked_statuses() { booked_statuses_ = true; }
     bool booked_statuses() const { return booked_statuses_; }
+    // The file gives a refunded sale's money back on a row of its own: the sale stays, and the
+    // refund's row takes it off.
+    void take_refunds_as_rows() { refunds_as_rows_ = true; }
+    bool refunds_as_rows() const { return refunds_as_rows_; }
+    // A column of true and false that says whether each card payment's money was taken.
+    void take_captured_column(std::size_t index) { captured_ = index; }
+    bool not_captured(const std::vector<std::string>& row) const {
+        return captured_ && *captured_ < row.size() && truth_of(row[*captured_]) == false;
+    }
     // The amount columns are a settlement's money by kind: a row's amount is the sum of those it
     // fills.
     bool components() const { return components_; }
@@ -203,10 +230,10 @@ private:
     // The first column of each role.
     std::array<std::optional<std::size_t>, kRoleNames.size()> first_{};
     std::vector<AmountColumn> amounts_;
-    std::optional<std::size_t> document_, tax_, refund_, adjusted_;
+    std::optional<std::size_t> document_, tax_, refund_, adjusted_, captured_;
     std::vector<std::size_t> unread_;
     bool category_describes_ = true;
-    bool components_ = false, booked_statuses_ = false;
+    bool components_ = false, booked_statuses_ = false, refunds_as_rows_ = false;
 };
 
 // Known customers by lower-cased name; a later row of the same name wins.
@@ -435,6 +462,8 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
         std::size_t filled = 0, impacts = 0, none = 0, sides = 0, figures = 0, negatives = 0, marks = 0, prefixed = 0;
         // Cells naming a kind of document: one that is owed money, one that is not yet.
         std::size_t kinds_owed = 0, kinds_not_yet = 0;
+        // Cells of true or false.
+        std::size_t truths = 0;
     };
     const std::size_t width = stored.columns.size();
     std::vector<std::size_t> unread;
@@ -453,6 +482,9 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
     std::vector<SignsSeen> signs(roles.amounts().size());
     ColumnEvidence category_cells;
     bool booked = false;
+    // The sizes, in cents, of the sales whose status says refunded in full, and of the figures
+    // going out: a sale refunded whose size goes out on a row of its own is given back there.
+    std::map<std::int64_t, std::size_t> refunded_sales, going_out;
 
     StoredRows rows(conn, stored.rowid);
     std::vector<std::string> row;
@@ -490,7 +522,16 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
                 ++s.marks;
             }
             if (document_prefixed(cell)) ++s.prefixed;
+            if (truth_of(cell)) ++s.truths;
             if (const auto kind = document_kind_moves_money(cell)) ++(*kind ? s.kinds_owed : s.kinds_not_yet);
+        }
+        if (signs.size() == 1 && roles.amounts().front().index < row.size()) {
+            if (const auto cell = read_amount_cell(row[roles.amounts().front().index]); cell && cell->value != 0.0) {
+                const bool out = cell->value < 0 || cell->mark == AmountMark::minus || cell->mark == AmountMark::debit;
+                if (out) ++going_out[cents_of(cell->value)];
+                else if (status && *status < row.size() && refunded_in_full(row[*status]))
+                    ++refunded_sales[cents_of(cell->value)];
+            }
         }
         for (std::size_t a = 0; a < signs.size(); ++a) {
             const std::size_t index = roles.amounts()[a].index;
@@ -518,6 +559,16 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
     if (auto failure = rows.read_failure()) return Fail("Import not found: " + *failure);
 
     if (booked) roles.take_booked_statuses();
+    if (std::any_of(refunded_sales.begin(), refunded_sales.end(),
+                    [&](const auto& sale) { return going_out.contains(sale.first); }))
+        roles.take_refunds_as_rows();
+    for (std::size_t c = 0; c < unread.size(); ++c) {
+        const Seen& s = seen[c];
+        if (names_captured(stored.columns[unread[c]]) && s.filled > 0 && s.truths == s.filled) {
+            roles.take_captured_column(unread[c]);
+            break;
+        }
+    }
     FileShape shape;
     for (std::size_t c = 0; c < unread.size(); ++c) {
         const Seen& s = seen[c];
@@ -677,6 +728,8 @@ struct RowValues {
     bool refund_read = false;
     // A statement's entry not booked yet (authorised, pending): it comes again once booked.
     bool not_booked = false;
+    // A card payment whose money was never taken (its Captured cell false).
+    bool not_captured = false;
 };
 
 // The dates a date column's cells hold, each distinct text read once a pass: a file's rows share
@@ -716,6 +769,7 @@ RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles
     values.payment_status = unless_placeholder(roles.cell(row, Role::payment_status));
     values.not_booked = roles.booked_statuses() && values.payment_status &&
                         payment_meaning(*values.payment_status) == PaymentMeaning::pending;
+    values.not_captured = roles.not_captured(row);
     values.customer = unless_placeholder(roles.cell(row, Role::customer));
     // A note in the name column ("To get contact details, please visit ...") names no one.
     if (values.customer && is_sentence_cell(*values.customer)) values.customer = nullptr;
@@ -737,7 +791,10 @@ RowValues read_row(const std::vector<std::string>& row, const RoleColumns& roles
             if (refund + 0.005 >= values.amount.value) values.refunded = true;
             else values.amount.value = std::round((values.amount.value - refund) * 1e6) / 1e6;
         }
-        if (values.payment_status && refunded_in_full(*values.payment_status)) values.refunded = true;
+        // A status that says refunded leaves the sale out only where no row of the file gives the
+        // money back: where one does, that row takes it off.
+        if (values.payment_status && !roles.refunds_as_rows() && refunded_in_full(*values.payment_status))
+            values.refunded = true;
     }
     return values;
 }
@@ -750,7 +807,8 @@ enum class LeftOut { none, undated, no_money, failed_payment, not_booked, no_amo
 LeftOut left_out(const RowValues& row) {
     if (!row.date) return LeftOut::undated;
     if (row.no_money) return LeftOut::no_money;
-    if (row.payment_status && payment_not_made(*row.payment_status)) return LeftOut::failed_payment;
+    if (row.not_captured || (row.payment_status && payment_not_made(*row.payment_status)))
+        return LeftOut::failed_payment;
     if (row.not_booked) return LeftOut::not_booked;
     switch (row.amount.kind) {
     case RowAmount::Kind::missing: return LeftOut::no_amount;

@@ -438,6 +438,17 @@ TEST_F(RealFiles, EachLayoutIsStoredAsTheFileMeans) {
          {"2026-04-10 450.00", "2026-04-10 230.00", "2026-04-14 450.00", "2026-04-15 150.00"}, 0, {},
          {"Catering deposit", "Morning tea", "Catering deposit", "Staff lunch"},
          {"Bondi Dental 230.00 1", "Smith Plumbing 1050.00 3"}, 0, 3, 0, 2},
+        // A card payment that never completed is no money: its status says so
+        // ("requires_payment_method", "requires_action", "Canceled"), or its Captured cell is false
+        // whatever the status says (an authorised payment never taken).
+        {"business/card_payments_captured.csv",
+         {"id", "Created date (UTC)", "Amount", "Amount Refunded", "Currency", "Captured", "Status", "Description",
+          "Customer Description"},
+         {{"id", "ignore"}, {"Created date (UTC)", "date"}, {"Amount", "amount"}, {"Captured", "ignore"},
+          {"Status", "payment_status"}, {"Description", "service"}, {"Customer Description", "customer"}},
+         {"2026-05-04 120.00", "2026-05-05 85.00"}, 0, {},
+         {"Bookkeeping session", "Bookkeeping session"},
+         {"Bondi Dental 85.00 1", "Harbour Realty 120.00 1"}, 0, 4, 0, 0},
         // An Italian card statement under a title block: the payment only authorised ("autorizzato")
         // beside those booked ("contabilizzato") is not booked yet and comes again once it is, so it
         // is left out and counted; the "Totale movimenti" line is no transaction; the cardholder on
@@ -1584,6 +1595,9 @@ TEST_F(RealFiles, PaymentsThatDidNotHappenAreNoMoney) {
         {"Authorised", kept},      {"Unvoided", kept},         {"", kept},            {"REFUNDED", refunded},
         {"Partially refunded", kept}, {"partially_refunded", kept}, {"Payment failed, refunded", failed},
         {"Refund pending", kept},
+        // A card payment still waiting for its card or its buyer never completed.
+        {"requires_payment_method", failed}, {"requires_action", failed}, {"Incomplete", failed},
+        {"Uncaptured", failed},
     };
     json rows = json::array();
     for (std::size_t i = 0; i < statuses.size(); ++i)
@@ -1764,6 +1778,14 @@ TEST_F(RealFiles, MoneyThatCameBack) {
              {"Sale Date", "Order Net", "Adjusted Net Order Amount"},
              {{"12/31/25", "27.65", "28.77"}, {"12/30/25", "65.43", "0.00"}},
              {"28.77", "65.43"}, 0, nullptr},
+            {"a refunded sale whose refund is a row of its own: the sale stays and the refund takes it off",
+             {"Date", "Amount", "status"},
+             {{"01/04/2026", "50.00", "Paid"}, {"02/04/2026", "50.00", "Refunded"}, {"03/04/2026", "-50.00", "Refunded"}},
+             {"50.00", "50.00", "-50.00"}, 0, nullptr},
+            {"a refunded sale that no row gives back is left out, beside a refund row of another sale's size",
+             {"Date", "Amount", "status"},
+             {{"01/04/2026", "50.00", "Paid"}, {"02/04/2026", "30.00", "Refunded"}, {"03/04/2026", "-12.00", "Refund"}},
+             {"50.00", "-12.00"}, 1, nullptr},
             {"no refund on any row",
              {"Date", "Amount", "Amount Refunded"},
              {{"01/04/2026", "86.40", "0.00"}, {"02/04/2026", "120.00", ""}},

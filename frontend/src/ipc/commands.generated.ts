@@ -1890,6 +1890,18 @@ export const IMPORT_MAPPING_RULES = {
       "meaning": "not_made"
     },
     {
+      "word": "requires",
+      "meaning": "not_made"
+    },
+    {
+      "word": "incomplete",
+      "meaning": "not_made"
+    },
+    {
+      "word": "uncaptured",
+      "meaning": "not_made"
+    },
+    {
       "word": "pending",
       "meaning": "pending"
     },
