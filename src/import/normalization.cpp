@@ -559,9 +559,14 @@ std::expected<FileShape, std::string> read_file_shape(const Connection& conn, co
     if (auto failure = rows.read_failure()) return Fail("Import not found: " + *failure);
 
     if (booked) roles.take_booked_statuses();
-    if (std::any_of(refunded_sales.begin(), refunded_sales.end(),
-                    [&](const auto& sale) { return going_out.contains(sale.first); }))
-        roles.take_refunds_as_rows();
+    // Refunds are rows of their own when most refunded sales find their size going out: one
+    // expense that happens to match a sale's size does not decide the whole file.
+    std::size_t refunded = 0, given_back = 0;
+    for (const auto& [cents, count] : refunded_sales) {
+        refunded += count;
+        if (const auto out = going_out.find(cents); out != going_out.end()) given_back += std::min(count, out->second);
+    }
+    if (refunded > 0 && given_back * 2 > refunded) roles.take_refunds_as_rows();
     for (std::size_t c = 0; c < unread.size(); ++c) {
         const Seen& s = seen[c];
         if (names_captured(stored.columns[unread[c]]) && s.filled > 0 && s.truths == s.filled) {
