@@ -26,19 +26,7 @@ db=$XDG_DATA_HOME/com.morvelin.vantrel-app/vantrel.db
 
 # The app creates the file (schema, settings), then the rows go in as one transaction.
 echo '{"cmd":"get_business"}' | "$invoke" >/dev/null
-python3 - "$rows" >"$work/fill.sql" <<'EOF'
-import sys
-n = int(sys.argv[1])
-print("BEGIN;")
-for i in range(n):
-    category = "NULL" if i % 3 == 0 else ("'Sales'" if i % 2 else "'Office supplies'")
-    description = "NULL" if i % 4 == 0 else f"'Invoice INV-{i:05} \"monthly\" service'"
-    kind = "income" if i % 5 else "expense"
-    print(f"INSERT INTO transactions (id, date, type, category, amount, description, created_at) VALUES "
-          f"('00000000-0000-4000-8000-{i:012}', '2024-{1 + i % 12:02}-{1 + i % 28:02}', '{kind}', {category}, "
-          f"{12.5 + i * 3.17}, {description}, '2024-07-01T09:30:00.123456+00:00');")
-print("COMMIT;")
-EOF
+python3 "$here/bench/transaction_rows.py" "$rows" >"$work/fill.sql"
 sqlite3 "$db" <"$work/fill.sql"
 
 columns="id, date, type, category, amount, description, customer_id, job_id, source_id, metadata_json, payment_status, import_id, created_at"

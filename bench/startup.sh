@@ -21,24 +21,7 @@ pairs=${1:-20}
 build=${VANTREL_BUILD_DIR:-$here/build}
 probe=$here/bench/startup_probe.js
 
-if [ -z "${DISPLAY:-}" ]; then
-  scratch=$(mktemp -d)
-  trap 'rm -rf "$scratch"' EXIT
-  status=0
-  VANTREL_STARTUP_REPORT=$scratch/report xvfb-run -a -s "-screen 0 1600x1200x24" \
-    dbus-run-session -- "$0" "$pairs" >"$scratch/log" 2>&1 || status=$?
-  cat "$scratch/report" 2>/dev/null || true
-  if [ "$status" -ne 0 ]; then
-    echo "startup.sh failed (status $status); its last lines:" >&2
-    tail -n 20 "$scratch/log" >&2
-  fi
-  exit "$status"
-fi
-
-# The report goes to its own file descriptor, apart from anything the programs or services print.
-if [ -n "${VANTREL_STARTUP_REPORT:-}" ]; then exec 4>"$VANTREL_STARTUP_REPORT"; else exec 4>&1; fi
-say() { printf "$@" >&4; }
-fail() { say 'error: %s\n' "$*"; echo "error: $*" >&2; exit 1; }
+. "$here/bench/window_bench.sh" "$@"
 
 tree_pids() {  # the process and all its descendants
   local pid=$1
@@ -54,14 +37,6 @@ tree_kib() {  # sum of one smaps_rollup field over the tree
   echo "$total"
 }
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-# A home and XDG folders of the run's own, so the keyring the bus starts, dconf and the web views'
-# caches write there and not into the caller's.
-mkdir -p "$tmp/home" "$tmp/runtime"
-chmod 700 "$tmp/runtime"
-export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config" \
-  XDG_STATE_HOME="$tmp/state" XDG_RUNTIME_DIR="$tmp/runtime" NO_AT_BRIDGE=1
 
 app=("$build/vantrel" --report-load --test-script "$probe")
 bare=("$build/bench/bare-webview" "$build/frontend-dist" "$probe")
@@ -101,16 +76,6 @@ pair() {  # pair N: both programs, app first on odd pairs
 }
 
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-# stats VALUES... → "median [p10 – p90] min – max" (nearest rank)
-stats() {
-  printf '%s\n' "$@" | sort -g | awk '
-    { v[NR] = $1 }
-    function rank(p,  r) { r = int(p * NR + 0.999999); return v[r < 1 ? 1 : r] }
-    END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-          printf "%.3f  [%.3f – %.3f]  %.3f – %.3f", m, rank(0.1), rank(0.9), v[1], v[NR] }'
-}
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 pair 0  # warm-up, left out

@@ -18,30 +18,8 @@ pairs=${2:-10}
 build=${VANTREL_BUILD_DIR:-$here/build}
 probe=$here/bench/transactions_probe.js
 
-if [ -z "${DISPLAY:-}" ]; then
-  scratch=$(mktemp -d)
-  trap 'rm -rf "$scratch"' EXIT
-  status=0
-  VANTREL_BENCH_REPORT=$scratch/report xvfb-run -a -s "-screen 0 1600x1200x24" \
-    dbus-run-session -- "$0" "$rows" "$pairs" >"$scratch/log" 2>&1 || status=$?
-  cat "$scratch/report" 2>/dev/null || true
-  if [ "$status" -ne 0 ]; then
-    echo "window_transactions.sh failed (status $status); its last lines:" >&2
-    tail -n 20 "$scratch/log" >&2
-  fi
-  exit "$status"
-fi
+. "$here/bench/window_bench.sh" "$@"
 
-if [ -n "${VANTREL_BENCH_REPORT:-}" ]; then exec 4>"$VANTREL_BENCH_REPORT"; else exec 4>&1; fi
-say() { printf "$@" >&4; }
-fail() { say 'error: %s\n' "$*"; echo "error: $*" >&2; exit 1; }
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/home" "$tmp/runtime"
-chmod 700 "$tmp/runtime"
-export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config" \
-  XDG_STATE_HOME="$tmp/state" XDG_RUNTIME_DIR="$tmp/runtime" NO_AT_BRIDGE=1
 invoke=$build/vantrel-invoke
 app=("$build/vantrel" --test-script "$probe")
 bare=("$build/bench/bare-webview" "$tmp/bare" "$probe")
@@ -51,19 +29,7 @@ bare=("$build/bench/bare-webview" "$tmp/bare" "$probe")
 # folder: the built page and the reply's own bytes.
 db=$XDG_DATA_HOME/com.morvelin.vantrel-app/vantrel.db
 echo '{"cmd":"get_business"}' | "$invoke" >/dev/null
-python3 - "$rows" <<'PY' | sqlite3 "$db"
-import sys
-n = int(sys.argv[1])
-print("BEGIN;")
-for i in range(n):
-    category = "NULL" if i % 3 == 0 else ("'Sales'" if i % 2 else "'Office supplies'")
-    description = "NULL" if i % 4 == 0 else f"'Invoice INV-{i:05} \"monthly\" service'"
-    kind = "income" if i % 5 else "expense"
-    print(f"INSERT INTO transactions (id, date, type, category, amount, description, created_at) VALUES "
-          f"('00000000-0000-4000-8000-{i:012}', '2024-{1 + i % 12:02}-{1 + i % 28:02}', '{kind}', {category}, "
-          f"{12.5 + i * 3.17}, {description}, '2024-07-01T09:30:00.123456+00:00');")
-print("COMMIT;")
-PY
+python3 "$here/bench/transaction_rows.py" "$rows" | sqlite3 "$db"
 cp -r "$build/frontend-dist" "$tmp/bare"
 echo '{"cmd":"get_transactions","args":{"limit":2147483647}}' | "$invoke" |
   python3 -c 'import sys; line = sys.stdin.readline().rstrip("\n"); head = "{\"ok\":true,\"value\":"
@@ -93,15 +59,6 @@ print("%.1f %.1f %d" % (statistics.median(r["times"]), r["times"][0], r["rows"])
   read -r "${name}_ms" "${name}_first" "${name}_rows" <<<"$result"
 }
 pair() { if (( $1 % 2 )); then launch app; launch bare; else launch bare; launch app; fi; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-stats() {
-  printf '%s\n' "$@" | sort -g | awk '
-    { v[NR] = $1 }
-    function rank(p,  r) { r = int(p * NR + 0.999999); return v[r < 1 ? 1 : r] }
-    END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-          printf "%.3f  [%.3f – %.3f]  %.3f – %.3f", m, rank(0.1), rank(0.9), v[1], v[NR] }'
-}
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 pair 0
