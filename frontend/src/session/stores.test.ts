@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setTransportForTests } from "../ipc/core";
 import { REFUSED_KEY_SETTING, useApiKeyStatus, useAssistantSettings, useComplianceStats, useDataStatus } from "./stores";
 
@@ -130,6 +130,8 @@ describe("a refused key, kept across page loads", () => {
       return null;
     };
   });
+  // Nothing to wait for when nothing is written: every call the refusal could start has begun once
+  // the tasks queued before this one have run.
   const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
 
   it.each([
@@ -148,15 +150,13 @@ describe("a refused key, kept across page loads", () => {
   it("a refusal is written for the key it was given for, and a new page load still sees it until it is lifted", async () => {
     await useApiKeyStatus.getState().refresh();
     useApiKeyStatus.getState().setRefused(true);
-    await settled();
-    expect(settings[REFUSED_KEY_SETTING]).toBe("openai:sk-proj...abcd");
+    await vi.waitFor(() => expect(settings[REFUSED_KEY_SETTING]).toBe("openai:sk-proj...abcd"));
     // A new page: nothing in memory, the refusal read back.
     useApiKeyStatus.setState({ configured: false, provider: null, maskedKey: null, refused: false, loaded: false });
     await useApiKeyStatus.getState().refresh();
     expect(useApiKeyStatus.getState().refused).toBe(true);
     useApiKeyStatus.getState().setRefused(false);
-    await settled();
-    expect(settings[REFUSED_KEY_SETTING]).toBe("");
+    await vi.waitFor(() => expect(settings[REFUSED_KEY_SETTING]).toBe(""));
     await useApiKeyStatus.getState().refresh();
     expect(useApiKeyStatus.getState().refused).toBe(false);
   });
