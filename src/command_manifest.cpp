@@ -13,6 +13,7 @@
 #include "import/import_formats.hpp"
 #include "import/import_words.hpp"
 #include "import/mapping_rules.hpp"
+#include "ipc/args.hpp"
 #include "ipc/shape.hpp"
 #include "permissions.hpp"
 
@@ -213,6 +214,10 @@ std::string command_manifest_typescript() {
            "export const IMPORT_EXTENSIONS = [\n";
     for (const auto& format : import::kImportFormats) out += "  " + ts_string(format.extension) + ",\n";
     out += "] as const;\n\nexport type ImportExtension = (typeof IMPORT_EXTENSIONS)[number];\n\n";
+
+    out += "/** The most characters the commands take of a text the owner types: a line (a name, a title) and notes. */\n"
+           "export const TEXT_LIMITS = { line: " + std::to_string(ipc::kLineText.chars) +
+           ", note: " + std::to_string(ipc::kNoteText.chars) + " } as const;\n\n";
 
     out += "/**\n"
            " * The rules `normalize_import` refuses a mapping by: the roles in the order offered, the words headers\n"

@@ -1392,6 +1392,9 @@ export const IMPORT_EXTENSIONS = [
 
 export type ImportExtension = (typeof IMPORT_EXTENSIONS)[number];
 
+/** The most characters the commands take of a text the owner types: a line (a name, a title) and notes. */
+export const TEXT_LIMITS = { line: 200, note: 5000 } as const;
+
 /**
  * The rules `normalize_import` refuses a mapping by: the roles in the order offered, the words headers
  * are split into, the words of a bank's money-out and money-in headers, the words of a settlement's

@@ -1,12 +1,15 @@
 // The length a person writes: the limits the back end holds every text the
 // owner types to (a name, a title, a number or an address line is a line;
 // notes and descriptions are a few paragraphs), so a form says so at the
-// field before a save is refused.
+// field before a save is refused. The figures are the back end's own, from
+// the generated declarations.
+
+import { TEXT_LIMITS } from "../ipc/commands.generated";
 
 /** The most characters of a line: a name, a title, a number, an e-mail address. */
-export const LINE_CHARS = 200;
+export const LINE_CHARS = TEXT_LIMITS.line;
 /** The most characters of notes and descriptions. */
-export const NOTE_CHARS = 5000;
+export const NOTE_CHARS = TEXT_LIMITS.note;
 
 /** Characters as the back end counts them: one per code point, so an emoji is one. */
 export function textChars(text: string): number {
