@@ -240,7 +240,7 @@ void DocumentLines::close_group(Shape& shape) const {
         // Lines that split the head may go both ways (an allocation and its reversal); lines of
         // their own figures go the head's way.
         if (total) {
-            shape.adding += !shape.alike;
+            ++(shape.alike ? shape.repeating : shape.adding);
         } else if (one && money_ != LineMoney::whole && shape.one_way) {
             ++shape.own;
             shape.own_rows += group_rows;
@@ -277,20 +277,24 @@ bool DocumentLines::line_money_in(const Shape& shape) const {
     if (money_ != LineMoney::figures) return money_ == LineMoney::lines;
     // Documents whose lines hold figures of their own hold line money, unless they are a few beside
     // documents whose lines add up to their head: then the column holds totals, and those few are
-    // judged on their own (a receipt short of one allocation is still its deposit).
-    return shape.own > 0 && shape.own * kMisfitsPer > shape.adding;
+    // judged on their own (a receipt short of one allocation is still its deposit). Lines that
+    // repeat their head's figure are totals too where enough documents add up (one in twenty, more
+    // than line money gives by chance); else they are equal lines, each counted.
+    const std::size_t totals = shape.adding * 20 >= shape.documents ? shape.adding + shape.repeating : shape.adding;
+    return shape.own > 0 && shape.own * kMisfitsPer > totals;
 }
 
 bool DocumentLines::shape_found(const Shape& shape) const {
     if (!shape.holds || shape.heads < 2 || shape.documents == 0) return false;
     // Nearly every group fits: at most one line without its head, or one group whose money is no
-    // one document's, in fifty documents that fit, and those groups hold few of the rows (one group
-    // of most of the file's rows is no exception to its structure).
+    // one document's, in fifty documents that fit, and those groups are no longer than twice the
+    // file's groups are on average (one group of most of the file's rows is no exception to its
+    // structure).
     const bool own_odd = money_ == LineMoney::figures && !line_money_in(shape);
     const std::size_t odd = shape.odd + (own_odd ? shape.own : 0);
     const std::size_t odd_rows = shape.odd_rows + (own_odd ? shape.own_rows : 0);
     if ((shape.misfits + odd) * kMisfitsPer > shape.documents - odd) return false;
-    if (odd_rows * kMisfitsPer > shape.grouped_rows) return false;
+    if (odd_rows * shape.documents > 2 * odd * shape.grouped_rows) return false;
     // Groups between empty rows are documents only where several show it.
     if (!shape.head_column && shape.documents < 2) return false;
     // Lines of their own figures make each group one document of their sum only where every line

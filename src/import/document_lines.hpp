@@ -107,11 +107,13 @@ struct DocumentShapes {
 // where a tax column stands beside) or each repeat it, or, in a column of line money, go the head's
 // way. Then every row under a head is a line of the head's document, left out, and the head is
 // stored with its own amount, or with the sum of the document's lines and their tax where the
-// column holds line money. A few groups that do not fit (at most one in fifty documents, with few
-// of the rows) are judged on their own rather than unmaking the structure: a line without its head
-// is left out; a group whose money is no one document's is still its head's document, stored as
-// the column reads (the head's own amount, or the group's money where the column holds line
-// money); under a head without an amount, in a column of line money, each line is its own row.
+// column holds line money. A few groups that do not fit (at most one in fifty documents, none much
+// longer than the file's groups) are judged on their own rather than unmaking the structure: a line
+// without its head is left out; a group whose money is no one document's is still its head's
+// document, stored as the column reads (the head's own amount, or the group's money where the
+// column holds line money); under a head without an amount, in a column of line money, each line
+// is its own row. A few documents of lines of their own money beside many whose lines add up to
+// their head are such groups too: the column holds totals.
 //
 // Else by number: a run of adjacent rows with the same number and the same date (an invoice and
 // its payment on another day are two). Of the rows of a run that would be stored, the first
@@ -169,9 +171,10 @@ private:
         // Each document's head row with the sum of its money and tax, head and lines alike, for a
         // column of line money.
         std::vector<std::pair<std::size_t, double>> sums;
-        // Documents whose lines add up to the head's amount (not merely repeat it), and those whose
-        // lines neither repeat nor split it but go its way (lines of their own money), with their rows.
-        std::size_t adding = 0, own = 0, own_rows = 0;
+        // Documents whose lines add up to the head's amount, those whose lines each repeat it, and
+        // those whose lines neither repeat nor split it but go its way (lines of their own money),
+        // with their rows.
+        std::size_t adding = 0, repeating = 0, own = 0, own_rows = 0;
         // Groups whose money is no one document's (lines without an amount beside lines with one,
         // money both ways, a head without money under lines with it), judged on their own, with
         // their rows; the rows of every document, head and lines.

@@ -1822,8 +1822,9 @@ TEST_F(RealFiles, MoneyThatCameBack) {
 TEST_F(RealFiles, AStructureNearlyEveryGroupFitsIsTheFilesStructure) {
     struct Case {
         std::string name;
-        // Each receipt's allocation: one line of its whole amount, or two that add up to it.
-        bool two_lines = false;
+        // Each receipt's allocation: one line of its whole amount, or, on every receipt or every
+        // fourth, two that add up to it.
+        int two_lines_every = 0;
         // The thirtieth receipt's lines where they are not the usual ones; a line after an empty
         // row, with no head above it.
         std::vector<std::string> odd_lines;
@@ -1836,16 +1837,19 @@ TEST_F(RealFiles, AStructureNearlyEveryGroupFitsIsTheFilesStructure) {
     };
     const std::vector<std::string> many(200, "1.00");
     const std::vector<Case> cases = {
-        {"a line without its head", false, {}, true, 60, 61, 7830},
-        {"a receipt whose allocations fall short of it", true, {"100.00", "20.00"}, false, 60, 120, 7830},
-        {"a receipt whose allocations go both ways and do not add up", true, {"150.00", "-10.00"}, false, 60, 120, 7830},
-        {"one group of most of the rows", true, many, false, 378, 0, 15730},
+        {"a line without its head", 0, {}, true, 60, 61, 7830},
+        {"a receipt whose allocations fall short of it", 1, {"100.00", "20.00"}, false, 60, 120, 7830},
+        {"a receipt short of its allocations among receipts of one allocation line", 4, {"100.00", "20.00"}, false, 60,
+         76, 7830},
+        {"a receipt whose allocations go both ways and do not add up", 1, {"150.00", "-10.00"}, false, 60, 120,
+         7830},
+        {"one group of most of the rows", 1, many, false, 378, 0, 15730},
         // In a column of line money each document is its head's line and the lines under it. A
         // head of 0.00 over lines of money is still its document, of its lines' sum; under a head
         // without an amount, each line is its own row.
-        {"lines of money under a head of 0.00", true, {"100.00", "20.00"}, false, 60, 120, 15520, "Line Amount",
+        {"lines of money under a head of 0.00", 1, {"100.00", "20.00"}, false, 60, 120, 15520, "Line Amount",
          "0.00"},
-        {"lines of money under a head without an amount", true, {"100.00", "20.00"}, false, 61, 118, 15520,
+        {"lines of money under a head without an amount", 1, {"100.00", "20.00"}, false, 61, 118, 15520,
          "Line Amount", ""},
     };
     int n = 0;
@@ -1860,7 +1864,7 @@ TEST_F(RealFiles, AStructureNearlyEveryGroupFitsIsTheFilesStructure) {
             const std::string head = d == 30 && c.odd_head ? *c.odd_head : fmt::format("{}.00", 100 + d);
             rows.push_back({date, memo, head, "11111", "", ""});
             std::vector<std::string> lines = {fmt::format("{}.00", 100 + d)};
-            if (c.two_lines) lines = {fmt::format("{}.00", 70 + d), "30.00"};
+            if (c.two_lines_every > 0 && d % c.two_lines_every == 0) lines = {fmt::format("{}.00", 70 + d), "30.00"};
             if (d == 30 && !c.odd_lines.empty()) lines = c.odd_lines;
             for (const auto& amount : lines) rows.push_back({date, memo, amount, "", "61707", "0"});
             rows.push_back({"", "", "", "", "", ""});
@@ -1870,8 +1874,8 @@ TEST_F(RealFiles, AStructureNearlyEveryGroupFitsIsTheFilesStructure) {
             }
         }
         const std::string id = insert("misfit" + std::to_string(n++), columns, rows);
-        const json result = call("normalize_import", {{"importId", id}, {"mapping", {{"Date", "date"}, {"Memo", "service"},
-                                                                                     {c.amount, "amount"}}}});
+        const json mapping = {{"Date", "date"}, {"Memo", "service"}, {c.amount, "amount"}};
+        const json result = call("normalize_import", {{"importId", id}, {"mapping", mapping}});
         EXPECT_EQ(result["transactions_created"], c.stored);
         EXPECT_EQ(result["document_line_rows"], c.lines);
         double total = 0;
