@@ -118,6 +118,7 @@ void DocumentLines::observe(const DocumentRow& row) {
     for (auto& shape : tried_) {
         if (!shape.holds) continue;
         shape.lines.push_back(false);
+        shape.bare.push_back(false);
         observe_shape(shape, row, index);
         // A shape that does not hold is never the file's: what it kept goes.
         if (!shape.holds) shape = Shape{.head_column = shape.head_column, .holds = false};
@@ -217,11 +218,14 @@ void DocumentLines::observe_shape(Shape& shape, const DocumentRow& row, std::siz
         shape.tax += row.tax;
         shape.alike = shape.alike && shape.head_amount && *row.amount == *shape.head_amount;
         shape.one_way = shape.one_way && shape.head_amount && (*row.amount > 0) == (*shape.head_amount > 0);
+        if (!shape.head_amount) shape.bare[index] = true;
     }
     shape.lines[index] = true;
 }
 
 void DocumentLines::close_group(Shape& shape) const {
+    const std::size_t group_rows = 1 + shape.with_amount + shape.amountless;
+    bool odd = false;
     if (shape.in_group && shape.with_amount > 0) {
         // Lines with amounts split the head's money or repeat it, or in a column of line money are
         // lines of their own; lines without are an order's items under its total. Both in one
@@ -235,13 +239,24 @@ void DocumentLines::close_group(Shape& shape) const {
         }
         // Lines that split the head may go both ways (an allocation and its reversal); lines of
         // their own figures go the head's way.
-        if (!one || (!total && (money_ == LineMoney::whole || !shape.one_way))) shape.holds = false;
-        shape.split = shape.split || !total;
+        if (total) {
+            ++(shape.alike ? shape.repeating : shape.adding);
+        } else if (one && money_ != LineMoney::whole && shape.one_way) {
+            ++shape.own;
+            shape.own_rows += group_rows;
+        } else {
+            odd = true;
+            ++shape.odd;
+            shape.odd_rows += group_rows;
+        }
     }
     if (shape.in_group && shape.head_amount && (shape.with_amount > 0 || shape.head_tax != 0.0)) {
         const double head = *shape.head_amount;
-        shape.sums.emplace_back(shape.head_index,
-                                head + shape.sum + std::copysign(std::fabs(shape.tax) + std::fabs(shape.head_tax), head));
+        // An odd group's money both ways is summed with each line's tax as written, as a run of
+        // one number's is.
+        const double unsigned_tax = std::fabs(shape.tax) + std::fabs(shape.head_tax);
+        const double tax = odd && !shape.one_way ? shape.tax + shape.head_tax : std::copysign(unsigned_tax, head);
+        shape.sums.emplace_back(shape.head_index, head + shape.sum + tax);
         if (shapes_.columns <= kHeadFigureColumns) {
             std::vector<double> figures(shapes_.columns, std::nan(""));
             for (std::size_t c = 0; c < shapes_.columns; ++c)
@@ -249,22 +264,43 @@ void DocumentLines::close_group(Shape& shape) const {
             shape.head_figures.push_back(std::move(figures));
         }
     }
-    if (shape.in_group && shape.with_amount + shape.amountless > 0) ++shape.documents;
+    if (shape.in_group && shape.with_amount + shape.amountless > 0) {
+        ++shape.documents;
+        shape.grouped_rows += group_rows;
+    }
     shape.amountless = shape.with_amount = 0;
     shape.sum = shape.tax = 0.0;
     shape.alike = shape.one_way = true;
 }
 
+bool DocumentLines::line_money_in(const Shape& shape) const {
+    if (money_ != LineMoney::figures) return money_ == LineMoney::lines;
+    // Documents whose lines hold figures of their own hold line money, unless they are a few beside
+    // documents whose lines add up to their head: then the column holds totals, and those few are
+    // judged on their own (a receipt short of one allocation is still its deposit). Lines that
+    // repeat their head's figure are totals too where enough documents add up (one in twenty, more
+    // than line money gives by chance); else they are equal lines, each counted.
+    const std::size_t totals = shape.adding * 20 >= shape.documents ? shape.adding + shape.repeating : shape.adding;
+    return shape.own > 0 && shape.own * kMisfitsPer > totals;
+}
+
 bool DocumentLines::shape_found(const Shape& shape) const {
     if (!shape.holds || shape.heads < 2 || shape.documents == 0) return false;
-    // Nearly every group fits: at most one line in fifty documents stands without its head.
-    if (shape.misfits * kMisfitsPer > shape.documents) return false;
+    // Nearly every group fits: at most one line without its head, or one group whose money is no
+    // one document's, in fifty documents that fit, and those groups are no longer than twice the
+    // file's groups are on average (one group of most of the file's rows is no exception to its
+    // structure).
+    const bool own_odd = money_ == LineMoney::figures && !line_money_in(shape);
+    const std::size_t odd = shape.odd + (own_odd ? shape.own : 0);
+    const std::size_t odd_rows = shape.odd_rows + (own_odd ? shape.own_rows : 0);
+    if ((shape.misfits + odd) * kMisfitsPer > shape.documents - odd) return false;
+    if (odd_rows * shape.documents > 2 * odd * shape.grouped_rows) return false;
     // Groups between empty rows are documents only where several show it.
     if (!shape.head_column && shape.documents < 2) return false;
     // Lines of their own figures make each group one document of their sum only where every line
     // repeats its document's number: rows of other money merely standing together (a statement's
     // day between empty rows, a cheque and a card payment of one payee) are each their own.
-    if (shape.split && money_ == LineMoney::figures) {
+    if (money_ == LineMoney::figures && line_money_in(shape)) {
         const auto number = shapes_.number_column;
         if (!number || *number >= shapes_.columns || !shape.agrees[*number] || !shape.varies[*number]) return false;
     }
@@ -342,9 +378,12 @@ void DocumentLines::finish() {
         repeat_ = shape.lines;
         by_structure_ = true;
         structure_ = i;
-        if (money_ == LineMoney::lines || (money_ == LineMoney::figures && shape.split)) {
+        if (line_money_in(shape)) {
             totals_ = shape.sums;
             add_document_money(shape.head_figures, shape.agrees, shape.varies, shapes_, totals_);
+            // Lines under a head without money are the only money of their group.
+            for (std::size_t row = 0; row < repeat_.size(); ++row)
+                if (shape.bare[row]) repeat_[row] = false;
         }
         return;
     }

@@ -100,14 +100,20 @@ struct DocumentShapes {
 // Finds, row by row, the documents written over several rows and the total each is stored with.
 //
 // By structure: a group is a head row and the rows after it up to the next head or empty row. The
-// file's structure holds when, over every row, each row under a head repeats the head's date, the
-// rows under heads repeat the head's cell in a column that differs from one head to the next, and
-// each group's money is one document's: its rows under the head all without an amount (an order's
-// item lines), or with amounts that sum to the head's (allocation lines, with their tax where a
-// tax column stands beside) or each repeat it, or, in a column of line money, go the head's way.
-// Then every row under a head is a line of the head's document, left out, and the head is stored
-// with its own amount, or with the sum of the document's lines and their tax where the column
-// holds line money.
+// file's structure holds when nearly every group fits it: each row under a head repeats the head's
+// date, the rows under heads repeat the head's cell in a column that differs from one head to the
+// next, and each group's money is one document's: its rows under the head all without an amount
+// (an order's item lines), or with amounts that sum to the head's (allocation lines, with their tax
+// where a tax column stands beside) or each repeat it, or, in a column of line money, go the head's
+// way. Then every row under a head is a line of the head's document, left out, and the head is
+// stored with its own amount, or with the sum of the document's lines and their tax where the
+// column holds line money. A few groups that do not fit (at most one in fifty documents, none much
+// longer than the file's groups) are judged on their own rather than unmaking the structure: a line
+// without its head is left out; a group whose money is no one document's is still its head's
+// document, stored as the column reads (the head's own amount, or the group's money where the
+// column holds line money); under a head without an amount, in a column of line money, each line
+// is its own row. A few documents of lines of their own money beside many whose lines add up to
+// their head are such groups too: the column holds totals.
 //
 // Else by number: a run of adjacent rows with the same number and the same date (an invoice and
 // its payment on another day are two). Of the rows of a run that would be stored, the first
@@ -163,9 +169,19 @@ private:
         // By row: whether it is a line under a head.
         std::vector<bool> lines;
         // Each document's head row with the sum of its money and tax, head and lines alike, for a
-        // column of line money; whether a document's lines neither repeat nor split its head's.
+        // column of line money.
         std::vector<std::pair<std::size_t, double>> sums;
-        bool split = false;
+        // Documents whose lines add up to the head's amount, those whose lines each repeat it, and
+        // those whose lines neither repeat nor split it but go its way (lines of their own money),
+        // with their rows.
+        std::size_t adding = 0, repeating = 0, own = 0, own_rows = 0;
+        // Groups whose money is no one document's (lines without an amount beside lines with one,
+        // money both ways, a head without money under lines with it), judged on their own, with
+        // their rows; the rows of every document, head and lines.
+        std::size_t odd = 0, odd_rows = 0, grouped_rows = 0;
+        // By row: whether it is a line with an amount under a head without one (a group always
+        // odd): in a column of line money each stands as its own row.
+        std::vector<bool> bare;
         // By document, in the order of `sums`: its head row's figure in each column (NaN for none),
         // kept for files of up to kHeadFigureColumns columns.
         std::vector<std::vector<double>> head_figures;
@@ -191,6 +207,8 @@ private:
     // Documents by number kept with their head figures, up to kHeadFigureDocuments of them.
     static constexpr std::size_t kHeadFigureDocuments = 20'000;
     void close_group(Shape& shape) const;
+    // Whether the amount column holds each line's money in the shape's documents.
+    bool line_money_in(const Shape& shape) const;
     bool shape_found(const Shape& shape) const;
     void close_run();
 

@@ -1815,32 +1815,73 @@ TEST_F(RealFiles, MoneyThatCameBack) {
     }
 }
 
-// A structure nearly every group fits is the file's: sixty payments of a head row and its
-// allocation line, and one allocation line after an empty row with no head above it, which is left
-// out and counted, never a reason to store every row on its own.
+// A structure nearly every group fits is the file's: sixty receipts of a head row and its
+// allocation lines, and one group that does not fit, which is judged on its own or left out and
+// counted, never a reason to store every row on its own. One group of most of the file's rows is
+// no exception to a structure: then there is none, as before.
 TEST_F(RealFiles, AStructureNearlyEveryGroupFitsIsTheFilesStructure) {
-    const std::vector<std::string> columns = {"Date", "Memo", "Amount", "Cheque Account", "Allocation Account No.",
-                                              "Tax Amount"};
-    json rows = json::array();
-    for (int d = 1; d <= 60; ++d) {
-        const std::string date = fmt::format("{:02}/07/2026", (d % 28) + 1);
-        const std::string memo = fmt::format("Payment {}", d);
-        rows.push_back({date, memo, fmt::format("{}.00", 100 + d), "11111", "", ""});
-        rows.push_back({date, memo, fmt::format("{}.00", 100 + d), "", "61707", "0"});
-        rows.push_back({"", "", "", "", "", ""});
-        if (d == 30) {
-            rows.push_back({date, "Stray line", "20.90", "", "61707", "2.09"});
+    struct Case {
+        std::string name;
+        // Each receipt's allocation: one line of its whole amount, or, on every receipt or every
+        // fourth, two that add up to it.
+        int two_lines_every = 0;
+        // The thirtieth receipt's lines where they are not the usual ones; a line after an empty
+        // row, with no head above it.
+        std::vector<std::string> odd_lines;
+        bool stray = false;
+        int stored = 0, lines = 0;
+        double total = 0;
+        // The amount's header, and the thirtieth head's amount where it is not the usual one.
+        std::string amount = "Amount";
+        std::optional<std::string> odd_head;
+    };
+    const std::vector<std::string> many(200, "1.00");
+    const std::vector<Case> cases = {
+        {"a line without its head", 0, {}, true, 60, 61, 7830},
+        {"a receipt whose allocations fall short of it", 1, {"100.00", "20.00"}, false, 60, 120, 7830},
+        {"a receipt short of its allocations among receipts of one allocation line", 4, {"100.00", "20.00"}, false, 60,
+         76, 7830},
+        {"a receipt whose allocations go both ways and do not add up", 1, {"150.00", "-10.00"}, false, 60, 120,
+         7830},
+        {"one group of most of the rows", 1, many, false, 378, 0, 15730},
+        // In a column of line money each document is its head's line and the lines under it. A
+        // head of 0.00 over lines of money is still its document, of its lines' sum; under a head
+        // without an amount, each line is its own row.
+        {"lines of money under a head of 0.00", 1, {"100.00", "20.00"}, false, 60, 120, 15520, "Line Amount",
+         "0.00"},
+        {"lines of money under a head without an amount", 1, {"100.00", "20.00"}, false, 61, 118, 15520,
+         "Line Amount", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> columns = {"Date", "Memo", c.amount, "Cheque Account", "Allocation Account No.",
+                                                  "Tax Amount"};
+        json rows = json::array();
+        for (int d = 1; d <= 60; ++d) {
+            const std::string date = fmt::format("{:02}/07/2026", (d % 28) + 1);
+            const std::string memo = fmt::format("Payment {}", d);
+            const std::string head = d == 30 && c.odd_head ? *c.odd_head : fmt::format("{}.00", 100 + d);
+            rows.push_back({date, memo, head, "11111", "", ""});
+            std::vector<std::string> lines = {fmt::format("{}.00", 100 + d)};
+            if (c.two_lines_every > 0 && d % c.two_lines_every == 0) lines = {fmt::format("{}.00", 70 + d), "30.00"};
+            if (d == 30 && !c.odd_lines.empty()) lines = c.odd_lines;
+            for (const auto& amount : lines) rows.push_back({date, memo, amount, "", "61707", "0"});
             rows.push_back({"", "", "", "", "", ""});
+            if (d == 30 && c.stray) {
+                rows.push_back({date, "Stray line", "20.90", "", "61707", "2.09"});
+                rows.push_back({"", "", "", "", "", ""});
+            }
         }
+        const std::string id = insert("misfit" + std::to_string(n++), columns, rows);
+        const json mapping = {{"Date", "date"}, {"Memo", "service"}, {c.amount, "amount"}};
+        const json result = call("normalize_import", {{"importId", id}, {"mapping", mapping}});
+        EXPECT_EQ(result["transactions_created"], c.stored);
+        EXPECT_EQ(result["document_line_rows"], c.lines);
+        double total = 0;
+        for (const auto& t : stored(id)) total += std::stod(t.substr(t.find(' ') + 1));
+        EXPECT_DOUBLE_EQ(total, c.total);
     }
-    const std::string id = insert("misfit", columns, rows);
-    const json result = call("normalize_import", {{"importId", id}, {"mapping", {{"Date", "date"}, {"Memo", "service"},
-                                                                                 {"Amount", "amount"}}}});
-    EXPECT_EQ(result["transactions_created"], 60);
-    EXPECT_EQ(result["document_line_rows"], 61);
-    double total = 0;
-    for (const auto& t : stored(id)) total += std::stod(t.substr(t.find(' ') + 1));
-    EXPECT_DOUBLE_EQ(total, 60 * 100 + 60 * 61 / 2);
 }
 
 // A column of the file that says which rows moved money: a balance-impact column sets each row's
