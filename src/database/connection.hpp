@@ -657,6 +657,27 @@ public:
         return text;
     }
 
+    // Reads now, on a connection of its own, the text a later `kept_read` under `key` would read
+    // (`read(conn)` answers std::expected<std::string, E>), and keeps it as that read would, unless
+    // something was committed while it read: then it is dropped, and the later read reads afresh.
+    // For a read the page is about to ask for, done while nobody waits for it; the lock is held
+    // only for a look at the database's version before and after. Nothing is read when the text
+    // is kept already, nor without a connection of its own (in memory, a rollback journal).
+    template <class F>
+    void read_ahead(std::string_view key, F&& read) const {
+        run_read_ahead(key, [&](const Connection& conn) -> std::optional<std::string> {
+            auto text = read(conn);
+            if (!text) return std::nullopt;
+            return std::move(*text);
+        });
+    }
+    // Waits while a `read_ahead` under `key` reads, so that a body about to read the same rows
+    // finds them kept instead of reading them twice. Never with the lock held: the read ahead
+    // takes it to keep its text.
+    void wait_for_read_ahead(std::string_view key) const;
+    // How many bodies wait in `wait_for_read_ahead` (for tests).
+    int waiting_for_read_ahead() const;
+
     // How many statements of the shared connection wait for a writer of `with_writer` to end (for
     // tests). A body that has written nothing yet waits without the lock, so reads go on.
     int statements_waiting_for_writer() const;
@@ -682,9 +703,13 @@ private:
         std::uint64_t own_commits = 0;
         std::int64_t others = 0;
         bool known = false;
+        bool operator==(const ReadVersion&) const = default;
     };
+    ReadVersion read_version(const Connection& conn) const;
     std::optional<std::string> recall_read(const Connection& conn, std::string_view key, ReadVersion& now) const;
-    void keep_read(std::string_view key, const ReadVersion& version, const std::string& text) const;
+    void keep_read(std::string_view key, const ReadVersion& version, std::string text) const;
+    void run_read_ahead(std::string_view key,
+                        const std::function<std::optional<std::string>(const Connection&)>& read) const;
 
     std::expected<void, PoisonedLock> run_snapshot(const std::function<void(const Connection&)>& body) const;
     std::expected<void, std::variant<PoisonedLock, DbError>> run_writer(
