@@ -100,7 +100,7 @@ std::expected<void, std::string> setup_app(platform::AppHandle& app) {
     // Every screen of figures reads every transaction. The list is read on a thread of its own once
     // the first screen stands (start-up never waits for it), so the first of them finds it ready.
     if (const auto* db = states->get<DatabaseConnection>())
-        app.after_first_paint([db = *db] { std::thread([db] { read_every_transaction_ahead(db); }).detach(); });
+        app.after_first_paint([db = *db] { start_reading_every_transaction_ahead(db); });
     // Opened deep links go to the page from now on; earlier ones are gone.
     app.listen_deep_links([&app](std::string_view payload) {
         on_deep_link_opened(payload, [&app](std::string_view event, std::string_view json) { app.emit(event, json); });

@@ -1,6 +1,7 @@
 #include "commands/transactions.hpp"
 
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "records/record_queries.hpp"
@@ -59,9 +60,12 @@ Result<ipc::JsonList<Transaction>> get_transactions(std::optional<std::int32_t> 
     });
 }
 
-void read_every_transaction_ahead(const DatabaseConnection& db) {
-    const std::int64_t rows = every_transaction;
-    db.read_ahead(kept_key(rows), [&](const Connection& c) { return read_transactions(c, rows); });
+void start_reading_every_transaction_ahead(const DatabaseConnection& db) {
+    auto claim = db.claim_read_ahead(kept_key(every_transaction));
+    if (!claim) return;
+    std::thread([db, claim = std::move(*claim)]() mutable {
+        db.read_ahead(std::move(claim), [](const Connection& c) { return read_transactions(c, every_transaction); });
+    }).detach();
 }
 
 }  // namespace vantrel

@@ -652,24 +652,6 @@ void DatabaseConnection::run_read_ahead(std::string_view key,
                                         const std::function<std::optional<std::string>(const Connection&)>& read) const {
     Shared& s = *shared_;
     if (s.own_file.empty()) return;
-    {
-        std::lock_guard ahead(s.ahead_mutex);
-        if (std::ranges::find(s.reading_ahead, key) != s.reading_ahead.end()) return;
-        s.reading_ahead.emplace_back(key);
-    }
-    // Ends the wait of the bodies that came meanwhile, once the text is kept or dropped.
-    struct Done {
-        Shared& s;
-        std::string_view key;
-        ~Done() {
-            {
-                std::lock_guard ahead(s.ahead_mutex);
-                std::erase(s.reading_ahead, key);
-            }
-            s.ahead_done.notify_all();
-        }
-    } done{s, key};
-
     // The version goes before the rows, as for `kept_read`: the rows then show at least what it
     // counts, and a commit after it changes the version read at the end.
     ReadVersion before;
@@ -690,6 +672,25 @@ void DatabaseConnection::run_read_ahead(std::string_view key,
     if (!guard) return;
     const ReadVersion after = read_version(guard->connection());
     if (after == before) keep_read(key, before, std::move(*text));
+}
+
+std::optional<DatabaseConnection::ReadAheadClaim> DatabaseConnection::claim_read_ahead(std::string key) const {
+    Shared& s = *shared_;
+    std::lock_guard ahead(s.ahead_mutex);
+    if (std::ranges::find(s.reading_ahead, key) != s.reading_ahead.end()) return std::nullopt;
+    s.reading_ahead.push_back(key);
+    return ReadAheadClaim(shared_, std::move(key));
+}
+
+// Ends the wait of the bodies that came meanwhile, once the text is kept or dropped.
+DatabaseConnection::ReadAheadClaim::~ReadAheadClaim() {
+    if (!shared_) return;
+    {
+        std::lock_guard ahead(shared_->ahead_mutex);
+        if (auto found = std::ranges::find(shared_->reading_ahead, key_); found != shared_->reading_ahead.end())
+            shared_->reading_ahead.erase(found);
+    }
+    shared_->ahead_done.notify_all();
 }
 
 void DatabaseConnection::wait_for_read_ahead(std::string_view key) const {

@@ -657,15 +657,37 @@ public:
         return text;
     }
 
-    // Reads now, on a connection of its own, the text a later `kept_read` under `key` would read
-    // (`read(conn)` answers std::expected<std::string, E>), and keeps it as that read would, unless
-    // something was committed while it read: then it is dropped, and the later read reads afresh.
-    // For a read the page is about to ask for, done while nobody waits for it; the lock is held
-    // only for a look at the database's version before and after. Nothing is read when the text
-    // is kept already, nor without a connection of its own (in memory, a rollback journal).
+    // A read ahead under one key (see `read_ahead`), under way from its claim until it has been
+    // read or the claim is dropped: bodies that wait for it (`wait_for_read_ahead`) wait that long.
+    class ReadAheadClaim {
+    public:
+        ReadAheadClaim(ReadAheadClaim&& o) noexcept : shared_(std::move(o.shared_)), key_(std::move(o.key_)) {}
+        ReadAheadClaim& operator=(ReadAheadClaim&&) = delete;
+        ReadAheadClaim(const ReadAheadClaim&) = delete;
+        ~ReadAheadClaim();
+
+    private:
+        friend class DatabaseConnection;
+        ReadAheadClaim(std::shared_ptr<Shared> shared, std::string key) : shared_(std::move(shared)), key_(std::move(key)) {}
+        std::shared_ptr<Shared> shared_;
+        std::string key_;
+    };
+
+    // Claims `key` for a read ahead, at once, so that a body about to read the same rows waits for
+    // it from now on, also while the thread that will read it is still starting; none when one is
+    // under way already.
+    std::optional<ReadAheadClaim> claim_read_ahead(std::string key) const;
+
+    // Reads now, on a connection of its own, the text a later `kept_read` under the claimed key
+    // would read (`read(conn)` answers std::expected<std::string, E>), and keeps it as that read
+    // would, unless something was committed while it read: then it is dropped, and the later read
+    // reads afresh. For a read the page is about to ask for, done while nobody waits for it; the
+    // lock is held only for a look at the database's version before and after. Nothing is read
+    // when the text is kept already, nor without a connection of its own (in memory, a rollback
+    // journal). The claim ends when it returns.
     template <class F>
-    void read_ahead(std::string_view key, F&& read) const {
-        run_read_ahead(key, [&](const Connection& conn) -> std::optional<std::string> {
+    void read_ahead(ReadAheadClaim claim, F&& read) const {
+        run_read_ahead(claim.key_, [&](const Connection& conn) -> std::optional<std::string> {
             auto text = read(conn);
             if (!text) return std::nullopt;
             return std::move(*text);

@@ -795,12 +795,12 @@ TEST(DatabaseKeptReads, AReadAheadIsKeptUnlessAWriteComesWhileItReads) {
         auto db = open_ok(dir / "vantrel.db");
         ASSERT_TRUE(db.with_lock([](Connection& conn) { return put(conn, "k", "first"); }));
         KeptSetting read;
-        db.read_ahead("k", [](const Connection& conn) { return setting(conn, "k"); });
+        db.read_ahead(*db.claim_read_ahead("k"), [](const Connection& conn) { return setting(conn, "k"); });
         EXPECT_EQ(read(db), "first");
         EXPECT_EQ(read.reads, 0);
 
         c.write(db, dir / "vantrel.db", "second");
-        db.read_ahead("k", [&](const Connection& conn) {
+        db.read_ahead(*db.claim_read_ahead("k"), [&](const Connection& conn) {
             auto text = setting(conn, "k");
             c.write(db, dir / "vantrel.db", "third");
             return text;
@@ -815,15 +815,15 @@ TEST(DatabaseKeptReads, AReadWaitsForTheReadAheadOfItsText) {
     TempDir dir;
     auto db = open_ok(dir / "vantrel.db");
     ASSERT_TRUE(db.with_lock([](Connection& conn) { return put(conn, "k", "first"); }));
-    std::promise<void> reading, waited;
-    std::thread ahead([&] {
-        db.read_ahead("k", [&](const Connection& conn) {
-            reading.set_value();
-            waited.get_future().wait();
-            return setting(conn, "k");
-        });
+    std::promise<void> waited;
+    // Claimed here, read on a thread that has not begun yet: a read coming meanwhile waits already.
+    auto claim = db.claim_read_ahead("k");
+    ASSERT_TRUE(claim);
+    EXPECT_FALSE(db.claim_read_ahead("k"));  // one at a time
+    std::thread ahead([&, claim = std::move(*claim)]() mutable {
+        waited.get_future().wait();
+        db.read_ahead(std::move(claim), [&](const Connection& conn) { return setting(conn, "k"); });
     });
-    reading.get_future().wait();
     KeptSetting read;
     Text answered;
     std::atomic<bool> answered_yet = false;
