@@ -1,6 +1,8 @@
 #include "json_string.hpp"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "utf8.hpp"
 
@@ -20,6 +22,17 @@ constexpr std::array<bool, 256> kEndsRun = [] {
     return t;
 }();
 
+// Whether any of the eight bytes of `word` ends a run (see kEndsRun). Most text has none, so it is
+// looked at eight bytes a step, and byte by byte only around the ones that end a run.
+constexpr bool ends_run_in(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    // Non-zero when a byte of `v` below 0x80 is below `n`; the bytes from 0x80 up are `word & highs`.
+    const auto any_below = [](std::uint64_t v, std::uint64_t n) { return (v - ones * n) & ~v & highs; };
+    return ((word & highs) | any_below(word, 0x20) | any_below(word ^ (ones * '"'), 1) |
+            any_below(word ^ (ones * '\\'), 1)) != 0;
+}
+
 }  // namespace
 
 bool append_json_string(std::string& out, std::string_view text, IllFormedText ill_formed) {
@@ -30,6 +43,14 @@ bool append_json_string(std::string& out, std::string_view text, IllFormedText i
     std::size_t i = 0;
     auto flush = [&](std::size_t end) { out.append(text.data() + run_start, end - run_start); };
     while (i < text.size()) {
+        if (text.size() - i >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, sizeof(word));
+            if (!ends_run_in(word)) {
+                i += sizeof(word);
+                continue;
+            }
+        }
         const auto c = static_cast<unsigned char>(text[i]);
         if (!kEndsRun[c]) {
             ++i;

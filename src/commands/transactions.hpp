@@ -29,4 +29,13 @@ Result<Transaction> create_transaction(std::string date, std::string transaction
 Result<ipc::JsonList<Transaction>> get_transactions(std::optional<std::int32_t> limit,
                                                     DatabaseConnection& db);
 
+// The limit every screen of figures asks for: the largest the page can give, so every row.
+inline constexpr std::int32_t every_transaction = 2147483647;
+
+// Starts reading the reply of `get_transactions` with `every_transaction` ahead, on a thread and a
+// connection of its own (DatabaseConnection::read_ahead), so that the first screen of figures
+// finds it ready. A call that comes from now on, while it reads, waits for it rather than reading
+// the same rows again.
+void start_reading_every_transaction_ahead(const DatabaseConnection& db);
+
 }  // namespace vantrel

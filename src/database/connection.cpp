@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <fmt/core.h>
 
@@ -591,18 +593,30 @@ struct DatabaseConnection::Shared {
     };
     std::map<std::string, KeptRead, std::less<>> kept;
     std::size_t kept_bytes = 0;
+
+    // The keys of the reads ahead under way (`read_ahead`), under `ahead_mutex`; `ahead_done`
+    // wakes the bodies waiting for one to end.
+    std::mutex ahead_mutex;
+    std::condition_variable ahead_done;
+    std::vector<std::string> reading_ahead;
+    int waiting_for_ahead = 0;
 };
+
+DatabaseConnection::ReadVersion DatabaseConnection::read_version(const Connection& conn) const {
+    Shared& s = *shared_;
+    if (&conn != &s.conn || !conn.autocommit()) return {};
+    auto others = conn.query_value<std::int64_t>("PRAGMA data_version");
+    if (!others) return {};
+    return {.own_commits = s.commits, .others = *others, .known = true};
+}
 
 std::optional<std::string> DatabaseConnection::recall_read(const Connection& conn, std::string_view key,
                                                            ReadVersion& now) const {
     Shared& s = *shared_;
-    now = {};
-    if (&conn != &s.conn || !conn.autocommit()) return std::nullopt;
     // Read before the rows: a commit by another connection between the two changes the count the
     // next read sees, so a text is never kept under a count older than what it shows.
-    auto others = conn.query_value<std::int64_t>("PRAGMA data_version");
-    if (!others) return std::nullopt;
-    now = {.own_commits = s.commits, .others = *others, .known = true};
+    now = read_version(conn);
+    if (!now.known) return std::nullopt;
     auto found = s.kept.find(key);
     if (found == s.kept.end()) return std::nullopt;
     const ReadVersion& then = found->second.version;
@@ -612,7 +626,7 @@ std::optional<std::string> DatabaseConnection::recall_read(const Connection& con
     return std::nullopt;
 }
 
-void DatabaseConnection::keep_read(std::string_view key, const ReadVersion& version, const std::string& text) const {
+void DatabaseConnection::keep_read(std::string_view key, const ReadVersion& version, std::string text) const {
     Shared& s = *shared_;
     if (auto found = s.kept.find(key); found != s.kept.end()) {
         s.kept_bytes -= found->second.text.size();
@@ -630,8 +644,68 @@ void DatabaseConnection::keep_read(std::string_view key, const ReadVersion& vers
             ++it;
         }
     }
-    s.kept.emplace(std::string(key), Shared::KeptRead{version, text});
     s.kept_bytes += text.size();
+    s.kept.emplace(std::string(key), Shared::KeptRead{version, std::move(text)});
+}
+
+void DatabaseConnection::run_read_ahead(std::string_view key,
+                                        const std::function<std::optional<std::string>(const Connection&)>& read) const {
+    Shared& s = *shared_;
+    if (s.own_file.empty()) return;
+    // The version goes before the rows, as for `kept_read`: the rows then show at least what it
+    // counts, and a commit after it changes the version read at the end.
+    ReadVersion before;
+    {
+        auto guard = lock();
+        if (!guard) return;
+        before = read_version(guard->connection());
+        if (!before.known) return;
+        if (auto found = s.kept.find(key); found != s.kept.end() && found->second.version == before) return;
+    }
+    std::optional<std::string> text;
+    if (auto own = open_own_connection(s.own_file, false); own && own->execute_batch("BEGIN")) {
+        text = read(*own);
+        (void)own->execute_batch("COMMIT");
+    }
+    if (!text) return;
+    auto guard = lock();
+    if (!guard) return;
+    const ReadVersion after = read_version(guard->connection());
+    if (after == before) keep_read(key, before, std::move(*text));
+}
+
+std::optional<DatabaseConnection::ReadAheadClaim> DatabaseConnection::claim_read_ahead(std::string key) const {
+    Shared& s = *shared_;
+    std::lock_guard ahead(s.ahead_mutex);
+    if (std::ranges::find(s.reading_ahead, key) != s.reading_ahead.end()) return std::nullopt;
+    s.reading_ahead.push_back(key);
+    return ReadAheadClaim(shared_, std::move(key));
+}
+
+// Ends the wait of the bodies that came meanwhile, once the text is kept or dropped.
+DatabaseConnection::ReadAheadClaim::~ReadAheadClaim() {
+    if (!shared_) return;
+    {
+        std::lock_guard ahead(shared_->ahead_mutex);
+        if (auto found = std::ranges::find(shared_->reading_ahead, key_); found != shared_->reading_ahead.end())
+            shared_->reading_ahead.erase(found);
+    }
+    shared_->ahead_done.notify_all();
+}
+
+void DatabaseConnection::wait_for_read_ahead(std::string_view key) const {
+    Shared& s = *shared_;
+    std::unique_lock ahead(s.ahead_mutex);
+    const auto ended = [&] { return std::ranges::find(s.reading_ahead, key) == s.reading_ahead.end(); };
+    if (ended()) return;
+    ++s.waiting_for_ahead;
+    s.ahead_done.wait(ahead, ended);
+    --s.waiting_for_ahead;
+}
+
+int DatabaseConnection::waiting_for_read_ahead() const {
+    std::lock_guard ahead(shared_->ahead_mutex);
+    return shared_->waiting_for_ahead;
 }
 
 namespace {

@@ -657,6 +657,49 @@ public:
         return text;
     }
 
+    // A read ahead under one key (see `read_ahead`), under way from its claim until it has been
+    // read or the claim is dropped: bodies that wait for it (`wait_for_read_ahead`) wait that long.
+    class ReadAheadClaim {
+    public:
+        ReadAheadClaim(ReadAheadClaim&& o) noexcept : shared_(std::move(o.shared_)), key_(std::move(o.key_)) {}
+        ReadAheadClaim& operator=(ReadAheadClaim&&) = delete;
+        ReadAheadClaim(const ReadAheadClaim&) = delete;
+        ~ReadAheadClaim();
+
+    private:
+        friend class DatabaseConnection;
+        ReadAheadClaim(std::shared_ptr<Shared> shared, std::string key) : shared_(std::move(shared)), key_(std::move(key)) {}
+        std::shared_ptr<Shared> shared_;
+        std::string key_;
+    };
+
+    // Claims `key` for a read ahead, at once, so that a body about to read the same rows waits for
+    // it from now on, also while the thread that will read it is still starting; none when one is
+    // under way already.
+    std::optional<ReadAheadClaim> claim_read_ahead(std::string key) const;
+
+    // Reads now, on a connection of its own, the text a later `kept_read` under the claimed key
+    // would read (`read(conn)` answers std::expected<std::string, E>), and keeps it as that read
+    // would, unless something was committed while it read: then it is dropped, and the later read
+    // reads afresh. For a read the page is about to ask for, done while nobody waits for it; the
+    // lock is held only for a look at the database's version before and after. Nothing is read
+    // when the text is kept already, nor without a connection of its own (in memory, a rollback
+    // journal). The claim ends when it returns.
+    template <class F>
+    void read_ahead(ReadAheadClaim claim, F&& read) const {
+        run_read_ahead(claim.key_, [&](const Connection& conn) -> std::optional<std::string> {
+            auto text = read(conn);
+            if (!text) return std::nullopt;
+            return std::move(*text);
+        });
+    }
+    // Waits while a `read_ahead` under `key` reads, so that a body about to read the same rows
+    // finds them kept instead of reading them twice. Never with the lock held: the read ahead
+    // takes it to keep its text.
+    void wait_for_read_ahead(std::string_view key) const;
+    // How many bodies wait in `wait_for_read_ahead` (for tests).
+    int waiting_for_read_ahead() const;
+
     // How many statements of the shared connection wait for a writer of `with_writer` to end (for
     // tests). A body that has written nothing yet waits without the lock, so reads go on.
     int statements_waiting_for_writer() const;
@@ -682,9 +725,13 @@ private:
         std::uint64_t own_commits = 0;
         std::int64_t others = 0;
         bool known = false;
+        bool operator==(const ReadVersion&) const = default;
     };
+    ReadVersion read_version(const Connection& conn) const;
     std::optional<std::string> recall_read(const Connection& conn, std::string_view key, ReadVersion& now) const;
-    void keep_read(std::string_view key, const ReadVersion& version, const std::string& text) const;
+    void keep_read(std::string_view key, const ReadVersion& version, std::string text) const;
+    void run_read_ahead(std::string_view key,
+                        const std::function<std::optional<std::string>(const Connection&)>& read) const;
 
     std::expected<void, PoisonedLock> run_snapshot(const std::function<void(const Connection&)>& body) const;
     std::expected<void, std::variant<PoisonedLock, DbError>> run_writer(

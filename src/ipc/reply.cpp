@@ -26,10 +26,12 @@ void append_json_double(std::string& out, double value) {
     const bool negative = s[0] == '-';
     if (negative) pos = 1;
     const std::size_t e_pos = s.find('e');
-    std::string digits;
-    digits.reserve(20);
+    // At most 17 significant digits; kept on the stack, as a list writes one number a row.
+    std::array<char, 24> digit_buffer{};
+    std::size_t digit_count = 0;
     for (std::size_t k = pos; k < e_pos; ++k)
-        if (s[k] != '.') digits.push_back(s[k]);
+        if (s[k] != '.') digit_buffer[digit_count++] = s[k];
+    const std::string_view digits(digit_buffer.data(), digit_count);
     int exponent = 0;
     std::from_chars(s.data() + e_pos + 1 + (s[e_pos + 1] == '+' ? 1 : 0), s.data() + s.size(), exponent);
 

@@ -74,7 +74,14 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
             +[](gpointer d) -> gboolean {
                 auto* j = static_cast<Job*>(d);
                 if (j->ok) {
-                    JSCValue* result = jsc_value_new_string(j->js, j->text.c_str());
+                    // From bytes of a known length: the page's string is made straight from the
+                    // text. jsc_value_new_string, given the same text as a C string, takes about
+                    // seven times as long (20 ms for a 3 MB list), on the main loop.
+                    auto* text = new std::string(std::move(j->text));
+                    GBytes* bytes = g_bytes_new_with_free_func(
+                        text->data(), text->size(), +[](gpointer t) { delete static_cast<std::string*>(t); }, text);
+                    JSCValue* result = jsc_value_new_string_from_bytes(j->js, bytes);
+                    g_bytes_unref(bytes);
                     webkit_script_message_reply_return_value(j->reply, result);
                     g_object_unref(result);
                 } else {

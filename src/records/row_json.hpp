@@ -8,6 +8,7 @@
 // Text columns are copied once, from SQLite's buffer into the reply; no record is built.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -24,9 +25,30 @@ namespace detail {
 template <class T>
 inline constexpr bool is_text_field = std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>;
 
+template <class T>
+struct number_field : std::is_arithmetic<T> {};
+template <class T>
+struct number_field<std::optional<T>> : std::is_arithmetic<T> {};
+
 // Rows reserved for at most, from the size of the first: a large limit on a small table must not
 // hold a large buffer.
 inline constexpr std::size_t max_reserved_rows = 32768;
+
+// What comes before each field's value: `{"id":` for the first, `,"date":` for the others. Written
+// once for the record, not once a row.
+template <ipc::Record R>
+const std::array<std::string, ipc::field_count<R>>& field_openings() {
+    static const auto openings = [] {
+        std::array<std::string, ipc::field_count<R>> out;
+        ipc::for_each_field<R>([&](std::size_t index, const auto& field) {
+            out[index].push_back(index == 0 ? '{' : ',');
+            append_json_string(out[index], field.key);
+            out[index].push_back(':');
+        });
+        return out;
+    }();
+    return openings;
+}
 
 }  // namespace detail
 
@@ -34,13 +56,12 @@ inline constexpr std::size_t max_reserved_rows = 32768;
 template <ipc::Record R>
 DbResult<void> append_row_json(std::string& out, const Row& row) {
     DbResult<void> result;
-    out.push_back('{');
+    const auto& openings = detail::field_openings<R>();
+    if constexpr (ipc::field_count<R> == 0) out.push_back('{');
     ipc::for_each_field_until<R>([&](std::size_t index, const auto& field) {
         using T = typename std::remove_cvref_t<decltype(field)>::value_type;
         const int column = static_cast<int>(index);
-        if (index != 0) out.push_back(',');
-        append_json_string(out, field.key);
-        out.push_back(':');
+        out.append(openings[index]);
         if constexpr (detail::is_text_field<T>) {
             auto value = row.value(column);
             if (!value) {
@@ -51,6 +72,16 @@ DbResult<void> append_row_json(std::string& out, const Row& row) {
                 out.append("null");
             } else {
                 result = std::unexpected(detail::invalid_column_type(value->type, column, row.column_name(column)));
+            }
+        } else if constexpr (detail::number_field<T>::value) {
+            // The column's name is looked up only for the error that names it.
+            auto value = row.value(column);
+            if (!value) {
+                result = std::unexpected(std::move(value.error()));
+            } else if (auto number = detail::FromSql<T>::convert(*value, column, {})) {
+                ipc::write_json(out, *number);
+            } else {
+                result = std::unexpected(detail::FromSql<T>::convert(*value, column, row.column_name(column)).error());
             }
         } else {
             Row reader = row;  // the reader keeps its first failure; this one is ours alone

@@ -729,13 +729,13 @@ struct KeptSetting {
     int reads = 0;
 };
 
-// Every way a write can reach the file: each is seen by the very next read.
-TEST(DatabaseKeptReads, AWriteOnAnyConnectionIsSeenByTheNextRead) {
-    struct Case {
-        const char* name;
-        std::function<void(DatabaseConnection&, const std::filesystem::path&, const char*)> write;
-    };
-    const Case cases[] = {
+// Every way a write can reach the file.
+struct WritePath {
+    const char* name;
+    std::function<void(DatabaseConnection&, const std::filesystem::path&, const char*)> write;
+};
+std::vector<WritePath> write_paths() {
+    return {
         {"the shared connection",
          [](DatabaseConnection& db, const std::filesystem::path&, const char* v) {
              ASSERT_TRUE(db.with_lock([&](Connection& c) { return put(c, "k", v); }));
@@ -764,7 +764,11 @@ TEST(DatabaseKeptReads, AWriteOnAnyConnectionIsSeenByTheNextRead) {
              ASSERT_TRUE(other.with_lock([&](Connection& c) { return put(c, "k", v); }));
          }},
     };
-    for (const auto& c : cases) {
+}
+
+// Each write is seen by the very next read.
+TEST(DatabaseKeptReads, AWriteOnAnyConnectionIsSeenByTheNextRead) {
+    for (const auto& c : write_paths()) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         auto db = open_ok(dir / "vantrel.db");
@@ -780,6 +784,60 @@ TEST(DatabaseKeptReads, AWriteOnAnyConnectionIsSeenByTheNextRead) {
         EXPECT_EQ(read(db), "third");
         EXPECT_EQ(read.reads, 3);
     }
+}
+
+// Read ahead, the text is what the next read answers; a write while it reads drops it, however
+// the write reaches the file, and the next read sees the write.
+TEST(DatabaseKeptReads, AReadAheadIsKeptUnlessAWriteComesWhileItReads) {
+    for (const auto& c : write_paths()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto db = open_ok(dir / "vantrel.db");
+        ASSERT_TRUE(db.with_lock([](Connection& conn) { return put(conn, "k", "first"); }));
+        KeptSetting read;
+        db.read_ahead(*db.claim_read_ahead("k"), [](const Connection& conn) { return setting(conn, "k"); });
+        EXPECT_EQ(read(db), "first");
+        EXPECT_EQ(read.reads, 0);
+
+        c.write(db, dir / "vantrel.db", "second");
+        db.read_ahead(*db.claim_read_ahead("k"), [&](const Connection& conn) {
+            auto text = setting(conn, "k");
+            c.write(db, dir / "vantrel.db", "third");
+            return text;
+        });
+        EXPECT_EQ(read(db), "third");
+        EXPECT_EQ(read.reads, 1);
+    }
+}
+
+// A read that comes while the same text is read ahead waits for it instead of reading it again.
+TEST(DatabaseKeptReads, AReadWaitsForTheReadAheadOfItsText) {
+    TempDir dir;
+    auto db = open_ok(dir / "vantrel.db");
+    ASSERT_TRUE(db.with_lock([](Connection& conn) { return put(conn, "k", "first"); }));
+    std::promise<void> waited;
+    // Claimed here, read on a thread that has not begun yet: a read coming meanwhile waits already.
+    auto claim = db.claim_read_ahead("k");
+    ASSERT_TRUE(claim);
+    EXPECT_FALSE(db.claim_read_ahead("k"));  // one at a time
+    std::thread ahead([&, claim = std::move(*claim)]() mutable {
+        waited.get_future().wait();
+        db.read_ahead(std::move(claim), [&](const Connection& conn) { return setting(conn, "k"); });
+    });
+    KeptSetting read;
+    Text answered;
+    std::atomic<bool> answered_yet = false;
+    std::thread later([&] {
+        db.wait_for_read_ahead("k");
+        answered = read(db);
+        answered_yet = true;
+    });
+    while (db.waiting_for_read_ahead() == 0 && !answered_yet) std::this_thread::yield();
+    waited.set_value();
+    ahead.join();
+    later.join();
+    EXPECT_EQ(answered, "first");
+    EXPECT_EQ(read.reads, 0);
 }
 
 TEST(DatabaseKeptReads, NothingIsKeptInsideATransactionNorForAFailure) {

@@ -68,6 +68,24 @@ TEST(IpcReplyString, EscapesTheShortestForm) {
     }
 }
 
+// Plain text is passed over several bytes at a time: a byte to escape or check is found wherever it
+// falls in a long text, also next to another one and in the last bytes.
+TEST(IpcReplyString, FindsEveryByteToEscapeInALongText) {
+    const std::pair<std::string, std::string> bytes[] = {
+        {"\"", "\\\""}, {"\\", "\\\\"}, {"\n", "\\n"}, {"\x01", "\\u0001"}, {"\x1f", "\\u001f"},
+        {" ", " "}, {"\x7f", "\x7f"}, {"\xC3\xA9", "\xC3\xA9"}, {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"\xFF", "\xEF\xBF\xBD"}, {"\"\x02", "\\\"\\u0002"},
+    };
+    for (const auto& [byte, escaped] : bytes) {
+        for (std::size_t at = 0; at <= 20; ++at) {
+            const std::string text = std::string(at, 'a') + byte + std::string(20 - at, 'b');
+            std::string out;
+            append_json_string(out, text);
+            EXPECT_EQ(out, "\"" + std::string(at, 'a') + escaped + std::string(20 - at, 'b') + "\"") << at;
+        }
+    }
+}
+
 TEST(IpcReplyString, RefusesIllFormedTextWhereItMustBeKeptExactly) {
     struct Case {
         std::string text;

@@ -57,13 +57,14 @@ TEST_F(RowJson, SameBytesAsWritingTheRecords) {
           ('t2', '2024-01-03', 'expense', 'Café ☕', -0.1, 'quote " backslash \ tab	nl
 end', 'c'),
           ('t3', '2024-01-04', 'x', '', 1e-7, char(1, 31, 127, 0x2028), 'c'),
-          ('t4', '2024-01-05', 'x', 'big', 12345678901234567, NULL, 'c');
+          ('t4', '2024-01-05', 'x', 'big', 12345678901234567, NULL, 'c'),
+          ('t5', '2024-01-06', 'x', CAST(x'416e6e75616c20ff2022666565732220c3a92061' AS TEXT), -1e21, 'Payment "INV-00042" monthly', 'c');
         INSERT INTO bank_accounts (id, account_name, currency, is_primary, is_active, source, created_at, updated_at)
           VALUES ('a1', 'Ops', 'AUD', 1, 0, 'manual', 'c', 'u'), ('a2', 'Tax', 'NZD', 7, 1, 'xero', 'c', 'u');
         INSERT INTO customers (id, name, lifetime_value, transaction_count, status, created_at, updated_at)
           VALUES ('c1', 'Jo', 7, 2147483647, 'active', 'c', 'u');
     )sql");
-    for (auto [records, straight] : {both_ways<Transaction>("transactions", 4), both_ways<BankAccount>("bank_accounts"),
+    for (auto [records, straight] : {both_ways<Transaction>("transactions", 5), both_ways<BankAccount>("bank_accounts"),
                                      both_ways<Customer>("customers", 100000), both_ways<Vendor>("vendors", 10)}) {
         EXPECT_NE(records.rfind("error", 0), 0u) << records;
         EXPECT_EQ(straight, records);
@@ -83,6 +84,9 @@ TEST_F(RowJson, FailsWithTheRowReadersFirstError) {
         {"INSERT INTO customers (id, name, email, transaction_count, status, created_at, updated_at) "
          "VALUES ('c1', 'a', x'00', 1.5, NULL, 'c', 'u')",
          "Invalid column type Blob at index: 2, name: email"},
+        {"INSERT INTO customers (id, name, lifetime_value, status, created_at, updated_at) "
+         "VALUES ('c1', 'a', 'seven', 's', 'c', 'u')",
+         "Invalid column type Text at index: 7, name: lifetime_value"},
         {"INSERT INTO customers (id, name, transaction_count, status, created_at, updated_at) "
          "VALUES ('c1', 'a', 3000000000, 's', 'c', 'u')",
          "Integer 3000000000 out of range at index 8"},
