@@ -97,10 +97,10 @@ std::expected<void, std::string> setup_app(platform::AppHandle& app) {
     if (!data_dir) return std::unexpected(data_dir.error());
     start_knowledge_pack_seeding(states);
     router = std::make_unique<ipc::Router>(command_table(), states, std::make_shared<WindowEvents>(app), *data_dir);
-    // Every screen of figures reads every transaction. The list is read on a thread of its own once
-    // the first screen stands (start-up never waits for it), so the first of them finds it ready.
-    if (const auto* db = states->get<DatabaseConnection>())
-        app.after_first_paint([db = *db] { start_reading_every_transaction_ahead(db); });
+    // Every screen of figures reads every transaction. The list is read on a thread of its own and
+    // a connection of its own while the window and the page load (nothing waits for it), so the
+    // first of those screens finds it ready; a write meanwhile leaves it unkept.
+    if (const auto* db = states->get<DatabaseConnection>()) start_reading_every_transaction_ahead(*db);
     // Opened deep links go to the page from now on; earlier ones are gone.
     app.listen_deep_links([&app](std::string_view payload) {
         on_deep_link_opened(payload, [&app](std::string_view event, std::string_view json) { app.emit(event, json); });

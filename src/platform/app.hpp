@@ -32,11 +32,6 @@ public:
     // it gets each batch of links as a JSON array of URL texts, on the main
     // thread. Links opened before anybody subscribed are not kept.
     virtual void listen_deep_links(std::function<void(std::string_view payload_json)> listener) { (void)listener; }
-    // Runs `job` once on the main thread when the page has reported its first real frame (soon
-    // after, when it has already): work that helps the screens to come but must not hold up the
-    // first one. `job` returns at once, handing anything long to a thread of its own. Without a
-    // page, nothing runs.
-    virtual void after_first_paint(std::function<void()> job) { (void)job; }
 };
 
 using SetupHook = std::function<std::expected<void, std::string>(AppHandle&)>;

@@ -33,17 +33,14 @@ namespace {
 
 class GtkAppHandle final : public AppHandle {
 public:
-    explicit GtkAppHandle(Host& host) : host_(host) {}
-    void emit(std::string_view event, std::string_view payload_json) override { host_.bridge->emit(event, payload_json); }
+    explicit GtkAppHandle(IpcBridge& bridge) : bridge_(bridge) {}
+    void emit(std::string_view event, std::string_view payload_json) override { bridge_.emit(event, payload_json); }
     void listen_deep_links(std::function<void(std::string_view payload_json)> listener) override {
         subscribe_deep_links(std::move(listener));
     }
-    void after_first_paint(std::function<void()> job) override {
-        on_main_thread([this, job = std::move(job)]() mutable { run_after_first_paint(host_, std::move(job)); });
-    }
 
 private:
-    Host& host_;
+    IpcBridge& bridge_;
 };
 
 std::string app_folder(const char* base) {
@@ -164,7 +161,7 @@ std::expected<void, std::string> run_application(const SetupHook& setup, InvokeH
     // loop, where they would hold up its first frames. Application commands
     // the page sends meanwhile wait at the gate; it opens on the main thread,
     // where page calls arrive.
-    static GtkAppHandle handle(host);
+    static GtkAppHandle handle(*host.bridge);
     std::thread([setup] {
         if (auto ready = setup(handle); !ready) {
             std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",

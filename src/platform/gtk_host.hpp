@@ -7,11 +7,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app_config.hpp"
 #include "platform/app.hpp"
@@ -56,7 +54,6 @@ struct Host {
     bool started = false;  // the start-up steps have finished
     bool test_script_started = false;
     bool painted = false;  // the page reported its first real frame
-    std::vector<std::function<void()>> after_paint;  // jobs waiting for that frame (main thread)
     bool screenshot_started = false;
     // The test script's page went away before it finished: it runs again on
     // the next page once that has loaded.
@@ -88,8 +85,6 @@ void add_window_plugin_commands(IpcBridge& bridge, Host& host);
 // Screenshot, first-paint, load report and test script hooks (gtk_test_hooks.cpp).
 // `data` is the Host.
 void on_paint_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
-// Runs `job` once the page has reported its first real frame: now, when it has (main thread).
-void run_after_first_paint(Host& host, std::function<void()> job);
 // The first page load finished.
 void on_first_load(Host& host);
 // The start-up steps finished (main thread).

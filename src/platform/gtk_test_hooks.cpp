@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "platform/gtk_host.hpp"
 
@@ -109,25 +108,18 @@ void start_test_script(Host& host) {
 
 }  // namespace
 
-// The page reports its first real frame once; only our own page is heard, and only its first
-// report counts.
+// The page reports its first real frame once; only our own page is heard.
 void on_paint_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     auto* host = static_cast<Host*>(data);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (host->painted || !is_own_page(webkit_web_view_get_uri(host->view))) return;
+    if (!host->options.screenshot_path || !is_own_page(webkit_web_view_get_uri(host->view))) return;
     if (!jsc_value_is_string(value)) return;
     char* text = jsc_value_to_string(value);
     const bool first_paint = text && std::string_view(text) == kFirstPaintMessage;
     g_free(text);
     if (!first_paint) return;
     host->painted = true;
-    for (auto& job : std::exchange(host->after_paint, {})) job();
     take_screenshot(*host);
-}
-
-void run_after_first_paint(Host& host, std::function<void()> job) {
-    if (host.painted) job();
-    else host.after_paint.push_back(std::move(job));
 }
 
 void on_first_load(Host& host) {
